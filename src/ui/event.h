@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/commands.h"
+#include "ui/geometry.h"
+#include "ui/keys.h"
+
+namespace ui {
+
+enum class EventType : std::uint8_t {
+    Nothing,    // cleared: nobody else handles it
+    KeyDown,    // keyCode holds the BIOS code
+    MouseDown,  // mouse: position on the screen, button 1..3, doubleClick
+    MouseUp,
+    MouseMove,  // with a button held
+    MouseWheel, // wheel: -1 up, +1 down
+    Command,    // command (and info)
+    Resize,     // the terminal changed size
+};
+
+struct Event {
+    EventType type = EventType::Nothing;
+    KeyCode keyCode = 0;
+    Point mouse{};
+    int button = 0;
+    bool doubleClick = false;
+    int wheel = 0;
+    Command command = cmNone;
+    const void* info = nullptr;
+
+    void clear() { *this = Event{}; }
+    bool isKey(KeyCode k) const { return type == EventType::KeyDown && keyCode == k; }
+    bool isCommand(Command c) const { return type == EventType::Command && command == c; }
+
+    static Event key(KeyCode k) {
+        Event e;
+        e.type = EventType::KeyDown;
+        e.keyCode = k;
+        return e;
+    }
+    static Event commandEvent(Command c, const void* info = nullptr) {
+        Event e;
+        e.type = EventType::Command;
+        e.command = c;
+        e.info = info;
+        return e;
+    }
+    static Event mouseEvent(EventType t, Point p, int button = 1, bool dbl = false) {
+        Event e;
+        e.type = t;
+        e.mouse = p;
+        e.button = button;
+        e.doubleClick = dbl;
+        return e;
+    }
+};
+
+}  // namespace ui

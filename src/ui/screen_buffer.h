@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "ui/geometry.h"
+
+namespace ui {
+
+// Display attributes of a cell. `colour` is a text-mode attribute byte:
+// foreground in the low nibble, background in bits 4..6 (bit 7 unused).
+// The monochrome scheme draws with colour 0x07 and the style bits only.
+namespace style {
+inline constexpr std::uint8_t Plain = 0;
+inline constexpr std::uint8_t Bold = 1;
+inline constexpr std::uint8_t Reverse = 2;
+inline constexpr std::uint8_t Underline = 4;
+}  // namespace style
+
+struct Cell {
+    char32_t ch = U' ';  // always a printable character of width 1
+    std::uint8_t colour = 0x07;
+    std::uint8_t style = style::Plain;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The layer's own screen: a grid of cells that views draw into and that a
+// backend shows. Every text goes in through put()/putText(), which turn
+// control characters and malformed UTF-8 into visible replacements, so that
+// nothing drawn can send a control sequence to the terminal.
+class ScreenBuffer {
+public:
+    ScreenBuffer() = default;
+    ScreenBuffer(int width, int height) { resize(width, height); }
+
+    void resize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Rect bounds() const { return {0, 0, width_, height_}; }
+
+    const Cell& at(int x, int y) const { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
+    Cell& at(int x, int y) { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
+
+    // Writes one character, sanitised, if (x, y) lies inside the clip rectangle.
+    void put(int x, int y, char32_t ch, std::uint8_t colour, std::uint8_t style = style::Plain);
+    // Writes UTF-8 text from (x, y) to the right, clipped; returns the column
+    // after the last cell written (or that would have been written).
+    int putText(int x, int y, std::string_view utf8, std::uint8_t colour,
+                std::uint8_t style = style::Plain);
+    void fill(const Rect& r, char32_t ch, std::uint8_t colour, std::uint8_t style = style::Plain);
+
+    // Drawing is limited to this rectangle (screen coordinates).
+    void setClip(const Rect& r) { clip_ = r.intersect(bounds()); }
+    Rect clip() const { return clip_; }
+
+    friend bool operator==(const ScreenBuffer& a, const ScreenBuffer& b) {
+        return a.width_ == b.width_ && a.height_ == b.height_ && a.cells_ == b.cells_;
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    Rect clip_{};
+    std::vector<Cell> cells_;
+};
+
+// The visible stand-in for a character that must not reach the terminal as
+// it is (C0 and C1 controls, DEL, wide or zero-width characters); a printable
+// character of width 1 is returned unchanged.
+char32_t displayable(char32_t ch);
+
+}  // namespace ui
