@@ -22,21 +22,44 @@ enum class EventType : std::uint8_t {
 struct Event {
     EventType type = EventType::Nothing;
     KeyCode keyCode = 0;
+    // For a KeyDown that types a character: that character (ASCII or not).
+    // A character outside ASCII has no BIOS code and comes with keyCode 0.
+    char32_t character = 0;
     Point mouse{};
     int button = 0;
     bool doubleClick = false;
     int wheel = 0;
     Command command = cmNone;
     const void* info = nullptr;
+    // A typed character beyond ASCII (keyCode is then 0). ASCII characters
+    // arrive in keyCode's low byte and need not be repeated here.
+    char32_t character = 0;
 
     void clear() { *this = Event{}; }
     bool isKey(KeyCode k) const { return type == EventType::KeyDown && keyCode == k; }
     bool isCommand(Command c) const { return type == EventType::Command && command == c; }
+    bool isMouse() const {
+        return type == EventType::MouseDown || type == EventType::MouseUp ||
+               type == EventType::MouseMove || type == EventType::MouseWheel;
+    }
+    // The printable character this key types, or 0.
+    char32_t typed() const {
+        if (type != EventType::KeyDown) return 0;
+        if (character != 0) return character;
+        const unsigned low = keyCode & 0xFFu;
+        return low >= 0x20 && low < 0x7F ? static_cast<char32_t>(low) : 0;
+    }
 
     static Event key(KeyCode k) {
         Event e;
         e.type = EventType::KeyDown;
         e.keyCode = k;
+        return e;
+    }
+    static Event text(char32_t ch) {
+        Event e;
+        e.type = EventType::KeyDown;
+        e.character = ch;
         return e;
     }
     static Event commandEvent(Command c, const void* info = nullptr) {
