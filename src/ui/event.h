@@ -22,9 +22,6 @@ enum class EventType : std::uint8_t {
 struct Event {
     EventType type = EventType::Nothing;
     KeyCode keyCode = 0;
-    // For a KeyDown that types a character: that character (ASCII or not).
-    // A character outside ASCII has no BIOS code and comes with keyCode 0.
-    char32_t character = 0;
     Point mouse{};
     int button = 0;
     bool doubleClick = false;
