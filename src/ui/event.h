@@ -8,6 +8,9 @@
 
 namespace ui {
 
+// The enumerator Command is scoped; it does not hide ui::Command.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class EventType : std::uint8_t {
     Nothing,    // cleared: nobody else handles it
     KeyDown,    // keyCode holds the BIOS code
@@ -18,6 +21,7 @@ enum class EventType : std::uint8_t {
     Command,    // command (and info)
     Resize,     // the terminal changed size
 };
+#pragma GCC diagnostic pop
 
 struct Event {
     EventType type = EventType::Nothing;
