@@ -1,0 +1,298 @@
+#include "os/plain_console.h"
+
+#include <poll.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace os {
+namespace {
+
+// How long the rest of an escape sequence or of a UTF-8 character may take
+// to arrive after its first byte.
+constexpr int SequenceTimeoutMs = 25;
+// No key sequence of a terminal is longer than this.
+constexpr int LongestSequence = 32;
+
+constexpr char32_t Replacement = 0xFFFD;
+constexpr char32_t ControlPictures = 0x2400;
+constexpr char32_t DeletePicture = 0x2421;
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes the UTF-8 character at text[at]; returns its length, or 0 when the
+// bytes there are not a valid, shortest-form character.
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, least = 0x80, c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, least = 0x800, c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, least = 0x10000, c = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    return (c < least || c > 0x10FFFF || surrogate) ? 0 : length;
+}
+
+// Reads one byte, waiting at most timeoutMs (< 0: without limit). False on
+// timeout, end of input or error.
+bool ReadByte(int fd, unsigned char& byte, int timeoutMs) {
+    pollfd ready{fd, POLLIN, 0};
+    for (;;) {
+        const int found = poll(&ready, 1, timeoutMs);
+        if (found < 0 && errno == EINTR) {
+            continue;
+        }
+        if (found <= 0) {
+            return false;
+        }
+        const ssize_t got = read(fd, &byte, 1);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return got == 1;
+    }
+}
+
+// After ESC: the rest of a CSI ("ESC [ ... final") or SS3 ("ESC O x")
+// sequence, or the one key an Alt press prefixed.
+void SkipEscapeTail(int fd) {
+    unsigned char byte = 0;
+    if (!ReadByte(fd, byte, SequenceTimeoutMs)) {
+        return;  // a lone Esc
+    }
+    if (byte == 'O') {
+        ReadByte(fd, byte, SequenceTimeoutMs);
+    } else if (byte == '[') {
+        for (int i = 0; i < LongestSequence; ++i) {
+            if (!ReadByte(fd, byte, SequenceTimeoutMs) || (byte >= 0x40 && byte <= 0x7E)) {
+                return;
+            }
+        }
+    }
+}
+
+void SkipUtf8Tail(int fd, unsigned char lead) {
+    int more = (lead & 0xE0) == 0xC0   ? 1
+               : (lead & 0xF0) == 0xE0 ? 2
+               : (lead & 0xF8) == 0xF0 ? 3
+                                       : 0;
+    unsigned char byte = 0;
+    while (more-- > 0 && ReadByte(fd, byte, SequenceTimeoutMs)) {
+    }
+}
+
+// The terminal in non-canonical mode without echo, Ctrl-C a key like any
+// other, for as long as one key is read.
+class KeyMode {
+  public:
+    explicit KeyMode(int fd) : fd_(fd), set_(tcgetattr(fd, &saved_) == 0) {
+        if (!set_) {
+            return;
+        }
+        termios keys = saved_;
+        keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        keys.c_cc[VMIN] = 1;
+        keys.c_cc[VTIME] = 0;
+        tcsetattr(fd, TCSANOW, &keys);
+    }
+    ~KeyMode() {
+        if (set_) {
+            tcsetattr(fd_, TCSANOW, &saved_);
+        }
+    }
+    KeyMode(const KeyMode&) = delete;
+    KeyMode& operator=(const KeyMode&) = delete;
+
+  private:
+    int fd_;
+    termios saved_{};
+    bool set_;
+};
+
+// Terminal capabilities come out of tputs one byte at a time.
+std::string* capabilityOutput = nullptr;
+int CollectByte(int byte) {
+    capabilityOutput->push_back(static_cast<char>(byte));
+    return byte;
+}
+
+const char* Capability(const char* name) {
+    char* value = tigetstr(name);
+    return (value == nullptr || value == reinterpret_cast<char*>(-1)) ? nullptr : value;
+}
+
+void AppendCapability(std::string& out, const char* sequence) {
+    if (sequence == nullptr) {
+        return;
+    }
+    capabilityOutput = &out;
+    tputs(sequence, 1, CollectByte);
+    capabilityOutput = nullptr;
+}
+
+void AppendColour(std::string& out, const char* name, int colour) {
+    if (const char* parametrised = Capability(name)) {
+        AppendCapability(out, tiparm(parametrised, colour));
+    }
+}
+
+// The terminal description is the one the windowing layer loaded; without
+// one, it is loaded for the terminal at `fd`.
+bool TerminalDescribed(int fd) {
+    if (cur_term != nullptr) {
+        return true;
+    }
+    int result = 0;
+    return setupterm(nullptr, fd, &result) == 0;  // OK
+}
+
+// Bright white (15) on black (0); with only 8 colours, white made bold.
+constexpr int Black = 0;
+constexpr int White = 7;
+constexpr int BrightWhite = 15;
+
+std::string BrightWhiteOnBlack() {
+    std::string out;
+    const int colours = tigetnum("colors");
+    if (colours >= 16) {
+        AppendColour(out, "setaf", BrightWhite);
+    } else {
+        AppendCapability(out, Capability("bold"));
+        if (colours >= 8) {
+            AppendColour(out, "setaf", White);
+        }
+    }
+    if (colours >= 8) {
+        AppendColour(out, "setab", Black);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string VisibleText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(text, at, c);
+        if (length == 0) {
+            AppendUtf8(out, Replacement);
+            ++at;
+            continue;
+        }
+        if (c < 0x20) {
+            AppendUtf8(out, ControlPictures + c);
+        } else if (c == 0x7F) {
+            AppendUtf8(out, DeletePicture);
+        } else if (c >= 0x80 && c <= 0x9F) {
+            AppendUtf8(out, Replacement);
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
+    }
+    return out;
+}
+
+TerminalConsole::TerminalConsole(int inputFd, int outputFd)
+    : input_(inputFd), output_(outputFd), capable_(TerminalDescribed(outputFd)) {}
+
+void TerminalConsole::clear() {
+    std::string out;
+    if (capable_) {
+        AppendCapability(out, Capability("sgr0"));
+        AppendCapability(out, Capability("clear"));
+    }
+    send(out);
+}
+
+void TerminalConsole::writeLine(std::string_view text) {
+    std::string out;
+    if (capable_) {
+        out = BrightWhiteOnBlack();
+    }
+    out += VisibleText(text);
+    if (capable_) {
+        AppendCapability(out, Capability("sgr0"));
+    }
+    // The child may have left output processing off: return the carriage too.
+    out += "\r\n";
+    send(out);
+}
+
+void TerminalConsole::waitKey() {
+    const KeyMode mode(input_);
+    unsigned char first = 0;
+    if (!ReadByte(input_, first, -1)) {
+        return;
+    }
+    if (first == 0x1B) {
+        SkipEscapeTail(input_);
+    } else if (first >= 0xC0) {
+        SkipUtf8Tail(input_, first);
+    }
+}
+
+void TerminalConsole::flushKeyboard() {
+    tcflush(input_, TCIFLUSH);
+}
+
+void TerminalConsole::send(const std::string& bytes) const {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t wrote = write(output_, bytes.data() + sent, bytes.size() - sent);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return;
+        }
+        sent += static_cast<std::size_t>(wrote);
+    }
+}
+
+PlainConsole& StandardConsole() {
+    static TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);
+    return console;
+}
+
+}  // namespace os

@@ -1,0 +1,18 @@
+#pragma once
+
+// The user's own programs that the shell starts without a file: the
+// interactive sub-shell and the message editor.
+
+namespace tambrilo {
+
+// The text of the error box when no message editor is set.
+inline constexpr const char* NoMessageEditorText = "No message-editor installed.";
+
+// Runs the user's shell interactively: $SHELL -c $SHELL.
+void RunDosShell();
+
+// Runs MessageEditorCmd unchanged when it is not empty (blanks only count as
+// a command); returns false, running nothing, when it is empty.
+bool RunMessageEditor();
+
+}  // namespace tambrilo

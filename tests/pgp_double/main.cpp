@@ -1,0 +1,137 @@
+// Stands in for PGP in the tests: records how it was started and then does
+// what the environment tells it.
+//
+//   PGP_DOUBLE_LOG     file to which one record per run is appended
+//   PGP_DOUBLE_WAIT    when set, reads one chunk of input before ending and
+//                      records it (in cooked mode: one line)
+//   PGP_DOUBLE_MESS    when set, leaves the terminal raw, the mouse reporting
+//                      and the colours changed
+//   PGP_DOUBLE_EXIT    exit code (default 0)
+//   PGP_DOUBLE_SIGNAL  signal number to die of at the end
+//
+// A record is a sequence of lines "KEY LENGTH:BYTES\n" (the bytes may hold
+// anything, newlines included), opened by "pgp_double\n" and closed by
+// "end\n"; an unset variable is written "KEY -\n". Keys in order: argv0, one
+// arg per argument, cwd, PGPPATH, HOME, tty ("cooked", "raw" or "none"),
+// ignored and blocked (the signal numbers 1 to 31 that the double found
+// ignored or blocked, comma separated), input (only with PGP_DOUBLE_WAIT).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+void Field(std::string& record, const char* key, const std::optional<std::string>& value) {
+    record += key;
+    if (value) {
+        record += ' ' + std::to_string(value->size()) + ':' + *value;
+    } else {
+        record += " -";
+    }
+    record += '\n';
+}
+
+std::optional<std::string> Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+std::string TerminalMode() {
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) != 0) {
+        return "none";
+    }
+    return (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO) ? "cooked" : "raw";
+}
+
+std::string SignalList(bool blocked) {
+    sigset_t mask;
+    sigprocmask(SIG_SETMASK, nullptr, &mask);
+    std::string list;
+    for (int sig = 1; sig < 32; ++sig) {
+        struct sigaction action {};
+        sigaction(sig, nullptr, &action);
+        const bool found = blocked ? sigismember(&mask, sig) == 1 : action.sa_handler == SIG_IGN;
+        if (found) {
+            list += (list.empty() ? "" : ",") + std::to_string(sig);
+        }
+    }
+    return list;
+}
+
+std::string ReadInput() {
+    char buffer[256];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+}
+
+void Append(const char* path, const std::string& record) {
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::perror(path);
+        return;
+    }
+    if (write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
+        std::perror(path);
+    }
+    close(fd);
+}
+
+void MessUpTerminal() {
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) == 0) {
+        cfmakeraw(&mode);
+        tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    }
+    const char mess[] = "\033[?1000h\033[?1006h\033[41;33m";
+    if (write(STDOUT_FILENO, mess, sizeof mess - 1) < 0) {
+        std::perror("pgp_double");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::printf("pgp_double: %d arguments\n", argc - 1);
+    std::fflush(stdout);
+
+    std::string record = "pgp_double\n";
+    Field(record, "argv0", std::string(argv[0]));
+    for (int i = 1; i < argc; ++i) {
+        Field(record, "arg", std::string(argv[i]));
+    }
+    char cwd[PATH_MAX];
+    Field(record, "cwd", getcwd(cwd, sizeof cwd) ? std::optional<std::string>(cwd) : std::nullopt);
+    Field(record, "PGPPATH", Variable("PGPPATH"));
+    Field(record, "HOME", Variable("HOME"));
+    Field(record, "tty", TerminalMode());
+    Field(record, "ignored", SignalList(false));
+    Field(record, "blocked", SignalList(true));
+    if (std::getenv("PGP_DOUBLE_WAIT") != nullptr) {
+        Field(record, "input", ReadInput());
+    }
+    record += "end\n";
+    if (const char* log = std::getenv("PGP_DOUBLE_LOG")) {
+        Append(log, record);
+    }
+
+    if (std::getenv("PGP_DOUBLE_MESS") != nullptr) {
+        MessUpTerminal();
+    }
+    if (const char* sig = std::getenv("PGP_DOUBLE_SIGNAL")) {
+        const int number = std::atoi(sig);
+        signal(number, SIG_DFL);
+        raise(number);
+    }
+    const char* code = std::getenv("PGP_DOUBLE_EXIT");
+    return code != nullptr ? std::atoi(code) : 0;
+}

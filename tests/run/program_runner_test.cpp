@@ -1,0 +1,235 @@
+#include "run/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "run/multitasker.h"
+#include "run/runner_fakes.h"
+#include "run/shell_programs.h"
+
+namespace tambrilo {
+namespace {
+
+using testing_support::CurrentDir;
+using testing_support::RunnerFixture;
+using testing_support::Steps;
+
+const std::string NotFound = "pgp could not be found, please take a look at the Directories";
+const std::string Environmnet =
+    "submenu of the Options menu or set the PGPPATH environmnet variable.";
+const std::string Environment =
+    "submenu of the Options menu or set the PGPPATH environment variable.";
+const std::string NoMemory =
+    "There doesn't seem to be enough memory to run pgp, please remove some";
+const std::string Tsr = "TSR's or load them high if you have a 386 or better.";
+
+// Replaces the start of a child: records it with the current directory and
+// fails with `failure` (0: the child ran).
+class FakeStarts : public RunnerFixture {
+  public:
+    explicit FakeStarts(int failure = 0) { failWith(failure); }
+    void failWith(int failure) {
+        os::SetChildStarter(
+            [this, failure](const std::string& program, const std::vector<std::string>& args) {
+                std::string start = "start " + program;
+                for (const std::string& arg : args) {
+                    start += " [" + arg + "]";
+                }
+                steps.push_back(start + " in " + CurrentDir());
+                return failure;
+            });
+    }
+};
+
+Steps Lines(std::initializer_list<std::string> lines) {
+    Steps out;
+    for (const std::string& line : lines) {
+        out.push_back("line " + line);
+    }
+    return out;
+}
+
+Steps Join(std::initializer_list<Steps> parts) {
+    Steps out;
+    for (const Steps& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+const Steps PromptSteps = {"line Press any key", "key"};
+const Steps ComeBackSteps = {"clear", "comeBack", "redraw"};
+
+TEST(RunPgp, TakesItsStepsInOrder) {
+    FakeStarts run;
+    RunPgp("-kvv  Alice Smith " + run.keyringDir() + "/pubring.pgp");
+    const Steps expected = Join(
+        {{"leave", "clear", "line -kvv  Alice Smith " + run.keyringDir() + "/pubring.pgp", "flush",
+          "start " + run.pgpDir() + "/pgp [-kvv] [Alice] [Smith] [" + run.keyringDir() +
+              "/pubring.pgp] in " + run.keyringDir()},
+         PromptSteps,
+         ComeBackSteps});
+    EXPECT_EQ(run.steps, expected);
+    EXPECT_EQ(CurrentDir(), run.before());
+}
+
+// The shell's own directory, the last fallback, ends in a separator.
+TEST(RunPgp, JoinsTheDirectoryAndTheNameAsTheyAre) {
+    FakeStarts run;
+    Settings.DirectoryData.PgpDir.clear();
+    unsetenv("PGPPATH");
+    SetShellDirForTesting(run.pgpDir() + "/");
+    RunPgp("-kg");
+    SetShellDirForTesting(std::nullopt);
+    EXPECT_EQ(run.steps.at(4), "start " + run.pgpDir() + "//pgp [-kg] in " + run.keyringDir());
+}
+
+struct ReportCase {
+    const char* name;
+    std::uint16_t swapMode;
+    int failure;
+    bool pgpDirMissing;
+    Steps report;
+};
+
+class RunPgpReport : public testing::TestWithParam<ReportCase> {};
+
+// A failure to start is reported, then both prompts follow.
+TEST_P(RunPgpReport, WritesTheLinesOfTheError) {
+    FakeStarts run(GetParam().failure);
+    Settings.SwapData.SwapMode = GetParam().swapMode;
+    if (GetParam().pgpDirMissing) {
+        Settings.DirectoryData.PgpDir = run.root() + "/gone";
+    }
+    RunPgp("-kg");
+    const Steps expected = Join({Steps(run.steps.begin(), run.steps.begin() + 5), GetParam().report,
+                                 PromptSteps, PromptSteps, ComeBackSteps});
+    EXPECT_EQ(run.steps, expected);
+    EXPECT_EQ(CurrentDir(), run.before());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunPgpReport,
+    testing::Values(
+        ReportCase{"PlainMissingFile", SwapNone, ENOENT, false,
+                   Lines({"Doserror 2", NotFound, Environmnet})},
+        ReportCase{"PlainMissingDirectory", SwapNone, ENOENT, true,
+                   Lines({"Doserror 3", NotFound, Environment})},
+        ReportCase{"PlainNoMemory", SwapNone, ENOMEM, false, Lines({"Doserror 8", NoMemory, Tsr})},
+        ReportCase{"PlainDenied", SwapNone, EACCES, false, Lines({"Doserror 5", "5"})},
+        ReportCase{"PlainBadFormat", SwapNone, ENOEXEC, false, Lines({"Doserror 11", "11"})},
+        ReportCase{"SpawnedMissingFile", SwapDisk, ENOENT, false,
+                   Lines({"Doserror 0", NotFound, Environmnet})},
+        ReportCase{"SpawnedMissingDirectory", SwapExt, ENOENT, true,
+                   Lines({"Doserror 0", NotFound, Environment})},
+        ReportCase{"SpawnedNoMemory", SwapAll, E2BIG, false, Lines({"Doserror 0", NoMemory, Tsr})},
+        ReportCase{"SpawnedDenied", SwapXms, EACCES, false, Lines({"Doserror 0", "5"})}),
+    [](const testing::TestParamInfo<ReportCase>& p) { return p.param.name; });
+
+class RunPgpKeyringFailure : public testing::TestWithParam<bool> {};
+
+// The run is skipped, the report and both prompts still come, the screen is
+// restored and the remembered directory is current again.
+TEST_P(RunPgpKeyringFailure, SkipsTheRun) {
+    FakeStarts run;
+    const bool isFile = GetParam();
+    const std::string keys = run.root() + (isFile ? "/file" : "/missing");
+    if (isFile) {
+        std::ofstream(keys) << "not a directory";
+    }
+    Settings.DirectoryData.KeyringDir = keys;
+    RunPgp("-kg");
+    const Steps expected = Join({{"leave", "clear", "line -kg"},
+                                 Lines({"Doserror 0", NotFound, Environment}),
+                                 PromptSteps,
+                                 PromptSteps,
+                                 ComeBackSteps});
+    EXPECT_EQ(run.steps, expected);
+    EXPECT_EQ(CurrentDir(), run.before());
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingOrFile, RunPgpKeyringFailure, testing::Bool());
+
+TEST(RunPgp, AKeyringDirectoryWithANulByteNamesNone) {
+    FakeStarts run;
+    Settings.DirectoryData.KeyringDir = run.keyringDir() + std::string(1, '\0') + "x";
+    RunPgp("-kg");
+    EXPECT_EQ(run.steps.at(3), "line Doserror 0");
+    EXPECT_EQ(run.steps.at(5), "line " + Environment);
+}
+
+// An earlier spawner failure does not explain a later, different failure.
+TEST(RunPgp, ReportsEachRunsOwnFailure) {
+    FakeStarts run(ENOMEM);
+    RunPgp("-kg");
+    run.steps.clear();
+    Settings.DirectoryData.KeyringDir = run.root() + "/missing";
+    RunPgp("-kg");
+    EXPECT_EQ(run.steps.at(4), "line " + NotFound);
+    EXPECT_EQ(run.steps.at(5), "line " + Environment);
+}
+
+TEST(RunCommand, TakesItsStepsInOrder) {
+    FakeStarts run;
+    setenv("SHELL", "/bin/sh", 1);
+    RunCommand("less '/tmp/a b'");
+    const Steps expected = {"flush", "leave",
+                            "clear", "line less '/tmp/a b'",
+                            "flush", "start /bin/sh [-c] [less '/tmp/a b'] in " + run.before(),
+                            "clear", "comeBack"};
+    EXPECT_EQ(run.steps, expected);
+}
+
+struct CommandCase {
+    const char* name;
+    std::uint16_t swapMode;
+    Steps report;
+};
+
+class RunCommandReport : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(RunCommandReport, ReportsOnlyTheSystemsErrorCode) {
+    FakeStarts run(ENOENT);
+    Settings.SwapData.SwapMode = GetParam().swapMode;
+    unsetenv("SHELL");
+    RunCommand("vi");
+    const Steps expected = Join(
+        {{"flush", "leave", "clear", "line vi", "flush", "start  [-c] [vi] in " + run.before()},
+         GetParam().report,
+         {"clear", "comeBack"}});
+    EXPECT_EQ(run.steps, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunCommandReport,
+                         testing::Values(CommandCase{"Plain", SwapNone,
+                                                     Join({Lines({"Doserror 2"}), PromptSteps})},
+                                         CommandCase{"Spawned", SwapAll, {}}),
+                         [](const testing::TestParamInfo<CommandCase>& p) { return p.param.name; });
+
+TEST(RunDosShell, RunsTheShellInteractively) {
+    FakeStarts run;
+    setenv("SHELL", "/bin/bash", 1);
+    RunDosShell();
+    EXPECT_EQ(run.steps.at(5), "start /bin/bash [-c] [/bin/bash] in " + run.before());
+}
+
+TEST(RunMessageEditor, RunsTheCommandUnchangedUnlessEmpty) {
+    FakeStarts run;
+    setenv("SHELL", "/bin/sh", 1);
+    Settings.ExternalProgramData.MessageEditorCmd = "";
+    EXPECT_FALSE(RunMessageEditor());
+    EXPECT_TRUE(run.steps.empty());
+    Settings.ExternalProgramData.MessageEditorCmd = "  ";
+    EXPECT_TRUE(RunMessageEditor());
+    EXPECT_EQ(run.steps.at(5), "start /bin/sh [-c] [  ] in " + run.before());
+}
+
+TEST(Multitasker, IsNeverPresent) {
+    EXPECT_FALSE(MultitaskerPresent());
+    GiveUpTimeSlice();
+}
+
+}  // namespace
+}  // namespace tambrilo
