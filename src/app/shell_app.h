@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/application.h"
+
+namespace tambrilo {
+
+// The shell's application object: the menu bar, the status line, and one
+// method per command. It holds no data of its own; the settings and the
+// dialog records live in their subsystems for the whole run.
+//
+// The methods are defined beside the subsystem they belong to: the option
+// dialogs in src/settings/, the file selection in src/files/, the key
+// dialogs in src/keys/, the rest in src/app/.
+class TShellApp : public ui::Application {
+  public:
+    TShellApp(ui::Backend& backend, int screenMode);
+    ~TShellApp() override;
+
+    void handleEvent(ui::Event& event) override;
+    void idle() override;
+
+    virtual void CheckSetup();
+    virtual void ShowAbout();
+    virtual void ChangeDir();
+    virtual void DosShell();
+    virtual void FileSelection();
+    virtual void KeyUserIdDialog(const std::string& title, const std::string& option);
+    virtual void GenerateKeyPair();
+    virtual void ExtractKeyDialog();
+    virtual void SignKeyDialog(const std::string& title, const std::string& option);
+    virtual void DirectorySetup();
+    virtual void ExternalPrograms();
+    virtual void SwappingOptions();
+    virtual void VideoConfiguration();
+    virtual void SaveSettings();
+
+  protected:
+    std::unique_ptr<ui::MenuBar> initMenuBar(const ui::Rect& bounds) override;
+    std::unique_ptr<ui::StatusLine> initStatusLine(const ui::Rect& bounds) override;
+
+  private:
+    void MessageEditor();
+    // Carries out a command of the dispatch table; false for any other.
+    bool Dispatch(ui::Command command);
+};
+
+}  // namespace tambrilo
