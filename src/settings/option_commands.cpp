@@ -8,5 +8,6 @@ void TShellApp::DirectorySetup() {}
 void TShellApp::ExternalPrograms() {}
 void TShellApp::SwappingOptions() {}
 void TShellApp::VideoConfiguration() {}
+void TShellApp::SaveSettings() {}
 
 }  // namespace tambrilo
