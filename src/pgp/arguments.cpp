@@ -1,0 +1,211 @@
+#include "pgp/arguments.h"
+
+#include "pgp/text.h"
+
+namespace pgp {
+
+namespace {
+
+bool AllOf(const std::string& s, std::string_view allowed) {
+    return !s.empty() && s.find_first_not_of(allowed) == std::string::npos;
+}
+
+bool IsKeyAction(Action a) {
+    return a == Action::KeyAdd || a == Action::KeyView || a == Action::KeyRemove ||
+           a == Action::KeyDisable || a == Action::KeyEdit || a == Action::KeySign ||
+           a == Action::KeyExtract || a == Action::KeyGenerate;
+}
+
+// -k followed by one key command letter and its own modifiers.
+void ParseKeyLetters(const std::string& rest, Arguments& a) {
+    if (rest.empty()) {
+        a.error = "-k needs a key command letter";
+        return;
+    }
+    std::string mods = rest.substr(1);
+    auto onlyMods = [&](std::string_view allowed) { return mods.empty() || AllOf(mods, allowed); };
+    switch (rest[0]) {
+        case 'a':
+            a.action = Action::KeyAdd;
+            break;
+        case 'v':
+            a.action = Action::KeyView;
+            a.certifications = mods.find('v') != std::string::npos;
+            a.fingerprints = mods.find('c') != std::string::npos;
+            if (!onlyMods("vc"))
+                a.error = "unknown option -k" + rest;
+            return;
+        case 'r':
+            a.action = Action::KeyRemove;
+            break;
+        case 'd':
+            a.action = Action::KeyDisable;
+            break;
+        case 'e':
+            a.action = Action::KeyEdit;
+            break;
+        case 's':
+            a.action = Action::KeySign;
+            break;
+        case 'x':
+            a.action = Action::KeyExtract;
+            a.armour = mods.find('a') != std::string::npos;
+            if (!onlyMods("a"))
+                a.error = "unknown option -k" + rest;
+            return;
+        case 'g':
+            a.action = Action::KeyGenerate;
+            break;
+        default:
+            a.error = "unknown option -k" + rest;
+            return;
+    }
+    if (!mods.empty())
+        a.error = "unknown option -k" + rest;
+}
+
+void ParseLetters(Arguments& a) {
+    const std::string& l = a.letters;
+    if (l.find('z') != std::string::npos) {
+        a.passphraseGiven = true;
+        return;
+    }
+    size_t k = l.find('k');
+    if (k != std::string::npos) {
+        if (k != 0 && !AllOf(l.substr(0, k), "f")) {
+            a.error = "unknown option -" + l;
+            return;
+        }
+        a.filter = k != 0;
+        ParseKeyLetters(l.substr(k + 1), a);
+        return;
+    }
+    if (l.find('h') != std::string::npos) {
+        a.action = Action::Usage;
+        if (!AllOf(l, "h"))
+            a.error = "unknown option -" + l;
+        return;
+    }
+    if (!AllOf(l, "estcabwmfpd")) {
+        a.error = "unknown option -" + l;
+        return;
+    }
+    auto has = [&](char c) { return l.find(c) != std::string::npos; };
+    a.filter = has('f');
+    a.armour = has('a');
+    a.text = has('t');
+    a.wipe = has('w');
+    a.eyesOnly = has('m');
+    bool encrypt = has('e'), sign = has('s'), conventional = has('c');
+    if (conventional && (encrypt || sign)) {
+        a.error = "-c does not combine with -e or -s";
+        return;
+    }
+    if (encrypt || sign || conventional) {
+        a.sign = sign;
+        a.detached = has('b');
+        if (a.detached && !sign)
+            a.error = "-b goes with -s";
+        if (has('p') || has('d'))
+            a.error = "unknown option -" + l;
+        a.action = encrypt ? Action::Encrypt : (sign ? Action::Sign : Action::Conventional);
+        return;
+    }
+    if (has('a') || has('t') || has('w') || has('b')) {
+        a.error = "unknown option -" + l;
+        return;
+    }
+    a.action = Action::Decrypt;
+    a.showPager = has('m');
+    a.eyesOnly = false;
+    a.keepName = has('p');
+    a.keepSignature = has('d');
+}
+
+// For the key commands: the trailing keyring, when the last word ends in
+// ".pgp" (except where that word must be the key file itself).
+void TakeKeyring(std::vector<std::string>& rest, Arguments& a) {
+    if (rest.empty() || !EndsWith(rest.back(), ".pgp"))
+        return;
+    if (a.action == Action::KeyAdd && rest.size() < 2)
+        return;
+    if (a.action == Action::KeyExtract && rest.size() % 2 == 0)
+        return;
+    a.keyring = rest.back();
+    rest.pop_back();
+}
+
+void TakeOptions(std::vector<std::string>& rest, Arguments& a) {
+    bool keyCommand = IsKeyAction(a.action);
+    std::vector<std::string> words;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == "-o") {
+            if (i + 1 >= rest.size()) {
+                a.error = "-o needs a file name";
+                return;
+            }
+            a.output = rest[++i];
+        } else if (rest[i] == "-u") {
+            size_t end = i + 1;
+            if (keyCommand) {
+                while (end < rest.size() && rest[end] != "-o")
+                    ++end;
+            } else {
+                end = std::min(rest.size(), i + 2);
+            }
+            if (end == i + 1) {
+                a.error = "-u needs a user id";
+                return;
+            }
+            a.signer = JoinWords(rest, i + 1, end);
+            i = end - 1;
+        } else {
+            words.push_back(rest[i]);
+        }
+    }
+    a.words = std::move(words);
+}
+
+}  // namespace
+
+Arguments ParseArguments(const std::vector<std::string>& args) {
+    Arguments a;
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        if (w.size() > 1 && w[0] == '+') {
+            if (Lower(w) == "+batchmode" || Lower(w) == "+batchmode=on") {
+                a.batch = true;
+            } else {
+                a.error = "unknown option " + w;
+                return a;
+            }
+            continue;
+        }
+        bool optionWord = w.size() > 1 && w[0] == '-' && w != "-o" && w != "-u";
+        bool decryptSoFar = AllOf(a.letters, "mpdf") || a.letters.empty();
+        if (optionWord && (a.letters.empty() || (decryptSoFar && AllOf(w.substr(1), "mpdf")))) {
+            a.letters += w.substr(1);
+            continue;
+        }
+        break;
+    }
+    std::vector<std::string> rest(args.begin() + static_cast<long>(i), args.end());
+    if (a.letters.empty()) {
+        if (rest.empty()) {
+            a.action = Action::Usage;
+            return a;
+        }
+        a.action = Action::Decrypt;
+    } else {
+        ParseLetters(a);
+        if (!a.error.empty() || a.passphraseGiven)
+            return a;
+    }
+    if (IsKeyAction(a.action))
+        TakeKeyring(rest, a);
+    TakeOptions(rest, a);
+    return a;
+}
+
+}  // namespace pgp

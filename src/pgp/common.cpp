@@ -1,0 +1,101 @@
+#include "pgp/commands.h"
+#include "pgp/files.h"
+#include "pgp/text.h"
+
+namespace pgp {
+
+namespace {
+
+std::string PassphrasePrompt(const std::vector<std::string>& status) {
+    for (auto it = status.rbegin(); it != status.rend(); ++it) {
+        auto f = SplitFields(*it, ' ');
+        if (f[0] == "NEED_PASSPHRASE_SYM")
+            return "Enter the pass phrase for this message: ";
+        if (f[0] == "USERID_HINT" && f.size() >= 3) {
+            std::string uid = PercentUnescape(JoinWords(f, 2, f.size()));
+            return "You need a pass phrase to unlock the secret key for\n\"" + Visible(uid) +
+                   "\" (key ID " + f[1] + ").\nEnter pass phrase: ";
+        }
+    }
+    return "Enter pass phrase: ";
+}
+
+}  // namespace
+
+GpgAnswer PassphraseAnswer(Terminal& terminal, std::optional<std::string> known) {
+    return
+        [&terminal, known](const std::string& kind, const std::string& keyword,
+                           const std::vector<std::string>& status) -> std::optional<std::string> {
+            if (kind != "GET_HIDDEN" || keyword != "passphrase.enter")
+                return std::nullopt;
+            if (known)
+                return known;
+            return terminal.askPassphrase(PassphrasePrompt(status), false);
+        };
+}
+
+void ShowKeyLine(Terminal& terminal, const KeyEntry& key) {
+    std::string state;
+    if (key.revoked())
+        state = "  *** KEY REVOKED ***";
+    if (key.expired())
+        state = "  (expired)";
+    if (key.disabled())
+        state += "  [switched off]";
+    std::string line = std::string(key.secret ? "sec" : "pub") + " " + std::to_string(key.bits) +
+                       "-bit " + AlgorithmName(key.algorithm) + ", key ID " + key.keyId +
+                       ", created " + ShowDate(key.created) + state;
+    terminal.say(line);
+    for (const auto& u : key.userIds)
+        terminal.say("    " + u.text);
+}
+
+void ShowKeyWithFingerprint(Terminal& terminal, const KeyEntry& key) {
+    ShowKeyLine(terminal, key);
+    terminal.say("    Key fingerprint = " + ShowFingerprint(key.fingerprint));
+}
+
+bool OutputAllowed(Context& c, const std::string& output, const std::string& input) {
+    if (!input.empty() && SameFile(output, input)) {
+        c.terminal.say("The output file " + output +
+                       " would be the input file itself; nothing was written.");
+        return false;
+    }
+    if (IsDirectory(output)) {
+        c.terminal.say("The output " + output + " is a directory; nothing was written.");
+        return false;
+    }
+    if (PathExists(output) &&
+        !c.terminal.confirm("Output file '" + Visible(output) + "' already exists. Overwrite it")) {
+        c.terminal.say("Not overwritten; nothing was written.");
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> AskUserId(Context& c, const std::string& prompt) {
+    auto line = c.terminal.askLine(prompt);
+    if (!line || line->empty()) {
+        c.terminal.say("No user id given.");
+        return std::nullopt;
+    }
+    return line;
+}
+
+const KeyEntry* ChooseKey(Context& c, const std::vector<KeyEntry>& keys, std::string userId,
+                          const std::string& what) {
+    if (userId.empty()) {
+        auto typed = AskUserId(c, "Enter the user id of " + what + ": ");
+        if (!typed)
+            return nullptr;
+        userId = *typed;
+    }
+    auto found = MatchKeys(keys, userId);
+    if (found.empty()) {
+        c.terminal.say("No key matches the user id \"" + userId + "\".");
+        return nullptr;
+    }
+    return found.front();
+}
+
+}  // namespace pgp

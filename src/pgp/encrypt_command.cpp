@@ -1,0 +1,257 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "pgp/commands.h"
+#include "pgp/files.h"
+#include "pgp/text.h"
+
+namespace pgp {
+
+namespace {
+
+// Why a matching key cannot take a message, or empty when it can.
+std::string Unusable(const KeyEntry& k) {
+    if (k.revoked())
+        return "revoked";
+    if (k.expired())
+        return "expired";
+    if (k.disabled())
+        return "switched off";
+    if (!k.canEncrypt())
+        return "not able to encrypt";
+    return "";
+}
+
+bool ChooseRecipients(Context& c, std::vector<std::string> names,
+                      std::vector<std::string>& fingerprints) {
+    if (names.empty()) {
+        auto typed = AskUserId(c, "Enter the user id of the recipient: ");
+        if (!typed)
+            return false;
+        names.push_back(*typed);
+    }
+    auto keys = c.session.listPublic(false);
+    for (const auto& name : names) {
+        auto found = MatchKeys(keys, name);
+        const KeyEntry* chosen = nullptr;
+        std::string reason;
+        for (const auto* k : found) {
+            std::string why = Unusable(*k);
+            if (why.empty()) {
+                chosen = k;
+                break;
+            }
+            if (reason.empty())
+                reason = why;
+        }
+        if (chosen == nullptr) {
+            c.terminal.say(found.empty() ? "No public key matches the recipient \"" + name + "\"."
+                                         : "The key for \"" + name + "\" is " + reason + ".");
+            c.terminal.say("Nothing was encrypted.");
+            return false;
+        }
+        c.terminal.say("Recipient \"" + name + "\": key ID " + chosen->keyId + ", \"" +
+                       chosen->primaryUserId() + "\".");
+        if (!chosen->valid()) {
+            c.terminal.say(
+                "WARNING: this key is not certified by anyone you trust, so it may"
+                " not belong to that person.");
+            if (!c.terminal.confirm("Are you sure you want to use this public key")) {
+                c.terminal.say("Nothing was encrypted.");
+                return false;
+            }
+        }
+        fingerprints.push_back(chosen->fingerprint);
+    }
+    return true;
+}
+
+bool ChooseSigner(Context& c, std::string& fingerprint) {
+    std::string error;
+    if (!c.session.syncSecret(error)) {
+        c.terminal.say(error);
+        return false;
+    }
+    auto keys = c.session.listSecret();
+    std::string wanted = c.args.signer.value_or(c.config.myName);
+    const KeyEntry* key = nullptr;
+    for (const auto* k : MatchKeys(keys, wanted)) {
+        if (!k->revoked() && !k->expired() && k->canSign()) {
+            key = k;
+            break;
+        }
+    }
+    if (key == nullptr) {
+        c.terminal.say(keys.empty() ? "There is no secret key to sign with in " +
+                                          c.session.secringPath() + "."
+                                    : "No usable secret key matches \"" + wanted + "\".");
+        return false;
+    }
+    c.terminal.say("Signing with key ID " + key->keyId + ", \"" + key->primaryUserId() + "\".");
+    fingerprint = key->fingerprint;
+    return true;
+}
+
+std::string OutputName(const Context& c, const std::string& file) {
+    if (c.args.output)
+        return *c.args.output;
+    if (c.args.detached)
+        return ReplaceExtension(file, c.args.armour ? ".asc" : ".sig");
+    return ReplaceExtension(file, c.args.armour ? ".asc" : ".pgp");
+}
+
+std::vector<std::string> ModeArgs(const Context& c, bool encrypt, bool sign) {
+    const Arguments& a = c.args;
+    std::vector<std::string> args;
+    if (a.armour)
+        args.push_back("--armor");
+    if (a.text)
+        args.push_back("--textmode");
+    if (a.eyesOnly)
+        args.push_back("--for-your-eyes-only");
+    if (a.detached) {
+        args.push_back("--detach-sign");
+    } else if (sign && !encrypt && a.text && a.armour && c.config.clearSig) {
+        args.push_back("--clearsign");
+    } else {
+        if (sign)
+            args.push_back("--sign");
+        if (encrypt)
+            args.push_back("--encrypt");
+    }
+    return args;
+}
+
+}  // namespace
+
+// Runs gpg on the input (a file, or standard input in filter mode) and puts
+// its output in place only once gpg has succeeded; then wipes when asked.
+int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string> args,
+                    GpgAnswer answer, Rings rings) {
+    bool filter = c.args.filter;
+    int in = 0;
+    if (!filter) {
+        in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0 || IsDirectory(file)) {
+            c.terminal.say("Cannot read the file " + file + ".");
+            if (in >= 0)
+                ::close(in);
+            return kFailure;
+        }
+        args.insert(args.end(), {"--set-filename", BaseName(file)});
+    }
+    args.insert(args.end(), {"--output", "-"});
+    std::string output = filter ? "" : OutputName(c, file);
+    if (!filter && !OutputAllowed(c, output, file)) {
+        ::close(in);
+        return kFailure;
+    }
+    std::optional<PendingFile> pending;
+    if (!filter) {
+        pending.emplace(output, Secrecy::Plain);
+        if (!pending->ok()) {
+            c.terminal.say("Cannot write " + pending->error());
+            ::close(in);
+            return kFailure;
+        }
+    }
+    GpgJob job;
+    job.args = std::move(args);
+    job.inputFd = in;
+    job.outputFd = filter ? -1 : pending->fd();
+    job.answer = std::move(answer);
+    auto out = c.session.gpg(rings).run(job);
+    if (!filter)
+        ::close(in);
+    if (!out.ok()) {
+        c.terminal.say(out.has("BAD_PASSPHRASE")
+                           ? "Bad pass phrase, or the key could not be used; nothing was written."
+                           : "GnuPG could not do it; nothing was written.");
+        return kFailure;
+    }
+    if (filter) {
+        std::string_view rest = out.output;
+        while (!rest.empty()) {
+            ssize_t n = ::write(1, rest.data(), rest.size());
+            if (n <= 0)
+                return kFailure;
+            rest.remove_prefix(static_cast<size_t>(n));
+        }
+        return kSuccess;
+    }
+    if (!pending->commit()) {
+        c.terminal.say("Cannot write " + pending->error());
+        return kFailure;
+    }
+    c.terminal.say("Output file: " + output);
+    if (c.args.wipe) {
+        std::string error;
+        if (!WipeFile(file, error)) {
+            c.terminal.say("Could not wipe " + error);
+            return kFailure;
+        }
+        c.terminal.say("File " + file + " wiped and removed.");
+    }
+    return kSuccess;
+}
+
+int EncryptOrSign(Context& c) {
+    const Arguments& a = c.args;
+    std::vector<std::string> words = a.words;
+    std::string file;
+    if (!a.filter) {
+        if (words.empty()) {
+            c.terminal.say("Which file? Give the file name after the option.");
+            return kFailure;
+        }
+        file = words.front();
+        words.erase(words.begin());
+    }
+    bool encrypt = a.action == Action::Encrypt;
+    bool sign = a.sign;
+    if (!encrypt && !words.empty()) {
+        c.terminal.say(
+            "Note: the user ids after the file are not used when only signing"
+            " (add e to encrypt to them).");
+    }
+    std::vector<std::string> args = ModeArgs(c, encrypt, sign);
+    if (encrypt) {
+        std::vector<std::string> recipients;
+        if (!ChooseRecipients(c, words, recipients))
+            return kFailure;
+        args.push_back("--always-trust");  // each key was checked and confirmed above
+        for (const auto& r : recipients)
+            args.insert(args.end(), {"--recipient", r});
+    }
+    if (sign) {
+        std::string signer;
+        if (!ChooseSigner(c, signer))
+            return kFailure;
+        args.insert(args.end(), {"--local-user", signer});
+    }
+    return WriteThroughGpg(c, file, args, PassphraseAnswer(c.terminal),
+                           sign ? Rings::WithSecret : Rings::Public);
+}
+
+int Conventional(Context& c) {
+    if (!c.args.filter && c.args.words.empty()) {
+        c.terminal.say("Which file? Give the file name after the option.");
+        return kFailure;
+    }
+    std::string file = c.args.filter ? "" : c.args.words.front();
+    if (!c.args.filter && !PathExists(file)) {
+        c.terminal.say("No such file: " + file + ".");
+        return kFailure;
+    }
+    auto passphrase = c.terminal.askPassphrase(
+        "You need a pass phrase to encrypt the file.\nEnter pass phrase: ", true);
+    if (!passphrase) {
+        c.terminal.say("No pass phrase; nothing was encrypted.");
+        return kFailure;
+    }
+    std::vector<std::string> args = ModeArgs(c, false, false);
+    args.push_back("--symmetric");
+    return WriteThroughGpg(c, file, args, PassphraseAnswer(c.terminal, *passphrase), Rings::Public);
+}
+
+}  // namespace pgp

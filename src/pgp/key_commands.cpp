@@ -1,0 +1,512 @@
+#include <cstdio>
+
+#include "pgp/commands.h"
+#include "pgp/files.h"
+#include "pgp/packets.h"
+#include "pgp/text.h"
+
+namespace pgp {
+
+namespace {
+
+bool NamesSecring(const Context& c) {
+    return c.args.keyring && BaseName(*c.args.keyring) == "secring.pgp";
+}
+
+std::string UserIdWords(const Context& c) {
+    return JoinWords(c.args.words, 0, c.args.words.size());
+}
+
+bool Commit(Context& c) {
+    std::string error;
+    if (!c.session.commit(error)) {
+        c.terminal.say(error);
+        return false;
+    }
+    return true;
+}
+
+bool Sync(Context& c) {
+    std::string error;
+    if (!c.session.syncSecret(error)) {
+        c.terminal.say(error);
+        return false;
+    }
+    return true;
+}
+
+// gpg's key editor driven through its command descriptor: each prompt for a
+// command gets the next one, then "save"; yes-no questions named in `yes`
+// are answered yes.
+bool EditKey(Context& c, const std::string& fingerprint, std::vector<std::string> commands,
+             std::vector<std::string> yes, Rings rings) {
+    commands.push_back("save");
+    size_t next = 0;
+    GpgAnswer passphrase = PassphraseAnswer(c.terminal);
+    GpgJob job;
+    job.args = {"--edit-key", fingerprint};
+    job.answer = [&](const std::string& kind, const std::string& keyword,
+                     const std::vector<std::string>& status) -> std::optional<std::string> {
+        if (kind == "GET_LINE" && keyword == "keyedit.prompt") {
+            if (next < commands.size())
+                return commands[next++];
+            return std::nullopt;
+        }
+        if (kind == "GET_BOOL") {
+            for (const auto& y : yes) {
+                if (keyword == y)
+                    return "y";
+            }
+            return std::nullopt;
+        }
+        return passphrase(kind, keyword, status);
+    };
+    auto out = c.session.gpg(rings).run(job);
+    return out.ok() && next == commands.size();
+}
+
+// The key a key command is about: from the public keyring, or from the
+// secret one when it is named.
+const KeyEntry* FindKey(Context& c, std::vector<KeyEntry>& keys, bool secret) {
+    keys = secret ? c.session.listSecret() : c.session.listPublic(false);
+    return ChooseKey(c, keys, UserIdWords(c), "the key");
+}
+
+void ReportImport(Context& c, const GpgOutcome& out) {
+    auto keys = c.session.listPublic(false);
+    int count = 0;
+    for (const auto& f : out.findAll("IMPORT_OK")) {
+        if (f.size() < 3)
+            continue;
+        int reason = std::atoi(f[1].c_str());
+        std::string what = reason == 0 ? "already there" : ((reason & 1) ? "added" : "updated");
+        std::string uid;
+        for (const auto& k : keys) {
+            if (k.fingerprint == f[2])
+                uid = k.primaryUserId();
+        }
+        c.terminal.say("Key " + f[2].substr(f[2].size() > 16 ? f[2].size() - 16 : 0) + " \"" + uid +
+                       "\": " + what + ".");
+        ++count;
+    }
+    if (count == 0)
+        c.terminal.say("No key was found that GnuPG can use.");
+}
+
+int CountVersion3(const std::string& data) {
+    std::string binary = LooksArmoured(data) ? Dearmour(data).value_or("") : data;
+    auto blocks = SplitKeyBlocks(binary);
+    int n = 0;
+    for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{})
+        n += b.version < 4;
+    return n;
+}
+
+void NoteVersion3(Context& c, int count, const std::string& where) {
+    if (count > 0) {
+        c.terminal.say(std::to_string(count) + " version-3 (PGP 2) key" + (count > 1 ? "s" : "") +
+                       " in " + where +
+                       ": GnuPG cannot use such keys; they are neither shown nor used, and"
+                       " are kept as they are.");
+    }
+}
+
+}  // namespace
+
+int AddKeys(Context& c, const std::string& data, bool toSecret) {
+    std::string error;
+    if (!c.session.checkWritable(c.session.pubringPath(), error) ||
+        (toSecret && !c.session.checkWritable(c.session.secringPath(), error))) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    NoteVersion3(c, CountVersion3(data), "the key file");
+    if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
+        return kFailure;
+    }
+    int secretAdded = 0;
+    if (toSecret) {
+        std::string binary = LooksArmoured(data) ? Dearmour(data).value_or("") : data;
+        auto blocks = SplitKeyBlocks(binary);
+        for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{}) {
+            if (!b.secret || b.version < 4)
+                continue;
+            std::string block = binary.substr(b.offset, b.length);
+            std::string fpr = c.session.fingerprintOf(block);
+            if (fpr.empty())
+                continue;
+            c.terminal.say("Secret key " + fpr +
+                           (c.session.hasSecret(fpr) ? ": updated." : ": added."));
+            c.session.putSecretBlock(fpr, block);
+            ++secretAdded;
+        }
+        if (secretAdded == 0) {
+            c.terminal.say("The file holds no secret key for " + c.session.secringPath() + ".");
+            return kFailure;
+        }
+    }
+    GpgJob job;
+    job.args = {"--batch", "--import"};
+    job.input = &data;
+    auto out = c.session.gpg(Rings::Public).run(job);
+    if (!out.has("IMPORT_OK") && secretAdded == 0) {
+        c.terminal.say("No key could be added from this file.");
+        return kFailure;
+    }
+    ReportImport(c, out);
+    return Commit(c) ? kSuccess : kFailure;
+}
+
+int KeyAdd(Context& c) {
+    if (c.args.words.empty()) {
+        c.terminal.say("Which key file? Give its name after -ka.");
+        return kFailure;
+    }
+    std::string error;
+    auto data = ReadWholeFile(c.args.words.front(), error);
+    if (!data) {
+        c.terminal.say("Cannot read the key file " + error + ".");
+        return kFailure;
+    }
+    return AddKeys(c, *data, NamesSecring(c));
+}
+
+int KeyView(Context& c) {
+    bool secret = NamesSecring(c);
+    auto keys = secret ? c.session.listSecret() : c.session.listPublic(c.args.certifications);
+    std::string pattern = UserIdWords(c);
+    std::string ring = secret ? c.session.secringPath() : c.session.pubringPath();
+    std::printf("Key ring: '%s'\n", Visible(ring).c_str());
+    std::printf("Type Bits  Key ID           Created    User ID\n");
+    int shown = 0;
+    for (const auto* k : MatchKeys(keys, pattern)) {
+        ++shown;
+        std::string state = k->revoked() ? " *** KEY REVOKED ***" : "";
+        if (k->expired())
+            state += " (expired)";
+        if (k->disabled())
+            state += " [switched off]";
+        bool first = true;
+        for (const auto& u : k->userIds) {
+            if (first) {
+                std::printf("%s  %4d  %s %s %s%s\n", k->secret ? "sec" : "pub", k->bits,
+                            k->keyId.c_str(), ShowDate(k->created).c_str(), Visible(u.text).c_str(),
+                            Visible(state).c_str());
+            } else {
+                std::printf("%39s%s\n", "", Visible(u.text).c_str());
+            }
+            first = false;
+            if (c.args.certifications) {
+                for (const auto& s : u.certifications) {
+                    std::printf("sig         %s %s %s\n", s.keyId.c_str(),
+                                ShowDate(s.created).c_str(), Visible(s.userId).c_str());
+                }
+            }
+        }
+        if (c.args.fingerprints) {
+            std::printf("          Key fingerprint = %s\n",
+                        ShowFingerprint(k->fingerprint).c_str());
+        }
+    }
+    std::printf("%d matching key%s found.\n", shown, shown == 1 ? "" : "s");
+    std::fflush(stdout);
+    NoteVersion3(c, secret ? c.session.version3Secret() : c.session.version3Public(), ring);
+    return shown > 0 || pattern.empty() ? kSuccess : kFailure;
+}
+
+int KeyRemove(Context& c) {
+    bool secret = NamesSecring(c);
+    std::vector<KeyEntry> keys;
+    const KeyEntry* key = FindKey(c, keys, secret);
+    if (key == nullptr)
+        return kFailure;
+    ShowKeyLine(c.terminal, *key);
+    std::string fpr = key->fingerprint;
+    if (secret) {
+        if (!c.terminal.confirm("Are you sure you want to remove this secret key"))
+            return kFailure;
+        c.session.removeSecretBlock(fpr);
+        return Commit(c) ? (c.terminal.say("Secret key removed."), kSuccess) : kFailure;
+    }
+    std::string pattern = UserIdWords(c);
+    std::vector<size_t> matching;
+    for (size_t i = 0; i < key->userIds.size(); ++i) {
+        if (pattern.empty() || UserIdMatches(pattern, key->userIds[i].text))
+            matching.push_back(i);
+    }
+    if (key->userIds.size() > 1 && matching.size() < key->userIds.size() && !matching.empty() &&
+        c.terminal.confirm("This key has " + std::to_string(key->userIds.size()) +
+                           " user ids. Remove only the user id \"" +
+                           key->userIds[matching[0]].text + "\"")) {
+        if (!EditKey(c, fpr, {"uid " + std::to_string(matching[0] + 1), "deluid"},
+                     {"keyedit.remove.uid.okay"}, Rings::Public)) {
+            c.terminal.say("The user id could not be removed.");
+            return kFailure;
+        }
+        return Commit(c) ? (c.terminal.say("User id removed."), kSuccess) : kFailure;
+    }
+    if (!c.terminal.confirm("Are you sure you want to remove this key"))
+        return kFailure;
+    GpgJob job;
+    job.args = {"--batch", "--yes", "--delete-keys", fpr};
+    if (!c.session.gpg(Rings::Public).run(job).ok()) {
+        c.terminal.say("The key could not be removed.");
+        return kFailure;
+    }
+    c.terminal.say("Key removed from " + c.session.pubringPath() + ".");
+    if (c.session.hasSecret(fpr) &&
+        c.terminal.confirm("Its secret key is in " + c.session.secringPath() +
+                           " too. Remove the secret key as well")) {
+        c.session.removeSecretBlock(fpr);
+        c.terminal.say("Secret key removed.");
+    }
+    return Commit(c) ? kSuccess : kFailure;
+}
+
+namespace {
+
+bool Revoke(Context& c, const KeyEntry& key) {
+    if (!Sync(c))
+        return false;
+    GpgAnswer passphrase = PassphraseAnswer(c.terminal);
+    GpgJob job;
+    job.args = {"--armor", "--gen-revoke", key.fingerprint};
+    job.answer = [&](const std::string& kind, const std::string& keyword,
+                     const std::vector<std::string>& status) -> std::optional<std::string> {
+        if (kind == "GET_BOOL" &&
+            (keyword == "gen_revoke.okay" || keyword == "ask_revocation_reason.okay")) {
+            return "y";
+        }
+        if (keyword == "ask_revocation_reason.code")
+            return "0";
+        if (keyword == "ask_revocation_reason.text")
+            return "";
+        return passphrase(kind, keyword, status);
+    };
+    auto out = c.session.gpg(Rings::WithSecret).run(job);
+    if (!out.ok() || out.output.empty())
+        return false;
+    GpgJob import;
+    import.args = {"--batch", "--import"};
+    import.input = &out.output;
+    return c.session.gpg(Rings::Public).run(import).ok();
+}
+
+}  // namespace
+
+int KeyDisable(Context& c) {
+    std::vector<KeyEntry> keys;
+    const KeyEntry* key = FindKey(c, keys, false);
+    if (key == nullptr)
+        return kFailure;
+    ShowKeyLine(c.terminal, *key);
+    std::string error;
+    if (!c.session.checkWritable(c.session.pubringPath(), error)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    if (c.session.hasSecret(key->fingerprint) && !key->revoked()) {
+        if (c.terminal.confirm("Do you want to revoke your own key permanently")) {
+            if (!Revoke(c, *key)) {
+                c.terminal.say("The key could not be revoked.");
+                return kFailure;
+            }
+            c.terminal.say("Key revoked.");
+            return Commit(c) ? kSuccess : kFailure;
+        }
+    }
+    bool off = key->disabled();
+    if (!c.terminal.confirm(off ? "The key is switched off. Switch it on again"
+                                : "Switch this key off, so that it is not used")) {
+        return kFailure;
+    }
+    if (!EditKey(c, key->fingerprint, {off ? "enable" : "disable"}, {}, Rings::Public)) {
+        c.terminal.say("GnuPG could not change the key.");
+        return kFailure;
+    }
+    c.terminal.say(off ? "Key switched on." : "Key switched off.");
+    return Commit(c) ? kSuccess : kFailure;
+}
+
+namespace {
+
+int EditTrust(Context& c, const KeyEntry& key) {
+    c.terminal.say("How far do you trust \"" + key.primaryUserId() +
+                   "\" to certify other people's keys to you?");
+    auto answer = c.terminal.askLine("(1 = I don't know, 2 = No, 3 = Usually, 4 = Yes, always) ? ");
+    static const char* const kLevels[] = {"2", "3", "4", "5"};  // GnuPG's owner-trust values
+    if (!answer || answer->size() != 1 || (*answer)[0] < '1' || (*answer)[0] > '4') {
+        c.terminal.say("Trust left as it was.");
+        return kFailure;
+    }
+    std::string line = key.fingerprint + ":" + kLevels[(*answer)[0] - '1'] + ":\n";
+    GpgJob job;
+    job.args = {"--import-ownertrust"};
+    job.input = &line;
+    if (!c.session.gpg(Rings::Public).run(job).ok())
+        return kFailure;
+    c.terminal.say("Trust set.");
+    return Commit(c) ? kSuccess : kFailure;
+}
+
+// Runs one gpg command on our own key, answering pass-phrase questions with
+// `passphrase`, asked once when still empty.
+bool OwnKeyCommand(Context& c, std::vector<std::string> args, std::string& passphrase) {
+    if (passphrase.empty()) {
+        auto typed = c.terminal.askPassphrase("Enter the pass phrase of your secret key: ", false);
+        if (!typed)
+            return false;
+        passphrase = *typed;
+    }
+    GpgJob job;
+    job.args = std::move(args);
+    job.answer = PassphraseAnswer(c.terminal, passphrase);
+    return c.session.gpg(Rings::WithSecret).run(job).ok();
+}
+
+bool ChangePassphrase(Context& c, const KeyEntry& key, std::string& passphrase) {
+    auto old = c.terminal.askPassphrase("Enter your current pass phrase: ", false);
+    if (!old)
+        return false;
+    auto fresh = c.terminal.askPassphrase("Enter the new pass phrase: ", true);
+    if (!fresh)
+        return false;
+    int asked = 0;
+    GpgJob job;
+    job.args = {"--passwd", key.fingerprint};
+    job.answer = [&](const std::string& kind, const std::string& keyword,
+                     const std::vector<std::string>&) -> std::optional<std::string> {
+        if (kind != "GET_HIDDEN" || keyword != "passphrase.enter")
+            return std::nullopt;
+        return asked++ == 0 ? *old : *fresh;
+    };
+    auto out = c.session.gpg(Rings::WithSecret).run(job);
+    if (!out.ok() || out.has("BAD_PASSPHRASE"))
+        return false;
+    passphrase = *fresh;
+    return true;
+}
+
+}  // namespace
+
+int KeyEdit(Context& c) {
+    std::vector<KeyEntry> keys;
+    const KeyEntry* key = FindKey(c, keys, false);
+    if (key == nullptr)
+        return kFailure;
+    ShowKeyLine(c.terminal, *key);
+    std::string error;
+    if (!c.session.checkWritable(c.session.pubringPath(), error)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    if (!c.session.hasSecret(key->fingerprint))
+        return EditTrust(c, *key);
+    if (!c.session.checkWritable(c.session.secringPath(), error) || !Sync(c)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    std::string passphrase;
+    bool changed = false;
+    if (c.terminal.confirm("Do you want to add a new user id")) {
+        auto uid = AskUserId(c, "Enter the new user id: ");
+        if (!uid || !OwnKeyCommand(c, {"--quick-add-uid", key->fingerprint, *uid}, passphrase)) {
+            c.terminal.say("The user id was not added.");
+            return kFailure;
+        }
+        changed = true;
+        if (c.terminal.confirm("Make it the primary user id") &&
+            !OwnKeyCommand(c, {"--quick-set-primary-uid", key->fingerprint, *uid}, passphrase)) {
+            c.terminal.say("The primary user id was not changed.");
+            return kFailure;
+        }
+    }
+    if (c.terminal.confirm("Do you want to change your pass phrase")) {
+        if (!ChangePassphrase(c, *key, passphrase)) {
+            c.terminal.say("The pass phrase was not changed.");
+            return kFailure;
+        }
+        changed = true;
+        c.terminal.say("Pass phrase changed.");
+    }
+    if (!changed)
+        return kFailure;
+    if (!c.session.exportSecret(key->fingerprint, passphrase, error)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    return Commit(c) ? kSuccess : kFailure;
+}
+
+int KeySign(Context& c) {
+    std::vector<KeyEntry> keys = c.session.listPublic(false);
+    const KeyEntry* key = ChooseKey(c, keys, UserIdWords(c), "the key to certify");
+    if (key == nullptr || !Sync(c))
+        return kFailure;
+    std::vector<KeyEntry> own = c.session.listSecret();
+    const KeyEntry* signer =
+        ChooseKey(c, own, c.args.signer.value_or(c.config.myName), "your own key");
+    if (signer == nullptr)
+        return kFailure;
+    ShowKeyWithFingerprint(c.terminal, *key);
+    if (!c.terminal.confirm("Are you sure you want to certify this key with your key \"" +
+                            signer->primaryUserId() + "\"")) {
+        return kFailure;
+    }
+    GpgJob job;
+    job.args = {"--local-user", signer->fingerprint, "--quick-sign-key", key->fingerprint};
+    job.answer = PassphraseAnswer(c.terminal);
+    auto out = c.session.gpg(Rings::WithSecret).run(job);
+    if (out.has("ALREADY_SIGNED")) {
+        c.terminal.say("This key is already certified by your key.");
+        return kFailure;
+    }
+    if (!out.ok()) {
+        c.terminal.say("The key was not certified (bad pass phrase?).");
+        return kFailure;
+    }
+    c.terminal.say("Key certified.");
+    return Commit(c) ? kSuccess : kFailure;
+}
+
+int KeyExtract(Context& c) {
+    const auto& w = c.args.words;
+    if (w.size() % 2 != 0 || w.empty()) {
+        c.terminal.say("Give the user id and then the key file, each the same number of words.");
+        return kFailure;
+    }
+    std::string uid = JoinWords(w, 0, w.size() / 2);
+    std::string file = JoinWords(w, w.size() / 2, w.size());
+    if (Extension(file).empty())
+        file += c.args.armour ? ".asc" : ".pgp";
+    bool secret = NamesSecring(c);
+    std::vector<KeyEntry> keys = secret ? c.session.listSecret() : c.session.listPublic(false);
+    const KeyEntry* key = ChooseKey(c, keys, uid, "the key");
+    if (key == nullptr || !OutputAllowed(c, file, c.session.pubringPath()))
+        return kFailure;
+    std::string data;
+    if (secret) {
+        for (const auto& b : c.session.secretBlocks()) {
+            if (b.fingerprint == key->fingerprint)
+                data = b.bytes;
+        }
+        if (c.args.armour)
+            data = Armour(data, "PRIVATE KEY BLOCK");
+    } else {
+        GpgJob job;
+        job.args = {"--export", key->fingerprint};
+        if (c.args.armour)
+            job.args.insert(job.args.begin(), "--armor");
+        data = c.session.gpg(Rings::Public).run(job).output;
+    }
+    std::string error;
+    if (data.empty() ||
+        !WriteFileAtomically(file, data, secret ? Secrecy::Secret : Secrecy::Plain, error)) {
+        c.terminal.say("The key was not extracted. " + error);
+        return kFailure;
+    }
+    c.terminal.say("Key \"" + key->primaryUserId() + "\" written to " + file + ".");
+    return kSuccess;
+}
+
+}  // namespace pgp

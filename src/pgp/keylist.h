@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Keys as GnuPG's colon listing describes them, and the user-id matching of
+// PGP 2 done on them: a case-insensitive substring of a user id (with `*` and
+// `?` as wildcards), or "0x" followed by the end of a key id.
+
+namespace pgp {
+
+struct Certification {
+    std::string keyId;
+    std::string userId;  // of the certifier, when the keyring holds its key
+    std::string created;
+    std::string sigClass;
+};
+
+struct UserIdEntry {
+    std::string text;
+    char validity = '-';
+    std::vector<Certification> certifications;
+};
+
+struct SubKeyEntry {
+    std::string keyId;
+    std::string fingerprint;
+    char validity = '-';
+    std::string capabilities;
+};
+
+struct KeyEntry {
+    bool secret = false;
+    std::string keyId;  // 16 hex digits
+    std::string fingerprint;
+    int algorithm = 0;
+    int bits = 0;
+    std::string created;  // seconds since the epoch
+    char validity = '-';
+    char ownerTrust = '-';
+    std::string capabilities;  // field 12: capital letters for the whole key, D when off
+    std::vector<UserIdEntry> userIds;
+    std::vector<SubKeyEntry> subKeys;
+
+    bool revoked() const { return validity == 'r'; }
+    bool expired() const { return validity == 'e'; }
+    bool disabled() const { return capabilities.find('D') != std::string::npos; }
+    bool canEncrypt() const { return capabilities.find('E') != std::string::npos; }
+    bool canSign() const { return capabilities.find('S') != std::string::npos; }
+    // Valid by trusted certifications: full or ultimate validity.
+    bool valid() const { return validity == 'f' || validity == 'u'; }
+    std::string primaryUserId() const { return userIds.empty() ? "" : userIds.front().text; }
+};
+
+std::vector<KeyEntry> ParseColonListing(std::string_view listing);
+
+bool KeyMatches(const KeyEntry& key, std::string_view pattern);
+std::vector<const KeyEntry*> MatchKeys(const std::vector<KeyEntry>& keys, std::string_view pattern);
+
+// "2024/12/23" from seconds since the epoch.
+std::string ShowDate(const std::string& epochSeconds);
+// The fingerprint in groups of four.
+std::string ShowFingerprint(const std::string& fingerprint);
+std::string AlgorithmName(int algorithm);
+
+}  // namespace pgp

@@ -1,0 +1,225 @@
+#include "pgp/packets.h"
+
+#include <array>
+
+#include "pgp/text.h"
+
+namespace pgp {
+
+namespace {
+
+constexpr int kSecretKeyTag = 5;
+constexpr int kPublicKeyTag = 6;
+
+struct Packet {
+    int tag = -1;
+    size_t bodyOffset = 0;
+    size_t bodyLength = 0;
+};
+
+unsigned Byte(std::string_view d, size_t i) {
+    return static_cast<unsigned char>(d[i]);
+}
+
+// The packet at `at`, or nothing when its header is malformed or it runs past
+// the end. Partial and indeterminate lengths never occur in keyrings.
+std::optional<Packet> ReadPacket(std::string_view d, size_t at) {
+    if (at >= d.size() || !(Byte(d, at) & 0x80)) {
+        return std::nullopt;
+    }
+    unsigned first = Byte(d, at);
+    Packet p;
+    size_t pos = at + 1;
+    size_t length = 0;
+    if (first & 0x40) {
+        p.tag = static_cast<int>(first & 0x3f);
+        if (pos >= d.size())
+            return std::nullopt;
+        unsigned o1 = Byte(d, pos++);
+        if (o1 < 192) {
+            length = o1;
+        } else if (o1 < 224) {
+            if (pos >= d.size())
+                return std::nullopt;
+            length = ((o1 - 192) << 8) + Byte(d, pos++) + 192;
+        } else if (o1 == 255) {
+            if (pos + 4 > d.size())
+                return std::nullopt;
+            for (int i = 0; i < 4; ++i)
+                length = (length << 8) | Byte(d, pos++);
+        } else {
+            return std::nullopt;
+        }
+    } else {
+        p.tag = static_cast<int>((first >> 2) & 0x0f);
+        unsigned type = first & 3;
+        if (type == 3)
+            return std::nullopt;
+        size_t bytes = type == 0 ? 1 : (type == 1 ? 2 : 4);
+        if (pos + bytes > d.size())
+            return std::nullopt;
+        for (size_t i = 0; i < bytes; ++i)
+            length = (length << 8) | Byte(d, pos++);
+    }
+    if (length > d.size() - pos) {
+        return std::nullopt;
+    }
+    p.bodyOffset = pos;
+    p.bodyLength = length;
+    return p;
+}
+
+bool IsKeyTag(int tag) {
+    return tag == kSecretKeyTag || tag == kPublicKeyTag;
+}
+
+}  // namespace
+
+std::optional<std::vector<KeyBlock>> SplitKeyBlocks(std::string_view data) {
+    std::vector<KeyBlock> blocks;
+    size_t at = 0;
+    while (at < data.size()) {
+        auto p = ReadPacket(data, at);
+        if (!p) {
+            return std::nullopt;
+        }
+        if (IsKeyTag(p->tag)) {
+            if (p->bodyLength == 0)
+                return std::nullopt;
+            KeyBlock b;
+            b.offset = at;
+            b.version = static_cast<int>(Byte(data, p->bodyOffset));
+            b.secret = p->tag == kSecretKeyTag;
+            blocks.push_back(b);
+        } else if (blocks.empty()) {
+            return std::nullopt;
+        }
+        at = p->bodyOffset + p->bodyLength;
+        blocks.back().length = at - blocks.back().offset;
+    }
+    return blocks;
+}
+
+int FirstPacketTag(std::string_view data) {
+    auto p = ReadPacket(data, 0);
+    return p ? p->tag : -1;
+}
+
+bool LooksArmoured(std::string_view data) {
+    return data.find("-----BEGIN PGP ") != std::string_view::npos;
+}
+
+namespace {
+
+constexpr std::string_view kBase64 =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) {
+    size_t i = kBase64.find(c);
+    return i == std::string_view::npos ? -1 : static_cast<int>(i);
+}
+
+std::string Base64Decode(std::string_view text) {
+    std::string out;
+    unsigned accumulator = 0;
+    int bits = 0;
+    for (char c : text) {
+        int v = Base64Value(c);
+        if (v < 0)
+            continue;
+        accumulator = (accumulator << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((accumulator >> bits) & 0xff);
+        }
+    }
+    return out;
+}
+
+std::string Base64Encode(std::string_view data) {
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        unsigned v = (Byte(data, i) << 16) | (Byte(data, i + 1) << 8) | Byte(data, i + 2);
+        for (int s = 18; s >= 0; s -= 6)
+            out += kBase64[(v >> s) & 63];
+    }
+    size_t rest = data.size() - i;
+    if (rest > 0) {
+        unsigned v = Byte(data, i) << 16;
+        if (rest == 2)
+            v |= Byte(data, i + 1) << 8;
+        out += kBase64[(v >> 18) & 63];
+        out += kBase64[(v >> 12) & 63];
+        out += rest == 2 ? kBase64[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// The 24-bit checksum that armour carries (not a cryptographic hash).
+unsigned Crc24(std::string_view data) {
+    unsigned crc = 0xB704CE;
+    for (char ch : data) {
+        crc ^= static_cast<unsigned>(static_cast<unsigned char>(ch)) << 16;
+        for (int i = 0; i < 8; ++i) {
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864CFB;
+        }
+    }
+    return crc & 0xFFFFFF;
+}
+
+}  // namespace
+
+std::optional<std::string> Dearmour(std::string_view data) {
+    std::string out;
+    bool found = false;
+    size_t at = 0;
+    while ((at = data.find("-----BEGIN PGP ", at)) != std::string_view::npos) {
+        size_t headerEnd = data.find('\n', at);
+        if (headerEnd == std::string_view::npos)
+            break;
+        // Armour headers end at the first empty line.
+        size_t body = headerEnd + 1;
+        while (body < data.size()) {
+            size_t eol = data.find('\n', body);
+            if (eol == std::string_view::npos)
+                eol = data.size();
+            std::string_view line = data.substr(body, eol - body);
+            body = eol + 1;
+            if (line.empty() || line == "\r")
+                break;
+        }
+        size_t end = data.find("-----END PGP ", body);
+        if (end == std::string_view::npos)
+            break;
+        std::string_view text = data.substr(body, end - body);
+        size_t crc = text.rfind("\n=");
+        if (crc != std::string_view::npos)
+            text = text.substr(0, crc);
+        out += Base64Decode(text);
+        found = true;
+        at = end + 1;
+    }
+    if (!found)
+        return std::nullopt;
+    return out;
+}
+
+std::string Armour(std::string_view binary, std::string_view kind) {
+    std::string text = Base64Encode(binary);
+    std::string out = "-----BEGIN PGP " + std::string(kind) + "-----\n\n";
+    for (size_t i = 0; i < text.size(); i += 64)
+        out += text.substr(i, 64) + "\n";
+    unsigned crc = Crc24(binary);
+    std::string crcBytes{static_cast<char>(crc >> 16), static_cast<char>((crc >> 8) & 0xff),
+                         static_cast<char>(crc & 0xff)};
+    out += "=" + Base64Encode(crcBytes) + "\n";
+    out += "-----END PGP " + std::string(kind) + "-----\n";
+    return out;
+}
+
+}  // namespace pgp

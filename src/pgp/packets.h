@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The outer structure of OpenPGP data, read from the packet headers alone:
+// enough to split a keyring file into the block of each key, to see which
+// keys are of version 3 (PGP 2), and to undo or add ASCII armour. Nothing here
+// looks inside a packet beyond the key packet's version byte.
+
+namespace pgp {
+
+struct KeyBlock {
+    size_t offset = 0;
+    size_t length = 0;
+    int version = 0;      // of the key packet: 2 or 3 for PGP 2's keys, 4 and up for GnuPG's
+    bool secret = false;  // a secret-key packet starts it
+};
+
+// The blocks of a keyring file, or nothing when the data is not a well-formed
+// sequence of key blocks (garbage, truncated, or not starting with a key).
+std::optional<std::vector<KeyBlock>> SplitKeyBlocks(std::string_view data);
+
+// The tag of the first packet, or -1 when the data does not start with one.
+int FirstPacketTag(std::string_view data);
+
+bool LooksArmoured(std::string_view data);
+// The binary content of every armoured block in `data`, in order; nothing
+// when none decodes.
+std::optional<std::string> Dearmour(std::string_view data);
+std::string Armour(std::string_view binary, std::string_view kind);
+
+}  // namespace pgp

@@ -1,0 +1,132 @@
+#include "pgp/program.h"
+
+#include <cstdlib>
+
+#include "pgp/arguments.h"
+#include "pgp/commands.h"
+#include "pgp/files.h"
+#include "pgp/interrupt.h"
+#include "pgp/text.h"
+#include "pgp/usage.h"
+
+namespace pgp {
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kInterrupted = 130;
+
+bool IsKeyAction(Action a) {
+    return a != Action::Usage && a != Action::Encrypt && a != Action::Sign &&
+           a != Action::Conventional && a != Action::Decrypt;
+}
+
+// -1 for none, -2 for a value that is not a descriptor.
+int PassphraseFd() {
+    const char* text = std::getenv("PGPPASSFD");
+    if (text == nullptr || *text == '\0')
+        return -1;
+    char* end = nullptr;
+    long fd = std::strtol(text, &end, 10);
+    if (*end != '\0' || fd < 0 || fd > 1024)
+        return -2;
+    return static_cast<int>(fd);
+}
+
+// The key directory and public keyring of the command.
+void KeyPlace(const Arguments& a, std::string& dir, std::string& pubring) {
+    dir = DefaultKeyDir();
+    pubring = dir + "/pubring.pgp";
+    if (!IsKeyAction(a.action) || !a.keyring)
+        return;
+    const std::string& ring = *a.keyring;
+    std::string full = ring.find('/') == std::string::npos ? dir + "/" + ring : ring;
+    dir = DirName(full);
+    if (BaseName(full) != "secring.pgp")
+        pubring = full;
+    else
+        pubring = dir + "/pubring.pgp";
+}
+
+int Dispatch(Context& c) {
+    switch (c.args.action) {
+        case Action::Encrypt:
+        case Action::Sign:
+            return EncryptOrSign(c);
+        case Action::Conventional:
+            return Conventional(c);
+        case Action::Decrypt:
+            return Decrypt(c);
+        case Action::KeyAdd:
+            return KeyAdd(c);
+        case Action::KeyView:
+            return KeyView(c);
+        case Action::KeyRemove:
+            return KeyRemove(c);
+        case Action::KeyDisable:
+            return KeyDisable(c);
+        case Action::KeyEdit:
+            return KeyEdit(c);
+        case Action::KeySign:
+            return KeySign(c);
+        case Action::KeyExtract:
+            return KeyExtract(c);
+        case Action::KeyGenerate:
+            return KeyGenerate(c);
+        case Action::Usage:
+            break;
+    }
+    return kUsageError;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv) {
+    Arguments args = ParseArguments(argv);
+    int passFd = PassphraseFd();
+    Terminal terminal(args.batch, passFd < 0 ? -1 : passFd);
+    if (args.passphraseGiven) {
+        terminal.say(
+            "A pass phrase is never taken from the command line (-z). Type it when"
+            " asked, or give it on a descriptor named by PGPPASSFD.");
+        return kUsageError;
+    }
+    if (!args.error.empty()) {
+        terminal.say("pgp: " + args.error + ".");
+        terminal.sayRaw(kUsage);
+        return kUsageError;
+    }
+    if (args.action == Action::Usage) {
+        terminal.sayRaw(kUsage);
+        return argv.empty() || args.letters == "h" ? 0 : kUsageError;
+    }
+    if (passFd == -2) {
+        terminal.say("PGPPASSFD must be the number of an open descriptor.");
+        return kUsageError;
+    }
+    if (std::getenv("PGPPASS") != nullptr) {
+        terminal.say(
+            "PGPPASS is ignored: a pass phrase is never taken from the environment."
+            " Type it when asked, or use PGPPASSFD.");
+    }
+    InstallInterruptHandlers();
+    std::string dir, pubring, error;
+    KeyPlace(args, dir, pubring);
+    int result = kFailure;
+    {
+        Session session(terminal);
+        if (!session.open(dir, pubring, error)) {
+            terminal.say(error);
+        } else {
+            Context context{args, terminal, session, ReadConfig(dir)};
+            result = Dispatch(context);
+        }
+    }
+    if (Interrupted()) {
+        terminal.say("Interrupted; no file was changed.");
+        return kInterrupted;
+    }
+    return result;
+}
+
+}  // namespace pgp

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pgp {
+
+// Our pgp from its arguments (argv without the program name) to its exit code.
+int RunProgram(const std::vector<std::string>& args);
+
+}  // namespace pgp

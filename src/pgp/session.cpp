@@ -1,0 +1,383 @@
+#include "pgp/session.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "pgp/files.h"
+#include "pgp/interrupt.h"
+#include "pgp/packets.h"
+#include "pgp/text.h"
+
+namespace pgp {
+
+namespace {
+
+constexpr const char* kHomePattern = "/tmp/pgp-XXXXXX";
+constexpr const char* kAgentConf =
+    "default-cache-ttl 0\nmax-cache-ttl 0\nallow-loopback-pinentry\n";
+constexpr const char* kTrustDbName = "trustdb.gpg";
+
+std::string HomePub(const std::string& home) {
+    return home + "/pubring.pgp";
+}
+std::string HomeSecPub(const std::string& home) {
+    return home + "/secpub.pgp";
+}
+std::string HomeTrust(const std::string& home) {
+    return home + "/trustdb.gpg";
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path);
+}
+
+bool WritePlain(const std::string& path, std::string_view data) {
+    std::string error;
+    return WriteFileAtomically(path, data, Secrecy::Secret, error);
+}
+
+// The version-3 blocks of `before` that `after` no longer holds, appended:
+// GnuPG cannot read them, and a keyring never loses one.
+std::string KeepVersion3(const std::string& before, const std::string& after) {
+    auto old = SplitKeyBlocks(before);
+    if (!old)
+        return after;
+    std::string out = after;
+    for (const auto& b : *old) {
+        if (b.version >= 4)
+            continue;
+        std::string block = before.substr(b.offset, b.length);
+        if (out.find(block) == std::string::npos)
+            out += block;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DefaultKeyDir() {
+    const char* path = std::getenv("PGPPATH");
+    if (path != nullptr && *path != '\0')
+        return path;
+    return ".";
+}
+
+Session::~Session() {
+    if (!home_.empty()) {
+        stopAgent();
+        ::nftw(home_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+void Session::stopAgent() {
+    if (!PathExists(home_ + "/S.gpg-agent"))
+        return;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int nullFd = ::open("/dev/null", O_RDWR);
+        ::dup2(nullFd, 0), ::dup2(nullFd, 1), ::dup2(nullFd, 2);
+        ::setenv("GNUPGHOME", home_.c_str(), 1);
+        ::execlp("gpgconf", "gpgconf", "--homedir", home_.c_str(), "--kill", "gpg-agent",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool Session::readKeyring(const std::string& path, std::string& data, int& v3, std::string& error) {
+    if (!PathExists(path))
+        return true;
+    auto got = ReadWholeFile(path, error);
+    if (!got) {
+        error = "Cannot read the keyring " + error + ".";
+        return false;
+    }
+    data = std::move(*got);
+    if (data.empty())
+        return true;
+    auto blocks = SplitKeyBlocks(data);
+    if (!blocks) {
+        error = "The keyring " + path + " is damaged or not a keyring; it is left as it is.";
+        return false;
+    }
+    for (const auto& b : *blocks) {
+        if (b.version < 4)
+            ++v3;
+    }
+    return true;
+}
+
+bool Session::open(const std::string& keyDir, const std::string& pubring, std::string& error) {
+    keyDir_ = keyDir;
+    pubring_ = pubring;
+    secring_ = keyDir + "/secring.pgp";
+    trustdb_ = keyDir + "/" + kTrustDbName;
+    lockFd_ = ::open(keyDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd_ < 0) {
+        error = "Cannot use the key directory " + keyDir + ": " + std::strerror(errno) + ".";
+        return false;
+    }
+    while (::flock(lockFd_, LOCK_EX) != 0) {
+        if (errno != EINTR || Interrupted()) {
+            error = "Cannot lock the key directory " + keyDir + ".";
+            return false;
+        }
+    }
+    pubExisted_ = PathExists(pubring_);
+    secExisted_ = PathExists(secring_);
+    trustExisted_ = PathExists(trustdb_);
+    if (!readKeyring(pubring_, pubOriginal_, v3Public_, error) ||
+        !readKeyring(secring_, secOriginal_, v3Secret_, error)) {
+        return false;
+    }
+    if (trustExisted_) {
+        auto got = ReadWholeFile(trustdb_, error);
+        if (!got) {
+            error = "Cannot read the trust database " + error + ".";
+            return false;
+        }
+        trustOriginal_ = std::move(*got);
+    }
+    char name[32];
+    std::strcpy(name, kHomePattern);
+    if (::mkdtemp(name) == nullptr) {
+        error = std::string("Cannot make a working directory in /tmp: ") + std::strerror(errno);
+        return false;
+    }
+    home_ = name;
+    bool ok = WritePlain(home_ + "/gpg-agent.conf", kAgentConf) &&
+              WritePlain(HomePub(home_), pubOriginal_) && WritePlain(HomeSecPub(home_), "") &&
+              (!trustExisted_ || WritePlain(HomeTrust(home_), trustOriginal_));
+    if (!ok) {
+        error = "Cannot prepare the working directory " + home_ + ".";
+        return false;
+    }
+    return true;
+}
+
+Gpg Session::gpg(Rings rings) const {
+    std::vector<std::string> args{"--homedir",
+                                  home_,
+                                  "--no-tty",
+                                  "--no-greeting",
+                                  "--with-colons",
+                                  "--fixed-list-mode",
+                                  "--pinentry-mode",
+                                  "loopback",
+                                  "--no-symkey-cache",
+                                  "--no-default-keyring",
+                                  "--trustdb-name",
+                                  HomeTrust(home_),
+                                  "--trust-model",
+                                  "pgp",
+                                  "--marginals-needed",
+                                  "2",
+                                  "--completes-needed",
+                                  "1",
+                                  "--no-auto-key-retrieve",
+                                  "--keyid-format",
+                                  "long",
+                                  "--display-charset",
+                                  "utf-8",
+                                  "--utf8-strings",
+                                  "--lock-never",
+                                  "--no-permission-warning"};
+    if (rings != Rings::SecretOnly) {
+        args.insert(args.end(), {"--keyring", "gnupg-ring:" + HomePub(home_)});
+    }
+    if (rings != Rings::Public) {
+        args.insert(args.end(), {"--keyring", "gnupg-ring:" + HomeSecPub(home_)});
+    }
+    return Gpg(home_, args);
+}
+
+std::string Session::fingerprintOf(const std::string& block) {
+    GpgJob job;
+    job.args = {"--import-options", "show-only", "--import"};
+    job.input = &block;
+    auto out = gpg(Rings::SecretOnly).run(job);
+    auto keys = ParseColonListing(out.output);
+    return keys.empty() ? "" : keys.front().fingerprint;
+}
+
+std::vector<SecretBlock>& Session::secretBlocks() {
+    if (!secret_) {
+        secret_.emplace();
+        auto blocks = SplitKeyBlocks(secOriginal_);
+        for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{}) {
+            SecretBlock s;
+            s.bytes = secOriginal_.substr(b.offset, b.length);
+            s.version = b.version;
+            if (b.version >= 4)
+                s.fingerprint = fingerprintOf(s.bytes);
+            secret_->push_back(std::move(s));
+        }
+    }
+    return *secret_;
+}
+
+bool Session::hasSecret(const std::string& fingerprint) {
+    for (const auto& b : secretBlocks()) {
+        if (!fingerprint.empty() && b.fingerprint == fingerprint)
+            return true;
+    }
+    return false;
+}
+
+void Session::putSecretBlock(const std::string& fingerprint, std::string bytes) {
+    secretChanged_ = true;
+    for (auto& b : secretBlocks()) {
+        if (b.fingerprint == fingerprint) {
+            b.bytes = std::move(bytes);
+            return;
+        }
+    }
+    secretBlocks().push_back({std::move(bytes), fingerprint, 4});
+}
+
+void Session::removeSecretBlock(const std::string& fingerprint) {
+    auto& blocks = secretBlocks();
+    for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+        if (it->fingerprint == fingerprint) {
+            blocks.erase(it);
+            secretChanged_ = true;
+            return;
+        }
+    }
+}
+
+bool Session::syncSecret(std::string& error) {
+    if (synced_)
+        return true;
+    synced_ = true;
+    std::string modern;
+    for (const auto& b : secretBlocks()) {
+        if (b.version >= 4)
+            modern += b.bytes;
+    }
+    if (modern.empty())
+        return true;
+    GpgJob job;
+    job.args = {"--batch", "--import"};
+    job.input = &modern;
+    auto out = gpg(Rings::SecretOnly).run(job);
+    if (!out.ok() && !out.has("IMPORT_RES")) {
+        error = "GnuPG could not take the secret keys of " + secring_ + ".";
+        return false;
+    }
+    // Our own keys are trusted fully, as PGP 2 trusted them.
+    std::string trust;
+    for (const auto& b : secretBlocks()) {
+        if (!b.fingerprint.empty())
+            trust += b.fingerprint + ":6:\n";
+    }
+    GpgJob own;
+    own.args = {"--import-ownertrust"};
+    own.input = &trust;
+    gpg(Rings::SecretOnly).run(own);
+    return true;
+}
+
+std::vector<KeyEntry> Session::listPublic(bool certifications) {
+    GpgJob job;
+    job.args = {"--with-fingerprint", certifications ? "--list-sigs" : "--list-keys"};
+    return ParseColonListing(gpg(Rings::Public).run(job).output);
+}
+
+std::vector<KeyEntry> Session::listSecret() {
+    std::string error;
+    syncSecret(error);
+    GpgJob job;
+    job.args = {"--with-fingerprint", "--list-secret-keys"};
+    auto keys = ParseColonListing(gpg(Rings::SecretOnly).run(job).output);
+    // Validity and switched-off state come from the public listing.
+    auto pub = [&] {
+        GpgJob p;
+        p.args = {"--with-fingerprint", "--list-keys"};
+        return ParseColonListing(gpg(Rings::SecretOnly).run(p).output);
+    }();
+    for (auto& k : keys) {
+        for (const auto& p : pub) {
+            if (p.fingerprint == k.fingerprint) {
+                k.validity = p.validity;
+                k.capabilities = p.capabilities;
+            }
+        }
+    }
+    return keys;
+}
+
+bool Session::exportSecret(const std::string& fingerprint, const std::string& passphrase,
+                           std::string& error) {
+    GpgJob job;
+    job.args = {"--export-secret-keys", fingerprint};
+    job.answer = [&](const std::string& kind, const std::string& keyword,
+                     const std::vector<std::string>&) -> std::optional<std::string> {
+        if (kind == "GET_HIDDEN" && keyword == "passphrase.enter")
+            return passphrase;
+        return std::nullopt;
+    };
+    auto out = gpg(Rings::WithSecret).run(job);
+    if (!out.ok() || out.output.empty()) {
+        error = "GnuPG could not export the secret key for secring.pgp.";
+        return false;
+    }
+    putSecretBlock(fingerprint, out.output);
+    return true;
+}
+
+bool Session::checkWritable(const std::string& path, std::string& error) const {
+    if (PathExists(path) ? ::access(path.c_str(), W_OK) != 0
+                         : ::access(DirName(path).c_str(), W_OK) != 0) {
+        error = "Cannot write " + path + ": " + std::strerror(errno) + "; nothing was changed.";
+        return false;
+    }
+    return true;
+}
+
+bool Session::commit(std::string& error) {
+    if (Interrupted()) {
+        error = "Interrupted; no file was changed.";
+        return false;
+    }
+    std::string ignored;
+    auto pub = ReadWholeFile(HomePub(home_), ignored).value_or(pubOriginal_);
+    auto trust = ReadWholeFile(HomeTrust(home_), ignored).value_or(trustOriginal_);
+    bool pubChanged = pub != pubOriginal_ && !(pub.empty() && !pubExisted_);
+    bool trustChanged = trust != trustOriginal_ && !trust.empty();
+    std::string sec;
+    if (secretChanged_) {
+        for (const auto& b : secretBlocks())
+            sec += b.bytes;
+    }
+    if ((pubChanged && !checkWritable(pubring_, error)) ||
+        (secretChanged_ && !checkWritable(secring_, error)) ||
+        (trustChanged && !checkWritable(trustdb_, error))) {
+        return false;
+    }
+    if (pubChanged &&
+        !WriteFileAtomically(pubring_, KeepVersion3(pubOriginal_, pub), Secrecy::Plain, error)) {
+        return false;
+    }
+    if (secretChanged_ && !WriteFileAtomically(secring_, sec, Secrecy::Secret, error)) {
+        return false;
+    }
+    if (trustChanged && !WriteFileAtomically(trustdb_, trust, Secrecy::Secret, error)) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pgp

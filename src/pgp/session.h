@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pgp/gpg.h"
+#include "pgp/keylist.h"
+#include "pgp/terminal.h"
+
+// One command's work on one key directory. The directory is locked for the
+// whole command. GnuPG works in a private home of its own (a short 0700
+// directory, never ~/.gnupg) holding copies of the public keyring and the
+// trust database and, when a secret key is needed, the secret keys of
+// secring.pgp, which stays their master copy. At the end the copies that
+// changed are written back whole and atomically, GnuPG's agent is stopped and
+// the home removed.
+
+namespace pgp {
+
+enum class Rings {
+    Public,      // the public keyring alone
+    WithSecret,  // the public keyring, then the public halves of our secret keys
+    SecretOnly,  // the public halves of our secret keys alone
+};
+
+struct SecretBlock {
+    std::string bytes;
+    std::string fingerprint;  // empty for a version-3 key
+    int version = 0;
+};
+
+class Session {
+  public:
+    explicit Session(Terminal& terminal) : terminal_(terminal) {}
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Locks the key directory, reads its keyrings and prepares the home.
+    bool open(const std::string& keyDir, const std::string& pubring, std::string& error);
+
+    const std::string& keyDir() const { return keyDir_; }
+    const std::string& pubringPath() const { return pubring_; }
+    const std::string& secringPath() const { return secring_; }
+
+    Gpg gpg(Rings rings) const;
+    // Brings the home in step with secring.pgp (once per command).
+    bool syncSecret(std::string& error);
+
+    std::vector<KeyEntry> listPublic(bool certifications);
+    std::vector<KeyEntry> listSecret();
+
+    std::vector<SecretBlock>& secretBlocks();
+    bool hasSecret(const std::string& fingerprint);
+    void putSecretBlock(const std::string& fingerprint, std::string bytes);
+    void removeSecretBlock(const std::string& fingerprint);
+    // Exports the secret key from the home into secring.pgp's block.
+    bool exportSecret(const std::string& fingerprint, const std::string& passphrase,
+                      std::string& error);
+
+    // The fingerprint of one key block, as GnuPG reads it (empty when it cannot).
+    std::string fingerprintOf(const std::string& block);
+
+    int version3Public() const { return v3Public_; }
+    int version3Secret() const { return v3Secret_; }
+
+    // A keyring file that will have to be written: refused early when it
+    // cannot be (read-only file or directory).
+    bool checkWritable(const std::string& path, std::string& error) const;
+    // Writes back whatever changed; false with a message when it could not.
+    bool commit(std::string& error);
+
+  private:
+    bool readKeyring(const std::string& path, std::string& data, int& v3, std::string& error);
+    void stopAgent();
+
+    Terminal& terminal_;
+    std::string keyDir_, pubring_, secring_, trustdb_;
+    std::string home_;
+    int lockFd_ = -1;
+    std::string pubOriginal_, trustOriginal_, secOriginal_;
+    bool pubExisted_ = false, trustExisted_ = false, secExisted_ = false;
+    int v3Public_ = 0, v3Secret_ = 0;
+    std::optional<std::vector<SecretBlock>> secret_;
+    bool secretChanged_ = false;
+    bool synced_ = false;
+};
+
+// The key directory when no keyring is named: PGPPATH when set and not
+// empty, else the current directory.
+std::string DefaultKeyDir();
+
+}  // namespace pgp

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small text helpers of our own pgp: case, suffixes, the escapes that GnuPG
+// uses in its machine output, and user-id patterns as PGP 2 matched them.
+
+namespace pgp {
+
+std::string Lower(std::string_view s);
+bool EndsWith(std::string_view s, std::string_view suffix);
+bool StartsWith(std::string_view s, std::string_view prefix);
+std::vector<std::string> SplitFields(std::string_view line, char separator);
+std::string JoinWords(const std::vector<std::string>& words, size_t first, size_t last);
+
+// "%XX" escapes of status lines, "\xXX" escapes of colon listings.
+std::string PercentUnescape(std::string_view s);
+std::string ColonUnescape(std::string_view s);
+
+// A user id pattern: a case-insensitive substring in which `*` stands for any
+// run of characters and `?` for any one.
+bool UserIdMatches(std::string_view pattern, std::string_view userId);
+
+// Text made safe for the terminal: control characters shown as replacements.
+std::string Visible(std::string_view s);
+
+}  // namespace pgp
