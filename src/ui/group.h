@@ -63,13 +63,16 @@ class Group : public View {
     bool modal() const { return modal_; }
     void beginModal();
     void leaveModal() { modal_ = false; }
+    void modalEnding(Command command) override;
 
   protected:
     // Draws what lies under the children (background, frame of a window).
     virtual void drawBackground(Canvas&) const {}
 
   private:
+    friend class View;
     void link(View* view);
+    void unlink(View* view);
     void routeKey(Event& event);
     void routeMouse(Event& event);
 

@@ -50,6 +50,8 @@ class ListViewer : public View {
     bool moveKey(KeyCode key);
     void moveBy(long delta);
     void updateScrollBars();
+    void bringIntoView();
+    void tellFocus();
     long itemAt(Point local) const;
 
     int columns_;

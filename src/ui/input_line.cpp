@@ -1,0 +1,132 @@
+#include "ui/input_line.h"
+
+#include "ui/utf8.h"
+
+namespace ui {
+
+namespace {
+
+// Characters an input line takes: anything printable, never a control.
+bool typeable(char32_t ch) {
+    return ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0) && ch <= 0x10FFFF &&
+           !(ch >= 0xD800 && ch <= 0xDFFF);
+}
+
+}  // namespace
+
+InputLine::InputLine(const Rect& bounds, std::size_t capacity) : View(bounds), capacity_(capacity) {
+    setSelectable(true);
+}
+
+void InputLine::setText(std::string_view text) {
+    text_.assign(text.substr(0, utf8::fitBytes(text, capacity_)));
+    first_ = 0;
+    moveTo(text_.size());
+}
+
+void InputLine::moveTo(std::size_t pos) {
+    cursor_ = pos;
+    scrollToCursor();
+}
+
+void InputLine::scrollToCursor() {
+    if (cursor_ < first_)
+        first_ = cursor_;
+    const std::size_t room = visibleCells() > 1 ? static_cast<std::size_t>(visibleCells() - 1) : 0;
+    while (first_ < cursor_ &&
+           utf8::length(std::string_view(text_).substr(first_, cursor_ - first_)) > room) {
+        first_ = utf8::next(text_, first_);
+    }
+}
+
+void InputLine::draw(Canvas& canvas) const {
+    const Attr a = canvas.attr(focused() ? Role::InputFocused : Role::InputNormal);
+    const Attr arrow = canvas.attr(Role::InputArrow);
+    canvas.fill(extent(), U' ', a);
+    Canvas inside = canvas.sub({1, 0, width() - 1, 1});
+    inside.text(0, 0, std::string_view(text_).substr(first_), a);
+    if (first_ > 0)
+        canvas.put(0, 0, U'◄', arrow);
+    const std::size_t shown = utf8::length(std::string_view(text_).substr(first_));
+    if (shown > static_cast<std::size_t>(visibleCells()))
+        canvas.put(width() - 1, 0, U'►', arrow);
+}
+
+std::optional<Point> InputLine::cursor() const {
+    const auto cells = utf8::length(std::string_view(text_).substr(first_, cursor_ - first_));
+    return Point{1 + static_cast<int>(cells), 0};
+}
+
+bool InputLine::typeChar(char32_t ch) {
+    const std::string bytes = utf8::encode(ch);
+    const std::size_t replaced =
+        !insert_ && cursor_ < text_.size() ? utf8::next(text_, cursor_) - cursor_ : 0;
+    if (text_.size() - replaced + bytes.size() > capacity_)
+        return false;  // refused
+    text_.replace(cursor_, replaced, bytes);
+    moveTo(cursor_ + bytes.size());
+    return true;
+}
+
+bool InputLine::editKey(KeyCode key) {
+    switch (key) {
+        case kb::Left:
+            moveTo(utf8::prev(text_, cursor_));
+            return true;
+        case kb::Right:
+            moveTo(utf8::next(text_, cursor_));
+            return true;
+        case kb::Home:
+            moveTo(0);
+            return true;
+        case kb::End:
+            moveTo(text_.size());
+            return true;
+        case kb::Back:
+            if (cursor_ > 0) {
+                const std::size_t from = utf8::prev(text_, cursor_);
+                text_.erase(from, cursor_ - from);
+                moveTo(from);
+            }
+            return true;
+        case kb::Del:
+            if (cursor_ < text_.size())
+                text_.erase(cursor_, utf8::next(text_, cursor_) - cursor_);
+            scrollToCursor();
+            return true;
+        case kb::Ins:
+            insert_ = !insert_;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void InputLine::handleEvent(Event& event) {
+    if (event.type == EventType::MouseDown) {
+        const int x = toLocal(event.mouse).x - 1;
+        const std::size_t skip = x > 0 ? static_cast<std::size_t>(x) : 0;
+        moveTo(first_ + utf8::offsetOf(std::string_view(text_).substr(first_), skip));
+        event.clear();
+        return;
+    }
+    if (event.type != EventType::KeyDown || !focused())
+        return;
+    const char32_t ch = event.typed();
+    if (ch != 0 && typeable(ch)) {
+        typeChar(ch);  // a refused character is still this line's key
+        event.clear();
+    } else if (editKey(event.keyCode)) {
+        event.clear();
+    }
+}
+
+void InputLine::getData(DataRecord& record) const {
+    record.emplace_back(text_);
+}
+
+void InputLine::setData(const DataRecord& record, std::size_t& next) {
+    setText(takeText(record, next));
+}
+
+}  // namespace ui

@@ -1,0 +1,60 @@
+#include "ui/status_line.h"
+
+#include "ui/hot_text.h"
+
+namespace ui {
+
+StatusLine::StatusLine(const Rect& bounds, std::vector<StatusItem> items)
+    : View(bounds), items_(std::move(items)) {}
+
+bool StatusLine::translateKey(Event& event) const {
+    if (event.type != EventType::KeyDown)
+        return false;
+    for (const StatusItem& item : items_) {
+        if (item.key != 0 && item.key == event.keyCode) {
+            event = Event::commandEvent(item.command, this);
+            return true;
+        }
+    }
+    return false;
+}
+
+int StatusLine::itemAt(Point screen) const {
+    const Point p = toLocal(screen);
+    if (p.y != 0)
+        return -1;
+    int x = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const int w = hotTextWidth(items_[i].text) + 2;
+        if (p.x >= x && p.x < x + w)
+            return static_cast<int>(i);
+        x += w;
+    }
+    return -1;
+}
+
+void StatusLine::draw(Canvas& canvas) const {
+    const Attr a = canvas.attr(Role::StatusNormal);
+    const Attr hot = canvas.attr(Role::StatusHot);
+    canvas.fill(extent(), U' ', a);
+    int x = 0;
+    for (const StatusItem& item : items_)
+        x = canvas.hotText(x + 1, 0, item.text, a, hot) + 1;
+}
+
+void StatusLine::handleEvent(Event& event) {
+    if (event.type == EventType::KeyDown) {
+        translateKey(event);
+        return;
+    }
+    if (event.type != EventType::MouseDown)
+        return;
+    const int i = itemAt(event.mouse);
+    if (i >= 0) {
+        event = Event::commandEvent(items_[static_cast<std::size_t>(i)].command, this);
+    } else {
+        event.clear();
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,101 @@
+#include "ui/window.h"
+
+#include "ui/utf8.h"
+
+namespace ui {
+
+namespace {
+
+struct Lines {
+    char32_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
+};
+constexpr Lines doubleLines{U'╔', U'╗', U'╚', U'╝', U'═', U'║'};
+constexpr Lines singleLines{U'┌', U'┐', U'└', U'┘', U'─', U'│'};
+
+// The first `cells` characters of a text.
+std::string_view cut(std::string_view text, std::size_t cells) {
+    return text.substr(0, utf8::offsetOf(text, cells));
+}
+
+}  // namespace
+
+Frame::Frame(const Rect& bounds) : View(bounds) {}
+
+void Frame::draw(Canvas& canvas) const {
+    const auto* window = dynamic_cast<const Window*>(owner());
+    const bool active = owner() != nullptr && owner()->focused();
+    const Lines& l = active ? doubleLines : singleLines;
+    const Attr a = canvas.attr(active ? Role::FrameActive : Role::FramePassive);
+    const int w = width();
+    const int h = height();
+    canvas.fill({1, 0, w - 1, 1}, l.horizontal, a);
+    canvas.fill({1, h - 1, w - 1, h}, l.horizontal, a);
+    canvas.fill({0, 1, 1, h - 1}, l.vertical, a);
+    canvas.fill({w - 1, 1, w, h - 1}, l.vertical, a);
+    canvas.put(0, 0, l.topLeft, a);
+    canvas.put(w - 1, 0, l.topRight, a);
+    canvas.put(0, h - 1, l.bottomLeft, a);
+    canvas.put(w - 1, h - 1, l.bottomRight, a);
+
+    if (window != nullptr && !window->title().empty()) {
+        // The title stays clear of the close icon and the right corner.
+        const int room = w - 2 * iconRight - 2;
+        if (room > 0) {
+            const std::string_view title = cut(window->title(), static_cast<std::size_t>(room));
+            const int len = static_cast<int>(utf8::length(title)) + 2;
+            const int x = (w - len) / 2;
+            canvas.put(x, 0, U' ', a);
+            canvas.put(canvas.text(x + 1, 0, title, a), 0, U' ', a);
+        }
+    }
+    const Attr icon = canvas.attr(Role::FrameIcon);
+    canvas.text(iconLeft, 0, "[", a);
+    canvas.put(iconLeft + 1, 0, U'■', icon);
+    canvas.text(iconLeft + 2, 0, "]", a);
+}
+
+void Frame::handleEvent(Event& event) {
+    if (event.type != EventType::MouseDown)
+        return;
+    const Point p = toLocal(event.mouse);
+    if (p.y == 0 && p.x >= iconLeft && p.x < iconRight) {
+        event = Event::commandEvent(cmClose, this);
+    } else {
+        event.clear();
+    }
+}
+
+Window::Window(const Rect& bounds, std::string_view title) : Group(bounds), title_(title) {
+    setSelectable(true);
+    setShadow(true);
+    frame_ = add<Frame>(extent());
+}
+
+void Window::setBounds(const Rect& bounds) {
+    Group::setBounds(bounds);
+    if (frame_ != nullptr)
+        frame_->setBounds(extent());
+}
+
+void Window::centreIn(const Rect& ownerExtent) {
+    const int left = (ownerExtent.width() - width()) / 2;
+    const int top = (ownerExtent.height() - height()) / 2;
+    setBounds({left, top, left + width(), top + height()});
+}
+
+void Window::drawBackground(Canvas& canvas) const {
+    canvas.fill(extent(), U' ', canvas.attr(Role::DialogText));
+}
+
+void Window::handleEvent(Event& event) {
+    Group::handleEvent(event);
+    if (event.isKey(kb::Tab) || event.isKey(kb::ShiftTab)) {
+        focusNext(event.keyCode == kb::Tab);
+        event.clear();
+    } else if (event.isCommand(cmClose) && modal()) {
+        endModal(cmCancel);
+        event.clear();
+    }
+}
+
+}  // namespace ui
