@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,19 +61,35 @@ extern bool PgpDirFound;
 // The program's name when the setting is empty.
 inline constexpr const char* DefaultPgpExeName = "pgp";
 
-// The directory of the running program, ending in "/".
+// The effective executable name for a stored `PgpExeName`: the default when it is empty.
+inline std::string_view PgpExeNameOrDefault(std::string_view stored) {
+    return stored.empty() ? std::string_view(DefaultPgpExeName) : stored;
+}
+
+// The directory of the running program (from /proc/self/exe), ending in "/",
+// whole whatever its length; empty when the system does not tell.
 std::string GetShellDir();
+// Tests cannot move their own binary: a value set here is returned by
+// GetShellDir as it stands, until std::nullopt puts the real directory back.
+void SetShellDirForTesting(std::optional<std::string> dir);
+
+// The accessors return the environment's values and the shell's directory
+// whole; only what is stored in a setting is held to SettingLength bytes.
 std::string GetPgpDir();
 std::string GetKeyringDir();
 std::string GetSwapDir();
 std::string GetPgpExeName();
 
-// Fills the settings at start-up. `detectedMode` is the screen mode found
-// (3 or 7, plus DisplayManyRows); returns the screen mode in force afterwards,
-// which start-up copies into DisplayType.
+// Fills the settings at start-up: from the configuration file beside the
+// program when it can be opened for reading and writing, else the defaults.
+// `detectedMode` is the screen mode found (3 or 7, plus DisplayManyRows);
+// returns the screen mode in force afterwards, which start-up copies into
+// DisplayType (DisplayType itself is left alone). An I/O error on reading the
+// file ends the program with its runtime error.
 std::uint16_t LoadSettings(std::uint16_t detectedMode);
 
-// Stores `value` into a setting, keeping at most SettingLength bytes.
+// Stores `value` into a setting, keeping at most SettingLength bytes and never
+// the first part of a split UTF-8 sequence.
 void StoreSetting(std::string& field, std::string_view value);
 
 }  // namespace tambrilo

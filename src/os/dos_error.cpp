@@ -1,0 +1,99 @@
+#include "os/dos_error.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "os/terminal_restore.h"
+
+namespace os {
+namespace {
+
+// True when the directory that would hold `path` exists, so that a missing
+// `path` is a missing file rather than a missing directory.
+bool ParentDirectoryExists(const char* path) {
+    std::string parent(path);
+    const auto slash = parent.find_last_of('/');
+    if (slash == std::string::npos) {
+        parent = ".";
+    } else {
+        parent.erase(slash == 0 ? 1 : slash);
+    }
+    struct stat info {};
+    return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int NotFound(const char* path) {
+    return (path == nullptr || ParentDirectoryExists(path)) ? 2 : 3;
+}
+
+int Unlisted(int err, Operation operation) {
+    switch (operation) {
+        case Operation::Read:
+            return 100;
+        case Operation::Write:
+            return 101;
+        case Operation::Start:
+        case Operation::Other:
+            break;
+    }
+    return err;
+}
+
+}  // namespace
+
+int dosError(int err, Operation operation, const char* path) {
+    switch (err) {
+        case ENOENT:
+            return NotFound(path);
+        case ENOTDIR:
+            return 3;
+        case EMFILE:
+        case ENFILE:
+            return 4;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return 5;
+        case ENOMEM:
+        case E2BIG:
+            return 8;
+        case ENOEXEC:
+            return 11;
+        case ENOSPC:
+        case EDQUOT:
+            return 101;
+        default:
+            return Unlisted(err, operation);
+    }
+}
+
+void fatalRuntimeError(int number, const char* what) {
+    restoreTerminal();
+    std::string report = "Runtime error " + std::to_string(number);
+    if (what != nullptr && *what != '\0') {
+        report += ": ";
+        report += what;
+    }
+    report += '\n';
+    // One write straight to the descriptor: nothing buffered is left behind by _exit.
+    const char* data = report.data();
+    std::size_t left = report.size();
+    while (left > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    ::_exit(number);
+}
+
+}  // namespace os

@@ -1,0 +1,179 @@
+#include "settings/config_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "os/dos_error.h"
+#include "settings/config_format.h"
+#include "settings/date_stamp.h"
+
+namespace tambrilo {
+namespace {
+
+constexpr std::size_t ReadChunk = 64 * 1024;
+// As many links as the system itself follows in one path.
+constexpr int MaxLinks = 40;
+
+// The path as it may be shown on the terminal: control bytes become "?".
+std::string Visible(std::string_view path) {
+    std::string shown(path);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
+[[noreturn]] void Fail(const char* whatFailed, const std::string& path, int err,
+                       os::Operation operation) {
+    const std::string what =
+        std::string(whatFailed) + ", " + Visible(path) + ", " + std::strerror(err);
+    os::fatalRuntimeError(os::dosError(err, operation, path.c_str()), what.c_str());
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The file that writing to `path` reaches: the last target of a chain of
+// symbolic links, or `path` itself.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < MaxLinks; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return path;  // changed under us: the open below reports what is wrong
+        }
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;
+    }
+    Fail("cannot follow the links to the configuration file", path, ELOOP, os::Operation::Write);
+}
+
+// The mode for the new file: the old file's, checked to be writable, or the
+// default for a new file.
+mode_t ModeForNewFile(const std::string& target) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot open the configuration file for writing", target, errno, os::Operation::Write);
+    }
+    ::close(fd);
+    return info.st_mode & 07777;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes `bytes` with `mode` to a new file beside `target` and flushes it to
+// disk; returns its name. On failure the new file is removed and the program ends.
+std::string WriteFileBeside(const std::string& target, mode_t mode, std::string_view bytes) {
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot create a new configuration file beside", target, errno, os::Operation::Write);
+    }
+    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int err = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && !closed) {
+        err = errno;
+    }
+    if (!written || !closed) {
+        ::unlink(temp.c_str());
+        Fail("cannot write the configuration file", target, err, os::Operation::Write);
+    }
+    return temp;
+}
+
+// Makes the rename itself durable; a directory that cannot be flushed is no error.
+void FlushDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+std::string ConfigFilePath() {
+    return GetShellDir() + ConfigFileName;
+}
+
+TSettings ReadSettingsFile(const std::string& path, std::uint16_t detectedMode) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot open the configuration file", path, errno, os::Operation::Read);
+    }
+    SettingsReader reader(detectedMode);
+    std::array<char, ReadChunk> chunk{};
+    while (reader.WantsMore()) {
+        const ssize_t length = ::read(fd, chunk.data(), chunk.size());
+        if (length < 0 && errno == EINTR) {
+            continue;
+        }
+        if (length < 0) {
+            Fail("cannot read the configuration file", path, errno, os::Operation::Read);
+        }
+        if (length == 0) {
+            break;
+        }
+        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(length)));
+    }
+    if (::close(fd) != 0) {
+        Fail("cannot close the configuration file", path, errno, os::Operation::Read);
+    }
+    return reader.Finish();
+}
+
+void WriteSettingsFile(const std::string& path, const TSettings& settings) {
+    const std::string bytes = FormatSettings(settings, DateStamp());
+    const std::string target = FollowLinks(path);
+    const mode_t mode = ModeForNewFile(target);
+    const std::string temp = WriteFileBeside(target, mode, bytes);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        Fail("cannot replace the configuration file", target, err, os::Operation::Write);
+    }
+    FlushDirectory(DirectoryOf(target));
+}
+
+void SaveSettingsFile() {
+    WriteSettingsFile(ConfigFilePath(), Settings);
+}
+
+}  // namespace tambrilo

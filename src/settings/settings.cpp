@@ -1,0 +1,96 @@
+#include "settings/settings.h"
+
+#include <cstdlib>
+
+#include "settings/config_file.h"
+#include "util/file_exists.h"
+#include "util/strip_trailing_separator.h"
+
+namespace tambrilo {
+
+TSettings Settings;
+bool PgpDirFound = false;
+
+namespace {
+
+// The value of an environment variable; empty when it is unset.
+std::string_view Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+// The stored setting after removing one trailing "/", in place.
+const std::string& Stripped(std::string& field) {
+    util::StripTrailingSeparator(field);
+    return field;
+}
+
+// A default that the setting cannot hold as it is (longer than a setting, or
+// holding a line or file end of the configuration file) is stored as an empty
+// field, so that the accessor goes on finding the whole value.
+void StoreDefault(std::string& field, std::string (*accessor)()) {
+    field.clear();
+    std::string value = accessor();
+    const bool fits = value.size() <= SettingLength &&
+                      value.find_first_of(std::string_view("\r\x1a", 2)) == std::string::npos;
+    field = fits ? std::move(value) : std::string();
+}
+
+void StoreDefaults() {
+    StoreDefault(Settings.DirectoryData.PgpDir, GetPgpDir);
+    StoreDefault(Settings.DirectoryData.KeyringDir, GetKeyringDir);
+    StoreDefault(Settings.DirectoryData.PgpExeName, GetPgpExeName);
+    Settings.SwapData.SwapMode = SwapAll;
+    StoreDefault(Settings.SwapData.SwapDir, GetSwapDir);
+    Settings.ExternalProgramData = TExternalProgramData{};
+}
+
+}  // namespace
+
+std::string GetPgpDir() {
+    PgpDirFound = true;
+    if (const std::string& stored = Stripped(Settings.DirectoryData.PgpDir); !stored.empty()) {
+        return stored;
+    }
+    if (const std::string_view pgpPath = Environment("PGPPATH"); !pgpPath.empty()) {
+        return std::string(pgpPath);
+    }
+    PgpDirFound = false;
+    return GetShellDir();
+}
+
+std::string GetKeyringDir() {
+    if (const std::string& stored = Stripped(Settings.DirectoryData.KeyringDir); !stored.empty()) {
+        return stored;
+    }
+    return GetPgpDir();
+}
+
+std::string GetSwapDir() {
+    if (const std::string& stored = Stripped(Settings.SwapData.SwapDir); !stored.empty()) {
+        return stored;
+    }
+    if (const std::string_view temp = Environment("TEMP"); !temp.empty()) {
+        return std::string(temp);
+    }
+    return ".";
+}
+
+std::string GetPgpExeName() {
+    return std::string(PgpExeNameOrDefault(Settings.DirectoryData.PgpExeName));
+}
+
+std::uint16_t LoadSettings(std::uint16_t detectedMode) {
+    const std::string path = ConfigFilePath();
+    if (!util::FileExists(path)) {
+        StoreDefaults();
+        return detectedMode;
+    }
+    const TSettings loaded = ReadSettingsFile(path, detectedMode);
+    Settings.DirectoryData = loaded.DirectoryData;
+    Settings.SwapData = loaded.SwapData;
+    Settings.ExternalProgramData = loaded.ExternalProgramData;
+    return loaded.DisplayType;
+}
+
+}  // namespace tambrilo

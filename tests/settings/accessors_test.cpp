@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "settings/settings.h"
+#include "settings/settings_fixture.h"
+
+namespace {
+
+using namespace tambrilo;
+using AccessorsTest = testing_support::SettingsTest;
+
+TEST_F(AccessorsTest, PgpDirLosesOneTrailingSlashForGood) {
+    Settings.DirectoryData.PgpDir = "/pgp//";
+    EXPECT_EQ(GetPgpDir(), "/pgp/");
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/pgp/");
+    EXPECT_TRUE(PgpDirFound);
+    EXPECT_EQ(GetPgpDir(), "/pgp");
+}
+
+TEST_F(AccessorsTest, PgpDirFallsBackToPgpPathThenShellDir) {
+    Settings.DirectoryData.PgpDir = "/";  // a single slash counts as empty
+    SetVariable("PGPPATH", "/home/u/.pgp/");
+    EXPECT_EQ(GetPgpDir(), "/home/u/.pgp/");
+    EXPECT_TRUE(PgpDirFound);
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
+
+    SetVariable("PGPPATH", "");
+    EXPECT_EQ(GetPgpDir(), "/opt/tambrilo/");
+    EXPECT_FALSE(PgpDirFound);
+    EXPECT_EQ(GetKeyringDir(), "/opt/tambrilo/");
+}
+
+TEST_F(AccessorsTest, KeyringDirStripsOrFollowsPgpDir) {
+    Settings.DirectoryData.KeyringDir = "/keys/";
+    EXPECT_EQ(GetKeyringDir(), "/keys");
+    EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/keys");
+    Settings.DirectoryData.KeyringDir = "";
+    Settings.DirectoryData.PgpDir = "/pgp/";
+    EXPECT_EQ(GetKeyringDir(), "/pgp");
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/pgp");
+}
+
+TEST_F(AccessorsTest, SwapDirFallsBackToTempThenDot) {
+    EXPECT_EQ(GetSwapDir(), ".");
+    SetVariable("TEMP", "");
+    EXPECT_EQ(GetSwapDir(), ".");
+    SetVariable("TEMP", "/var/tmp/");
+    EXPECT_EQ(GetSwapDir(), "/var/tmp/");
+    Settings.SwapData.SwapDir = "/swap/";
+    EXPECT_EQ(GetSwapDir(), "/swap");
+}
+
+TEST_F(AccessorsTest, ExeNameDefaultsOnlyWhenEmpty) {
+    EXPECT_EQ(GetPgpExeName(), "pgp");
+    Settings.DirectoryData.PgpExeName = " ";
+    EXPECT_EQ(GetPgpExeName(), " ");
+    Settings.DirectoryData.PgpExeName = "pgp/";
+    EXPECT_EQ(GetPgpExeName(), "pgp/");
+}
+
+TEST_F(AccessorsTest, EnvironmentValuesComeBackWhole) {
+    const std::string longPath = "/" + std::string(5000, 'p') + "/\x01\xff\xe1";
+    SetVariable("PGPPATH", longPath);
+    SetVariable("TEMP", longPath);
+    EXPECT_EQ(GetPgpDir(), longPath);
+    EXPECT_EQ(GetKeyringDir(), longPath);
+    EXPECT_EQ(GetSwapDir(), longPath);
+}
+
+TEST(ShellDirTest, IsTheDirectoryOfTheRunningProgram) {
+    char own[PATH_MAX + 1] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", own, PATH_MAX), 0);
+    const std::string path(own);
+    EXPECT_EQ(GetShellDir(), path.substr(0, path.rfind('/') + 1));
+    SetShellDirForTesting("/elsewhere/");
+    EXPECT_EQ(GetShellDir(), "/elsewhere/");
+    SetShellDirForTesting(std::nullopt);
+    EXPECT_EQ(GetShellDir(), path.substr(0, path.rfind('/') + 1));
+}
+
+struct StoreCase {
+    std::string value;
+    std::string stored;
+};
+
+class StoreSettingTest : public testing::TestWithParam<StoreCase> {};
+
+TEST_P(StoreSettingTest, KeepsAtMost79BytesOfWholeSequences) {
+    std::string field = "old";
+    StoreSetting(field, GetParam().value);
+    EXPECT_EQ(field, GetParam().stored);
+}
+
+const std::string A78(78, 'a');
+const std::string A79(79, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreSettingTest,
+    testing::Values(StoreCase{A79, A79}, StoreCase{A79 + "b", A79}, StoreCase{"", ""},
+                    StoreCase{A78 + "\xc3\xa9", A78},       // é would be split: left out
+                    StoreCase{A78 + "\xc3", A78 + "\xc3"},  // 79 bytes fit as they are
+                    StoreCase{std::string(100, '\0'), std::string(79, '\0')},
+                    StoreCase{"  /pgp  ", "  /pgp  "}));  // never trimmed
+
+}  // namespace

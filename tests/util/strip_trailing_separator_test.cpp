@@ -1,0 +1,25 @@
+#include "util/strip_trailing_separator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    std::string before;
+    std::string after;
+};
+
+class StripTrailingSeparatorTest : public testing::TestWithParam<Case> {};
+
+TEST_P(StripTrailingSeparatorTest, RemovesOneSlashOnly) {
+    std::string path = GetParam().before;
+    util::StripTrailingSeparator(path);
+    EXPECT_EQ(path, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StripTrailingSeparatorTest,
+                         testing::Values(Case{"/pgp/", "/pgp"}, Case{"/pgp//", "/pgp/"},
+                                         Case{"/", ""}, Case{"", ""}, Case{"/pgp", "/pgp"},
+                                         Case{"/pgp/ ", "/pgp/ "}, Case{"c:\\pgp\\", "c:\\pgp\\"}));
+
+}  // namespace
