@@ -6,7 +6,11 @@
 //                      records it (in cooked mode: one line)
 //   PGP_DOUBLE_MESS    when set, leaves the terminal raw, the mouse reporting
 //                      and the colours changed
+//   PGP_DOUBLE_INTERRUPT_PARENT  when set, sends SIGINT and SIGQUIT to the
+//                      parent, as Ctrl-C and Ctrl-\ on the terminal would
 //   PGP_DOUBLE_EXIT    exit code (default 0)
+//   PGP_DOUBLE_CLOCK   file into which the double writes, first thing, the
+//                      CLOCK_MONOTONIC time in nanoseconds (benchmarks)
 //   PGP_DOUBLE_SIGNAL  signal number to die of at the end
 //
 // A record is a sequence of lines "KEY LENGTH:BYTES\n" (the bytes may hold
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -101,6 +106,11 @@ void MessUpTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* clock = std::getenv("PGP_DOUBLE_CLOCK")) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        Append(clock, std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec) + "\n");
+    }
     std::printf("pgp_double: %d arguments\n", argc - 1);
     std::fflush(stdout);
 
@@ -124,6 +134,10 @@ int main(int argc, char** argv) {
         Append(log, record);
     }
 
+    if (std::getenv("PGP_DOUBLE_INTERRUPT_PARENT") != nullptr) {
+        kill(getppid(), SIGINT);
+        kill(getppid(), SIGQUIT);
+    }
     if (std::getenv("PGP_DOUBLE_MESS") != nullptr) {
         MessUpTerminal();
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace tambrilo {
 namespace {
 
@@ -11,6 +13,10 @@ struct SplitCase {
     std::string tail;
     Words words;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.tail);
+}
 
 class SplitArgumentsTest : public testing::TestWithParam<SplitCase> {};
 
@@ -64,6 +70,10 @@ struct ShellCase {
     std::string quoted;
 };
 
+void PrintTo(const ShellCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.name);
+}
+
 class ShellQuoteTest : public testing::TestWithParam<ShellCase> {};
 
 TEST_P(ShellQuoteTest, QuotesAllButPlainNames) {
@@ -79,6 +89,20 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellQuoteTest,
                                          ShellCase{"`id`;*", "'`id`;*'"},
                                          ShellCase{"a\nb", "'a\nb'"}, ShellCase{"-rf", "-rf"},
                                          ShellCase{"caf\xc3\xa9", "'caf\xc3\xa9'"}));
+
+// The shell gives the name back as one word and runs nothing else.
+TEST_P(ShellQuoteTest, TheShellReadsTheNameBack) {
+    const std::string command = "printf '%s|' " + ShellQuote(GetParam().name);
+    FILE* shell = popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string out;
+    char buffer[256];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, shell)) > 0;) {
+        out.append(buffer, n);
+    }
+    pclose(shell);
+    EXPECT_EQ(out, GetParam().name + "|");
+}
 
 }  // namespace
 }  // namespace tambrilo

@@ -94,6 +94,10 @@ struct ReportCase {
     Steps report;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RunPgpReport : public testing::TestWithParam<ReportCase> {};
 
 // A failure to start is reported, then both prompts follow.
@@ -187,6 +191,10 @@ struct CommandCase {
     std::uint16_t swapMode;
     Steps report;
 };
+
+void PrintTo(const CommandCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RunCommandReport : public testing::TestWithParam<CommandCase> {};
 

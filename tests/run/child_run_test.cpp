@@ -1,0 +1,335 @@
+// The runner with real children: the PGP test double in place of PGP.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "harness/pgp_double_log.h"
+#include "run/arguments.h"
+#include "run/program_runner.h"
+#include "run/runner_fakes.h"
+#include "run/shell_programs.h"
+
+namespace tambrilo {
+namespace {
+
+using testing_support::RunnerFixture;
+using testing_support::Steps;
+
+// Variables of the double's that a test sets are taken away afterwards.
+const char* const DoubleVariables[] = {"PGP_DOUBLE_WAIT", "PGP_DOUBLE_MESS",
+                                       "PGP_DOUBLE_INTERRUPT_PARENT", "PGP_DOUBLE_SIGNAL",
+                                       "PGP_DOUBLE_EXIT"};
+
+class ChildRun : public ::testing::Test, public RunnerFixture {
+  protected:
+    ChildRun() : log_(root() + "/log") {
+        std::filesystem::copy_file(harness::PgpDoublePath(), pgpDir() + "/pgp");
+        setenv("PGP_DOUBLE_LOG", log_.c_str(), 1);
+        setenv("HOME", "/home/some one", 1);
+        setenv("PGPPATH", "/pgp path", 1);
+    }
+    ~ChildRun() override {
+        unsetenv("PGP_DOUBLE_LOG");
+        for (const char* name : DoubleVariables) {
+            unsetenv(name);
+        }
+    }
+
+    std::vector<harness::PgpDoubleRun> runs() const { return harness::ReadPgpDoubleLog(log_); }
+    // The lines the runner wrote, without the echoed line.
+    Steps report() const {
+        Steps lines;
+        for (const std::string& step : steps) {
+            if (step.rfind("line ", 0) == 0) {
+                lines.push_back(step.substr(5));
+            }
+        }
+        if (!lines.empty()) {
+            lines.erase(lines.begin());
+        }
+        return lines;
+    }
+
+  private:
+    std::string log_;
+};
+
+struct HostileCase {
+    std::string file;
+    std::string userId;
+    std::vector<std::string> userIdWords;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.file);
+}
+
+class HostileNames : public ChildRun, public ::testing::WithParamInterface<HostileCase> {};
+
+// Nothing but the double runs, it gets exactly the words, in the keyring
+// directory, with the shell's environment and default signal handling.
+TEST_P(HostileNames, ReachPgpAsTheirWords) {
+    const HostileCase& names = GetParam();
+    const std::string file = root() + "/" + names.file;
+    const std::string arguments = "-ea " + QuoteFileName(file) + " " + names.userId;
+    RunPgp(arguments);
+
+    const auto recorded = runs();
+    ASSERT_EQ(recorded.size(), 1u);
+    std::vector<std::string> expected = {"-ea", file};
+    expected.insert(expected.end(), names.userIdWords.begin(), names.userIdWords.end());
+    EXPECT_EQ(recorded[0].args, expected);
+    EXPECT_EQ(recorded[0].argv0, pgpDir() + "/pgp");
+    EXPECT_EQ(recorded[0].cwd, keyringDir());
+    EXPECT_EQ(recorded[0].home, "/home/some one");
+    EXPECT_EQ(recorded[0].pgpPath, "/pgp path");
+    EXPECT_EQ(recorded[0].ignoredSignals, "");
+    EXPECT_EQ(recorded[0].blockedSignals, "");
+    EXPECT_FALSE(std::filesystem::exists(root() + "/pwned"));
+    EXPECT_FALSE(std::filesystem::exists(keyringDir() + "/pwned"));
+    EXPECT_EQ(steps.at(2), "line " + arguments);
+    EXPECT_EQ(report(), Steps{"Press any key"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileNames,
+    ::testing::Values(HostileCase{"plain.txt", "alice", {"alice"}},
+                      HostileCase{"my letter.txt", "Alice Smith", {"Alice", "Smith"}},
+                      HostileCase{"say \"hi\".txt", "\"Alice Smith\"", {"Alice Smith"}},
+                      HostileCase{"a;touch pwned;b", "x;touch pwned", {"x;touch", "pwned"}},
+                      HostileCase{"$(touch pwned)", "$(touch pwned)", {"$(touch", "pwned)"}},
+                      HostileCase{"`touch pwned`", "`touch pwned`", {"`touch", "pwned`"}},
+                      HostileCase{"*", "*", {"*"}}, HostileCase{"new\nline", "a\nb", {"a\nb"}},
+                      HostileCase{"-leading", "-kr", {"-kr"}},
+                      HostileCase{"back\\slash\\ \\\"end\\", "\\\"quoted\\\"", {"\"quoted\""}},
+                      HostileCase{"tab\there", "'single' quotes", {"'single'", "quotes"}}));
+
+TEST_F(ChildRun, RunsPgpInBothWays) {
+    for (const std::uint16_t mode : {SwapNone, SwapDisk}) {
+        Settings.SwapData.SwapMode = mode;
+        RunPgp("-kg");
+    }
+    const auto recorded = runs();
+    ASSERT_EQ(recorded.size(), 2u);
+    for (const auto& run : recorded) {
+        EXPECT_EQ(run.args, std::vector<std::string>{"-kg"});
+        EXPECT_EQ(run.cwd, keyringDir());
+    }
+    EXPECT_EQ(testing_support::CurrentDir(), before());
+}
+
+struct BrokenPgp {
+    const char* name;
+    std::uint16_t swapMode;
+    void (*breakIt)(const std::string& pgp);
+    Steps report;
+};
+
+void PrintTo(const BrokenPgp& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BrokenPgpRun : public ChildRun, public ::testing::WithParamInterface<BrokenPgp> {};
+
+void Remove(const std::string& pgp) {
+    std::filesystem::remove(pgp);
+}
+void NotExecutable(const std::string& pgp) {
+    chmod(pgp.c_str(), 0644);
+}
+void Directory(const std::string& pgp) {
+    std::filesystem::remove(pgp);
+    std::filesystem::create_directory(pgp);
+}
+void NoInterpreterLine(const std::string& pgp) {
+    std::filesystem::remove(pgp);
+    std::ofstream(pgp) << "touch pwned\n";
+    chmod(pgp.c_str(), 0755);
+}
+void DirectoryGone(const std::string& pgp) {
+    std::filesystem::remove_all(std::filesystem::path(pgp).parent_path());
+}
+
+const std::string NotFound = "pgp could not be found, please take a look at the Directories";
+
+TEST_P(BrokenPgpRun, IsReportedAndTheShellCarriesOn) {
+    Settings.SwapData.SwapMode = GetParam().swapMode;
+    GetParam().breakIt(pgpDir() + "/pgp");
+    RunPgp("-kg");
+    Steps expected = GetParam().report;
+    expected.insert(expected.end(), {"Press any key", "Press any key"});
+    EXPECT_EQ(report(), expected);
+    EXPECT_TRUE(runs().empty());
+    EXPECT_FALSE(std::filesystem::exists(keyringDir() + "/pwned"));
+    EXPECT_EQ(steps.back(), "redraw");
+    EXPECT_EQ(testing_support::CurrentDir(), before());
+}
+
+const std::string Environmnet =
+    "submenu of the Options menu or set the PGPPATH environmnet variable.";
+const std::string Environment =
+    "submenu of the Options menu or set the PGPPATH environment variable.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenPgpRun,
+    ::testing::Values(
+        BrokenPgp{"MissingPlain", SwapNone, Remove, {"Doserror 2", NotFound, Environmnet}},
+        BrokenPgp{"MissingSpawned", SwapAll, Remove, {"Doserror 0", NotFound, Environmnet}},
+        BrokenPgp{
+            "InMissingDirectory", SwapNone, DirectoryGone, {"Doserror 3", NotFound, Environment}},
+        BrokenPgp{"NotExecutable", SwapNone, NotExecutable, {"Doserror 5", "5"}},
+        BrokenPgp{"ADirectory", SwapAll, Directory, {"Doserror 0", "5"}},
+        BrokenPgp{"NoInterpreterLine", SwapNone, NoInterpreterLine, {"Doserror 11", "11"}}),
+    [](const ::testing::TestParamInfo<BrokenPgp>& p) { return p.param.name; });
+
+volatile std::sig_atomic_t interrupts = 0;
+void CountInterrupt(int) {
+    interrupts = interrupts + 1;
+}
+
+// Ctrl-C and Ctrl-\ while the child runs are the child's; afterwards the
+// shell's own handling is back.
+TEST_F(ChildRun, InterruptsDuringTheRunAreNotTheShells) {
+    struct sigaction counting {
+    }, savedInt{}, savedQuit{};
+    counting.sa_handler = CountInterrupt;
+    sigemptyset(&counting.sa_mask);
+    sigaction(SIGINT, &counting, &savedInt);
+    sigaction(SIGQUIT, &counting, &savedQuit);
+    setenv("PGP_DOUBLE_INTERRUPT_PARENT", "1", 1);
+    interrupts = 0;
+    RunPgp("-kg");
+    EXPECT_EQ(interrupts, 0);
+    raise(SIGINT);
+    EXPECT_EQ(interrupts, 1);
+    sigaction(SIGINT, &savedInt, nullptr);
+    sigaction(SIGQUIT, &savedQuit, nullptr);
+    EXPECT_EQ(runs().size(), 1u);
+}
+
+// What the shell itself ignores or blocks is not passed on to the child.
+TEST_F(ChildRun, ChildGetsDefaultSignalHandling) {
+    struct sigaction ignore {
+    }, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGTERM, &ignore, &saved);
+    sigset_t usr1, mask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, &mask);
+    RunCommand(pgpDir() + "/pgp x");
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGTERM, &saved, nullptr);
+    const auto recorded = runs();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].ignoredSignals, "");
+    EXPECT_EQ(recorded[0].blockedSignals, "");
+}
+
+TEST_F(ChildRun, AChildThatDiesOfASignalIsNoFailureToStart) {
+    setenv("PGP_DOUBLE_SIGNAL", "9", 1);
+    RunPgp("-kg");
+    EXPECT_EQ(report(), Steps{"Press any key"});
+    EXPECT_EQ(runs().size(), 1u);
+    EXPECT_EQ(testing_support::CurrentDir(), before());
+}
+
+TEST_F(ChildRun, CommandLinesGoThroughTheShell) {
+    setenv("SHELL", "/bin/sh", 1);
+    RunCommand(pgpDir() + "/pgp " + ShellQuote(root() + "/a b") + " \"$HOME\"");
+    const auto recorded = runs();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].args, (std::vector<std::string>{root() + "/a b", "/home/some one"}));
+    EXPECT_EQ(recorded[0].cwd, before());
+}
+
+TEST_F(ChildRun, TheDosShellIsTheShellStartedOnItself) {
+    setenv("SHELL", (pgpDir() + "/pgp").c_str(), 1);
+    RunDosShell();
+    const auto recorded = runs();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].args, (std::vector<std::string>{"-c", pgpDir() + "/pgp"}));
+    EXPECT_TRUE(report().empty());
+}
+
+TEST_F(ChildRun, AnUnsetShellIsReportedOnlyWithoutTheSpawner) {
+    unsetenv("SHELL");
+    Settings.SwapData.SwapMode = SwapNone;
+    RunCommand("vi");
+    EXPECT_EQ(report(), (Steps{"Doserror 2", "Press any key"}));
+    steps.clear();
+    Settings.SwapData.SwapMode = SwapAll;
+    RunCommand("vi");
+    EXPECT_EQ(steps, (Steps{"flush", "leave", "clear", "line vi", "flush", "clear", "comeBack"}));
+}
+
+TEST(SpawnerInit, KeepsItsValuesForReading) {
+    os::SpawnerInit("/var/tmp", 4, 20, 0);
+    const os::SpawnerParameters& kept = os::GetSpawnerParameters();
+    EXPECT_TRUE(kept.prepared);
+    EXPECT_EQ(kept.swapDir, "/var/tmp");
+    EXPECT_EQ(kept.swapTargets, 4u);
+    EXPECT_EQ(kept.minResident, 20);
+    EXPECT_EQ(kept.stackSize, 0);
+}
+
+// Standard input and output on a pseudo-terminal for one test.
+class OnTerminal : public ChildRun {
+  protected:
+    OnTerminal() {
+        termios cooked{};
+        cfmakeraw(&cooked);
+        cooked.c_lflag |= ICANON | ECHO | ISIG;
+        cooked.c_oflag |= OPOST | ONLCR;
+        openpty(&master_, &slave_, nullptr, &cooked, nullptr);
+        savedIn_ = dup(STDIN_FILENO);
+        savedOut_ = dup(STDOUT_FILENO);
+        dup2(slave_, STDIN_FILENO);
+        dup2(slave_, STDOUT_FILENO);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~OnTerminal() override {
+        dup2(savedIn_, STDIN_FILENO);
+        dup2(savedOut_, STDOUT_FILENO);
+        for (const int fd : {savedIn_, savedOut_, slave_, master_}) {
+            close(fd);
+        }
+    }
+    int master_ = -1;
+    int slave_ = -1;
+
+  private:
+    int savedIn_ = -1;
+    int savedOut_ = -1;
+};
+
+bool SameMode(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           a.c_cflag == b.c_cflag;
+}
+
+TEST_F(OnTerminal, TheChildGetsTheTerminalAsHandedOverAndTheShellGetsItBack) {
+    termios before{};
+    ASSERT_EQ(tcgetattr(STDIN_FILENO, &before), 0);
+    setenv("PGP_DOUBLE_MESS", "1", 1);
+    RunPgp("-kg");
+    termios after{};
+    ASSERT_EQ(tcgetattr(STDIN_FILENO, &after), 0);
+    EXPECT_TRUE(SameMode(before, after));
+    const auto recorded = runs();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].tty, "cooked");
+}
+
+}  // namespace
+}  // namespace tambrilo

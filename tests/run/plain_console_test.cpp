@@ -1,0 +1,170 @@
+#include "os/plain_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace os {
+namespace {
+
+struct VisibleCase {
+    std::string text;
+    std::string shown;
+};
+
+class VisibleTextTest : public testing::TestWithParam<VisibleCase> {};
+
+TEST_P(VisibleTextTest, ShowsControlsAndBadBytesVisibly) {
+    EXPECT_EQ(VisibleText(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VisibleTextTest,
+    testing::Values(VisibleCase{"-kvv alice /keys/pubring.pgp", "-kvv alice /keys/pubring.pgp"},
+                    VisibleCase{"a\x1b[2Jb", "a\u241b[2Jb"},
+                    VisibleCase{"\t\n\r", "\u2409\u240a\u240d"},
+                    VisibleCase{std::string(1, '\0'), "\u2400"}, VisibleCase{"\x7f", "\u2421"},
+                    VisibleCase{"\xc2\x9b"
+                                "31m",
+                                "\ufffd"
+                                "31m"},  // C1 CSI
+                    VisibleCase{"caf\xc3\xa9 \xe2\x89\xa1", "caf\xc3\xa9 \xe2\x89\xa1"},
+                    VisibleCase{"\xff\x9b", "\ufffd\ufffd"},
+                    VisibleCase{"\xe2\x82", "\ufffd\ufffd"},              // cut short
+                    VisibleCase{"\xc0\xaf", "\ufffd\ufffd"},              // overlong
+                    VisibleCase{"\xed\xa0\x80", "\ufffd\ufffd\ufffd"}));  // surrogate
+
+// A console on a pseudo-terminal, read and typed on from the other side.
+class ConsoleOnTerminal : public testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TERM", "xterm-256color", 1);
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        console_ = std::make_unique<TerminalConsole>(slave_, slave_);
+    }
+    void TearDown() override {
+        close(master_);
+        close(slave_);
+    }
+
+    void type(const std::string& keys) const {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    // What is waiting on `fd`, once something has arrived.
+    static std::string pending(int fd) {
+        std::string got;
+        pollfd ready{fd, POLLIN, 0};
+        for (int wait = 2000; poll(&ready, 1, wait) > 0; wait = 50) {
+            char buffer[512];
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+    void rawSlave() const {
+        termios mode{};
+        tcgetattr(slave_, &mode);
+        cfmakeraw(&mode);
+        tcsetattr(slave_, TCSANOW, &mode);
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::unique_ptr<TerminalConsole> console_;
+};
+
+TEST_F(ConsoleOnTerminal, WritesALineInBrightWhiteWithControlsVisible) {
+    console_->writeLine("-ea a\x1b]0;owned\x07 bob");
+    const std::string out = pending(master_);
+    EXPECT_NE(out.find("\x1b[97m"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[40m"), std::string::npos) << out;
+    EXPECT_NE(out.find("-ea a\u241b]0;owned\u2407 bob"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b]"), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+}
+
+TEST_F(ConsoleOnTerminal, ClearsToDefaultColours) {
+    console_->clear();
+    const std::string out = pending(master_);
+    EXPECT_NE(out.find("\x1b[m"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos) << out;
+}
+
+struct KeyCase {
+    const char* name;
+    std::string key;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WaitKey : public ConsoleOnTerminal, public testing::WithParamInterface<KeyCase> {};
+
+// Types `keys` once the console has put the terminal into its key mode, as
+// a user answers a prompt that is already shown.
+std::thread TypeWhenWaiting(int master, std::string keys) {
+    return std::thread([master, keys] {
+        termios mode{};
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (write(master, keys.data(), keys.size()) < 0) {
+            ADD_FAILURE() << "cannot type";
+        }
+    });
+}
+
+// The whole key is taken, what follows it is left, and the terminal mode is
+// as it was.
+TEST_P(WaitKey, ReadsOneWholeKey) {
+    termios before{};
+    tcgetattr(slave_, &before);
+    std::thread typist = TypeWhenWaiting(master_, GetParam().key + "x");
+    console_->waitKey();
+    typist.join();
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(before.c_lflag, after.c_lflag);
+    rawSlave();
+    EXPECT_EQ(pending(slave_), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WaitKey,
+                         testing::Values(KeyCase{"Letter", "a"}, KeyCase{"Enter", "\r"},
+                                         KeyCase{"CtrlC", "\x03"}, KeyCase{"Up", "\x1b[A"},
+                                         KeyCase{"F1", "\x1bOP"}, KeyCase{"F10", "\x1b[21~"},
+                                         KeyCase{"CtrlUp", "\x1b[1;5A"},
+                                         KeyCase{"AltA",
+                                                 "\x1b"
+                                                 "a"},
+                                         KeyCase{"Utf8", "\xc3\xa9"}),
+                         [](const testing::TestParamInfo<KeyCase>& p) { return p.param.name; });
+
+TEST_F(ConsoleOnTerminal, FlushDiscardsPendingKeys) {
+    rawSlave();
+    type("abc");
+    pollfd ready{slave_, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 2000), 1);
+    console_->flushKeyboard();
+    type("d");
+    EXPECT_EQ(pending(slave_), "d");
+}
+
+}  // namespace
+}  // namespace os
