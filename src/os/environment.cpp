@@ -1,0 +1,14 @@
+#include "os/environment.h"
+
+#include <cstdlib>
+
+namespace os {
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr)
+        return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace os

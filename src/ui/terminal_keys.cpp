@@ -1,0 +1,209 @@
+#include "ui/terminal_keys.h"
+
+#include <curses.h>
+
+#include <array>
+#include <string>
+
+#include "ui/utf8.h"
+
+namespace ui {
+
+namespace {
+
+constexpr unsigned char escByte = 0x1B;
+
+bool isByte(const TerminalInput& in) {
+    return in.code >= 0 && in.code <= 0xFF;
+}
+
+// Function keys as xterm numbers them: F1..F12, then the same with Shift,
+// Ctrl, Ctrl-Shift and Alt, twelve each.
+KeyCode functionKeyCode(int n) {
+    constexpr int perGroup = 12;
+    // First BIOS scan code of F1..F10 and of F11..F12 for each modifier group.
+    constexpr std::array<std::array<KeyCode, 2>, 5> groups{{
+        {0x3B00, 0x8500},  // plain
+        {0x5400, 0x8700},  // Shift
+        {0x5E00, 0x8900},  // Ctrl
+        {0x5E00, 0x8900},  // Ctrl-Shift: as Ctrl
+        {0x6800, 0x8B00},  // Alt
+    }};
+    const int group = (n - 1) / perGroup;
+    const int index = (n - 1) % perGroup;
+    if (n < 1 || group >= static_cast<int>(groups.size()))
+        return 0;
+    const auto& first = groups[static_cast<std::size_t>(group)];
+    if (index < 10)
+        return static_cast<KeyCode>(first[0] + (index << 8));
+    return static_cast<KeyCode>(first[1] + ((index - 10) << 8));
+}
+
+struct NamedKey {
+    std::string_view base;
+    KeyCode plain, ctrl, alt;
+};
+
+// Extended keys of terminfo: base name and a modifier digit (2 Shift, 3 Alt,
+// 4 Alt-Shift, 5 Ctrl, 6 Ctrl-Shift, 7 Ctrl-Alt). Shift alone gives the
+// plain key, as the BIOS codes do.
+constexpr std::array<NamedKey, 10> namedKeys{{
+    {"kDC", kb::Del, 0x9300, 0xA300},
+    {"kIC", kb::Ins, 0x9200, 0xA200},
+    {"kLFT", kb::Left, kb::CtrlLeft, 0x9B00},
+    {"kRIT", kb::Right, kb::CtrlRight, 0x9D00},
+    {"kUP", kb::Up, 0x8D00, 0x9800},
+    {"kDN", kb::Down, 0x9100, 0xA000},
+    {"kHOM", kb::Home, 0x7700, 0x9700},
+    {"kEND", kb::End, 0x7500, 0x9F00},
+    {"kNXT", kb::PgDn, kb::CtrlPgDn, 0xA100},
+    {"kPRV", kb::PgUp, kb::CtrlPgUp, 0x9900},
+}};
+
+KeyCode namedKeyCode(std::string_view name) {
+    for (const NamedKey& key : namedKeys) {
+        if (name.substr(0, key.base.size()) != key.base)
+            continue;
+        const std::string_view modifier = name.substr(key.base.size());
+        if (modifier.empty() || modifier == "2")
+            return key.plain;
+        if (modifier == "3" || modifier == "4")
+            return key.alt;
+        if (modifier == "5" || modifier == "6" || modifier == "7")
+            return key.ctrl;
+    }
+    return 0;
+}
+
+struct CursesKey {
+    int key;
+    KeyCode code;
+};
+
+constexpr std::array<CursesKey, 28> cursesKeys{{
+    {KEY_UP, kb::Up},       {KEY_DOWN, kb::Down},      {KEY_LEFT, kb::Left},
+    {KEY_RIGHT, kb::Right}, {KEY_HOME, kb::Home},      {KEY_END, kb::End},
+    {KEY_PPAGE, kb::PgUp},  {KEY_NPAGE, kb::PgDn},     {KEY_IC, kb::Ins},
+    {KEY_DC, kb::Del},      {KEY_BACKSPACE, kb::Back}, {KEY_BTAB, kb::ShiftTab},
+    {KEY_ENTER, kb::Enter}, {KEY_A1, kb::Home},        {KEY_A3, kb::PgUp},
+    {KEY_C1, kb::End},      {KEY_C3, kb::PgDn},        {KEY_B2, 0x4C00},
+    {KEY_SLEFT, kb::Left},  {KEY_SRIGHT, kb::Right},   {KEY_SR, kb::Up},
+    {KEY_SF, kb::Down},     {KEY_SHOME, kb::Home},     {KEY_SEND, kb::End},
+    {KEY_SNEXT, kb::PgDn},  {KEY_SPREVIOUS, kb::PgUp}, {KEY_SDC, kb::Del},
+    {KEY_SIC, kb::Ins},
+}};
+
+// Control characters whose BIOS codes are not Ctrl plus a letter.
+constexpr std::array<CursesKey, 10> controlKeys{{
+    {0x00, 0x0300},  // Ctrl-@ (Ctrl-2)
+    {0x08, kb::Back},
+    {0x09, kb::Tab},
+    {0x0A, kb::Enter},
+    {0x0D, kb::Enter},
+    {0x1B, kb::Esc},
+    {0x1C, 0x2B1C},  // Ctrl-backslash
+    {0x1D, 0x1B1D},  // Ctrl-]
+    {0x1E, 0x071E},  // Ctrl-^ (Ctrl-6)
+    {0x1F, 0x0C1F},  // Ctrl-_ (Ctrl-minus)
+}};
+
+// Skips an escape sequence that ncurses did not know, from the byte after
+// ESC at `pos`; returns the position after it.
+std::size_t skipUnknownSequence(std::span<const TerminalInput> batch, std::size_t pos) {
+    if (batch[pos].code == 'O')
+        return pos + 2;       // SS3 and one final byte
+    std::size_t i = pos + 1;  // CSI: parameters, intermediates, final
+    while (i < batch.size() && isByte(batch[i]) && batch[i].code >= 0x20 && batch[i].code < 0x40) {
+        ++i;
+    }
+    if (i < batch.size() && isByte(batch[i]) && batch[i].code >= 0x40 && batch[i].code < 0x7F)
+        ++i;
+    return i;
+}
+
+// ESC at `pos`: Alt with the next byte, an unknown sequence, or Esc.
+std::size_t decodeEscape(std::span<const TerminalInput> batch, std::size_t pos,
+                         std::vector<DecodedKey>& out) {
+    const std::size_t next = pos + 1;
+    if (next < batch.size() && isByte(batch[next]) && batch[next].code < 0x80) {
+        const int c = batch[next].code;
+        const bool ss3 = c == 'O' && next + 1 < batch.size() && isByte(batch[next + 1]);
+        if (c == '[' || ss3)
+            return skipUnknownSequence(batch, next);
+        if (const KeyCode alt = altCode(static_cast<char>(c)); alt != 0) {
+            out.push_back({alt, 0});
+            return next + 1;
+        }
+    }
+    out.push_back({kb::Esc, 0});
+    return next;
+}
+
+// A byte of 0x80 and up at `pos`: a UTF-8 character or a meta key.
+std::size_t decodeHighByte(std::span<const TerminalInput> batch, std::size_t pos,
+                           std::vector<DecodedKey>& out) {
+    std::string bytes;
+    for (std::size_t i = pos; i < batch.size() && i < pos + 4 && isByte(batch[i]); ++i) {
+        bytes.push_back(static_cast<char>(batch[i].code));
+    }
+    const utf8::Decoded decoded = utf8::decode(bytes, 0);
+    if (decoded.valid) {
+        out.push_back({0, decoded.ch});
+        return pos + decoded.length;
+    }
+    if (const KeyCode alt = altCode(static_cast<char>(batch[pos].code & 0x7F)); alt != 0) {
+        out.push_back({alt, 0});
+    }
+    return pos + 1;
+}
+
+}  // namespace
+
+KeyCode cursesKeyCode(int key, std::string_view name) {
+    if (key >= KEY_F(1) && key <= KEY_F(63))
+        return functionKeyCode(key - KEY_F0);
+    for (const CursesKey& entry : cursesKeys) {
+        if (entry.key == key)
+            return entry.code;
+    }
+    return namedKeyCode(name);
+}
+
+KeyCode asciiKeyCode(unsigned char byte) {
+    for (const CursesKey& entry : controlKeys) {
+        if (entry.key == byte)
+            return entry.code;
+    }
+    if (byte == 0x7F)
+        return kb::Back;
+    // Ctrl plus a letter, and the printable characters.
+    if (byte < 0x7F)
+        return charCode(static_cast<char>(byte));
+    return 0;
+}
+
+std::vector<DecodedKey> decodeTerminalInput(std::span<const TerminalInput> batch) {
+    std::vector<DecodedKey> out;
+    std::size_t i = 0;
+    while (i < batch.size()) {
+        const TerminalInput& in = batch[i];
+        if (!isByte(in)) {
+            if (const KeyCode code = cursesKeyCode(in.code, in.name); code != 0) {
+                out.push_back({code, 0});
+            }
+            ++i;
+        } else if (in.code == escByte) {
+            i = decodeEscape(batch, i, out);
+        } else if (in.code >= 0x80) {
+            i = decodeHighByte(batch, i, out);
+        } else {
+            if (const KeyCode code = asciiKeyCode(static_cast<unsigned char>(in.code)); code != 0) {
+                out.push_back({code, 0});
+            }
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace ui

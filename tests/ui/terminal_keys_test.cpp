@@ -1,0 +1,115 @@
+#include "ui/terminal_keys.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ui {
+namespace {
+
+// A batch of plain bytes, as the terminal sent them.
+std::vector<TerminalInput> bytes(std::string_view text) {
+    std::vector<TerminalInput> batch;
+    for (char c : text)
+        batch.push_back({static_cast<unsigned char>(c), {}});
+    return batch;
+}
+
+struct BytesCase {
+    const char* what;
+    std::string_view input;
+    std::vector<DecodedKey> expected;
+};
+
+class DecodeBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(DecodeBytes, GivesBiosCodes) {
+    const BytesCase& c = GetParam();
+    EXPECT_EQ(decodeTerminalInput(bytes(c.input)), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeBytes,
+    ::testing::Values(
+        BytesCase{"letter", "a", {{0x1E61, 0}}}, BytesCase{"capital", "A", {{0x1E41, 0}}},
+        BytesCase{"digit and space", "1 ", {{0x0231, 0}, {kb::Space, 0}}},
+        BytesCase{"Enter as CR", "\r", {{kb::Enter, 0}}},
+        BytesCase{"Enter as LF", "\n", {{kb::Enter, 0}}}, BytesCase{"Tab", "\t", {{kb::Tab, 0}}},
+        BytesCase{"Backspace as ^H", "\b", {{kb::Back, 0}}},
+        BytesCase{"Backspace as DEL", "\x7f", {{kb::Back, 0}}},
+        BytesCase{"Ctrl-C is a key", "\x03", {{0x2E03, 0}}},
+        BytesCase{"lone Esc", "\x1b", {{kb::Esc, 0}}},
+        BytesCase{"Alt-letter from ESC prefix", "\x1bx", {{kb::AltX, 0}}},
+        BytesCase{"Alt with a capital", "\x1bS", {{kb::AltS, 0}}},
+        BytesCase{"Alt-digit",
+                  "\x1b"
+                  "1",
+                  {{0x7800, 0}}},
+        BytesCase{"Esc then a non-letter", "\x1b.", {{kb::Esc, 0}, {0x342E, 0}}},
+        BytesCase{"two Esc", "\x1b\x1b", {{kb::Esc, 0}, {kb::Esc, 0}}},
+        BytesCase{"Alt-O at the end", "\x1bO", {{kb::AltO, 0}}},
+        BytesCase{"unknown CSI dropped", "\x1b[99;9zq", {{0x1071, 0}}},
+        BytesCase{"unknown SS3 dropped", "\x1bOzq", {{0x1071, 0}}},
+        BytesCase{"UTF-8 character", "\xc3\xa4", {{0, U'ä'}}},
+        BytesCase{"three-byte UTF-8", "\xe2\x89\xa1", {{0, U'≡'}}},
+        BytesCase{"meta letter (8th bit)", "\xe1", {{kb::AltA, 0}}},
+        BytesCase{"meta letters in a row", "\xf8\xe7", {{kb::AltX, 0}, {kb::AltG, 0}}},
+        BytesCase{"meta digit", "\xb1", {{0x7800, 0}}},
+        BytesCase{"stray continuation byte", "\x80", {}}));
+
+struct CursesCase {
+    int key;
+    std::string_view name;
+    KeyCode expected;
+};
+
+class CursesKeys : public ::testing::TestWithParam<CursesCase> {};
+
+TEST_P(CursesKeys, GiveBiosCodes) {
+    const CursesCase& c = GetParam();
+    EXPECT_EQ(cursesKeyCode(c.key, c.name), c.expected) << c.name << " " << c.key;
+    const std::vector<TerminalInput> batch{{c.key, c.name}};
+    // A key without a BIOS code is left out.
+    const std::vector<DecodedKey> expected =
+        c.expected != 0 ? std::vector<DecodedKey>{{c.expected, 0}} : std::vector<DecodedKey>{};
+    EXPECT_EQ(decodeTerminalInput(batch), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CursesKeys,
+    ::testing::Values(CursesCase{KEY_F(1), "", kb::F1}, CursesCase{KEY_F(2), "", kb::F2},
+                      CursesCase{KEY_F(10), "", kb::F10}, CursesCase{KEY_F(11), "", 0x8500},
+                      CursesCase{KEY_F(13), "", 0x5400},  // Shift-F1
+                      CursesCase{KEY_F(34), "", kb::CtrlF10},
+                      CursesCase{KEY_F(49), "", 0x6800},  // Alt-F1
+                      CursesCase{KEY_IC, "", kb::Ins}, CursesCase{KEY_DC, "", kb::Del},
+                      CursesCase{KEY_BTAB, "", kb::ShiftTab}, CursesCase{KEY_UP, "", kb::Up},
+                      CursesCase{KEY_DOWN, "", kb::Down}, CursesCase{KEY_LEFT, "", kb::Left},
+                      CursesCase{KEY_RIGHT, "", kb::Right}, CursesCase{KEY_HOME, "", kb::Home},
+                      CursesCase{KEY_END, "", kb::End}, CursesCase{KEY_PPAGE, "", kb::PgUp},
+                      CursesCase{KEY_NPAGE, "", kb::PgDn}, CursesCase{KEY_BACKSPACE, "", kb::Back},
+                      CursesCase{KEY_ENTER, "", kb::Enter}, CursesCase{KEY_SDC, "", kb::Del},
+                      CursesCase{KEY_MAX + 10, "kDC3", 0xA300},  // Alt-Del
+                      CursesCase{KEY_MAX + 11, "kLFT5", kb::CtrlLeft},
+                      CursesCase{KEY_MAX + 12, "kRIT5", kb::CtrlRight},
+                      CursesCase{KEY_MAX + 13, "kNXT5", kb::CtrlPgDn},
+                      CursesCase{KEY_MAX + 14, "kPRV5", kb::CtrlPgUp},
+                      CursesCase{KEY_MAX + 15, "kUP", kb::Up},  // Shift-Up
+                      CursesCase{KEY_MAX + 16, "kXYZ9", 0}));
+
+TEST(TerminalKeys, KeysAndBytesKeepTheirOrder) {
+    const std::vector<TerminalInput> batch{{'a', {}}, {KEY_F(10), {}}, {0x1b, {}}, {'x', {}}};
+    const std::vector<DecodedKey> expected{{0x1E61, 0}, {kb::F10, 0}, {kb::AltX, 0}};
+    EXPECT_EQ(decodeTerminalInput(batch), expected);
+}
+
+TEST(TerminalKeys, EscapeBeforeADecodedKeyIsEscThenTheKey) {
+    const std::vector<TerminalInput> batch{{0x1b, {}}, {KEY_UP, {}}};
+    const std::vector<DecodedKey> expected{{kb::Esc, 0}, {kb::Up, 0}};
+    EXPECT_EQ(decodeTerminalInput(batch), expected);
+}
+
+}  // namespace
+}  // namespace ui
