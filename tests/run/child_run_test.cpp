@@ -299,11 +299,16 @@ class OnTerminal : public ChildRun {
         fcntl(master_, F_SETFL, O_NONBLOCK);
     }
     ~OnTerminal() override {
-        dup2(savedIn_, STDIN_FILENO);
-        dup2(savedOut_, STDOUT_FILENO);
+        giveBack();
         for (const int fd : {savedIn_, savedOut_, slave_, master_}) {
             close(fd);
         }
+    }
+    // Standard input and output back as they were, so that failures can be
+    // reported.
+    void giveBack() const {
+        dup2(savedIn_, STDIN_FILENO);
+        dup2(savedOut_, STDOUT_FILENO);
     }
     int master_ = -1;
     int slave_ = -1;
@@ -320,11 +325,13 @@ bool SameMode(const termios& a, const termios& b) {
 
 TEST_F(OnTerminal, TheChildGetsTheTerminalAsHandedOverAndTheShellGetsItBack) {
     termios before{};
-    ASSERT_EQ(tcgetattr(STDIN_FILENO, &before), 0);
+    const bool hadMode = tcgetattr(STDIN_FILENO, &before) == 0;
     setenv("PGP_DOUBLE_MESS", "1", 1);
     RunPgp("-kg");
     termios after{};
-    ASSERT_EQ(tcgetattr(STDIN_FILENO, &after), 0);
+    const bool hasMode = tcgetattr(STDIN_FILENO, &after) == 0;
+    giveBack();
+    ASSERT_TRUE(hadMode && hasMode);
     EXPECT_TRUE(SameMode(before, after));
     const auto recorded = runs();
     ASSERT_EQ(recorded.size(), 1u);
