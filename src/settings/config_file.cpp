@@ -134,7 +134,8 @@ std::string ConfigFilePath() {
 }
 
 TSettings ReadSettingsFile(const std::string& path, std::uint16_t detectedMode) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO of that name cannot hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         Fail("cannot open the configuration file", path, errno, os::Operation::Read);
     }

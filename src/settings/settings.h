@@ -84,8 +84,11 @@ std::string GetPgpExeName();
 // program when it can be opened for reading and writing, else the defaults.
 // `detectedMode` is the screen mode found (3 or 7, plus DisplayManyRows);
 // returns the screen mode in force afterwards, which start-up copies into
-// DisplayType (DisplayType itself is left alone). An I/O error on reading the
-// file ends the program with its runtime error.
+// DisplayType (DisplayType itself is left alone). A default that a setting
+// cannot hold as it is (longer than SettingLength, or holding a CR or Ctrl-Z
+// that the file could not keep) is stored as an empty field, so that the
+// accessor goes on finding the whole value. An I/O error on reading the file
+// ends the program with its runtime error.
 std::uint16_t LoadSettings(std::uint16_t detectedMode);
 
 // Stores `value` into a setting, keeping at most SettingLength bytes and never

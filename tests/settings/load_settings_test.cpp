@@ -112,6 +112,13 @@ TEST_F(LoadSettingsTest, ADirectoryOfThatNameCountsAsNoFile) {
     ExpectDefaultsFromShellDir();
 }
 
+TEST_F(LoadSettingsTest, AFifoOfThatNameReadsAsAnEmptyFile) {
+    ASSERT_EQ(::mkfifo((dir_ / ConfigFileName).c_str(), 0644), 0);
+    EXPECT_EQ(LoadSettings(DisplayMono), DisplayMono);
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
+    EXPECT_EQ(Settings.SwapData.SwapMode, SwapAll);
+}
+
 TEST_F(LoadSettingsTest, AReadOnlyFileCountsAsNoFile) {
     WriteConfig("# header\r\n/pgp\r\n");
     ASSERT_EQ(::chmod((dir_ / ConfigFileName).c_str(), 0444), 0);
