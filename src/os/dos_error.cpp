@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "os/terminal_restore.h"
 
@@ -14,13 +15,11 @@ namespace {
 // True when the directory that would hold `path` exists, so that a missing
 // `path` is a missing file rather than a missing directory.
 bool ParentDirectoryExists(const char* path) {
-    std::string parent(path);
-    const auto slash = parent.find_last_of('/');
-    if (slash == std::string::npos) {
-        parent = ".";
-    } else {
-        parent.erase(slash == 0 ? 1 : slash);
-    }
+    const std::string_view whole(path);
+    const auto slash = whole.find_last_of('/');
+    const std::string parent = slash == std::string_view::npos
+                                   ? std::string(".")
+                                   : std::string(whole.substr(0, slash == 0 ? 1 : slash));
     struct stat info {};
     return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
