@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/file_dialog.h"
+
+// The file-selection dialog: the standard file dialog with a column of five
+// action buttons (Add key, Encrypt, Decrypt, View, Open). Each button works
+// on the chosen file while the dialog stays open; the list is read anew
+// after every action.
+
+namespace tambrilo {
+
+// The file the last action worked on, whole (never cut). "*.*" while the
+// dialog opens.
+extern std::string SelectedFile;
+
+// The part of `path` behind its last "/"; the whole text when it has none.
+std::string FileNamePart(std::string_view path);
+
+class TFileSelectDialog : public ui::FileDialog {
+  public:
+    TFileSelectDialog();
+
+    // Plain dialog handling first; then every command sets SelectedFile and
+    // the five action commands are carried out.
+    void handleEvent(ui::Event& event) override;
+
+    virtual void EncryptOptions(const std::string& fileName);
+    virtual void DecryptOptions(const std::string& fileName);
+    virtual void AddKeysDialog(const std::string& name);
+
+  private:
+    // Runs the viewer or editor on SelectedFile, or says it is missing.
+    void RunExternal(const std::string& command, std::string_view missingText);
+    bool Dispatch(ui::Command command);
+};
+
+}  // namespace tambrilo
