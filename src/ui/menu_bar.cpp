@@ -120,6 +120,9 @@ Command MenuBar::execute(Application& app, int menu, bool open) {
             step = key(e, chosen);
         } else if (e.type == EventType::MouseDown) {
             step = mouse(e, chosen);
+        } else if (e.type == EventType::Command) {
+            app.putEvent(e);  // handled once the menu is closed
+            step = Step::Close;
         }
     }
     closeBox(app);

@@ -1,5 +1,7 @@
 #include "ui/window.h"
 
+#include <algorithm>
+
 #include "ui/utf8.h"
 
 namespace ui {
@@ -38,12 +40,14 @@ void Frame::draw(Canvas& canvas) const {
     canvas.put(w - 1, h - 1, l.bottomRight, a);
 
     if (window != nullptr && !window->title().empty()) {
-        // The title stays clear of the close icon and the right corner.
-        const int room = w - 2 * iconRight - 2;
+        // The title, with a blank on each side, keeps clear of the close
+        // icon and the corner: the same margin on both sides.
+        constexpr int margin = iconRight + 1;
+        const int room = w - 2 * margin - 2;
         if (room > 0) {
             const std::string_view title = cut(window->title(), static_cast<std::size_t>(room));
             const int len = static_cast<int>(utf8::length(title)) + 2;
-            const int x = (w - len) / 2;
+            const int x = std::max((w - len) / 2, margin);
             canvas.put(x, 0, U' ', a);
             canvas.put(canvas.text(x + 1, 0, title, a), 0, U' ', a);
         }

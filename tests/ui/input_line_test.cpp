@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "ui/input_line.h"
+#include "ui/utf8.h"
+
+namespace {
+
+using ui::Event;
+namespace kb = ui::kb;
+
+struct Typing {
+    const char* name;
+    std::size_t capacity;
+    std::string start;        // set first (cursor at its end)
+    std::vector<Event> keys;  // then these
+    std::string expected;
+};
+
+Event ch(char32_t c) {
+    return c < 0x80 ? Event::key(ui::charCode(static_cast<char>(c))) : Event::text(c);
+}
+
+class InputLineTyping : public testing::TestWithParam<Typing> {};
+
+TEST_P(InputLineTyping, KeepsBytesWithinCapacity) {
+    const Typing& t = GetParam();
+    ui::InputLine line({0, 0, 8, 1}, t.capacity);
+    line.setText(t.start);
+    for (Event e : t.keys) {
+        line.handleEvent(e);
+        EXPECT_EQ(e.type, ui::EventType::Nothing) << "every key here belongs to the line";
+    }
+    EXPECT_EQ(line.text(), t.expected);
+    EXPECT_LE(line.text().size(), t.capacity);
+    EXPECT_EQ(ui::utf8::fitBytes(line.text(), line.text().size()), line.text().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputLineTyping,
+    testing::Values(Typing{"OverflowRefused",
+                           5,
+                           "",
+                           {ch('a'), ch('b'), ch('c'), ch('d'), ch('e'), ch('f')},
+                           "abcde"},
+                    Typing{"TwoByteCharDoesNotFitOneByte", 5, "abcd", {ch(U'é')}, "abcd"},
+                    Typing{"TwoByteCharFits", 6, "abcd", {ch(U'é')}, "abcd\xC3\xA9"},
+                    Typing{"RefusedThenSmallerFits", 5, "abc", {ch(U'€'), ch('x')}, "abcx"},
+                    Typing{"SetDataCutOnBoundary", 5, "abcd\xC3\xA9", {}, "abcd"},
+                    Typing{"SetDataCutPlain", 3, "abcdef", {}, "abc"},
+                    Typing{"BackspaceTakesWholeChar", 9, "a\xC3\xA9", {Event::key(kb::Back)}, "a"},
+                    Typing{"LeftThenDelTakesWholeChar",
+                           9,
+                           "\xE2\x82\xAC"
+                           "b",
+                           {Event::key(kb::Left), Event::key(kb::Left), Event::key(kb::Del)},
+                           "b"},
+                    Typing{"HomeInsert",
+                           9,
+                           "bc",
+                           {Event::key(kb::Home), ch('a'), Event::key(kb::End), ch('d')},
+                           "abcd"},
+                    Typing{"OverwriteAtFullCapacity",
+                           3,
+                           "abc",
+                           {Event::key(kb::Home), Event::key(kb::Ins), ch('X'), ch('Y')},
+                           "XYc"},
+                    Typing{"OverwriteWithLongerRefused",
+                           3,
+                           "abc",
+                           {Event::key(kb::Home), Event::key(kb::Ins), ch(U'é')},
+                           "abc"},
+                    Typing{"OverwriteShorterWithLonger",
+                           4,
+                           "\xC3\xA9"
+                           "b",
+                           {Event::key(kb::Home), Event::key(kb::Ins), ch('x'), ch(U'ü')},
+                           "x\xC3\xBC"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(InputLine, ScrollsToKeepTheCursorInViewAndShowsArrows) {
+    ui::InputLine line({0, 0, 6, 1}, 20);  // four cells of text between the arrows
+    line.setText("abcdefgh");
+    const auto draw = [&line] {
+        ui::ScreenBuffer s(6, 1);
+        ui::Canvas c(s, ui::ColourScheme::get(ui::SchemeKind::Colour), {0, 0}, s.bounds());
+        line.draw(c);
+        std::string out;
+        for (int x = 0; x < 6; ++x)
+            out += ui::utf8::encode(s.at(x, 0).ch);
+        return out;
+    };
+    EXPECT_EQ(draw(), "◄fgh  ");
+    EXPECT_EQ(line.cursor()->x, 4);
+    Event home = Event::key(kb::Home);
+    line.handleEvent(home);
+    EXPECT_EQ(draw(), " abcd►");
+    EXPECT_EQ(line.cursor()->x, 1);
+}
+
+TEST(InputLine, LeavesKeysItDoesNotUse) {
+    ui::InputLine line({0, 0, 10, 1}, 10);
+    for (ui::KeyCode k : {kb::Tab, kb::Enter, kb::Esc, kb::AltX, kb::F10, kb::Down, kb::ShiftTab}) {
+        Event e = Event::key(k);
+        line.handleEvent(e);
+        EXPECT_EQ(e.type, ui::EventType::KeyDown) << k;
+    }
+    Event ctrl = Event::key(ui::charCode('\x01'));  // Ctrl-A types nothing
+    line.handleEvent(ctrl);
+    EXPECT_EQ(line.text(), "");
+}
+
+}  // namespace

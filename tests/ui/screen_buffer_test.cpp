@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "ui/keys.h"
+#include "ui/memory_backend.h"
+#include "ui/screen_buffer.h"
+#include "ui/utf8.h"
+
+namespace {
+
+struct Sanitised {
+    const char* name;
+    std::string utf8;
+    char32_t shown;
+};
+
+class SanitiseTest : public testing::TestWithParam<Sanitised> {};
+
+TEST_P(SanitiseTest, ReachesTheBufferAsAVisibleStandIn) {
+    ui::ScreenBuffer s(4, 1);
+    s.putText(0, 0, GetParam().utf8, 0x07);
+    EXPECT_EQ(s.at(0, 0).ch, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, SanitiseTest,
+    testing::Values(
+        Sanitised{"Plain", "a", U'a'}, Sanitised{"Umlaut", "\xC3\xA4", U'ä'},
+        Sanitised{"Escape", "\x1B", U'\u241B'}, Sanitised{"Nul", std::string(1, '\0'), U'\u2400'},
+        Sanitised{"Newline", "\n", U'\u240A'}, Sanitised{"Delete", "\x7F", U'\u2421'},
+        Sanitised{"C1Csi", "\xC2\x9B", U'\uFFFD'}, Sanitised{"LoneC1Byte", "\x9B", U'\uFFFD'},
+        Sanitised{"Truncated", "\xE2\x82", U'\uFFFD'}, Sanitised{"Overlong", "\xC0\xAF", U'\uFFFD'},
+        Sanitised{"Surrogate", "\xED\xA0\x80", U'\uFFFD'},
+        Sanitised{"Wide", "\xE4\xB8\xAD", U'\uFFFD'}, Sanitised{"Combining", "\xCC\x81", U'\uFFFD'},
+        Sanitised{"BoxDrawing", "\xE2\x95\x90", U'═'}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ScreenBuffer, EachBadByteIsOneCellAndTextIsClipped) {
+    ui::ScreenBuffer s(6, 2);
+    s.setClip({1, 0, 4, 1});
+    EXPECT_EQ(s.putText(0, 0,
+                        "a\xFF\xFE"
+                        "bc",
+                        0x1F),
+              5);
+    EXPECT_EQ(ui::renderText(s), (std::vector<std::string>{" \uFFFD\uFFFDb  ", "      "}));
+    EXPECT_EQ(s.at(1, 0).colour, 0x1F);
+    EXPECT_EQ(s.at(0, 0).colour, 0x07);  // outside the clip: untouched
+    s.put(2, 1, U'x', 0x07);             // row 1 lies outside the clip
+    EXPECT_EQ(s.at(2, 1).ch, U' ');
+}
+
+TEST(Utf8, FitBytesNeverSplitsASequence) {
+    const std::string s = "ab\xC3\xA4\xE2\x82\xAC";  // a b ä €
+    EXPECT_EQ(ui::utf8::fitBytes(s, 2), 2u);
+    EXPECT_EQ(ui::utf8::fitBytes(s, 3), 2u);
+    EXPECT_EQ(ui::utf8::fitBytes(s, 4), 4u);
+    EXPECT_EQ(ui::utf8::fitBytes(s, 6), 4u);
+    EXPECT_EQ(ui::utf8::fitBytes(s, 7), 7u);
+    EXPECT_EQ(ui::utf8::length(s), 4u);
+    EXPECT_EQ(ui::utf8::prev(s, 7), 4u);
+}
+
+TEST(Keys, BiosCodes) {
+    EXPECT_EQ(ui::altCode('x'), ui::kb::AltX);
+    EXPECT_EQ(ui::altCode('G'), ui::kb::AltG);
+    EXPECT_EQ(ui::altCode('1'), 0x7800);
+    EXPECT_EQ(ui::altCode('#'), 0);
+    EXPECT_EQ(ui::altChar(ui::kb::AltP), 'P');
+    EXPECT_EQ(ui::altChar(ui::kb::Enter), 0);
+    EXPECT_EQ(ui::altChar(ui::kb::F10), 0);
+    EXPECT_EQ(ui::charCode('a'), 0x1E61);
+    EXPECT_EQ(ui::charCode('A'), 0x1E41);
+    EXPECT_EQ(ui::charCode(' '), ui::kb::Space);
+    EXPECT_EQ(ui::charCode('/'), 0x352F);
+    EXPECT_EQ(ui::charCode('\\'), 0x2B5C);
+    EXPECT_EQ(ui::charCode('?'), 0x353F);
+}
+
+}  // namespace
