@@ -159,6 +159,7 @@ Command Application::execView(Dialog* dialog) {
         desktop_->insertView(dialog);
     }
     desktop_->setCurrent(dialog);
+    if (dialog->current() == nullptr) dialog->focusFirst();
     dialog->beginModal();
     ++modalDepth_;
     while (!dialog->modalEnded()) {
