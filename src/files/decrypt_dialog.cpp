@@ -1,0 +1,42 @@
+#include "files/decrypt_dialog.h"
+
+#include "files/decrypt_arguments.h"
+#include "files/decrypt_data.h"
+#include "files/file_actions.h"
+#include "keys/dialog_title.h"
+#include "ui/button.h"
+#include "ui/cluster.h"
+#include "ui/label.h"
+
+namespace tambrilo {
+namespace {
+
+constexpr const char* TitlePrefix = "Decryption options for ";
+
+}  // namespace
+
+TDecryptDialog::TDecryptDialog(const std::string& fileName)
+    : ui::Dialog({8, 6, 70, 17}, DialogTitle(TitlePrefix + fileName)) {
+    auto* output = add<ui::RadioButtons>(
+        ui::Rect{2, 3, 29, 5},
+        std::vector<std::string>{"Send output to ~D~isk", "Send output to ~S~creen"});
+    add<ui::Label>(ui::Rect{2, 2, 20, 3}, "~O~utput options:", output);
+    auto* options = add<ui::CheckBoxes>(
+        ui::Rect{2, 7, 30, 9},
+        std::vector<std::string>{"~K~eep original filename", "~L~eave signature intact"});
+    add<ui::Label>(ui::Rect{2, 6, 20, 7}, "~F~ile options:", options);
+    add<ui::Button>(ui::Rect{48, 2, 58, 4}, "~O~k", ui::cmOK);
+    add<ui::Button>(ui::Rect{48, 4, 58, 6}, "~C~ancel", ui::cmCancel);
+    focusFirst();
+}
+
+void OpenDecryptOptions(ui::Application& app, const std::string& fileName) {
+    TDecryptDialog dialog(fileName);
+    const ui::Command ending = app.execView(&dialog);
+    DecryptData = DecryptDataFromRecord(dialog.getData());
+    if (ending != ui::cmCancel) {
+        RunDecryption(fileName, DecryptData);
+    }
+}
+
+}  // namespace tambrilo

@@ -1,0 +1,45 @@
+#include "keys/add_keys_dialog.h"
+
+#include "keys/dialog_title.h"
+#include "keys/key_arguments.h"
+#include "run/program_runner.h"
+#include "ui/button.h"
+#include "ui/cluster.h"
+#include "ui/dialog.h"
+#include "ui/label.h"
+
+namespace tambrilo {
+namespace {
+
+constexpr const char* TitlePrefix = "Add keys in ";
+constexpr const char* TitleSuffix = " to your keyring";
+
+class TAddKeysDialog : public ui::Dialog {
+  public:
+    explicit TAddKeysDialog(const std::string& name)
+        : ui::Dialog({15, 6, 65, 13}, DialogTitle(TitlePrefix + name + TitleSuffix)) {
+        keyring_ =
+            add<ui::RadioButtons>(ui::Rect{2, 3, 22, 5},
+                                  std::vector<std::string>{"~P~ublic keyring", "~S~ecret keyring"});
+        add<ui::Label>(ui::Rect{2, 2, 25, 3}, "~K~eyring:", keyring_);
+        add<ui::Button>(ui::Rect{38, 2, 48, 4}, "~O~k", ui::cmOK);
+        add<ui::Button>(ui::Rect{38, 4, 48, 6}, "~C~ancel", ui::cmCancel);
+        focusFirst();
+    }
+    std::uint16_t keyring() const { return keyring_->value(); }
+
+  private:
+    ui::RadioButtons* keyring_;
+};
+
+}  // namespace
+
+void ExecuteAddKeysDialog(ui::Application& app, const std::string& name, const std::string& file) {
+    TAddKeysDialog dialog(name);
+    if (app.execView(&dialog) == ui::cmCancel) {
+        return;
+    }
+    RunPgp(AddKeysArguments(file, dialog.keyring()));
+}
+
+}  // namespace tambrilo

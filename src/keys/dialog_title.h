@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "util/utf8_prefix.h"
+
+namespace tambrilo {
+
+// Dialog titles built from a file name are cut for display at this many
+// bytes, never inside a UTF-8 sequence. The name that goes to PGP stays whole.
+inline constexpr std::size_t TitleLength = 80;
+
+inline std::string DialogTitle(std::string_view title) {
+    return std::string(util::Utf8Prefix(title, TitleLength));
+}
+
+}  // namespace tambrilo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "keys/key_user_id_data.h"
+#include "keys/sign_key_data.h"
+
+// PGP's argument strings for the key commands. User ids go as typed (blanks
+// separate words, a quoted stretch stays one word); file names, the keyring
+// file included, are one word each.
+
+namespace tambrilo {
+
+// `option` (with its trailing blank), the user id, one blank, the keyring file.
+std::string KeyUserIdArguments(std::string_view option, const TKeyUserIdData& data);
+
+// Only the fingerprint and view-keyring options run without a user id.
+bool KeyUserIdRuns(std::string_view option, const TKeyUserIdData& data);
+
+// "-ka ", the file, one blank, the keyring file.
+std::string AddKeysArguments(std::string_view file, std::uint16_t keyring);
+
+// `option`, one blank, the user id to sign, " -u " and the own user id.
+std::string SignKeyArguments(std::string_view option, const TSignKeyData& data);
+
+// Certifying a key needs the own user id; other options run without it.
+bool SignKeyRuns(std::string_view option, const TSignKeyData& data);
+
+// "-kxa ", the user id twice (key and key file), the keyring file.
+std::string ExtractKeyArguments(const TKeyUserIdData& data);
+
+}  // namespace tambrilo

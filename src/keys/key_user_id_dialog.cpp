@@ -1,0 +1,46 @@
+#include "keys/key_user_id_dialog.h"
+
+#include "app/shell_app.h"
+#include "keys/dialog_title.h"
+#include "keys/key_arguments.h"
+#include "keys/key_user_id_data.h"
+#include "run/program_runner.h"
+#include "ui/button.h"
+#include "ui/cluster.h"
+#include "ui/input_line.h"
+#include "ui/label.h"
+
+namespace tambrilo {
+namespace {
+
+constexpr std::size_t UserIdLength = 80;
+
+}  // namespace
+
+TKeyUserIdDialog::TKeyUserIdDialog(std::string_view title)
+    : ui::Dialog({15, 5, 65, 15}, DialogTitle(title)) {
+    auto* userId = add<ui::InputLine>(ui::Rect{2, 3, 48, 4}, UserIdLength);
+    add<ui::Label>(ui::Rect{2, 2, 25, 3}, "~U~serId:", userId);
+    auto* keyring = add<ui::RadioButtons>(
+        ui::Rect{2, 6, 22, 8}, std::vector<std::string>{"~P~ublic keyring", "~S~ecret keyring"});
+    add<ui::Label>(ui::Rect{2, 5, 25, 6}, "~K~eyring:", keyring);
+    add<ui::Button>(ui::Rect{38, 5, 48, 7}, "~O~k", ui::cmOK);
+    add<ui::Button>(ui::Rect{38, 7, 48, 9}, "~C~ancel", ui::cmCancel);
+    focusFirst();
+}
+
+void ExecuteKeyUserIdDialog(ui::Application& app, const std::string& title,
+                            const std::string& option) {
+    TKeyUserIdDialog dialog(title);
+    const ui::Command ending = app.execView(&dialog);
+    KeyUserIdData = KeyUserIdDataFromRecord(dialog.getData());
+    if (ending == ui::cmOK && KeyUserIdRuns(option, KeyUserIdData)) {
+        RunPgp(KeyUserIdArguments(option, KeyUserIdData));
+    }
+}
+
+void TShellApp::KeyUserIdDialog(const std::string& title, const std::string& option) {
+    ExecuteKeyUserIdDialog(*this, title, option);
+}
+
+}  // namespace tambrilo

@@ -1,0 +1,56 @@
+#include "keys/sign_key_dialog.h"
+
+#include "app/shell_app.h"
+#include "keys/dialog_title.h"
+#include "keys/key_arguments.h"
+#include "keys/sign_key_data.h"
+#include "run/program_runner.h"
+#include "ui/button.h"
+#include "ui/dialog.h"
+#include "ui/input_line.h"
+#include "ui/label.h"
+#include "ui/message_box.h"
+
+namespace tambrilo {
+namespace {
+
+constexpr std::size_t UserIdLength = 80;
+constexpr const char* NoOwnUserIdText = "Sorry, but you forgot to mention your own userId";
+
+class TSignKeyDialog : public ui::Dialog {
+  public:
+    explicit TSignKeyDialog(const std::string& title)
+        : ui::Dialog({8, 6, 72, 15}, DialogTitle(title)) {
+        auto* signUserId = add<ui::InputLine>(ui::Rect{2, 3, 50, 4}, UserIdLength);
+        add<ui::Label>(ui::Rect{2, 2, 50, 3},
+                       "~U~serId who's key is to be signed and certified:", signUserId);
+        auto* ownUserId = add<ui::InputLine>(ui::Rect{2, 6, 50, 7}, UserIdLength);
+        add<ui::Label>(ui::Rect{2, 5, 50, 6}, "~Y~our userId:", ownUserId);
+        add<ui::Button>(ui::Rect{52, 2, 62, 4}, "~O~k", ui::cmOK);
+        add<ui::Button>(ui::Rect{52, 4, 62, 6}, "~C~ancel", ui::cmCancel);
+        focusFirst();
+    }
+};
+
+}  // namespace
+
+void ExecuteSignKeyDialog(ui::Application& app, const std::string& title,
+                          const std::string& option) {
+    TSignKeyDialog dialog(title);
+    dialog.setData(ToRecord(SignKeyData));
+    if (app.execView(&dialog) == ui::cmCancel) {
+        return;
+    }
+    SignKeyData = SignKeyDataFromRecord(dialog.getData());
+    if (SignKeyRuns(option, SignKeyData)) {
+        RunPgp(SignKeyArguments(option, SignKeyData));
+    } else {
+        ui::messageBox(app, NoOwnUserIdText, ui::MessageKind::Warning, ui::mb::OK);
+    }
+}
+
+void TShellApp::SignKeyDialog(const std::string& title, const std::string& option) {
+    ExecuteSignKeyDialog(*this, title, option);
+}
+
+}  // namespace tambrilo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "ui/application.h"
+
+namespace tambrilo {
+
+// Asks for the user id of the key to certify and the user's own user id,
+// showing SignKeyData, and runs PGP with `option` on them. Certifying
+// without an own user id only warns.
+void ExecuteSignKeyDialog(ui::Application& app, const std::string& title,
+                          const std::string& option);
+
+}  // namespace tambrilo
