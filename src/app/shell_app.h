@@ -7,8 +7,10 @@
 
 namespace tambrilo {
 
+class ApplicationHandover;
+
 // The shell's application object: the menu bar, the status line, and one
-// method per command. It holds no data of its own; the settings and the
+// method per command. It holds no shell state of its own; the settings and the
 // dialog records live in their subsystems for the whole run.
 //
 // The methods are defined beside the subsystem they belong to: the option
@@ -45,6 +47,9 @@ class TShellApp : public ui::Application {
     void MessageEditor();
     // Carries out a command of the dispatch table; false for any other.
     bool Dispatch(ui::Command command);
+
+    // Registered with the runner while the application lives.
+    std::unique_ptr<ApplicationHandover> handover_;
 };
 
 }  // namespace tambrilo

@@ -1,0 +1,39 @@
+#include <string>
+
+#include "app/shell_app.h"
+#include "settings/settings.h"
+#include "ui/message_box.h"
+#include "util/file_exists.h"
+
+// The set-up check made once at start: is PGP's directory known, and are
+// both keyring files there?
+
+namespace tambrilo {
+
+namespace {
+
+constexpr const char* NotSetUpText =
+    "Sorry, but you did not set up Tambrilo properly. Take a look at your config and read the "
+    "documentation. ";
+constexpr const char* NoKeyFilesText =
+    "Unable to find key files, please generate them by pressing Alt-G or setup your directory "
+    "configuration.";
+constexpr const char* PublicKeyring = "/pubring.pgp";
+constexpr const char* SecretKeyring = "/secring.pgp";
+
+}  // namespace
+
+void TShellApp::CheckSetup() {
+    GetPgpDir();
+    if (!PgpDirFound) {
+        ui::messageBox(*this, NotSetUpText, ui::MessageKind::Warning, ui::mb::OK);
+    }
+    const std::string keyringDir = GetKeyringDir();
+    const bool havePublic = util::FileExists(keyringDir + PublicKeyring);
+    const bool haveSecret = util::FileExists(keyringDir + SecretKeyring);
+    if (!havePublic || !haveSecret) {
+        ui::messageBox(*this, NoKeyFilesText, ui::MessageKind::Warning, ui::mb::OK);
+    }
+}
+
+}  // namespace tambrilo
