@@ -1,0 +1,49 @@
+#include "settings/directory_dialog.h"
+
+#include <cstddef>
+
+#include "settings/option_dialog.h"
+#include "ui/button.h"
+#include "ui/input_line.h"
+#include "ui/label.h"
+
+namespace tambrilo {
+
+TDirectoryDialog::TDirectoryDialog() : ui::Dialog({13, 5, 67, 17}, "Directory setup") {
+    using ui::Rect;
+    auto* pgpDir = add<ui::InputLine>(Rect{2, 3, 38, 4}, SettingLength);
+    add<ui::Label>(Rect{2, 2, 30, 3}, "PGP directory:", pgpDir);
+    auto* keyringDir = add<ui::InputLine>(Rect{2, 6, 38, 7}, SettingLength);
+    add<ui::Label>(Rect{2, 5, 30, 6}, "Keyring directory:", keyringDir);
+    auto* exeName = add<ui::InputLine>(Rect{2, 9, 38, 10}, SettingLength);
+    add<ui::Label>(Rect{2, 8, 31, 9}, "Name of your PGP executable:", exeName);
+    add<ui::Button>(Rect{42, 2, 52, 4}, OkButtonText, ui::cmOK);
+    add<ui::Button>(Rect{42, 4, 52, 6}, CancelButtonText, ui::cmCancel);
+    focusFirst();
+}
+
+ui::DataRecord TDirectoryDialog::ToRecord(const TDirectoryData& data) {
+    return {data.PgpDir, data.KeyringDir, data.PgpExeName};
+}
+
+TDirectoryData TDirectoryDialog::FromRecord(const ui::DataRecord& record) {
+    std::size_t next = 0;
+    TDirectoryData data;
+    data.PgpDir = ui::takeText(record, next);
+    data.KeyringDir = ui::takeText(record, next);
+    data.PgpExeName = ui::takeText(record, next);
+    return data;
+}
+
+void RunDirectorySetup(ui::Application& app) {
+    TDirectoryData& stored = Settings.DirectoryData;
+    StoreEffectiveValue(stored.PgpDir, GetPgpDir());
+    StoreEffectiveValue(stored.KeyringDir, GetKeyringDir());
+    StoreEffectiveValue(stored.PgpExeName, GetPgpExeName());
+    TDirectoryDialog dialog;
+    if (const auto record = ExecuteWithRecord(app, dialog, TDirectoryDialog::ToRecord(stored))) {
+        stored = TDirectoryDialog::FromRecord(*record);
+    }
+}
+
+}  // namespace tambrilo

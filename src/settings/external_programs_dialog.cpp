@@ -1,0 +1,48 @@
+#include "settings/external_programs_dialog.h"
+
+#include <cstddef>
+
+#include "settings/option_dialog.h"
+#include "ui/button.h"
+#include "ui/input_line.h"
+#include "ui/label.h"
+
+namespace tambrilo {
+
+TExternalProgramsDialog::TExternalProgramsDialog()
+    : ui::Dialog({13, 5, 67, 17}, "External Program Commandlines") {
+    using ui::Rect;
+    auto* viewer = add<ui::InputLine>(Rect{2, 3, 38, 4}, SettingLength);
+    add<ui::Label>(Rect{2, 2, 30, 3}, "Your favourite file-viewer:", viewer);
+    auto* editor = add<ui::InputLine>(Rect{2, 6, 38, 7}, SettingLength);
+    add<ui::Label>(Rect{2, 5, 40, 6}, "Your favourite wordprocessor:", editor);
+    auto* messageEditor = add<ui::InputLine>(Rect{2, 9, 38, 10}, SettingLength);
+    add<ui::Label>(Rect{2, 8, 40, 9}, "Your favourite message-editor:", messageEditor);
+    add<ui::Button>(Rect{42, 2, 52, 4}, OkButtonText, ui::cmOK);
+    add<ui::Button>(Rect{42, 4, 52, 6}, CancelButtonText, ui::cmCancel);
+    focusFirst();
+}
+
+ui::DataRecord TExternalProgramsDialog::ToRecord(const TExternalProgramData& data) {
+    return {data.ViewerCmd, data.EditorCmd, data.MessageEditorCmd};
+}
+
+TExternalProgramData TExternalProgramsDialog::FromRecord(const ui::DataRecord& record) {
+    std::size_t next = 0;
+    TExternalProgramData data;
+    data.ViewerCmd = ui::takeText(record, next);
+    data.EditorCmd = ui::takeText(record, next);
+    data.MessageEditorCmd = ui::takeText(record, next);
+    return data;
+}
+
+void RunExternalPrograms(ui::Application& app) {
+    TExternalProgramData& stored = Settings.ExternalProgramData;
+    TExternalProgramsDialog dialog;
+    if (const auto record =
+            ExecuteWithRecord(app, dialog, TExternalProgramsDialog::ToRecord(stored))) {
+        stored = TExternalProgramsDialog::FromRecord(*record);
+    }
+}
+
+}  // namespace tambrilo

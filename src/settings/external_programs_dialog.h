@@ -1,0 +1,24 @@
+#pragma once
+
+#include "settings/settings.h"
+#include "ui/application.h"
+#include "ui/data_record.h"
+#include "ui/dialog.h"
+
+namespace tambrilo {
+
+// Options/External programs: the command lines of the file viewer, the
+// editor and the message editor, exchanged as one TExternalProgramData.
+class TExternalProgramsDialog : public ui::Dialog {
+  public:
+    TExternalProgramsDialog();
+
+    static ui::DataRecord ToRecord(const TExternalProgramData& data);
+    static TExternalProgramData FromRecord(const ui::DataRecord& record);
+};
+
+// Shows the three command lines and keeps what the user typed on Ok, without
+// any validation.
+void RunExternalPrograms(ui::Application& app);
+
+}  // namespace tambrilo

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/directory_dialog.h"
+#include "settings/option_dialog_fixture.h"
+#include "settings/settings.h"
+
+namespace {
+
+using namespace tambrilo;
+using testing_support::OptionDialogTest;
+namespace kb = ui::kb;
+
+class DirectorySetupTest : public OptionDialogTest {
+  protected:
+    // The screen position of a cell of the dialog.
+    ui::Point OnScreen(int x, int y) const {
+        const ui::Point desktop = app_.desktop()->origin();
+        return {desktop.x + 13 + x, desktop.y + 5 + y};
+    }
+};
+
+TEST_F(DirectorySetupTest, ShowsTheStoredDirectoriesInItsLayout) {
+    Settings.DirectoryData = {"/opt/pgp", "/home/alice/.pgp", "pgp"};
+    Run(RunDirectorySetup, Keys({}));
+    const std::vector<std::string> picture = {
+        "╔═[■]═════════════ Directory setup ══════════════════╗",
+        "║                                                    ║",
+        "║  PGP directory:                             Ok   ▄ ║",
+        "║  /opt/pgp                                ▀▀▀▀▀▀▀▀▀ ║",
+        "║                                           Cancel ▄ ║",
+        "║  Keyring directory:                      ▀▀▀▀▀▀▀▀▀ ║",
+        "║  /home/alice/.pgp                                  ║",
+        "║                                                    ║",
+        "║  Name of your PGP executable:                      ║",
+        "║  pgp                                               ║",
+        "║                                                    ║",
+        "╚════════════════════════════════════════════════════╝",
+    };
+    EXPECT_EQ(OpenText({13, 5, 67, 17}), picture);
+}
+
+// However the dialog is left without Ok, the effective values stored before
+// it opened stay, and what was typed is dropped.
+TEST_F(DirectorySetupTest, PreparationStaysWhenTheDialogIsLeftWithoutOk) {
+    const std::vector<std::pair<const char*, std::function<void(ui::MemoryBackend&)>>> endings = {
+        {"Esc", [](ui::MemoryBackend& b) { b.pushKey(kb::Esc); }},
+        {"Cancel button",
+         [](ui::MemoryBackend& b) {
+             b.pushKeys({kb::Tab, kb::Tab, kb::Tab, kb::Tab, kb::Enter});
+         }},
+        {"close icon",
+         [this](ui::MemoryBackend& b) {
+             b.push(ui::Event::mouseEvent(ui::EventType::MouseDown, OnScreen(3, 0)));
+         }},
+    };
+    SetVariable("PGPPATH", "/usr/local/pgp/");
+    for (const auto& [how, end] : endings) {
+        Settings.DirectoryData = {};
+        Run(RunDirectorySetup, [&](ui::MemoryBackend& b) {
+            b.pushText("typed");
+            end(b);
+        });
+        EXPECT_FALSE(LeftOpen()) << how;
+        // The keyring accessor strips the slash that the first store kept.
+        EXPECT_EQ(Settings.DirectoryData.PgpDir, "/usr/local/pgp") << how;
+        EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/usr/local/pgp") << how;
+        EXPECT_EQ(Settings.DirectoryData.PgpExeName, "pgp") << how;
+    }
+}
+
+TEST_F(DirectorySetupTest, ShowsTheEffectiveValuesItStored) {
+    SetVariable("PGPPATH", "/usr/local/pgp/");
+    Run(RunDirectorySetup, Keys({}));
+    const std::vector<std::string> fields = OpenText({15, 8, 51, 15});
+    EXPECT_EQ(fields.at(0), " /usr/local/pgp                     ");
+    EXPECT_EQ(fields.at(3), " /usr/local/pgp                     ");
+    EXPECT_EQ(fields.at(6), " pgp                                ");
+}
+
+// Ok keeps the fields as typed: a trailing slash stays until the next use of
+// the accessor, and an emptied field stays empty (its default then applies).
+TEST_F(DirectorySetupTest, OkKeepsWhatWasTypedWithoutValidation) {
+    Settings.DirectoryData = {"/old/pgp", "/old/keys", "pgp"};
+    Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
+        Erase(b);
+        b.pushText("/new/pgp/");
+        b.pushKey(kb::Tab);
+        Erase(b);
+        b.pushKey(kb::Tab);
+        b.pushText("2");
+        b.pushKeys({kb::Tab, kb::Enter});
+    });
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/new/pgp/");
+    EXPECT_EQ(Settings.DirectoryData.KeyringDir, "");
+    EXPECT_EQ(Settings.DirectoryData.PgpExeName, "pgp2");
+    EXPECT_EQ(GetPgpDir(), "/new/pgp");
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/new/pgp");
+}
+
+TEST_F(DirectorySetupTest, SettingOfFullLengthIsReadBackWholeAndTakesNoMore) {
+    const std::string full = "/" + std::string(SettingLength - 1, 'd');
+    Settings.DirectoryData = {full, "/keys", "pgp"};
+    Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
+        b.pushText("x");  // refused: the line is full
+        b.pushKeys({kb::Tab, kb::Tab, kb::Tab, kb::Enter});
+    });
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, full);
+}
+
+TEST_F(DirectorySetupTest, EnterOnAnInputLinePressesNothing) {
+    Settings.DirectoryData = {"/opt/pgp", "/keys", "pgp"};
+    Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
+        b.pushText("2");
+        b.pushKey(kb::Enter);
+    });
+    EXPECT_TRUE(LeftOpen());
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/opt/pgp");
+}
+
+// An environment value longer than a setting is not cut into another path:
+// the field is left empty and the accessor goes on finding the whole value.
+TEST_F(DirectorySetupTest, EffectiveValueTooLongForASettingLeavesTheFieldEmpty) {
+    const std::string longPath = "/" + std::string(SettingLength + 20, 'p');
+    SetVariable("PGPPATH", longPath);
+    Run(RunDirectorySetup, Keys({kb::Esc}));
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
+    EXPECT_EQ(Settings.DirectoryData.KeyringDir, "");
+    EXPECT_EQ(GetKeyringDir(), longPath);
+}
+
+}  // namespace
