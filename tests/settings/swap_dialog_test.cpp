@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/option_dialog_fixture.h"
+#include "settings/settings.h"
+#include "settings/swap_dialog.h"
+
+namespace {
+
+using namespace tambrilo;
+using testing_support::OptionDialogTest;
+namespace kb = ui::kb;
+
+class SwappingOptionsTest : public OptionDialogTest {};
+
+// From the radio buttons: Tab to the directory, Tab to Ok, Enter.
+const std::vector<ui::KeyCode> OkFromRadio = {kb::Tab, kb::Tab, kb::Enter};
+
+TEST_F(SwappingOptionsTest, RadioButtonIndexIsTheSwapMode) {
+    struct Case {
+        std::uint16_t before;
+        std::vector<ui::KeyCode> keys;
+        std::uint16_t after;
+    };
+    const Case cases[] = {
+        {SwapAll, {kb::AltW}, SwapNone}, {SwapNone, {kb::AltD}, SwapDisk},
+        {SwapDisk, {kb::AltM}, SwapXms}, {SwapAll, {kb::AltE}, SwapEms},
+        {SwapAll, {kb::AltT}, SwapExt},  {SwapDisk, {kb::AltA}, SwapAll},
+        {SwapAll, {kb::Down}, SwapNone}, {SwapXms, {}, SwapXms},
+    };
+    for (const Case& c : cases) {
+        Settings.SwapData = {c.before, "/swap"};
+        std::vector<ui::KeyCode> keys = c.keys;
+        keys.insert(keys.end(), OkFromRadio.begin(), OkFromRadio.end());
+        Run(RunSwappingOptions, Keys(keys));
+        EXPECT_EQ(Settings.SwapData.SwapMode, c.after) << "from " << c.before;
+    }
+}
+
+TEST_F(SwappingOptionsTest, PreparationStoresTheEffectiveDirectoryAlsoWhenCancelled) {
+    SetVariable("TEMP", "/var/tmp/");
+    Settings.SwapData = {SwapAll, ""};
+    Run(RunSwappingOptions, [](ui::MemoryBackend& b) {
+        b.pushKeys({kb::AltW, kb::Tab});
+        b.pushText("typed");
+        b.pushKey(kb::Esc);
+    });
+    EXPECT_EQ(Settings.SwapData.SwapMode, SwapAll);
+    EXPECT_EQ(Settings.SwapData.SwapDir, "/var/tmp/");
+}
+
+TEST_F(SwappingOptionsTest, OkMakesTheTypedDirectoryEffectiveAtOnce) {
+    struct Case {
+        std::optional<std::string> temp;
+        std::string typed;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"/var/tmp", "", "/var/tmp"},
+        {std::nullopt, "", "."},
+        {"", "", "."},
+        {"/var/tmp", "/swap/", "/swap"},
+    };
+    for (const Case& c : cases) {
+        if (c.temp) {
+            SetVariable("TEMP", *c.temp);
+        } else {
+            ::unsetenv("TEMP");
+        }
+        Settings.SwapData = {SwapDisk, "/old/swap"};
+        Run(RunSwappingOptions, [&](ui::MemoryBackend& b) {
+            b.pushKey(kb::Tab);
+            Erase(b);
+            b.pushText(c.typed);
+            b.pushKeys({kb::Tab, kb::Enter});
+        });
+        EXPECT_EQ(Settings.SwapData.SwapDir, c.stored) << "typed '" << c.typed << "'";
+        EXPECT_EQ(Settings.SwapData.SwapMode, SwapDisk);
+    }
+}
+
+TEST_F(SwappingOptionsTest, EnterOnTheRadioButtonsPressesNothing) {
+    Settings.SwapData = {SwapAll, "/swap"};
+    Run(RunSwappingOptions, Keys({kb::Down, kb::Enter}));
+    EXPECT_TRUE(LeftOpen());
+    EXPECT_EQ(Settings.SwapData.SwapMode, SwapAll);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/option_dialog_fixture.h"
+#include "settings/settings.h"
+#include "settings/video_dialog.h"
+
+namespace {
+
+using namespace tambrilo;
+using testing_support::OptionDialogTest;
+namespace kb = ui::kb;
+
+class VideoConfigurationTest : public OptionDialogTest {};
+
+// From the radio buttons: Tab to Ok, Enter.
+const std::vector<ui::KeyCode> Ok = {kb::Tab, kb::Enter};
+
+TEST_F(VideoConfigurationTest, ItemsMapToDisplayTypesAndChangeOnlyWhenAnotherIsChosen) {
+    struct Case {
+        std::uint16_t before;
+        std::vector<ui::KeyCode> keys;
+        std::uint16_t after;
+    };
+    const Case cases[] = {
+        {DisplayMono, {kb::AltR}, DisplayColor},
+        {DisplayColor, {kb::AltM}, DisplayMono},
+        {DisplayColor, {kb::AltL}, DisplayLcd},
+        {DisplayLcd, {kb::Up}, DisplayMono},
+        {DisplayMono, {}, DisplayMono},
+        // A many-row screen marks its own scheme; only another item changes it.
+        {DisplayManyRows | DisplayColor, {}, DisplayManyRows | DisplayColor},
+        {DisplayManyRows | DisplayMono, {kb::AltM}, DisplayManyRows | DisplayMono},
+        {DisplayManyRows | DisplayColor, {kb::AltM}, DisplayMono},
+        {DisplayManyRows | DisplayMono, {kb::AltR}, DisplayColor},
+    };
+    for (const Case& c : cases) {
+        Settings.DisplayType = c.before;
+        std::vector<ui::KeyCode> keys = c.keys;
+        keys.insert(keys.end(), Ok.begin(), Ok.end());
+        Run(RunVideoConfiguration, Keys(keys));
+        EXPECT_EQ(Settings.DisplayType, c.after) << "from " << c.before;
+    }
+    EXPECT_EQ(app_.screenMode(), 3);  // the running screen keeps its mode
+}
+
+TEST_F(VideoConfigurationTest, MarksTheItemOfTheDisplayType) {
+    Settings.DisplayType = DisplayMono;
+    Run(RunVideoConfiguration, Keys({}));
+    const auto text = OpenText({23, 5, 57, 13});
+    ASSERT_EQ(text.size(), 8u);
+    EXPECT_NE(text[2].find("Display type:"), std::string::npos);
+    EXPECT_NE(text[3].find("( ) Color"), std::string::npos);
+    EXPECT_NE(text[4].find("(•) Monochrome"), std::string::npos);
+    EXPECT_NE(text[5].find("( ) LCD"), std::string::npos);
+}
+
+TEST_F(VideoConfigurationTest, CancelLeavesTheDisplayTypeAlone) {
+    Settings.DisplayType = DisplayMono;
+    Run(RunVideoConfiguration, Keys({kb::AltR, kb::Esc}));
+    EXPECT_EQ(Settings.DisplayType, DisplayMono);
+}
+
+TEST_F(VideoConfigurationTest, EnterOnTheRadioButtonsPressesNothing) {
+    Settings.DisplayType = DisplayColor;
+    Run(RunVideoConfiguration, Keys({kb::Down, kb::Enter}));
+    EXPECT_TRUE(LeftOpen());
+    EXPECT_EQ(Settings.DisplayType, DisplayColor);
+}
+
+}  // namespace
