@@ -1,0 +1,139 @@
+#include "ui/file_dialog.h"
+
+#include "os/current_dir.h"
+#include "ui/application.h"
+#include "ui/button.h"
+#include "ui/file_info_pane.h"
+#include "ui/file_list.h"
+#include "ui/history.h"
+#include "ui/history_store.h"
+#include "ui/input_line.h"
+#include "ui/label.h"
+#include "ui/message_box.h"
+#include "ui/path_name.h"
+#include "ui/scroll_bar.h"
+
+namespace ui {
+
+namespace {
+
+constexpr std::string_view tooManyFiles = "Too many files.";
+constexpr std::string_view filesLabel = "~F~iles";
+constexpr std::string_view cancelTitle = "~C~ancel";
+
+bool isWildcard(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
+
+}  // namespace
+
+FileDialog::FileDialog(std::string_view wildcard, std::string_view title,
+                       std::string_view nameLabel, int historyId)
+    : Dialog({15, 1, 64, 20}, title), historyId_(historyId), wildcard_(wildcard) {
+    setCentred(true);
+    name_ = add<InputLine>(Rect{3, 3, 31, 4}, nameCapacity);
+    add<Label>(Rect{2, 2, 7, 3}, nameLabel, name_);
+    add<History>(Rect{31, 3, 34, 4}, name_, historyId_);
+    auto* bar = add<ScrollBar>(Rect{3, 14, 34, 15});
+    list_ = add<FileList>(Rect{3, 6, 34, 14}, bar);
+    add<Label>(Rect{2, 5, 8, 6}, filesLabel, list_);
+    add<Button>(Rect{35, 3, 46, 5}, cancelTitle, cmCancel);
+    pane_ = add<FileInfoPane>(Rect{1, 16, 48, 18});
+    list_->setChooseCommand(cmFileChosen);
+    list_->onFocusChanged = [this](std::size_t) { entryFocused(); };
+    focusFirst();
+}
+
+FileDialog::~FileDialog() = default;
+
+const std::string& FileDialog::directory() const {
+    return list_->directory();
+}
+
+std::string FileDialog::fileName() const {
+    const std::string& text = name_->text();
+    const std::string name =
+        !chosen_.empty() && text == shown_ ? chosen_ : std::string(trimBlanks(text));
+    return absolutePath(name, directory());
+}
+
+void FileDialog::readDirectory(std::string_view wildcard) {
+    wildcard_ = wildcard;
+    std::string current = os::currentDirectory();
+    if (current.empty())  // the current directory is gone: stay where the list is
+        current = directory().empty() ? std::string("/") : directory();
+    listDirectory(normalisePath(current));
+}
+
+void FileDialog::listDirectory(const std::string& path) {
+    const bool complete = list_->read(path, wildcard_);
+    if (list_->count() == 0)
+        pane_->show(path, wildcard_, nullptr);
+    if (!complete)
+        reportTooMany();
+}
+
+void FileDialog::reportTooMany() {
+    if (Application* app = application()) {
+        messageBox(*app, tooManyFiles, MessageKind::Warning, mb::OK);
+    } else {
+        tooManyPending_ = true;  // shown when the dialog is on the screen
+    }
+}
+
+void FileDialog::focusChanged(bool on) {
+    if (on && tooManyPending_ && application() != nullptr) {
+        tooManyPending_ = false;
+        reportTooMany();
+    }
+}
+
+void FileDialog::rememberName() const {
+    addHistory(historyId_, name_->text());
+}
+
+void FileDialog::showName(const std::string& name) {
+    chosen_ = name;
+    name_->setText(name);
+    shown_ = name_->text();
+}
+
+void FileDialog::entryFocused() {
+    const DirEntry* e = list_->focusedEntry();
+    pane_->show(directory(), wildcard_, e);
+    if (e != nullptr && !name_->focused())
+        showName(e->directory ? joinPath(e->name, wildcard_) : e->name);
+}
+
+void FileDialog::chooseEntry() {
+    const DirEntry* e = list_->focusedEntry();
+    if (e == nullptr)
+        return;
+    if (e->directory) {
+        listDirectory(absolutePath(e->name, directory()));
+        return;
+    }
+    showName(e->name);
+    if (modal())
+        endModal(cmOK);
+}
+
+void FileDialog::setData(const DataRecord& record, std::size_t& next) {
+    Dialog::setData(record, next);
+    chosen_.clear();
+    const std::string text = name_->text();
+    if (isWildcard(text)) {
+        setCurrent(name_);
+        readDirectory(trimBlanks(text));
+    }
+}
+
+void FileDialog::handleEvent(Event& event) {
+    Dialog::handleEvent(event);
+    if (event.isCommand(cmFileChosen) && event.info == list_) {
+        event.clear();
+        chooseEntry();
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,154 @@
+#include "ui/change_dir_dialog.h"
+
+#include <algorithm>
+
+#include "ui/directory_tree.h"
+#include "ui/history_store.h"
+#include "ui/input_line.h"
+#include "working_dir_fixture.h"
+
+namespace {
+
+using ui::Event;
+namespace kb = ui::kb;
+
+constexpr int historyId = 9;
+
+class ChangeDirDialogTest : public uitest::WorkingDirTest {
+  protected:
+    ChangeDirDialogTest() {
+        dir("docs");
+        dir("mail");
+        dir(".hidden");
+        file("letter.txt");
+        dir("docs/old");
+    }
+    // The tree's entries from the test's own directory on (the ones above
+    // depend on where the system keeps temporary files).
+    std::vector<std::string> treeBelowCwd(const ui::ChangeDirDialog& d) const {
+        const std::vector<std::string> all = items(*d.tree());
+        const std::size_t depth = static_cast<std::size_t>(std::count(cwd.begin(), cwd.end(), '/'));
+        return {all.begin() + static_cast<long>(depth), all.end()};
+    }
+    // Runs the dialog on the application with `keys`, then Esc for every
+    // box or dialog still open; returns what ended it and the boxes' texts.
+    ui::Command run(ui::ChangeDirDialog& d, std::initializer_list<ui::KeyCode> keys,
+                    std::vector<std::string>* screens = nullptr) {
+        backend.pushKeys(keys);
+        backend.onExhausted = [screens](ui::MemoryBackend& b) {
+            if (screens != nullptr) {
+                std::string text;
+                for (const std::string& line : ui::renderText(b.screen, {20, 8, 60, 17}))
+                    text += line + "\n";
+                screens->push_back(text);
+            }
+            b.pushKey(kb::Esc);
+        };
+        return app.execView(&d);
+    }
+    void type(const std::string& text) { backend.pushText(text); }
+};
+
+TEST_F(ChangeDirDialogTest, OpensOnTheCurrentDirectoryWithItsPathAndSubdirectories) {
+    ui::ChangeDirDialog d(historyId);
+    EXPECT_EQ(d.nameLine()->text(), cwd);
+    EXPECT_EQ(d.treeDirectory(), cwd);
+    EXPECT_EQ(items(*d.tree()).front(), "/");
+    const std::string name = cwd.substr(cwd.rfind('/') + 1);
+    const std::string indent(
+        2 * (static_cast<std::size_t>(std::count(cwd.begin(), cwd.end(), '/')) - 1), ' ');
+    EXPECT_EQ(treeBelowCwd(d),
+              (std::vector<std::string>{indent + "└─┬" + name, indent + "  ├──docs",
+                                        indent + "  └──mail"}));
+    EXPECT_EQ(d.tree()->itemText(d.tree()->focusedItem()), indent + "└─┬" + name);
+    EXPECT_TRUE(d.nameLine()->focused());
+}
+
+TEST_F(ChangeDirDialogTest, ChdirShowsTheTypedDirectoryWithoutMakingItCurrent) {
+    ui::ChangeDirDialog d(historyId);
+    backend.pushKey(kb::End);
+    type("/docs");
+    EXPECT_EQ(run(d, {ui::altCode('c')}), ui::cmCancel);
+    EXPECT_EQ(d.treeDirectory(), cwd + "/docs");
+    EXPECT_EQ(d.nameLine()->text(), cwd + "/docs");
+    EXPECT_EQ(items(*d.tree()).back().substr(items(*d.tree()).back().rfind("└")), "└──old");
+    EXPECT_EQ(os::currentDirectory(), cwd);
+}
+
+TEST_F(ChangeDirDialogTest, ChoosingATreeEntryMovesTheTreeAndRevertGoesBack) {
+    ui::ChangeDirDialog d(historyId);
+    d.tree()->focus();
+    d.tree()->focusItem(d.tree()->count() - 1);  // mail
+    d.beginModal();
+    const auto press = [&d](ui::KeyCode k) {
+        Event e = Event::key(k);
+        d.handleEvent(e);
+    };
+    press(kb::Enter);
+    EXPECT_EQ(d.treeDirectory(), cwd + "/mail");
+    EXPECT_EQ(d.nameLine()->text(), cwd + "/mail");
+
+    d.tree()->focusItem(1);  // the first directory below the root
+    press(kb::Enter);
+    EXPECT_EQ(d.treeDirectory(), "/" + cwd.substr(1, cwd.find('/', 1) - 1));
+
+    press(ui::altCode('r'));
+    EXPECT_EQ(d.treeDirectory(), cwd);
+    EXPECT_EQ(d.nameLine()->text(), cwd);
+
+    d.tree()->focusItem(d.tree()->count() - 2);  // docs
+    Event click = doubleClick(itemPoint(*d.tree(), d.tree()->focusedItem(), d.tree()->width()));
+    d.handleEvent(click);
+    EXPECT_EQ(d.treeDirectory(), cwd + "/docs");
+    EXPECT_EQ(os::currentDirectory(), cwd);
+}
+
+TEST_F(ChangeDirDialogTest, OkMakesTheNamedDirectoryCurrent) {
+    ui::ChangeDirDialog d(historyId);
+    backend.pushKeys({kb::End});
+    type("/docs/../mail");
+    EXPECT_EQ(run(d, {kb::Enter}), ui::cmOK);
+    EXPECT_EQ(os::currentDirectory(), cwd + "/mail");
+    EXPECT_EQ(ui::historyEntries(historyId).front(), cwd + "/docs/../mail");
+}
+
+TEST_F(ChangeDirDialogTest, ARelativeNameIsTakenAgainstTheTreesDirectory) {
+    ui::ChangeDirDialog d(historyId);
+    backend.pushKeys({kb::End});
+    type("/docs");
+    backend.pushKey(ui::altCode('c'));
+    for (std::size_t i = 0; i < cwd.size() + 5; ++i)
+        backend.pushKey(kb::Back);
+    type("old");
+    EXPECT_EQ(run(d, {ui::altCode('o')}), ui::cmOK);
+    EXPECT_EQ(os::currentDirectory(), cwd + "/docs/old");
+}
+
+struct InvalidCase {
+    const char* name;  // typed after the test's directory
+    const char* why;
+};
+
+class InvalidDirectories : public ChangeDirDialogTest,
+                           public testing::WithParamInterface<InvalidCase> {};
+
+TEST_P(InvalidDirectories, GiveTheBoxAndChangeNothing) {
+    for (const ui::KeyCode button : {ui::altCode('o'), ui::altCode('c')}) {
+        ui::ChangeDirDialog d(historyId);
+        backend.pushKey(kb::End);
+        type(GetParam().name);
+        std::vector<std::string> screens;
+        EXPECT_EQ(run(d, {button}, &screens), ui::cmCancel) << GetParam().why;
+        ASSERT_EQ(screens.size(), 2u) << GetParam().why;  // the box, then the dialog
+        EXPECT_NE(screens[0].find("Invalid directory."), std::string::npos) << screens[0];
+        EXPECT_EQ(os::currentDirectory(), cwd);
+        EXPECT_EQ(d.treeDirectory(), cwd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InvalidDirectories,
+                         testing::Values(InvalidCase{"/missing", "does not exist"},
+                                         InvalidCase{"/letter.txt", "a file"},
+                                         InvalidCase{"/docs/\x01\x1b[2J", "control bytes"}));
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include "ui/file_dialog.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include "ui/file_info_pane.h"
+#include "ui/file_list.h"
+#include "ui/history_store.h"
+#include "ui/input_line.h"
+#include "util/unprivileged.h"
+#include "working_dir_fixture.h"
+
+namespace {
+
+using ui::Event;
+namespace kb = ui::kb;
+
+constexpr int historyId = 7;
+constexpr int columnWidth = 15;  // the list is 31 cells wide, in two columns
+
+class FileDialogTest : public uitest::WorkingDirTest {
+  protected:
+    FileDialogTest() { ui::clearHistory(); }
+
+    // Loads the dialog with a wildcard, as a caller does before running it.
+    void load(const std::string& wildcard) {
+        d.setData(ui::DataRecord{wildcard});
+        d.beginModal();
+    }
+    Event send(Event e) {
+        d.handleEvent(e);
+        return e;
+    }
+    std::vector<std::string> listed() const { return items(*d.fileList()); }
+    // Focuses the list and moves its highlight to the entry shown as `text`.
+    void highlight(const std::string& text) {
+        d.fileList()->focus();
+        const std::vector<std::string> texts = listed();
+        const auto it = std::find(texts.begin(), texts.end(), text);
+        ASSERT_NE(it, texts.end()) << text;
+        d.fileList()->focusItem(static_cast<std::size_t>(it - texts.begin()));
+    }
+    void doubleClickOn(const std::string& text) {
+        highlight(text);
+        send(doubleClick(itemPoint(*d.fileList(), d.fileList()->focusedItem(), columnWidth)));
+    }
+
+    ui::FileDialog d{"*.*", "Open a file", "~N~ame", historyId};
+};
+
+TEST_F(FileDialogTest, ListsFilesThenDirectoriesThenParentEachSortedAndNoHiddenNames) {
+    for (const char* f : {"b.txt", "a", "C.doc", ".hidden"})
+        file(f);
+    for (const char* s : {"zdir", "docs", ".git"})
+        dir(s);
+    load("*.*");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"C.doc", "a", "b.txt", "docs/", "zdir/", ".."}));
+    EXPECT_EQ(d.directory(), cwd);
+    EXPECT_EQ(d.nameLine()->text(), "*.*");
+    EXPECT_TRUE(d.nameLine()->focused());
+    EXPECT_EQ(d.fileName(), cwd + "/*.*");
+}
+
+struct WildcardCase {
+    const char* wildcard;
+    std::vector<std::string> files;  // the files listed, before "docs/" and ".."
+};
+
+class Wildcards : public FileDialogTest, public testing::WithParamInterface<WildcardCase> {};
+
+TEST_P(Wildcards, ChooseTheFilesButEveryDirectory) {
+    for (const char* f : {"letter", "letter.txt", "notes.TXT", "x.tar.gz"})
+        file(f);
+    dir("docs");
+    load(GetParam().wildcard);
+    std::vector<std::string> expected = GetParam().files;
+    expected.insert(expected.end(), {"docs/", ".."});
+    EXPECT_EQ(listed(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Wildcards,
+    testing::Values(WildcardCase{"*.*", {"letter", "letter.txt", "notes.TXT", "x.tar.gz"}},
+                    WildcardCase{"*", {"letter", "letter.txt", "notes.TXT", "x.tar.gz"}},
+                    WildcardCase{"*.txt", {"letter.txt"}}, WildcardCase{"*.?z", {"x.tar.gz"}},
+                    WildcardCase{"[ln]*", {"letter", "letter.txt", "notes.TXT"}},
+                    WildcardCase{"nothing*", {}}));
+
+TEST_F(FileDialogTest, TheRootHasNoParentEntry) {
+    load("*.*");
+    d.listDirectory("/");
+    const std::vector<std::string> texts = listed();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), ".."), 0);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "tmp/"), texts.end());
+}
+
+TEST_F(FileDialogTest, MovingShowsTheEntryInTheNameLineOnlyWhileItHasNoFocus) {
+    file("a.txt", 1234);
+    file("b.txt");
+    dir("docs");
+    load("*.*");
+    send(Event::key(kb::Tab));  // to the list: its highlighted entry shows
+    EXPECT_EQ(d.nameLine()->text(), "a.txt");
+    EXPECT_EQ(send(Event::key(kb::Down)).type, ui::EventType::Nothing);
+    EXPECT_EQ(d.nameLine()->text(), "b.txt");
+    EXPECT_EQ(d.fileName(), cwd + "/b.txt");
+    send(Event::key(kb::Up));
+    EXPECT_EQ(d.nameLine()->text(), "a.txt");
+    EXPECT_EQ(d.infoPane()->pathText(), cwd + "/*.*");
+    EXPECT_EQ(d.infoPane()->entryText().substr(0, 5), "a.txt");
+    EXPECT_NE(d.infoPane()->entryText().find(" 1234 "), std::string::npos);
+    send(Event::key(kb::Down));
+    send(Event::key(kb::Down));
+    EXPECT_EQ(d.nameLine()->text(), "docs/*.*");
+    EXPECT_EQ(d.fileName(), cwd + "/docs/*.*");
+    EXPECT_NE(d.infoPane()->entryText().find("Directory"), std::string::npos);
+
+    send(Event::key(kb::ShiftTab));  // back to the name line
+    d.nameLine()->setText("typed");
+    d.fileList()->focusItem(0);
+    EXPECT_EQ(d.nameLine()->text(), "typed");
+    EXPECT_EQ(d.infoPane()->entryText().substr(0, 5), "a.txt");
+
+    // A click on the highlighted entry focuses the list and shows it again.
+    send(Event::mouseEvent(ui::EventType::MouseDown, itemPoint(*d.fileList(), 0, columnWidth)));
+    EXPECT_EQ(d.nameLine()->text(), "a.txt");
+}
+
+TEST_F(FileDialogTest, ChoosingADirectoryListsItAndTheParentEntryGoesBack) {
+    dir("docs");
+    file("docs/inner.txt");
+    file("top.txt");
+    load("*.*");
+    doubleClickOn("docs/");
+    EXPECT_EQ(d.directory(), cwd + "/docs");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"inner.txt", ".."}));
+    EXPECT_EQ(d.nameLine()->text(), "inner.txt");
+    EXPECT_EQ(d.fileName(), cwd + "/docs/inner.txt");
+    EXPECT_FALSE(d.modalEnded());
+
+    highlight("..");
+    EXPECT_EQ(send(Event::key(kb::Enter)).type, ui::EventType::Nothing);
+    EXPECT_EQ(d.directory(), cwd);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"top.txt", "docs/", ".."}));
+}
+
+TEST_F(FileDialogTest, DoubleClickOnAFileEndsAsOkWouldButEnterIsLeftToTheDialog) {
+    file("a.txt");
+    file("b.txt");
+    load("*.*");
+    highlight("b.txt");
+    send(Event::key(kb::Enter));
+    EXPECT_FALSE(d.modalEnded());
+    doubleClickOn("b.txt");
+    EXPECT_TRUE(d.modalEnded());
+    EXPECT_EQ(d.endCommand(), ui::cmOK);
+    EXPECT_EQ(d.fileName(), cwd + "/b.txt");
+    EXPECT_EQ(ui::historyEntries(historyId), (std::vector<std::string>{"b.txt"}));
+}
+
+struct NameCase {
+    const char* typed;
+    const char* expected;  // relative to the test's directory, unless absolute
+};
+
+class TypedNames : public FileDialogTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(TypedNames, AreTrimmedMadeAbsoluteAndNormalisedButNotChanged) {
+    load("*.*");
+    d.nameLine()->setText(GetParam().typed);
+    const std::string expected = GetParam().expected;
+    const std::string parent = cwd.substr(0, cwd.rfind('/'));
+    const std::string base = expected.rfind("..", 0) == 0 ? parent + expected.substr(2)
+                             : expected.front() == '/'    ? expected
+                                                          : cwd + "/" + expected;
+    EXPECT_EQ(d.fileName(), base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypedNames,
+    testing::Values(NameCase{"  letter.txt  ", "letter.txt"}, NameCase{"Letter", "Letter"},
+                    NameCase{"letter.", "letter."}, NameCase{"./sub/../x.asc", "x.asc"},
+                    NameCase{"../up.txt", "../up.txt"}, NameCase{"/abs/./b/../c", "/abs/c"},
+                    NameCase{"/../..", "/"}, NameCase{"sub//", "sub"}));
+
+TEST_F(FileDialogTest, StrangeAndLongNamesPassWholeAndReachTheScreenHarmless) {
+    const std::vector<std::string> names = {
+        std::string(255, 'n'),  "bad\xff\xfe utf8", "esc\x1b[31mred\x07",
+        "line\nbreak\ttab\x7f", " spaced ",         "quote'\"$(x)",
+    };
+    for (const std::string& n : names)
+        file(n);
+    load("*.*");
+    d.setCentred(true);
+    for (const std::string& n : names) {
+        highlight(n);
+        EXPECT_EQ(d.fileName(), cwd + "/" + n);
+    }
+    highlight(names[0]);
+    EXPECT_EQ(d.nameLine()->text().size(), ui::FileDialog::nameCapacity);
+    EXPECT_EQ(d.fileName(), cwd + "/" + names[0]);
+
+    d.leaveModal();
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        for (const std::string& line : ui::renderText(b.screen))
+            for (const unsigned char c : line)
+                EXPECT_TRUE(c >= 0x20 && c != 0x7F) << static_cast<int>(c);
+        b.pushKey(kb::Esc);
+    };
+    EXPECT_EQ(app.execView(&d), ui::cmCancel);
+}
+
+TEST_F(FileDialogTest, ASymbolicLinkLoopIsAFileAndKeepsTheDialogUsable) {
+    ASSERT_EQ(::symlink("loop", (cwd + "/loop").c_str()), 0);
+    ASSERT_EQ(::symlink(".", (cwd + "/here").c_str()), 0);
+    load("*.*");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"loop", "here/", ".."}));
+    highlight("loop");
+    EXPECT_EQ(d.infoPane()->entryText(), "loop");
+    EXPECT_EQ(d.fileName(), cwd + "/loop");
+}
+
+TEST_F(FileDialogTest, ADirectoryRemovedWhileListedLeavesTheWayBack) {
+    dir("gone");
+    file("here.txt");
+    load("*.*");
+    doubleClickOn("gone/");
+    ASSERT_EQ(::rmdir((cwd + "/gone").c_str()), 0);
+    d.listDirectory(d.directory());
+    EXPECT_EQ(listed(), (std::vector<std::string>{".."}));
+    doubleClickOn("..");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"here.txt", ".."}));
+}
+
+TEST_F(FileDialogTest, AnUnreadableDirectoryListsOnlyTheParent) {
+    ASSERT_TRUE(testing_support::GiveToUnprivileged(cwd));
+    EXPECT_EXIT(
+        {
+            const bool ok =
+                testing_support::DropPrivileges() && ::mkdir((cwd + "/locked").c_str(), 0) == 0;
+            load("*.*");
+            doubleClickOn("locked/");
+            const bool shown =
+                listed() == std::vector<std::string>{".."} && d.directory() == cwd + "/locked";
+            doubleClickOn("..");
+            std::_Exit(ok && shown && d.directory() == cwd ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FileDialogTest, TooManyFilesIsReportedAndWhatFittedIsListed) {
+    for (const char* f : {"a", "b", "c", "d"})
+        file(f);
+    dir("sub");
+    d.fileList()->setCapacity(3);
+    d.setData(ui::DataRecord{std::string("*.*")});
+    std::vector<std::string> boxes;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        std::string text;
+        for (const std::string& line : ui::renderText(b.screen, {20, 8, 60, 17}))
+            text += line + "\n";
+        boxes.push_back(text);
+        b.pushKey(kb::Esc);
+    };
+    EXPECT_EQ(app.execView(&d), ui::cmCancel);
+    ASSERT_EQ(boxes.size(), 2u);  // the box, then the dialog
+    EXPECT_NE(boxes[0].find("Too many files."), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[1].find("Too many files."), std::string::npos) << boxes[1];
+    EXPECT_EQ(d.fileList()->count(), 3u);
+    EXPECT_EQ(listed().back(), "..");
+}
+
+TEST_F(FileDialogTest, OnlyAnEndOtherThanCancelEntersTheNameIntoTheHistory) {
+    load("*.*");
+    for (const char* name : {"one", "two", "one"}) {
+        d.nameLine()->setText(name);
+        d.endModal(ui::cmOK);
+    }
+    d.nameLine()->setText("cancelled");
+    d.endModal(ui::cmCancel);
+    EXPECT_EQ(ui::historyEntries(historyId), (std::vector<std::string>{"one", "two"}));
+}
+
+}  // namespace
