@@ -1,0 +1,125 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "os/spawn.h"
+#include "run/runner_fakes.h"
+#include "ui/application.h"
+#include "ui/button.h"
+#include "ui/cluster.h"
+#include "ui/dialog.h"
+#include "ui/input_line.h"
+#include "ui/label.h"
+#include "ui/memory_backend.h"
+#include "ui/static_text.h"
+#include "ui/window.h"
+
+// Runs the shell's dialogs headless: an application on the in-memory
+// backend, the runner's screen and console faked, and every start of PGP
+// recorded instead of carried out.
+
+namespace tambrilo::testing_support {
+
+struct PgpStart {
+    std::string program;
+    std::vector<std::string> args;
+    std::string cwd;
+};
+
+// One control as "Kind left,top,right,bottom text", in the words of the
+// dialog tables; the frame is left out (empty).
+inline std::string Describe(const ui::View& view) {
+    const ui::Rect& b = view.bounds();
+    const std::string at = " " + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
+                           std::to_string(b.right) + "," + std::to_string(b.bottom);
+    if (auto* line = dynamic_cast<const ui::InputLine*>(&view)) {
+        return "InputLine" + at + " " + std::to_string(line->capacity());
+    }
+    if (auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        return "Label" + at + " " + label->text();
+    }
+    if (auto* text = dynamic_cast<const ui::StaticText*>(&view)) {
+        return "StaticText" + at + " " + text->text();
+    }
+    if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        return "Button" + at + " " + button->title() + " " + std::to_string(button->command()) +
+               (button->isDefault() ? " default" : "");
+    }
+    if (auto* cluster = dynamic_cast<const ui::Cluster*>(&view)) {
+        std::string items;
+        for (const std::string& item : cluster->items()) {
+            items += " | " + item;
+        }
+        const bool radio = dynamic_cast<const ui::RadioButtons*>(&view) != nullptr;
+        return (radio ? "RadioButtons" : "CheckBoxes") + at + items;
+    }
+    return "";
+}
+
+inline std::vector<std::string> DescribeControls(const ui::Dialog& dialog) {
+    std::vector<std::string> out;
+    for (const ui::View* child : dialog.children()) {
+        if (std::string text = Describe(*child); !text.empty()) {
+            out.push_back(text);
+        }
+    }
+    return out;
+}
+
+class DialogTest : public ::testing::Test {
+  protected:
+    DialogTest() : app(backend, 3) {
+        os::SetChildStarter(
+            [this](const std::string& program, const std::vector<std::string>& args) {
+                starts.push_back({program, args, CurrentDir()});
+                return 0;
+            });
+    }
+
+    // The dialog that runs now.
+    ui::Dialog* OpenDialog() const { return dynamic_cast<ui::Dialog*>(app.desktop()->current()); }
+
+    // Calls `look` with the dialog once the scripted keys are used up, then
+    // closes it with `ending`.
+    void WhenOpen(std::function<void(ui::Dialog&)> look, ui::KeyCode ending = ui::kb::Esc) {
+        // The callback stays installed (it must not destroy itself while
+        // it runs); it acts once.
+        auto fired = std::make_shared<bool>(false);
+        backend.onExhausted = [this, look, ending, fired](ui::MemoryBackend& b) {
+            if (*fired) {
+                return;
+            }
+            *fired = true;
+            ui::Dialog* dialog = OpenDialog();
+            ASSERT_NE(dialog, nullptr);
+            look(*dialog);
+            b.pushKey(ending);
+        };
+    }
+
+    // The argument strings the runner echoed, one per run of PGP.
+    std::vector<std::string> Echoed() const {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i + 1 < runner.steps.size(); ++i) {
+            if (runner.steps[i] == "clear" && runner.steps[i + 1].rfind("line ", 0) == 0) {
+                out.push_back(runner.steps[i + 1].substr(5));
+            }
+        }
+        return out;
+    }
+
+    std::string PublicRing() const { return runner.keyringDir() + "/pubring.pgp"; }
+    std::string SecretRing() const { return runner.keyringDir() + "/secring.pgp"; }
+
+    RunnerFixture runner;
+    ui::MemoryBackend backend;
+    ui::Application app;
+    std::vector<PgpStart> starts;
+};
+
+}  // namespace tambrilo::testing_support

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "keys/add_keys_dialog.h"
+#include "keys/dialog_fixture.h"
+#include "keys/extract_key_dialog.h"
+#include "keys/key_user_id_data.h"
+#include "keys/key_user_id_dialog.h"
+#include "keys/sign_key_data.h"
+#include "keys/sign_key_dialog.h"
+
+namespace tambrilo {
+namespace {
+
+using testing_support::DescribeControls;
+using testing_support::DialogTest;
+namespace kb = ui::kb;
+using Words = std::vector<std::string>;
+
+const std::vector<std::string> KeyUserIdControls = {
+    "InputLine 2,3,48,4 80",
+    "Label 2,2,25,3 ~U~serId:",
+    "RadioButtons 2,6,22,8 | ~P~ublic keyring | ~S~ecret keyring",
+    "Label 2,5,25,6 ~K~eyring:",
+    "Button 38,5,48,7 ~O~k 10",
+    "Button 38,7,48,9 ~C~ancel 11",
+};
+
+class KeyDialogTest : public DialogTest {
+  protected:
+    void SetUp() override {
+        KeyUserIdData = TKeyUserIdData{"old", SecretKeyring};
+        SignKeyData = TSignKeyData{};
+        ExtractKeyData = TKeyUserIdData{};
+    }
+    // The layout, the opening state and the focus of the dialog that runs.
+    void ExpectOpening(const ui::Rect& bounds, const std::string& title,
+                       const std::vector<std::string>& controls, const ui::DataRecord& data) {
+        WhenOpen([=](ui::Dialog& dialog) {
+            EXPECT_EQ(dialog.bounds(), bounds);
+            EXPECT_EQ(dialog.title(), title);
+            EXPECT_EQ(DescribeControls(dialog), controls);
+            EXPECT_EQ(dialog.current(), dialog.children()[1]);
+            EXPECT_EQ(dialog.getData(), data);
+        });
+    }
+};
+
+const ui::DataRecord EmptyKeyUserId = {std::string(), std::uint16_t{0}};
+
+TEST_F(KeyDialogTest, KeyUserIdDialogOpensEmptyAndRemembersNothing) {
+    ExpectOpening({15, 5, 65, 15}, "Delete a key", KeyUserIdControls, EmptyKeyUserId);
+    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(KeyUserIdData.UserId, "");
+    EXPECT_EQ(KeyUserIdData.Keyring, PublicKeyring);
+}
+
+TEST_F(KeyDialogTest, KeyUserIdDialogRunsTheOptionOnTheAnswers) {
+    backend.pushText("Alice Smith");
+    backend.pushKeys({kb::AltS, kb::AltO});
+    ExecuteKeyUserIdDialog(app, "Switch a public key on or off", "-kd ");
+    EXPECT_EQ(Echoed(), Words{"-kd Alice Smith " + SecretRing()});
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, (Words{"-kd", "Alice", "Smith", SecretRing()}));
+    EXPECT_EQ(starts[0].cwd, runner.keyringDir());
+    EXPECT_EQ(KeyUserIdData.UserId, "Alice Smith");
+    EXPECT_EQ(KeyUserIdData.Keyring, SecretKeyring);
+}
+
+// With an empty user id only the fingerprint and view-keyring commands run.
+TEST_F(KeyDialogTest, EmptyUserIdRunsOnlyFingerprintAndView) {
+    struct Case {
+        const char* title;
+        const char* option;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"Delete a key", "-kr ", false},
+        {"Switch a public key on or off", "-kd ", false},
+        {"View the fingerprint of a key", "-kvc ", true},
+        {"View keyring/userId (wildcards allowed)", "-kvv ", true},
+        {"Edit pass phrase/userId", "-ke ", false},
+        {"Edit trust parameters of a key", "-ke ", false},
+    };
+    for (const Case& c : cases) {
+        starts.clear();
+        runner.steps.clear();
+        backend.pushKey(kb::AltO);
+        ExecuteKeyUserIdDialog(app, c.title, c.option);
+        if (c.runs) {
+            EXPECT_EQ(Echoed(), Words{std::string(c.option) + " " + PublicRing()}) << c.title;
+            ASSERT_EQ(starts.size(), 1u) << c.title;
+            EXPECT_EQ(starts[0].args, (Words{std::string(c.option, 4), PublicRing()}));
+        } else {
+            EXPECT_TRUE(starts.empty()) << c.title;
+            EXPECT_TRUE(runner.steps.empty()) << c.title;
+        }
+    }
+}
+
+TEST_F(KeyDialogTest, UserIdOfEightyCharactersIsTheLongest) {
+    backend.pushText(std::string(85, 'u'));
+    backend.pushKey(kb::AltO);
+    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    EXPECT_EQ(KeyUserIdData.UserId, std::string(80, 'u'));
+    EXPECT_EQ(Echoed(), Words{"-kr " + std::string(80, 'u') + " " + PublicRing()});
+}
+
+TEST_F(KeyDialogTest, UserIdGoesAsTyped) {
+    backend.pushText("\"Bob B\" *;-kg");
+    backend.pushKey(kb::AltO);
+    ExecuteKeyUserIdDialog(app, "View keyring/userId (wildcards allowed)", "-kvv ");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, (Words{"-kvv", "Bob B", "*;-kg", PublicRing()}));
+}
+
+TEST_F(KeyDialogTest, CancelRunsNothing) {
+    backend.pushText("alice");
+    backend.pushKey(kb::AltC);
+    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(KeyUserIdData.UserId, "alice");
+}
+
+TEST_F(KeyDialogTest, MissingKeyringDirectoryRunsNothingButThePrompt) {
+    Settings.DirectoryData.KeyringDir = runner.root() + "/missing";
+    backend.pushText("alice");
+    backend.pushKey(kb::AltO);
+    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(Echoed(), Words{"-kr alice " + runner.root() + "/missing/pubring.pgp"});
+}
+
+const std::vector<std::string> SignControls = {
+    "InputLine 2,3,50,4 80",    "Label 2,2,50,3 ~U~serId who's key is to be signed and certified:",
+    "InputLine 2,6,50,7 80",    "Label 2,5,50,6 ~Y~our userId:",
+    "Button 52,2,62,4 ~O~k 10", "Button 52,4,62,6 ~C~ancel 11",
+};
+
+TEST_F(KeyDialogTest, SignKeyRunsAndKeepsTheAnswersForTheNextOpening) {
+    ExpectOpening({8, 6, 72, 15}, "Sign and certify a key", SignControls,
+                  {std::string(), std::string()});
+    backend.pushText("bob");
+    backend.pushKey(kb::Tab);
+    backend.pushText("alice");
+    backend.pushKey(kb::AltO);
+    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    EXPECT_EQ(Echoed(), Words{"-ks  bob -u alice"});
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, (Words{"-ks", "bob", "-u", "alice"}));
+    EXPECT_EQ(starts[0].cwd, runner.keyringDir());
+
+    ExpectOpening({8, 6, 72, 15}, "Sign and certify a key", SignControls,
+                  {std::string("bob"), std::string("alice")});
+    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+}
+
+TEST_F(KeyDialogTest, SignKeyCancelChangesNothing) {
+    SignKeyData = {"bob", "alice"};
+    backend.pushKey(kb::End);
+    backend.pushText("by");
+    backend.pushKey(kb::Esc);
+    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(SignKeyData.SignUserId, "bob");
+    EXPECT_EQ(SignKeyData.OwnUserId, "alice");
+}
+
+TEST_F(KeyDialogTest, SignKeyWithoutOwnUserIdWarnsAndKeepsTheEntries) {
+    backend.pushText("bob");
+    backend.pushKey(kb::AltO);
+    std::vector<std::string> box;
+    bool fired = false;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        if (std::exchange(fired, true)) {
+            return;
+        }
+        app.redraw();
+        box = ui::renderText(b.screen, {20, 8, 60, 17});
+        b.pushKey(kb::Enter);
+    };
+    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(SignKeyData.SignUserId, "bob");
+    EXPECT_EQ(SignKeyData.OwnUserId, "");
+    std::string shown;
+    for (const std::string& line : box) {
+        shown += line + "\n";
+    }
+    EXPECT_NE(shown.find("Warning"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Sorry, but you forgot to"), std::string::npos) << shown;
+}
+
+TEST_F(KeyDialogTest, ExtractKeyRunsThenForgetsTheAnswers) {
+    ExpectOpening({15, 5, 65, 15}, "Key eXtraction options", KeyUserIdControls, EmptyKeyUserId);
+    ExecuteExtractKeyDialog(app);
+    EXPECT_TRUE(starts.empty());
+
+    backend.pushText("alice");
+    backend.pushKeys({kb::AltS, kb::AltO});
+    ExecuteExtractKeyDialog(app);
+    EXPECT_EQ(Echoed(), Words{"-kxa alice alice " + SecretRing()});
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, (Words{"-kxa", "alice", "alice", SecretRing()}));
+    EXPECT_EQ(ExtractKeyData.UserId, "");
+    EXPECT_EQ(ExtractKeyData.Keyring, PublicKeyring);
+}
+
+TEST_F(KeyDialogTest, ExtractKeyWithEmptyUserIdOrCancelRunsNothing) {
+    backend.pushKeys({kb::AltS, kb::AltO});
+    ExecuteExtractKeyDialog(app);
+    EXPECT_EQ(ExtractKeyData.Keyring, SecretKeyring) << "answers stored, nothing run";
+    ExtractKeyData = {"kept", PublicKeyring};
+    backend.pushText("alice");
+    backend.pushKey(kb::AltC);
+    ExecuteExtractKeyDialog(app);
+    EXPECT_EQ(ExtractKeyData.UserId, "kept");
+    EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(KeyDialogTest, AddKeysTitleShowsTheNameAndPgpGetsTheWholeFile) {
+    const std::string file = runner.root() + "/mail/keys.asc";
+    ExpectOpening(
+        {15, 6, 65, 13}, "Add keys in keys.asc to your keyring",
+        {"RadioButtons 2,3,22,5 | ~P~ublic keyring | ~S~ecret keyring",
+         "Label 2,2,25,3 ~K~eyring:", "Button 38,2,48,4 ~O~k 10", "Button 38,4,48,6 ~C~ancel 11"},
+        {std::uint16_t{0}});
+    ExecuteAddKeysDialog(app, "keys.asc", file);
+    EXPECT_TRUE(starts.empty());
+
+    backend.pushKey(kb::AltO);
+    ExecuteAddKeysDialog(app, "keys.asc", file);
+    EXPECT_EQ(Echoed(), Words{"-ka " + file + " " + PublicRing()});
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, (Words{"-ka", file, PublicRing()}));
+}
+
+TEST_F(KeyDialogTest, AddKeysTitleIsCutAtEightyAndTheWildcardGoesToPgp) {
+    const std::string name(70, 'n');
+    WhenOpen([&](ui::Dialog& dialog) {
+        EXPECT_EQ(dialog.title(), ("Add keys in " + name + " to your keyring").substr(0, 80));
+    });
+    ExecuteAddKeysDialog(app, name, "/x");
+    WhenOpen(
+        [](ui::Dialog& dialog) { EXPECT_EQ(dialog.title(), "Add keys in *.* to your keyring"); },
+        kb::AltO);
+    ExecuteAddKeysDialog(app, "*.*", "/work dir/*.*");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, (Words{"-ka", "/work dir/*.*", PublicRing()}));
+}
+
+}  // namespace
+}  // namespace tambrilo
