@@ -12,6 +12,9 @@
 
 namespace tambrilo {
 
+// The dialog's wildcard: every file.
+inline constexpr const char* FileWildcard = "*.*";
+
 // The file the last action worked on, whole (never cut). "*.*" while the
 // dialog opens.
 extern std::string SelectedFile;
@@ -34,7 +37,7 @@ class TFileSelectDialog : public ui::FileDialog {
   private:
     // Runs the viewer or editor on SelectedFile, or says it is missing.
     void RunExternal(const std::string& command, std::string_view missingText);
-    bool Dispatch(ui::Command command);
+    void RunAction(ui::Command command);
 };
 
 }  // namespace tambrilo

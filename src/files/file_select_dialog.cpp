@@ -1,0 +1,119 @@
+#include "files/file_select_dialog.h"
+
+#include "app/commands.h"
+#include "files/file_actions.h"
+#include "run/arguments.h"
+#include "run/program_runner.h"
+#include "settings/settings.h"
+#include "ui/application.h"
+#include "ui/button.h"
+#include "ui/message_box.h"
+
+namespace tambrilo {
+
+std::string SelectedFile;
+
+namespace {
+
+constexpr const char* Title = "File Selection";
+constexpr const char* NameLabel = "~N~ame";
+// No other control of the shell keeps a history list.
+constexpr int NameHistoryId = 1;
+
+constexpr const char* NoViewerText = "No external viewer installed.";
+constexpr const char* NoEditorText = "No external editor installed.";
+
+struct ActionButton {
+    ui::Rect bounds;
+    const char* title;
+    ui::Command command;
+};
+
+constexpr ActionButton ActionButtons[] = {
+    {{35, 5, 46, 7}, "~A~dd key", cmAddKey},   {{35, 7, 46, 9}, "~E~ncrypt", cmEncrypt},
+    {{35, 9, 46, 11}, "~D~ecrypt", cmDecrypt}, {{35, 11, 46, 13}, "~V~iew", cmViewFile},
+    {{35, 13, 46, 15}, "~O~pen", cmEditFile},
+};
+
+bool IsAction(ui::Command command) {
+    for (const ActionButton& b : ActionButtons) {
+        if (b.command == command)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string FileNamePart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+TFileSelectDialog::TFileSelectDialog()
+    : ui::FileDialog(FileWildcard, Title, NameLabel, NameHistoryId) {
+    for (const ActionButton& b : ActionButtons)
+        add<ui::Button>(b.bounds, b.title, b.command);
+}
+
+void TFileSelectDialog::handleEvent(ui::Event& event) {
+    ui::FileDialog::handleEvent(event);
+    if (event.type != ui::EventType::Command)
+        return;
+    SelectedFile = fileName();
+    if (!IsAction(event.command))
+        return;
+    rememberName();
+    RunAction(event.command);
+    event.clear();
+    readDirectory(FileWildcard);
+}
+
+void TFileSelectDialog::RunAction(ui::Command command) {
+    const TExternalProgramData& programs = Settings.ExternalProgramData;
+    switch (command) {
+        case cmAddKey:
+            AddKeysDialog(FileNamePart(SelectedFile));
+            break;
+        case cmEncrypt:
+            EncryptOptions(SelectedFile);
+            break;
+        case cmDecrypt:
+            DecryptOptions(SelectedFile);
+            break;
+        case cmViewFile:
+            RunExternal(programs.ViewerCmd, NoViewerText);
+            break;
+        case cmEditFile:
+            RunExternal(programs.EditorCmd, NoEditorText);
+            break;
+        default:
+            break;
+    }
+}
+
+void TFileSelectDialog::RunExternal(const std::string& command, std::string_view missingText) {
+    if (command.empty()) {
+        if (ui::Application* app = application())
+            ui::messageBox(*app, missingText, ui::MessageKind::Error, ui::mb::OK);
+        return;
+    }
+    RunCommand(command + " " + ShellQuote(SelectedFile));
+}
+
+void TFileSelectDialog::EncryptOptions(const std::string& fileName) {
+    if (ui::Application* app = application())
+        OpenEncryptOptions(*app, fileName);
+}
+
+void TFileSelectDialog::DecryptOptions(const std::string& fileName) {
+    if (ui::Application* app = application())
+        OpenDecryptOptions(*app, fileName);
+}
+
+void TFileSelectDialog::AddKeysDialog(const std::string& name) {
+    if (ui::Application* app = application())
+        OpenAddKeysDialog(*app, name);
+}
+
+}  // namespace tambrilo
