@@ -1,0 +1,118 @@
+// The About box: its layout, the timed greeting at start and the modal box
+// of the About command.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app_fixture.h"
+#include "ui/button.h"
+#include "ui/keys.h"
+
+namespace {
+
+using apptest::AppTest;
+using apptest::RecordingApp;
+using namespace tambrilo;
+namespace kb = ui::kb;
+
+struct Control {
+    ui::Rect bounds;
+    std::string text;
+    friend bool operator==(const Control&, const Control&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Control& c) {
+    return out << "{" << c.bounds.left << "," << c.bounds.top << "," << c.bounds.right << ","
+               << c.bounds.bottom << " " << c.text << "}";
+}
+
+// The buttons and static texts of a dialog in insertion order.
+std::vector<Control> Controls(const ui::Dialog& dialog) {
+    std::vector<Control> out;
+    for (const ui::View* v : dialog.children()) {
+        if (const auto* b = dynamic_cast<const ui::Button*>(v))
+            out.push_back({b->bounds(), b->title()});
+        if (const auto* t = dynamic_cast<const ui::StaticText*>(v))
+            out.push_back({t->bounds(), t->text()});
+    }
+    return out;
+}
+
+class About : public AppTest {};
+
+TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
+    ui::MemoryBackend backend;
+    RecordingApp app(backend, {"ShowAbout"});
+    std::vector<Control> controls;
+    ui::Rect bounds;
+    ui::Command okCommand = ui::cmNone;
+    std::string title;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        const ui::Dialog* about = apptest::TopDialog(app);
+        if (about == nullptr || !title.empty())
+            return;
+        title = about->title();
+        bounds = about->bounds();
+        controls = Controls(*about);
+        okCommand = dynamic_cast<const ui::Button&>(*about->children().at(1)).command();
+        // A click on Ok: the desktop starts on row 1.
+        b.pushClick({20 + 18, 1 + 5 + 12});
+        b.pushKey(kb::Ins);  // reaches the shell once the box is gone
+    };
+    backend.pushCommand(cmAbout);
+    app.run();
+    EXPECT_EQ(title, "About Tambrilo");
+    EXPECT_EQ(bounds, (ui::Rect{20, 5, 60, 20}));
+    const std::vector<Control> expected = {
+        {{16, 12, 24, 14}, "~O~k"},
+        {{7, 2, 35, 3}, "Tambrilo Version 1.00α"},
+        {{10, 3, 29, 4}, "(c) Tambrilo team"},
+        {{2, 5, 39, 6}, "An user-friendly shell for PGP v2.xx"},
+        {{5, 6, 35, 7}, "Written by the Tambrilo team"},
+        {{3, 8, 37, 9}, "Bug reports: see the README file"},
+        {{3, 9, 37, 10}, "Home page: named in the README"},
+    };
+    EXPECT_EQ(controls, expected);
+    EXPECT_EQ(okCommand, cmOK);
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}));
+}
+
+TEST_F(About, ModalBoxClosesWithEnterOnOkAndWithEsc) {
+    for (const ui::KeyCode close : {kb::Enter, kb::Esc, kb::AltO}) {
+        ui::MemoryBackend backend;
+        RecordingApp app(backend, {"ShowAbout"});
+        backend.pushKeys({kb::AltA, close, kb::Ins});
+        app.run();
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}))
+            << "key " << close;
+    }
+}
+
+TEST_F(About, SplashIsDrawnForTwoAndAHalfSecondsAndReadsNoKey) {
+    ui::MemoryBackend backend;
+    RecordingApp app(backend, {"ShowAbout"});
+    backend.pushKey(kb::Ins);  // typed during the greeting
+    bool drawn = false;
+    bool keyWaiting = false;
+    SetSplashSleeper([&](std::chrono::milliseconds ms) {
+        sleeps.push_back(ms);
+        drawn = ui::renderText(backend.screen).at(6).find("About Tambrilo") != std::string::npos;
+        keyWaiting = !backend.scriptEmpty();
+    });
+    StartingUp = true;
+    app.ShowAbout();
+    StartingUp = false;
+    EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2500)});
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(keyWaiting);
+    EXPECT_EQ(apptest::TopDialog(app), nullptr);
+    EXPECT_FALSE(backend.scriptEmpty());
+    app.run();
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}));
+    EXPECT_EQ(ui::renderText(backend.screen).at(6).find("About Tambrilo"), std::string::npos);
+}
+
+}  // namespace

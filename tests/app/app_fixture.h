@@ -1,0 +1,213 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/shell_app.h"
+#include "app/splash_pause.h"
+#include "app/start_up.h"
+#include "os/plain_console.h"
+#include "os/spawn.h"
+#include "run/screen_handover.h"
+#include "settings/settings.h"
+#include "ui/dialog.h"
+#include "ui/memory_backend.h"
+#include "ui/static_text.h"
+#include "util/temp_dir.h"
+
+// The shell's application headless: fresh settings whose every directory lies
+// in a temporary directory of the test, no PGPPATH or TEMP, a plain console
+// and a child starter that only record, and a splash that does not wait.
+
+namespace apptest {
+
+inline std::string CurrentDir() {
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) != nullptr ? path : "";
+}
+
+// Records what the runner writes and how often it waits for a key.
+class RecordingConsole : public os::PlainConsole {
+  public:
+    void clear() override {}
+    void writeLine(std::string_view text) override { lines.emplace_back(text); }
+    void waitKey() override { ++keys; }
+    void flushKeyboard() override {}
+
+    std::vector<std::string> lines;
+    int keys = 0;
+};
+
+// One child program the runner would have started.
+struct ChildRun {
+    std::string program;
+    std::vector<std::string> args;
+    std::string cwd;
+};
+
+class AppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Save("PGPPATH", savedPgpPath_);
+        Save("TEMP", savedTemp_);
+        savedDir_ = CurrentDir();
+        tambrilo::Settings = tambrilo::TSettings{};
+        tambrilo::PgpDirFound = false;
+        tambrilo::SetShellDirForTesting(dir.path() + "/");
+        tambrilo::SetRunnerConsole(&console);
+        tambrilo::SetSplashSleeper([this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
+        os::SetChildStarter(
+            [this](const std::string& program, const std::vector<std::string>& args) {
+                children.push_back({program, args, CurrentDir()});
+                return 0;
+            });
+        tambrilo::StartingUp = false;
+    }
+    void TearDown() override {
+        os::SetChildStarter(nullptr);
+        tambrilo::SetSplashSleeper({});
+        tambrilo::SetRunnerConsole(nullptr);
+        tambrilo::SetShellDirForTesting(std::nullopt);
+        tambrilo::Settings = tambrilo::TSettings{};
+        tambrilo::StartingUp = false;
+        Restore("PGPPATH", savedPgpPath_);
+        Restore("TEMP", savedTemp_);
+        if (chdir(savedDir_.c_str()) != 0) {
+            ADD_FAILURE() << "cannot go back to " << savedDir_;
+        }
+    }
+
+    // Settings of a set-up shell: PGP and the keyrings in directories of the test.
+    void ConfigureDirectories() {
+        tambrilo::Settings.DirectoryData = {dir / "pgp", dir / "keys", "pgp"};
+        tambrilo::Settings.SwapData = {tambrilo::SwapAll, dir.path()};
+        std::filesystem::create_directories(dir / "pgp");
+        std::filesystem::create_directories(dir / "keys");
+    }
+
+    testing_support::TempDir dir;
+    RecordingConsole console;
+    std::vector<ChildRun> children;
+    std::vector<std::chrono::milliseconds> sleeps;
+
+  private:
+    static void Save(const char* name, std::optional<std::string>& saved) {
+        const char* value = std::getenv(name);
+        saved = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+        ::unsetenv(name);
+    }
+    static void Restore(const char* name, const std::optional<std::string>& saved) {
+        if (saved) {
+            ::setenv(name, saved->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+
+    std::optional<std::string> savedPgpPath_;
+    std::optional<std::string> savedTemp_;
+    std::string savedDir_;
+};
+
+// The application with every command method replaced by a record of the
+// call ("KeyUserIdDialog(Delete a key|-kr )"), except those named in
+// `passThrough`, which also run for real. Commands that its event handler
+// leaves in the event are recorded as "left <code>".
+class RecordingApp : public tambrilo::TShellApp {
+  public:
+    explicit RecordingApp(ui::Backend& backend, std::set<std::string> passThrough = {})
+        : TShellApp(backend, 3), passThrough_(std::move(passThrough)) {}
+
+    void handleEvent(ui::Event& event) override {
+        TShellApp::handleEvent(event);
+        if (event.type == ui::EventType::Command)
+            calls.push_back("left " + std::to_string(event.command));
+    }
+
+    void CheckSetup() override {
+        Call("CheckSetup", [this] { TShellApp::CheckSetup(); });
+    }
+    void ShowAbout() override {
+        Call("ShowAbout", [this] { TShellApp::ShowAbout(); });
+    }
+    void ChangeDir() override {
+        Call("ChangeDir", [this] { TShellApp::ChangeDir(); });
+    }
+    void DosShell() override {
+        Call("DosShell", [this] { TShellApp::DosShell(); });
+    }
+    void FileSelection() override {
+        Call("FileSelection", [this] { TShellApp::FileSelection(); });
+    }
+    void KeyUserIdDialog(const std::string& title, const std::string& option) override {
+        Call("KeyUserIdDialog(" + title + "|" + option + ")",
+             [&] { TShellApp::KeyUserIdDialog(title, option); });
+    }
+    void GenerateKeyPair() override {
+        Call("GenerateKeyPair", [this] { TShellApp::GenerateKeyPair(); });
+    }
+    void ExtractKeyDialog() override {
+        Call("ExtractKeyDialog", [this] { TShellApp::ExtractKeyDialog(); });
+    }
+    void SignKeyDialog(const std::string& title, const std::string& option) override {
+        Call("SignKeyDialog(" + title + "|" + option + ")",
+             [&] { TShellApp::SignKeyDialog(title, option); });
+    }
+    void DirectorySetup() override {
+        Call("DirectorySetup", [this] { TShellApp::DirectorySetup(); });
+    }
+    void ExternalPrograms() override {
+        Call("ExternalPrograms", [this] { TShellApp::ExternalPrograms(); });
+    }
+    void SwappingOptions() override {
+        Call("SwappingOptions", [this] { TShellApp::SwappingOptions(); });
+    }
+    void VideoConfiguration() override {
+        Call("VideoConfiguration", [this] { TShellApp::VideoConfiguration(); });
+    }
+    void SaveSettings() override {
+        Call("SaveSettings", [this] { TShellApp::SaveSettings(); });
+    }
+
+    std::vector<std::string> calls;
+
+  private:
+    void Call(const std::string& name, const std::function<void()>& real) {
+        const std::string method = name.substr(0, name.find('('));
+        calls.push_back(name);
+        if (passThrough_.count(method) != 0)
+            real();
+    }
+
+    std::set<std::string> passThrough_;
+};
+
+// The dialog on top of the desktop, or nullptr.
+inline ui::Dialog* TopDialog(const ui::Application& app) {
+    const auto& kids = app.desktop()->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if (auto* dialog = dynamic_cast<ui::Dialog*>(*it))
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The title and the texts of the static texts of a dialog, "Title: text|text".
+inline std::string Describe(const ui::Dialog& dialog) {
+    std::string out = dialog.title() + ":";
+    for (const ui::View* v : dialog.children()) {
+        if (const auto* text = dynamic_cast<const ui::StaticText*>(v))
+            out += " [" + text->text() + "]";
+    }
+    return out;
+}
+
+}  // namespace apptest

@@ -1,0 +1,127 @@
+// The set-up check at start: the two warning boxes and when each appears.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "util/unprivileged.h"
+
+namespace {
+
+using apptest::AppTest;
+using namespace tambrilo;
+
+const std::string NotSetUp =
+    "Warning: [Sorry, but you did not set up Tambrilo properly. Take a look at your config and "
+    "read the documentation. ]";
+const std::string NoKeyFiles =
+    "Warning: [Unable to find key files, please generate them by pressing Alt-G or setup your "
+    "directory configuration.]";
+
+enum class Where { Configured, PgpPath, ShellDir };
+
+struct SetupCase {
+    const char* what;
+    Where where;
+    bool publicRing;
+    bool secretRing;
+    std::vector<std::string> boxes;
+};
+
+class CheckSetup : public AppTest {
+  protected:
+    // Settings and environment for `where`; returns the keyring directory.
+    std::string Arrange(Where where) {
+        switch (where) {
+            case Where::Configured:
+                ConfigureDirectories();
+                return dir / "keys";
+            case Where::PgpPath:
+                std::filesystem::create_directory(dir / "env");
+                ::setenv("PGPPATH", (dir / "env").c_str(), 1);
+                return dir / "env";
+            case Where::ShellDir:
+                break;
+        }
+        return dir.path();
+    }
+    static void Touch(const std::string& path) { std::ofstream(path) << "ring"; }
+
+    // The boxes that CheckSetup shows, each closed with its Ok button.
+    static std::vector<std::string> BoxesShown() {
+        ui::MemoryBackend backend;
+        TShellApp app(backend, 3);
+        std::vector<std::string> boxes;
+        backend.onExhausted = [&](ui::MemoryBackend& b) {
+            if (const ui::Dialog* box = apptest::TopDialog(app)) {
+                boxes.push_back(apptest::Describe(*box));
+                b.pushKey(ui::kb::Enter);
+            }
+        };
+        app.CheckSetup();
+        return boxes;
+    }
+};
+
+TEST_F(CheckSetup, WarnsAboutSetUpAndKeyFiles) {
+    const SetupCase cases[] = {
+        {"set up, both keyrings", Where::Configured, true, true, {}},
+        {"set up, no keyrings", Where::Configured, false, false, {NoKeyFiles}},
+        {"set up, secret keyring missing", Where::Configured, true, false, {NoKeyFiles}},
+        {"set up, public keyring missing", Where::Configured, false, true, {NoKeyFiles}},
+        {"PGPPATH only, both keyrings", Where::PgpPath, true, true, {}},
+        {"no PGP dir, no PGPPATH, keyrings in the shell's directory",
+         Where::ShellDir,
+         true,
+         true,
+         {NotSetUp}},
+        {"no PGP dir, no PGPPATH, no keyrings",
+         Where::ShellDir,
+         false,
+         false,
+         {NotSetUp, NoKeyFiles}},
+    };
+    for (const SetupCase& c : cases) {
+        Settings = TSettings{};
+        ::unsetenv("PGPPATH");
+        for (const char* sub : {"", "/keys", "/env"}) {
+            std::filesystem::remove(dir.path() + sub + "/pubring.pgp");
+            std::filesystem::remove(dir.path() + sub + "/secring.pgp");
+        }
+        const std::string keys = Arrange(c.where);
+        if (c.publicRing)
+            Touch(keys + "/pubring.pgp");
+        if (c.secretRing)
+            Touch(keys + "/secring.pgp");
+        EXPECT_EQ(BoxesShown(), c.boxes) << c.what;
+    }
+}
+
+TEST_F(CheckSetup, ReadOnlyKeyringCountsAsMissing) {
+    const std::string keys = Arrange(Where::Configured);
+    Touch(keys + "/pubring.pgp");
+    Touch(keys + "/secring.pgp");
+    ::chmod((keys + "/secring.pgp").c_str(), 0444);
+    // Root may write a read-only file, so the check runs as an ordinary user.
+    EXPECT_EXIT(
+        {
+            for (const std::string& path :
+                 {dir.path(), keys, keys + "/pubring.pgp", keys + "/secring.pgp", dir / "pgp"}) {
+                if (!testing_support::GiveToUnprivileged(path))
+                    ::_exit(90);
+            }
+            if (!testing_support::DropPrivileges())
+                ::_exit(91);
+            const auto boxes = BoxesShown();
+            ::_exit(boxes == std::vector<std::string>{NoKeyFiles} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// What the application shows: the menu bar, its pull-down menus and the
+// status line, cell by cell.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "ui/keys.h"
+
+namespace {
+
+using apptest::AppTest;
+namespace kb = ui::kb;
+
+class Screen : public AppTest {
+  protected:
+    // The screen while the application waits after the keys.
+    ui::ScreenBuffer ShownAfter(std::initializer_list<ui::KeyCode> keys) {
+        ui::MemoryBackend backend;
+        tambrilo::TShellApp app(backend, 3);
+        ui::ScreenBuffer shown;
+        bool taken = false;
+        int closes = 0;
+        backend.onExhausted = [&](ui::MemoryBackend& b) {
+            if (!taken)
+                shown = b.screen;
+            taken = true;
+            if (++closes < 5)
+                b.pushKey(kb::Esc);  // closes a menu or dialog left open
+        };
+        backend.pushKeys(keys);
+        app.run();
+        return shown;
+    }
+    static std::string Row(const ui::ScreenBuffer& screen, int y) {
+        std::string line = ui::renderText(screen, {0, y, screen.width(), y + 1}).at(0);
+        line.erase(line.find_last_not_of(' ') + 1);
+        return line;
+    }
+    static std::vector<std::string> Area(const ui::ScreenBuffer& screen, int x, int y, int width,
+                                         int height) {
+        return ui::renderText(screen, {x, y, x + width, y + height});
+    }
+};
+
+TEST_F(Screen, MenuBarAndStatusLine) {
+    const auto shown = ShownAfter({});
+    ASSERT_EQ(shown.height(), 25);
+    // The first title is "≡" followed by its own blank.
+    EXPECT_EQ(Row(shown, 0), "  ≡   File  Key  Options");
+    EXPECT_EQ(Row(shown, 24), " Alt-X Exit  F10 Menu");
+}
+
+TEST_F(Screen, StatusLineStaysWhileADialogIsOpen) {
+    const auto shown = ShownAfter({kb::AltA});
+    EXPECT_EQ(Row(shown, 24), " Alt-X Exit  F10 Menu");
+    EXPECT_NE(Row(shown, 6).find("About Tambrilo"), std::string::npos);
+}
+
+TEST_F(Screen, FileMenu) {
+    const std::vector<std::string> expected = {
+        "┌────────────────────┐", "│ Select...          │", "│ Change dir...      │",
+        "│ Message editor     │", "├────────────────────┤", "│ Dosshell  Ctrl-F10 │",
+        "│ Exit         Alt-X │", "└────────────────────┘",
+    };
+    EXPECT_EQ(Area(ShownAfter({kb::AltF}), 4, 1, 22, 8), expected);
+}
+
+TEST_F(Screen, KeyMenu) {
+    const std::vector<std::string> expected = {
+        "┌────────────────────────┐", "│ Add a key          Ins │", "│ Remove a key       Del │",
+        "│ Switch key on/off  Tab │", "│ Extract a key       F2 │", "│ FingerPrint            │",
+        "│ Edit Trust parameters  │", "│ Sign and certify a key │", "├────────────────────────┤",
+        "│ View keyring           │", "│ Edit userId/password   │", "│ Generate key pair      │",
+        "└────────────────────────┘",
+    };
+    EXPECT_EQ(Area(ShownAfter({kb::AltK}), 10, 1, 26, 13), expected);
+}
+
+TEST_F(Screen, SystemAndOptionsMenus) {
+    EXPECT_EQ(Area(ShownAfter({kb::AltF, kb::Left}), 0, 1, 12, 3),
+              (std::vector<std::string>{"┌──────────┐", "│ About... │", "└──────────┘"}));
+    const std::vector<std::string> expected = {
+        "┌─────────────────────┐", "│ Directories         │", "│ Swapping            │",
+        "│ External programs   │", "│ Video configuration │", "│ Save options        │",
+        "└─────────────────────┘",
+    };
+    EXPECT_EQ(Area(ShownAfter({kb::AltO}), 15, 1, 23, 7), expected);
+}
+
+}  // namespace
