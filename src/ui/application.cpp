@@ -159,7 +159,8 @@ Command Application::execView(Dialog* dialog) {
         desktop_->insertView(dialog);
     }
     desktop_->setCurrent(dialog);
-    if (dialog->current() == nullptr) dialog->focusFirst();
+    if (dialog->current() == nullptr)
+        dialog->focusFirst();
     dialog->beginModal();
     ++modalDepth_;
     while (!dialog->modalEnded()) {

@@ -32,7 +32,7 @@ class Cluster : public View {
     virtual void press(std::size_t item) = 0;
     // Called when the cursor moves to an item (radio buttons mark it).
     virtual void movedTo(std::size_t) {}
-    // Marker drawn before each item: four cells, e.g. "( ) " or "[X] ".
+    // Marker drawn before each item: three cells, "( )" or "[X]".
     virtual const char* marker(bool on) const = 0;
 
     std::uint16_t value_ = 0;
