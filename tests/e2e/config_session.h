@@ -36,6 +36,7 @@ class ConfigSession : public ::testing::Test {
         options.workingDir = dir_.path();
         options.env = {"PGPPATH=" + Path("pgpdir"), "TEMP=" + dir_.path().string(),
                        "PGP_DOUBLE_LOG=" + Path("pgp.log")};
+        options.env.insert(options.env.end(), extraEnv_.begin(), extraEnv_.end());
         return options;
     }
 
@@ -101,6 +102,7 @@ class ConfigSession : public ::testing::Test {
     }
 
     harness::TestDir dir_;
+    std::vector<std::string> extraEnv_;  // "NAME=VALUE", replacing the above
     std::unique_ptr<harness::Terminal> term_;
 };
 
