@@ -13,13 +13,26 @@ FileList::FileList(const Rect& bounds, ScrollBar* hScroll)
 
 bool FileList::read(const std::string& directory, std::string_view wildcard) {
     DirListing listing = readDirectory(directory, wildcard, capacity_);
+    // The same directory read again keeps its highlighted entry, if it is still there.
+    const DirEntry* before = directory == directory_ ? focusedEntry() : nullptr;
+    const std::string keep = before != nullptr ? before->name : std::string();
     directory_ = directory;
     // Back to the first entry without telling of the old list's items.
     entries_.clear();
     focusItem(0);
     entries_ = std::move(listing.entries);
     itemsChanged();
+    if (!keep.empty())
+        focusItem(indexOf(keep));
     return !listing.tooMany;
+}
+
+std::size_t FileList::indexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].name == name)
+            return i;
+    }
+    return 0;
 }
 
 std::string FileList::itemText(std::size_t item) const {

@@ -19,8 +19,10 @@ class FileList : public ListViewer {
   public:
     FileList(const Rect& bounds, ScrollBar* hScroll);
 
-    // Lists `directory` (absolute, normalised); false when it held more
-    // entries than the list can take (what fitted is listed).
+    // Lists `directory` (absolute, normalised) from its first entry, or,
+    // when it is the directory listed already, from the entry highlighted
+    // before if that is still there. False when it held more entries than
+    // the list can take (what fitted is listed).
     bool read(const std::string& directory, std::string_view wildcard);
     const std::string& directory() const { return directory_; }
 
@@ -39,6 +41,8 @@ class FileList : public ListViewer {
 
   private:
     void tellEntry();
+    // The entry of that name, or 0.
+    std::size_t indexOf(const std::string& name) const;
 
     std::vector<DirEntry> entries_;
     std::string directory_;
