@@ -46,7 +46,10 @@ TEST_F(ConfigRoundTrip, WhatTheDialogsSavedIsShownByTheNextRun) {
     term_->alt('l');
     term_->press(Key::Tab);
     Close(Key::Enter, "Video configuration");
+    const std::string before = term_->screenText();
     SaveOptions();
+    term_->pump(200);
+    EXPECT_EQ(term_->screenText(), before) << "Save options says nothing when it succeeds";
     Quit();
 
     const std::vector<std::string> lines = ConfigLines();
