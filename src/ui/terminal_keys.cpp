@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -107,18 +108,56 @@ constexpr std::array<CursesKey, 10> controlKeys{{
     {0x1F, 0x0C1F},  // Ctrl-_ (Ctrl-minus)
 }};
 
-// Skips an escape sequence that ncurses did not know, from the byte after
-// ESC at `pos`; returns the position after it.
-std::size_t skipUnknownSequence(std::span<const TerminalInput> batch, std::size_t pos) {
+// Sequences of the common terminals that the terminal description may not
+// name (a terminal that sends "ESC [ D" for Left while terminfo says
+// "ESC O D", for instance); the text after ESC.
+struct KnownSequence {
+    std::string_view text;
+    KeyCode code;
+};
+constexpr std::array<KnownSequence, 40> knownSequences{{
+    {"[A", kb::Up},          {"[B", kb::Down},        {"[C", kb::Right},        {"[D", kb::Left},
+    {"OA", kb::Up},          {"OB", kb::Down},        {"OC", kb::Right},        {"OD", kb::Left},
+    {"[H", kb::Home},        {"[F", kb::End},         {"OH", kb::Home},         {"OF", kb::End},
+    {"[1~", kb::Home},       {"[7~", kb::Home},       {"[4~", kb::End},         {"[8~", kb::End},
+    {"[2~", kb::Ins},        {"[3~", kb::Del},        {"[5~", kb::PgUp},        {"[6~", kb::PgDn},
+    {"[Z", kb::ShiftTab},    {"OM", kb::Enter},       {"OP", kb::F1},           {"OQ", kb::F2},
+    {"OR", kb::F3},          {"OS", kb::F4},          {"[11~", kb::F1},         {"[12~", kb::F2},
+    {"[13~", kb::F3},        {"[14~", kb::F4},        {"[15~", kb::F5},         {"[17~", kb::F6},
+    {"[18~", kb::F7},        {"[19~", kb::F8},        {"[20~", kb::F9},         {"[21~", kb::F10},
+    {"[21;5~", kb::CtrlF10}, {"[1;5D", kb::CtrlLeft}, {"[1;5C", kb::CtrlRight}, {"[[A", kb::F1},
+}};
+
+// The end of the escape sequence that starts with the byte after ESC at
+// `pos`: SS3 and one final byte, or CSI with parameters and a final byte.
+std::size_t sequenceEnd(std::span<const TerminalInput> batch, std::size_t pos) {
     if (batch[pos].code == 'O')
-        return pos + 2;       // SS3 and one final byte
-    std::size_t i = pos + 1;  // CSI: parameters, intermediates, final
+        return pos + 2;
+    std::size_t i = pos + 1;
     while (i < batch.size() && isByte(batch[i]) && batch[i].code >= 0x20 && batch[i].code < 0x40) {
         ++i;
     }
     if (i < batch.size() && isByte(batch[i]) && batch[i].code >= 0x40 && batch[i].code < 0x7F)
         ++i;
     return i;
+}
+
+// Decodes the escape sequence after ESC at `pos` when it is a known one;
+// an unknown sequence is dropped. Returns the position after it.
+std::size_t decodeSequence(std::span<const TerminalInput> batch, std::size_t pos,
+                           std::vector<DecodedKey>& out) {
+    const std::size_t end = std::min(sequenceEnd(batch, pos), batch.size());
+    std::string text;
+    for (std::size_t i = pos; i < end; ++i) {
+        text.push_back(static_cast<char>(batch[i].code));
+    }
+    for (const KnownSequence& known : knownSequences) {
+        if (known.text == text) {
+            out.push_back({known.code, 0});
+            break;
+        }
+    }
+    return end;
 }
 
 // ESC at `pos`: Alt with the next byte, an unknown sequence, or Esc.
@@ -129,7 +168,7 @@ std::size_t decodeEscape(std::span<const TerminalInput> batch, std::size_t pos,
         const int c = batch[next].code;
         const bool ss3 = c == 'O' && next + 1 < batch.size() && isByte(batch[next + 1]);
         if (c == '[' || ss3)
-            return skipUnknownSequence(batch, next);
+            return decodeSequence(batch, next, out);
         if (const KeyCode alt = altCode(static_cast<char>(c)); alt != 0) {
             out.push_back({alt, 0});
             return next + 1;

@@ -38,8 +38,9 @@ KeyCode asciiKeyCode(unsigned char byte);
 // Decodes one batch of input, everything that was available at one time: an
 // ESC followed in the same batch by a letter or digit is Alt with it, a lone
 // ESC is Esc; a byte of 0x80 and up that does not begin a whole UTF-8
-// character is a meta key (Alt with the low seven bits). Unknown escape
-// sequences are dropped.
+// character is a meta key (Alt with the low seven bits). Escape sequences
+// that ncurses left undecoded are decoded from the common terminals' forms;
+// unknown ones are dropped.
 std::vector<DecodedKey> decodeTerminalInput(std::span<const TerminalInput> batch);
 
 }  // namespace ui
