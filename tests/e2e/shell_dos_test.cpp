@@ -1,0 +1,73 @@
+// The DOS shell command in a real terminal: the user's shell starts, and
+// leaving it brings the shell's screen back without a prompt.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell_e2e_fixture.h"
+
+namespace {
+
+using harness::Key;
+using shelle2e::MenuBarText;
+using shelle2e::ShellTest;
+
+class DosShell : public ShellTest {};
+
+TEST_F(DosShell, CtrlF10StartsTheShellAndExitReturnsWithoutAPrompt) {
+    WriteConfig(SetUpConfig());
+    harness::Options options;
+    options.env = {"SHELL=/bin/sh", "PS1=sub$ "};
+    Start(options);
+    ASSERT_TRUE(WaitForShell());
+    term_->press(Key::CtrlF10);
+    ASSERT_TRUE(term_->waitForText("sub$"));
+    EXPECT_EQ(term_->row(0).rfind("/bin/sh", 0), 0u) << term_->dump();
+    term_->type("echo inside-$((6*7))\r");
+    ASSERT_TRUE(term_->waitForText("inside-42"));
+    // Ctrl-C goes to the shell's child, not to us.
+    term_->type("sleep 30\r");
+    term_->pump(200);
+    term_->ctrl('c');
+    term_->type("echo after-$((1+1))\r");
+    ASSERT_TRUE(term_->waitForText("after-2"));
+    term_->type("exit\r");
+    ASSERT_TRUE(term_->waitForText(MenuBarText));
+    term_->pump(100);
+    EXPECT_FALSE(term_->contains("Press any key"));
+    EXPECT_FALSE(term_->contains("sub$"));
+    EXPECT_TRUE(term_->running());
+    term_->alt('x');
+    ASSERT_TRUE(term_->waitForExit());
+    EXPECT_TRUE(term_->exitedWith(0));
+    ExpectRestored();
+}
+
+TEST_F(DosShell, MessageEditorRunsItsCommandLine) {
+    shelle2e::Config config = SetUpConfig();
+    config.messageEditor = "echo editing-$((2*21)); read answer";
+    WriteConfig(config);
+    harness::Options options;
+    options.env = {"SHELL=/bin/sh"};
+    Start(options);
+    ASSERT_TRUE(WaitForShell());
+    term_->alt('m');
+    ASSERT_TRUE(term_->waitForText("editing-42"));
+    term_->type("\r");
+    ASSERT_TRUE(term_->waitForText(MenuBarText));
+    EXPECT_FALSE(term_->contains("Press any key"));
+}
+
+TEST_F(DosShell, NoMessageEditorShowsTheErrorBox) {
+    WriteConfig(SetUpConfig());
+    Start();
+    ASSERT_TRUE(WaitForShell());
+    term_->alt('m');
+    ASSERT_TRUE(term_->waitForText("No message-editor installed."));
+    EXPECT_TRUE(term_->contains("Error"));
+    term_->press(Key::Enter);
+    EXPECT_TRUE(term_->waitForTextGone("No message-editor installed."));
+}
+
+}  // namespace
