@@ -212,7 +212,10 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
                     std::fill(sent.begin(), sent.end(), '\0');
                 }
             }
-            // gpg's own messages (errors pipe) are drained and dropped.
+            // gpg's own messages are drained and dropped, or shown for debugging.
+            if (&fd == &errors.read && std::getenv("TAMBRILO_PGP_DEBUG") != nullptr) {
+                (void)!::write(2, got.data(), got.size());
+            }
         }
     }
     CloseFd(input.write);

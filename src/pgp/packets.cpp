@@ -101,8 +101,11 @@ std::optional<std::vector<KeyBlock>> SplitKeyBlocks(std::string_view data) {
 }
 
 int FirstPacketTag(std::string_view data) {
-    auto p = ReadPacket(data, 0);
-    return p ? p->tag : -1;
+    // The tag alone: messages may use lengths that keyrings never do.
+    if (data.empty() || !(Byte(data, 0) & 0x80))
+        return -1;
+    unsigned first = Byte(data, 0);
+    return static_cast<int>((first & 0x40) ? (first & 0x3f) : ((first >> 2) & 0x0f));
 }
 
 bool LooksArmoured(std::string_view data) {
