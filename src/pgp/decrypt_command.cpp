@@ -122,7 +122,7 @@ bool WriteOutput(Context& c, const std::string& output, const std::string& input
     if (!OutputAllowed(c, output, input))
         return false;
     std::string error;
-    if (!WriteFileAtomically(output, data, Secrecy::Plain, error)) {
+    if (!WriteFileAtomically(output, data, Secrecy::Plain, error, false)) {
         c.terminal.say("Cannot write " + error);
         return false;
     }

@@ -161,7 +161,7 @@ bool PendingFile::commit() {
             errno = 0;
         }
     }
-    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
+    if (::fchmod(fd_, mode) != 0 || (durable_ && ::fsync(fd_) != 0)) {
         error_ = Reason(target_);
         return false;
     }
@@ -185,8 +185,9 @@ bool PendingFile::commit() {
 }
 
 bool WriteFileAtomically(const std::string& target, std::string_view data, Secrecy secrecy,
-                         std::string& error) {
+                         std::string& error, bool durable) {
     PendingFile file(target, secrecy);
+    file.setDurable(durable);
     if (!file.ok() || !file.write(data) || !file.commit()) {
         error = file.error();
         return false;

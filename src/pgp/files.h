@@ -45,6 +45,9 @@ class PendingFile {
     bool commit();
     // Points the file at another target in the same directory.
     void retarget(std::string target) { target_ = std::move(target); }
+    // Output that can be made again (plain text, ciphertext) skips the flush
+    // to disk before the rename; keyrings and keys never do.
+    void setDurable(bool durable) { durable_ = durable; }
 
   private:
     std::string target_;
@@ -52,11 +55,12 @@ class PendingFile {
     Secrecy secrecy_;
     int fd_ = -1;
     bool committed_ = false;
+    bool durable_ = true;
     std::string error_;
 };
 
 bool WriteFileAtomically(const std::string& target, std::string_view data, Secrecy secrecy,
-                         std::string& error);
+                         std::string& error, bool durable = true);
 
 // Overwrites the file's bytes in place, flushes them to disk, removes it.
 bool WipeFile(const std::string& path, std::string& error);
