@@ -227,6 +227,7 @@ TEST_F(ChildRun, ChildGetsDefaultSignalHandling) {
     sigemptyset(&usr1);
     sigaddset(&usr1, SIGUSR1);
     sigprocmask(SIG_BLOCK, &usr1, &mask);
+    setenv("SHELL", "/bin/sh", 1);
     RunCommand(pgpDir() + "/pgp x");
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     sigaction(SIGTERM, &saved, nullptr);
