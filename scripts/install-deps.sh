@@ -7,7 +7,7 @@ packages=(
   libncurses-dev ncurses-base ncurses-term   # the terminal library and terminal descriptions
   libgtest-dev libgmock-dev                  # unit tests
   libvterm-dev                               # terminal emulator of the test harness
-  gnupg libgpgme-dev                         # the OpenPGP engine behind our own pgp
+  gnupg                                      # the OpenPGP engine behind our own pgp
   clang libclang-rt-14-dev                   # libFuzzer for the configuration reader
   libbenchmark-dev                           # benchmarks
 )
