@@ -27,7 +27,10 @@ void ParseKeyLetters(const std::string& rest, Arguments& a) {
     switch (rest[0]) {
         case 'a':
             a.action = Action::KeyAdd;
-            break;
+            a.filter = a.filter || mods.find('f') != std::string::npos;
+            if (!onlyMods("f"))
+                a.error = "unknown option -k" + rest;
+            return;
         case 'v':
             a.action = Action::KeyView;
             a.certifications = mods.find('v') != std::string::npos;
@@ -49,8 +52,9 @@ void ParseKeyLetters(const std::string& rest, Arguments& a) {
             break;
         case 'x':
             a.action = Action::KeyExtract;
-            a.armour = mods.find('a') != std::string::npos;
-            if (!onlyMods("a"))
+            a.armour = a.armour || mods.find('a') != std::string::npos;
+            a.filter = a.filter || mods.find('f') != std::string::npos;
+            if (!onlyMods("af"))
                 a.error = "unknown option -k" + rest;
             return;
         case 'g':
@@ -92,8 +96,8 @@ void ParseLetters(Arguments& a) {
     }
     auto has = [&](char c) { return l.find(c) != std::string::npos; };
     a.filter = has('f');
-    a.armour = has('a');
-    a.text = has('t');
+    a.armour = a.armour || has('a');
+    a.text = a.text || has('t');
     a.wipe = has('w');
     a.eyesOnly = has('m');
     bool encrypt = has('e'), sign = has('s'), conventional = has('c');
@@ -120,19 +124,6 @@ void ParseLetters(Arguments& a) {
     a.eyesOnly = false;
     a.keepName = has('p');
     a.keepSignature = has('d');
-}
-
-// For the key commands: the trailing keyring, when the last word ends in
-// ".pgp" (except where that word must be the key file itself).
-void TakeKeyring(std::vector<std::string>& rest, Arguments& a) {
-    if (rest.empty() || !EndsWith(rest.back(), ".pgp"))
-        return;
-    if (a.action == Action::KeyAdd && rest.size() < 2)
-        return;
-    if (a.action == Action::KeyExtract && rest.size() % 2 == 0)
-        return;
-    a.keyring = rest.back();
-    rest.pop_back();
 }
 
 void TakeOptions(std::vector<std::string>& rest, Arguments& a) {
@@ -166,6 +157,52 @@ void TakeOptions(std::vector<std::string>& rest, Arguments& a) {
     a.words = std::move(words);
 }
 
+// For the key commands: the last argument is the keyring when it ends in
+// ".pgp", except where it must be the key file itself (-ka with nothing
+// before it; -kx when the words before it could not be split in two).
+void TakeKeyring(std::vector<std::string>& rest, Arguments& a) {
+    if (rest.empty() || !EndsWith(rest.back(), ".pgp")) {
+        TakeOptions(rest, a);
+        return;
+    }
+    std::string last = rest.back();
+    rest.pop_back();
+    TakeOptions(rest, a);
+    bool keyFile = (a.action == Action::KeyAdd && a.words.empty()) ||
+                   (a.action == Action::KeyExtract && a.words.size() % 2 != 0);
+    if (keyFile)
+        a.words.push_back(last);
+    else
+        a.keyring = last;
+}
+
+// A "+name" or "+name=value" setting of PGP 2's that this pgp knows.
+bool TakeSetting(const std::string& word, Arguments& a) {
+    std::string w = Lower(word.substr(1));
+    size_t eq = w.find('=');
+    std::string name = w.substr(0, eq);
+    std::string value = eq == std::string::npos ? "on" : w.substr(eq + 1);
+    bool on = value == "on" || value == "yes" || value == "1" || value == "true";
+    bool off = value == "off" || value == "no" || value == "0" || value == "false";
+    if (name == "verbose")  // how much PGP 2 said; ours says the same at every level
+        return AllOf(value, "0123456789");
+    if (!on && !off)
+        return false;
+    if (name == "batchmode")
+        a.batch = on;
+    else if (name == "force")
+        a.force = on;
+    else if (name == "armor" || name == "armour")
+        a.armour = a.armour || on;
+    else if (name == "textmode")
+        a.text = a.text || on;
+    else if (name == "clearsig")
+        a.clearSig = on;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
@@ -174,19 +211,19 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     for (; i < args.size(); ++i) {
         const std::string& w = args[i];
         if (w.size() > 1 && w[0] == '+') {
-            if (Lower(w) == "+batchmode" || Lower(w) == "+batchmode=on") {
-                a.batch = true;
-            } else {
-                a.error = "unknown option " + w;
+            if (!TakeSetting(w, a)) {
+                a.error = "the setting " + w +
+                          " is not one this pgp knows (it knows +batchmode, +force,"
+                          " +verbose=n, +armor, +textmode and +clearsig)";
                 return a;
             }
             continue;
         }
-        bool optionWord = w.size() > 1 && w[0] == '-' && w != "-o" && w != "-u";
-        bool decryptSoFar = AllOf(a.letters, "mpdf") || a.letters.empty();
-        if (optionWord && (a.letters.empty() || (decryptSoFar && AllOf(w.substr(1), "mpdf")))) {
-            a.letters += w.substr(1);
-            continue;
+        // One word of option letters, first; after it only -o and -u are
+        // options, so that a user id or file name may start with "-".
+        if (w.size() > 1 && w[0] == '-' && w != "-o" && w != "-u") {
+            a.letters = w.substr(1);
+            ++i;
         }
         break;
     }
@@ -204,7 +241,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     }
     if (IsKeyAction(a.action))
         TakeKeyring(rest, a);
-    TakeOptions(rest, a);
+    else
+        TakeOptions(rest, a);
     return a;
 }
 

@@ -5,9 +5,10 @@
 #include <vector>
 
 // A PGP 2.x command line taken apart: the option letters (combinable, as in
-// -eat or -kvv), +batchmode, and the words after them, among which only -o
-// and -u are options. For the key commands the last word is the keyring when
-// it ends in ".pgp", and the words before it (or before -u) are the user id.
+// -eat or -kvv), the "+name=value" settings, and the words after them, among
+// which only -o and -u are options. For the key commands the last word is the
+// keyring when it ends in ".pgp", and the words before it (or before -u) are
+// the user id.
 
 namespace pgp {
 
@@ -31,6 +32,8 @@ struct Arguments {
     Action action = Action::Usage;
     std::string letters;  // every option letter, in order
     bool batch = false;
+    bool force = false;            // +force: overwrite output files without asking
+    std::optional<bool> clearSig;  // +clearsig, over config.txt's ClearSig
     bool filter = false;
     bool armour = false, text = false, wipe = false, eyesOnly = false;
     bool sign = false, detached = false;

@@ -65,7 +65,7 @@ bool OutputAllowed(Context& c, const std::string& output, const std::string& inp
         c.terminal.say("The output " + output + " is a directory; nothing was written.");
         return false;
     }
-    if (PathExists(output) &&
+    if (PathExists(output) && !c.args.force &&
         !c.terminal.confirm("Output file '" + Visible(output) + "' already exists. Overwrite it")) {
         c.terminal.say("Not overwritten; nothing was written.");
         return false;

@@ -111,7 +111,7 @@ std::vector<std::string> ModeArgs(const Context& c, bool encrypt, bool sign) {
         args.push_back("--for-your-eyes-only");
     if (a.detached) {
         args.push_back("--detach-sign");
-    } else if (sign && !encrypt && a.text && a.armour && c.config.clearSig) {
+    } else if (sign && !encrypt && a.text && a.armour && a.clearSig.value_or(c.config.clearSig)) {
         args.push_back("--clearsign");
     } else {
         if (sign)

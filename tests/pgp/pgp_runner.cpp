@@ -1,12 +1,17 @@
 #include "pgp/pgp_runner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +24,7 @@ namespace pgptest {
 namespace {
 
 constexpr int kPatienceMs = 60000;
+constexpr uid_t kNobody = 65534;
 
 int Remove(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
@@ -57,6 +63,74 @@ std::vector<char*> Argv(const std::vector<std::string>& args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     return argv;
+}
+
+// A pipe whose read end holds the pass phrases, one a line.
+int PassphrasePipe(const std::vector<std::string>& passphrases) {
+    if (passphrases.empty())
+        return -1;
+    int pass[2];
+    if (::pipe(pass) != 0)
+        throw std::runtime_error("pipe");
+    std::string lines;
+    for (const auto& p : passphrases)
+        lines += p + "\n";
+    WriteAll(pass[1], lines);  // small: fits in the pipe
+    ::close(pass[1]);
+    return pass[0];
+}
+
+// In the child: the environment and user of the run, then exec pgp.
+[[noreturn]] void ExecPgp(const std::string& cwd, const std::vector<std::string>& args,
+                          const PgpOptions& options, int passFd) {
+    if (::chdir(cwd.c_str()) != 0)
+        ::_exit(126);
+    ::unsetenv("PGPPATH");
+    ::unsetenv("PGPPASS");
+    ::unsetenv("PGPPASSFD");
+    if (passFd >= 0) {
+        ::dup2(passFd, 3);
+        ::setenv("PGPPASSFD", "3", 1);
+    }
+    ::closefrom(4);
+    for (const auto& e : options.env)
+        ::putenv(const_cast<char*>(e.c_str()));
+    if (options.uid != 0) {
+        ::setgroups(0, nullptr);
+        if (::setgid(options.uid) != 0 || ::setuid(options.uid) != 0)
+            ::_exit(125);
+    }
+    std::vector<std::string> argv{std::string(TAMBRILO_BIN_DIR) + "/pgp"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto a = Argv(argv);
+    ::execv(a[0], a.data());
+    ::_exit(127);
+}
+
+void SnapshotInto(const std::string& dir, const std::string& prefix, std::string& out) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        std::string path = dir + "/" + name;
+        struct stat st {};
+        ::lstat(path.c_str(), &st);
+        out += prefix + name + " mode " + std::to_string(st.st_mode & 07777);
+        if (S_ISDIR(st.st_mode)) {
+            out += " dir\n";
+            SnapshotInto(path, prefix + name + "/", out);
+        } else {
+            out += " " + std::to_string(std::hash<std::string>{}(ReadFile(path))) + "\n";
+        }
+    }
 }
 
 }  // namespace
@@ -99,59 +173,120 @@ bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+std::string Snapshot(const std::string& dir) {
+    std::string out;
+    SnapshotInto(dir, "", out);
+    return out;
+}
+
+LivePgp::LivePgp(const std::string& cwd, const std::vector<std::string>& args,
+                 const PgpOptions& options) {
+    int passFd = PassphrasePipe(options.passphrases);
+    winsize size{25, 80, 0, 0};
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0)
+        ExecPgp(cwd, args, options, passFd);
+    if (passFd >= 0)
+        ::close(passFd);
+    if (pid_ < 0)
+        throw std::runtime_error("forkpty");
+}
+
+LivePgp::~LivePgp() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        Wait(pid_);
+    }
+    if (master_ >= 0)
+        ::close(master_);
+}
+
+// The output ends with EIO once the child has gone; false then, or when
+// nothing came for a long while.
+bool LivePgp::readSome(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return false;
+    char buffer[4096];
+    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    output_.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+bool LivePgp::waitFor(const std::string& text) {
+    while (output_.find(text) == std::string::npos) {
+        if (!readSome(kPatienceMs))
+            return false;
+    }
+    return true;
+}
+
+void LivePgp::type(const std::string& text) {
+    WriteAll(master_, text);
+}
+
+bool LivePgp::echoOn() const {
+    termios t{};
+    return ::tcgetattr(master_, &t) == 0 && (t.c_lflag & ECHO) != 0;
+}
+
+Outcome LivePgp::finish() {
+    while (true) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, kPatienceMs) <= 0) {
+            ::kill(pid_, SIGKILL);
+            output_ += "\n[pgp stopped: it waited for input]";
+            break;
+        }
+        if (!readSome(0))
+            break;
+    }
+    Outcome run;
+    run.exitCode = Wait(pid_);
+    pid_ = -1;
+    run.output = output_;
+    return run;
+}
+
+Outcome RunPgp(const std::string& cwd, const std::vector<std::string>& args,
+               const std::string& answers, const PgpOptions& options) {
+    LivePgp pgp(cwd, args, options);
+    pgp.type(answers);
+    return pgp.finish();
+}
+
 Outcome RunPgp(const std::string& cwd, const std::vector<std::string>& args,
                const std::string& answers, const std::vector<std::string>& passphrases) {
-    int pass[2] = {-1, -1};
-    if (!passphrases.empty() && ::pipe(pass) != 0)
-        throw std::runtime_error("pipe");
-    std::vector<std::string> argv{std::string(TAMBRILO_BIN_DIR) + "/pgp"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    int master = -1;
-    winsize size{25, 80, 0, 0};
-    pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    PgpOptions options;
+    options.passphrases = passphrases;
+    return RunPgp(cwd, args, answers, options);
+}
+
+FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
+                           const std::string& input, const std::vector<std::string>& passphrases) {
+    std::string scratch = MakeTempDir("pgpf-");
+    WriteFile(scratch + "/in", input);
+    PgpOptions options;
+    options.passphrases = passphrases;
+    int passFd = PassphrasePipe(passphrases);
+    pid_t pid = ::fork();
     if (pid == 0) {
-        if (::chdir(cwd.c_str()) != 0)
-            ::_exit(126);
-        ::unsetenv("PGPPATH");
-        ::unsetenv("PGPPASS");
-        if (pass[0] >= 0) {
-            ::dup2(pass[0], 3);
-            ::close(pass[1]);
-            ::setenv("PGPPASSFD", "3", 1);
-        } else {
-            ::unsetenv("PGPPASSFD");
-        }
-        auto a = Argv(argv);
-        ::execv(a[0], a.data());
-        ::_exit(127);
+        ::setsid();  // no terminal: every question takes its safe answer
+        int in = ::open((scratch + "/in").c_str(), O_RDONLY);
+        int out = ::open((scratch + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open((scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
+        ExecPgp(cwd, args, options, passFd);
     }
-    if (pass[0] >= 0) {
-        ::close(pass[0]);
-        std::string lines;
-        for (const auto& p : passphrases)
-            lines += p + "\n";
-        WriteAll(pass[1], lines);
-        ::close(pass[1]);
-    }
-    WriteAll(master, answers);
-    Outcome run;
-    // The output ends with EIO once the child has gone; a child that waits
-    // for an answer it was not given is stopped after a while.
-    while (true) {
-        pollfd p{master, POLLIN, 0};
-        if (::poll(&p, 1, kPatienceMs) <= 0) {
-            ::kill(pid, SIGKILL);
-            run.output += "\n[pgp stopped: it waited for input]";
-            break;
-        }
-        char buffer[4096];
-        ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        run.output.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(master);
+    if (passFd >= 0)
+        ::close(passFd);
+    FilterOutcome run;
     run.exitCode = Wait(pid);
+    run.output = ReadFile(scratch + "/out");
+    run.terminal = ReadFile(scratch + "/err");
+    RemoveTree(scratch);
     return run;
 }
 
@@ -214,6 +349,24 @@ void StopAgent(const std::string& gpgHome) {
         ::_exit(127);
     }
     Wait(pid);
+}
+
+uid_t UnprivilegedUser() {
+    return ::geteuid() == 0 ? kNobody : 0;
+}
+
+namespace {
+uid_t g_owner = 0;
+int Chown(const char* path, const struct stat*, int, struct FTW*) {
+    return ::lchown(path, g_owner, g_owner);
+}
+}  // namespace
+
+void GiveTo(const std::string& path, uid_t uid) {
+    if (uid == 0)
+        return;
+    g_owner = uid;
+    ::nftw(path.c_str(), Chown, 16, FTW_PHYS);
 }
 
 }  // namespace pgptest

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
-// Runs the built pgp on a pseudo-terminal (answers typed ahead on it, pass
-// phrases through PGPPASSFD) and gpg itself for cross-checks, in throwaway
+// Runs the built pgp on a pseudo-terminal (answers typed on it, pass phrases
+// through PGPPASSFD) and gpg itself for cross-checks, in throwaway
 // directories with HOME pointing at a temporary directory.
 
 namespace pgptest {
@@ -20,11 +22,59 @@ void CopyTree(const std::string& from, const std::string& to);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool Exists(const std::string& path);
+// Every file under `dir` with its contents, one entry a line: a picture of
+// the directory to compare before and after a command.
+std::string Snapshot(const std::string& dir);
+
+struct PgpOptions {
+    std::vector<std::string> passphrases;  // lines on PGPPASSFD (none when empty)
+    uid_t uid = 0;                         // run as this user when not 0 (root's tests)
+    std::vector<std::string> env;          // more NAME=value settings
+};
+
+// pgp ARGS in `cwd` on a pseudo-terminal of its own, driven step by step.
+class LivePgp {
+  public:
+    LivePgp(const std::string& cwd, const std::vector<std::string>& args,
+            const PgpOptions& options = {});
+    ~LivePgp();
+    LivePgp(const LivePgp&) = delete;
+    LivePgp& operator=(const LivePgp&) = delete;
+
+    // Reads the terminal until `text` has been shown (true) or it ends.
+    bool waitFor(const std::string& text);
+    void type(const std::string& text);
+    // The terminal's echo, as the program left it.
+    bool echoOn() const;
+    // Reads to the end and waits for the program.
+    Outcome finish();
+    const std::string& shown() const { return output_; }
+
+  private:
+    bool readSome(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string output_;
+    int exitCode_ = -1;
+};
 
 // pgp ARGS in `cwd`, with `answers` typed on the terminal and each line of
 // `passphrases` readable on PGPPASSFD (no PGPPASSFD when empty).
 Outcome RunPgp(const std::string& cwd, const std::vector<std::string>& args,
                const std::string& answers = "", const std::vector<std::string>& passphrases = {});
+Outcome RunPgp(const std::string& cwd, const std::vector<std::string>& args,
+               const std::string& answers, const PgpOptions& options);
+
+// pgp ARGS as a filter: `input` on standard input, standard output returned
+// apart from what is shown on the terminal.
+struct FilterOutcome {
+    int exitCode = -1;
+    std::string output;    // standard output
+    std::string terminal;  // standard error
+};
+FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
+                           const std::string& input, const std::vector<std::string>& passphrases);
 
 // gpg with its own home (`gpgHome`), the given arguments, standard input
 // `input`; the pass phrase, when given, through --passphrase-fd.
@@ -33,5 +83,11 @@ Outcome RunGpg(const std::string& gpgHome, const std::vector<std::string>& args,
 // gpg reading the key directory's keyrings and trust database.
 std::vector<std::string> KeyDirArgs(const std::string& keyDir);
 void StopAgent(const std::string& gpgHome);
+
+// The user that root's tests run pgp as, so that file modes count (0 when
+// the tests do not run as root).
+uid_t UnprivilegedUser();
+// Hands `path` and everything under it to `uid` (nothing for 0).
+void GiveTo(const std::string& path, uid_t uid);
 
 }  // namespace pgptest

@@ -1,0 +1,156 @@
+// Splitting keyring files by their packet headers, in both header formats,
+// and surviving data that is cut short or is not OpenPGP at all.
+
+#include "pgp/packets.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pgp {
+namespace {
+
+constexpr int kSecretKey = 5, kPublicKey = 6, kUserId = 13, kSignature = 2, kSubKey = 14;
+
+std::string Bytes(std::initializer_list<unsigned> values) {
+    std::string s;
+    for (unsigned v : values)
+        s += static_cast<char>(v);
+    return s;
+}
+
+// An old-format packet; `lengthBytes` 1, 2 or 4.
+std::string OldPacket(int tag, const std::string& body, int lengthBytes) {
+    unsigned type = lengthBytes == 1 ? 0 : (lengthBytes == 2 ? 1 : 2);
+    std::string p = Bytes({0x80u | (static_cast<unsigned>(tag) << 2) | type});
+    for (int i = lengthBytes - 1; i >= 0; --i)
+        p += static_cast<char>((body.size() >> (8 * i)) & 0xff);
+    return p + body;
+}
+
+// A new-format packet with the shortest length form, or the five-byte one.
+std::string NewPacket(int tag, const std::string& body, bool fiveBytes = false) {
+    std::string p = Bytes({0xc0u | static_cast<unsigned>(tag)});
+    size_t n = body.size();
+    if (fiveBytes) {
+        p += Bytes({255, static_cast<unsigned>(n >> 24) & 0xff,
+                    static_cast<unsigned>(n >> 16) & 0xff, static_cast<unsigned>(n >> 8) & 0xff,
+                    static_cast<unsigned>(n) & 0xff});
+    } else if (n < 192) {
+        p += static_cast<char>(n);
+    } else {
+        p += Bytes(
+            {static_cast<unsigned>(((n - 192) >> 8) + 192), static_cast<unsigned>(n - 192) & 0xff});
+    }
+    return p + body;
+}
+
+// A key packet body of the given version (the rest is filler: only the
+// version byte is read).
+std::string KeyBody(int version, size_t size = 20) {
+    return static_cast<char>(version) + std::string(size - 1, '\x11');
+}
+
+struct Ring {
+    const char* what;
+    std::string data;
+    std::vector<KeyBlock> blocks;
+};
+
+class KeyringSplit : public ::testing::TestWithParam<Ring> {};
+
+TEST_P(KeyringSplit, FindsEachKeyBlock) {
+    const Ring& r = GetParam();
+    auto blocks = SplitKeyBlocks(r.data);
+    ASSERT_TRUE(blocks.has_value()) << r.what;
+    ASSERT_EQ(blocks->size(), r.blocks.size()) << r.what;
+    for (size_t i = 0; i < r.blocks.size(); ++i) {
+        EXPECT_EQ((*blocks)[i].offset, r.blocks[i].offset) << r.what << " block " << i;
+        EXPECT_EQ((*blocks)[i].length, r.blocks[i].length) << r.what << " block " << i;
+        EXPECT_EQ((*blocks)[i].version, r.blocks[i].version) << r.what << " block " << i;
+        EXPECT_EQ((*blocks)[i].secret, r.blocks[i].secret) << r.what << " block " << i;
+    }
+}
+
+const std::string kV3Key = OldPacket(kPublicKey, KeyBody(3), 2) + OldPacket(kUserId, "Old", 1);
+const std::string kV4Key = NewPacket(kPublicKey, KeyBody(4, 300)) + NewPacket(kUserId, "New") +
+                           NewPacket(kSignature, std::string(70, 's')) +
+                           NewPacket(kSubKey, KeyBody(4)) + NewPacket(kSignature, "sig", true);
+const std::string kSecret = OldPacket(kSecretKey, KeyBody(4, 300), 4) + OldPacket(kUserId, "S", 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, KeyringSplit,
+    ::testing::Values(
+        Ring{"empty", "", {}},
+        Ring{"version 3, old format", kV3Key, {{0, kV3Key.size(), 3, false}}},
+        Ring{"version 4, new format, all length forms", kV4Key, {{0, kV4Key.size(), 4, false}}},
+        Ring{"secret key, four-byte old length", kSecret, {{0, kSecret.size(), 4, true}}},
+        Ring{"three keys in a row",
+             kV4Key + kV3Key + kSecret,
+             {{0, kV4Key.size(), 4, false},
+              {kV4Key.size(), kV3Key.size(), 3, false},
+              {kV4Key.size() + kV3Key.size(), kSecret.size(), 4, true}}}));
+
+TEST(KeyringSplitRefuses, WhatIsNoKeyring) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"text", "garbage, not a keyring"},
+        {"starts with a user id", OldPacket(kUserId, "x", 1) + kV4Key},
+        {"partial length", Bytes({0xc0u | kPublicKey, 0xe1}) + KeyBody(4, 2)},
+        {"indeterminate old length", Bytes({0x80u | (kPublicKey << 2) | 3}) + KeyBody(4)},
+        {"empty key packet", OldPacket(kPublicKey, "", 1)},
+        {"length past the end", kV4Key.substr(0, kV4Key.size() - 1)},
+        {"five-byte length cut", Bytes({0xc0u | kPublicKey, 255, 0})},
+    };
+    for (const auto& [what, data] : cases)
+        EXPECT_FALSE(SplitKeyBlocks(data).has_value()) << what;
+}
+
+// Every prefix of a keyring, and seeded random bytes: an answer within the
+// data or none, never a read past the end (the sanitizers watch).
+TEST(KeyringSplitRefuses, CutShortOrRandomDataSafely) {
+    std::string ring = kV4Key + kV3Key + kSecret;
+    for (size_t n = 0; n <= ring.size(); ++n) {
+        auto blocks = SplitKeyBlocks(std::string_view(ring).substr(0, n));
+        for (const auto& b : blocks.value_or(std::vector<KeyBlock>{}))
+            EXPECT_LE(b.offset + b.length, n);
+        EXPECT_GE(FirstPacketTag(ring.substr(0, n)), n == 0 ? -1 : kPublicKey);
+    }
+    std::mt19937 random(20261223);
+    for (int round = 0; round < 2000; ++round) {
+        std::string data(random() % 64, '\0');
+        for (char& ch : data)
+            ch = static_cast<char>(random());
+        auto blocks = SplitKeyBlocks(data);
+        for (const auto& b : blocks.value_or(std::vector<KeyBlock>{}))
+            EXPECT_LE(b.offset + b.length, data.size());
+        int tag = FirstPacketTag(data);
+        EXPECT_TRUE(tag >= -1 && tag < 64);
+    }
+}
+
+TEST(FirstPacketTag, ReadsBothFormatsAndMessagesWithPartialLengths) {
+    const std::pair<std::string, int> cases[] = {
+        {OldPacket(1, "session key", 1), 1},
+        {NewPacket(3, "sym"), 3},
+        {Bytes({0xc0u | 18, 0xe4}) + "partial body", 18},
+        {Bytes({0x80u | (8 << 2) | 3}) + "compressed", 8},
+        {"not a packet", -1},
+        {"", -1},
+    };
+    for (const auto& [data, tag] : cases)
+        EXPECT_EQ(FirstPacketTag(data), tag);
+}
+
+TEST(Armour, RoundTripsAndIsFoundInText) {
+    std::string binary = kV4Key + kSecret;
+    std::string armoured = Armour(binary, "PUBLIC KEY BLOCK");
+    EXPECT_TRUE(LooksArmoured(armoured));
+    EXPECT_EQ(Dearmour("Some mail text\n\n" + armoured + "more text\n"), binary);
+    EXPECT_FALSE(Dearmour("no armour here").has_value());
+    EXPECT_FALSE(LooksArmoured(binary));
+}
+
+}  // namespace
+}  // namespace pgp
