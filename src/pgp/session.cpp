@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -287,6 +288,36 @@ bool Session::syncSecret(std::string& error) {
     own.args = {"--import-ownertrust"};
     own.input = &trust;
     gpg(Rings::SecretOnly).run(own);
+    return keepOnlyMissingHalves(error);
+}
+
+// The public halves of our secret keys are needed beside the public keyring
+// only for the keys it lacks: a key found in both would be ambiguous to gpg.
+bool Session::keepOnlyMissingHalves(std::string& error) {
+    std::vector<std::string> inPubring;
+    for (const auto& k : listPublic(false))
+        inPubring.push_back(k.fingerprint);
+    GpgJob job;
+    job.args = {"--export"};
+    for (const auto& b : secretBlocks()) {
+        if (!b.fingerprint.empty() &&
+            std::find(inPubring.begin(), inPubring.end(), b.fingerprint) == inPubring.end()) {
+            job.args.push_back(b.fingerprint);
+        }
+    }
+    std::string halves;
+    if (job.args.size() > 1) {
+        auto out = gpg(Rings::SecretOnly).run(job);
+        if (!out.ok()) {
+            error = "GnuPG could not read the keys of " + secring_ + ".";
+            return false;
+        }
+        halves = std::move(out.output);
+    }
+    if (!WritePlain(HomeSecPub(home_), halves)) {
+        error = "Cannot prepare the working directory " + home_ + ".";
+        return false;
+    }
     return true;
 }
 
@@ -301,12 +332,12 @@ std::vector<KeyEntry> Session::listSecret() {
     syncSecret(error);
     GpgJob job;
     job.args = {"--with-fingerprint", "--list-secret-keys"};
-    auto keys = ParseColonListing(gpg(Rings::SecretOnly).run(job).output);
+    auto keys = ParseColonListing(gpg(Rings::WithSecret).run(job).output);
     // Validity and switched-off state come from the public listing.
     auto pub = [&] {
         GpgJob p;
         p.args = {"--with-fingerprint", "--list-keys"};
-        return ParseColonListing(gpg(Rings::SecretOnly).run(p).output);
+        return ParseColonListing(gpg(Rings::WithSecret).run(p).output);
     }();
     for (auto& k : keys) {
         for (const auto& p : pub) {

@@ -73,6 +73,7 @@ class Session {
     bool commit(std::string& error);
 
   private:
+    bool keepOnlyMissingHalves(std::string& error);
     bool readKeyring(const std::string& path, std::string& data, int& v3, std::string& error);
     void stopAgent();
 

@@ -4,69 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-
-#include "pgp/pgp_runner.h"
+#include "pgp/key_dir_fixture.h"
 
 namespace pgptest {
 namespace {
 
-const std::string kAlicePass = "alice pass";
-const std::string kBobPass = "bob pass";
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// A key directory with Alice's key pair and Bob's public key, made once.
-class PgpCommands : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        root_ = new std::string(MakeTempDir("pgpt-"));
-        ::setenv("HOME", root_->c_str(), 1);
-        std::string alice = *root_ + "/alice", bob = *root_ + "/bob";
-        ::mkdir(alice.c_str(), 0700);
-        ::mkdir(bob.c_str(), 0700);
-        Outcome a = RunPgp(alice, {"-kg"}, "\nAlice Smith <alice@example.org>\n", {kAlicePass});
-        ASSERT_EQ(a.exitCode, 0) << a.output;
-        Outcome b = RunPgp(bob, {"-kg"}, "\nBob Jones <bob@example.org>\n", {kBobPass});
-        ASSERT_EQ(b.exitCode, 0) << b.output;
-        ASSERT_EQ(RunPgp(bob, {"-kx", "bob", "bobkey", "pubring.pgp"}).exitCode, 0);
-        ASSERT_EQ(RunPgp(alice, {"-ka", bob + "/bobkey.pgp"}).exitCode, 0);
-    }
-    static void TearDownTestSuite() {
-        RemoveTree(*root_);
-        delete root_;
-    }
-    void SetUp() override {
-        dir_ = MakeTempDir("pgpk-");
-        CopyTree(*root_ + "/alice", dir_);
-        gpgHome_ = MakeTempDir("pgpg-");
-    }
-    void TearDown() override {
-        StopAgent(gpgHome_);
-        RemoveTree(gpgHome_);
-        RemoveTree(dir_);
-    }
-
-    // gpg on the key directory's keyrings.
-    Outcome Gpg(std::vector<std::string> args, const std::string& input = "",
-                const std::string& pass = "") {
-        auto all = KeyDirArgs(dir_);
-        all.insert(all.end(), args.begin(), args.end());
-        return RunGpg(gpgHome_, all, input, pass);
-    }
-    // gpg's own home with Alice's secret key, as another program would use it.
-    void ImportSecretIntoGpg() {
-        ASSERT_EQ(RunGpg(gpgHome_, {"--import", dir_ + "/secring.pgp"}).exitCode, 0);
-    }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-    static std::string* root_;
-    std::string dir_, gpgHome_;
-};
-
-std::string* PgpCommands::root_ = nullptr;
+using PgpCommands = KeyDirTest;
 
 TEST_F(PgpCommands, KeyringsAreOpenPgpFilesThatGpgReads) {
     Outcome list = Gpg({"--list-keys"});

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pgp/pgp_runner.h"
+
+// A key directory with Alice's key pair and Bob's public key, made once per
+// test program with our pgp; each test works on a fresh copy of it and has a
+// gpg home of its own for cross-checks.
+
+namespace pgptest {
+
+inline const std::string kAlicePass = "alice pass";
+inline const std::string kBobPass = "bob pass";
+
+inline bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class KeyDirTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (root_ != nullptr)
+            return;
+        root_ = new std::string(MakeTempDir("pgpt-"));
+        ::setenv("HOME", root_->c_str(), 1);
+        std::string alice = *root_ + "/alice", bob = *root_ + "/bob";
+        ::mkdir(alice.c_str(), 0700);
+        ::mkdir(bob.c_str(), 0700);
+        Outcome a = RunPgp(alice, {"-kg"}, "\nAlice Smith <alice@example.org>\n", {kAlicePass});
+        ASSERT_EQ(a.exitCode, 0) << a.output;
+        Outcome b = RunPgp(bob, {"-kg"}, "\nBob Jones <bob@example.org>\n", {kBobPass});
+        ASSERT_EQ(b.exitCode, 0) << b.output;
+        ASSERT_EQ(RunPgp(bob, {"-kx", "bob", "bobkey", "pubring.pgp"}).exitCode, 0);
+        ASSERT_EQ(RunPgp(alice, {"-ka", bob + "/bobkey.pgp"}).exitCode, 0);
+    }
+    void SetUp() override {
+        dir_ = MakeTempDir("pgpk-");
+        CopyTree(*root_ + "/alice", dir_);
+        gpgHome_ = MakeTempDir("pgpg-");
+    }
+    void TearDown() override {
+        StopAgent(gpgHome_);
+        RemoveTree(gpgHome_);
+        RemoveTree(dir_);
+    }
+
+    // gpg on the key directory's keyrings.
+    Outcome Gpg(std::vector<std::string> args, const std::string& input = "",
+                const std::string& pass = "") {
+        auto all = KeyDirArgs(dir_);
+        all.insert(all.end(), args.begin(), args.end());
+        return RunGpg(gpgHome_, all, input, pass);
+    }
+    // The same, with gpg's status lines in the output.
+    Outcome GpgStatus(std::vector<std::string> args, const std::string& pass = "") {
+        args.insert(args.begin(), {"--status-fd", "1"});
+        return Gpg(args, "", pass);
+    }
+    // gpg's own home with the directory's secret keys, as another program would use them.
+    void ImportSecretIntoGpg() {
+        ASSERT_EQ(RunGpg(gpgHome_, {"--import", dir_ + "/secring.pgp"}).exitCode, 0);
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    static std::string Root(const std::string& name) { return *root_ + "/" + name; }
+
+    std::string dir_, gpgHome_;
+
+  public:
+    static std::string* root_;  // the directories made once; removed at the end
+};
+
+inline std::string* KeyDirTest::root_ = nullptr;
+
+}  // namespace pgptest
