@@ -1,0 +1,142 @@
+// Reading messages and keyrings against the real gpg: the -m pager, -d
+// keeping the signature, version-3 keys kept in a keyring, and Ctrl-C at a
+// pass-phrase prompt.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "pgp/key_dir_fixture.h"
+
+namespace pgptest {
+namespace {
+
+using Reading = KeyDirTest;
+
+std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+TEST_F(Reading, PagerShowsAScreenAtATimeThenAsksToSave) {
+    const std::string text = NumberedLines(60);
+    WriteFile(Path("long.txt"), text);
+    ASSERT_EQ(RunPgp(dir_, {"-e", "long.txt", "alice"}).exitCode, 0);
+    ::unlink(Path("long.txt").c_str());
+
+    PgpOptions pass;
+    pass.passphrases = {kAlicePass};
+    LivePgp pgp(dir_, {"-m", "long.pgp"}, pass);
+    ASSERT_TRUE(pgp.waitFor("-- More --")) << pgp.shown();
+    EXPECT_TRUE(Has(pgp.shown(), "line 24\r\n"));  // a 25-row terminal: 24 lines a screen
+    EXPECT_FALSE(Has(pgp.shown(), "line 25\r\n"));
+    pgp.type("\r");
+    ASSERT_TRUE(pgp.waitFor("line 48\r\n"));
+    EXPECT_FALSE(Has(pgp.shown(), "line 49\r\n"));
+    pgp.type("\r");
+    ASSERT_TRUE(pgp.waitFor("Save this text to a file (y/N)?")) << pgp.shown();
+    EXPECT_TRUE(Has(pgp.shown(), "line 60\r\n"));
+    pgp.type("y\r");
+    Outcome saved = pgp.finish();
+    EXPECT_EQ(saved.exitCode, 0) << saved.output;
+    EXPECT_EQ(ReadFile(Path("long")), text);
+
+    ::unlink(Path("long").c_str());
+    Outcome quit = RunPgp(dir_, {"-m", "long.pgp"}, "q\rn\r", {kAlicePass});
+    EXPECT_EQ(quit.exitCode, 0) << quit.output;
+    EXPECT_FALSE(Has(quit.output, "line 25\r\n"));
+    EXPECT_FALSE(Exists(Path("long")));
+}
+
+TEST_F(Reading, KeepingTheSignatureWritesTheSignedMessage) {
+    WriteFile(Path("deal.txt"), "signed and sealed\n");
+    ASSERT_EQ(RunPgp(dir_, {"-es", "deal.txt", "alice"}, "", {kAlicePass}).exitCode, 0);
+    Outcome kept = RunPgp(dir_, {"-d", "deal.pgp", "-o", "deal.sig.pgp"}, "", {kAlicePass});
+    ASSERT_EQ(kept.exitCode, 0) << kept.output;
+    EXPECT_TRUE(Has(kept.output, "Good signature")) << kept.output;
+    Outcome check = GpgStatus({"--decrypt", Path("deal.sig.pgp")});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_TRUE(Has(check.output, "GOODSIG")) << check.output;
+    EXPECT_TRUE(Has(check.output, "signed and sealed"));
+    EXPECT_FALSE(Has(check.output, "BEGIN_DECRYPTION")) << "no longer encrypted";
+}
+
+// A version-3 (PGP 2) RSA public key and its user id, made by hand.
+std::string Version3Key() {
+    std::string body;
+    body += '\x03';
+    body += std::string("\x2b\x00\x00\x00", 4);  // created 1992
+    body += std::string("\x00\x00", 2);          // valid for ever
+    body += '\x01';                              // RSA
+    body += std::string("\x02\x00", 2);          // n: 512 bits
+    body += '\xc1' + std::string(63, '\x5a');
+    body += std::string("\x00\x11\x01\x00\x01", 5);  // e = 65537
+    std::string key = std::string("\x99", 1) + static_cast<char>(body.size() >> 8) +
+                      static_cast<char>(body.size() & 0xff) + body;
+    std::string uid = "Old Timer <old@example.org>";
+    return key + '\xb4' + static_cast<char>(uid.size()) + uid;
+}
+
+TEST_F(Reading, Version3KeysAreNamedAndNeverDropped) {
+    const std::string v3 = Version3Key();
+    WriteFile(Path("pubring.pgp"), ReadFile(Path("pubring.pgp")) + v3);
+    Outcome list = RunPgp(dir_, {"-kv"});
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_TRUE(Has(list.output, "1 version-3 (PGP 2) key")) << list.output;
+    EXPECT_TRUE(Has(list.output, "Alice Smith")) << list.output;
+    EXPECT_TRUE(Has(list.output, "Bob Jones")) << list.output;
+
+    // Changing the keyring keeps the old key's bytes.
+    Outcome off = RunPgp(dir_, {"-kd", "bob"}, "y\n");
+    ASSERT_EQ(off.exitCode, 0) << off.output;
+    EXPECT_TRUE(Has(ReadFile(Path("pubring.pgp")), v3));
+    Outcome removed = RunPgp(dir_, {"-kr", "bob"}, "y\n");
+    ASSERT_EQ(removed.exitCode, 0) << removed.output;
+    EXPECT_TRUE(Has(ReadFile(Path("pubring.pgp")), v3));
+    EXPECT_FALSE(Has(Gpg({"--list-keys"}).output, "Bob Jones"));
+
+    // A key file holding only a version-3 key: said plainly, nothing added.
+    WriteFile(Path("old.pgp"), v3);
+    std::string before = ReadFile(Path("pubring.pgp"));
+    Outcome add = RunPgp(dir_, {"-ka", "old.pgp"});
+    EXPECT_NE(add.exitCode, 0);
+    EXPECT_TRUE(Has(add.output, "version-3 (PGP 2) key")) << add.output;
+    EXPECT_EQ(ReadFile(Path("pubring.pgp")), before);
+}
+
+struct Prompted {
+    std::vector<std::string> args;
+    std::string prompt;
+};
+
+// Ctrl-C while pgp waits for a pass phrase with echo off: echo comes back,
+// and no file is made, changed or left behind.
+TEST_F(Reading, CtrlCAtAPassPhrasePromptChangesNothing) {
+    WriteFile(Path("plain.txt"), "keep me\n");
+    ASSERT_EQ(RunPgp(dir_, {"-e", "plain.txt", "alice", "-o", "sealed.pgp"}).exitCode, 0);
+    const Prompted cases[] = {
+        {{"-c", "plain.txt"}, "Enter pass phrase:"},
+        {{"sealed.pgp", "-o", "opened.txt"}, "Enter pass phrase:"},
+        {{"-s", "plain.txt"}, "Enter pass phrase:"},
+        {{"-kg"}, "Enter pass phrase:"},
+    };
+    for (const auto& c : cases) {
+        std::string before = Snapshot(dir_);
+        LivePgp pgp(dir_, c.args);
+        if (c.args[0] == "-kg") {
+            pgp.type("\rCarol <carol@example.org>\r");
+        }
+        ASSERT_TRUE(pgp.waitFor(c.prompt)) << c.args[0] << pgp.shown();
+        EXPECT_FALSE(pgp.echoOn()) << c.args[0];
+        pgp.type("\x03");
+        Outcome out = pgp.finish();
+        EXPECT_EQ(out.exitCode, 130) << c.args[0] << out.output;
+        EXPECT_TRUE(pgp.echoOn()) << c.args[0];
+        EXPECT_EQ(Snapshot(dir_), before) << c.args[0];
+    }
+}
+
+}  // namespace
+}  // namespace pgptest
