@@ -40,14 +40,15 @@ void Frame::draw(Canvas& canvas) const {
     canvas.put(w - 1, h - 1, l.bottomRight, a);
 
     if (window != nullptr && !window->title().empty()) {
-        // The title, with a blank on each side, keeps clear of the close
-        // icon and the corner: the same margin on both sides.
+        // The title, with a blank on each side, is centred; it keeps clear
+        // of the close icon on the left and of one line cell and the corner
+        // on the right, and is cut only when it does not fit between them.
         constexpr int margin = iconRight + 1;
-        const int room = w - 2 * margin - 2;
+        const int room = w - margin - 4;
         if (room > 0) {
             const std::string_view title = cut(window->title(), static_cast<std::size_t>(room));
             const int len = static_cast<int>(utf8::length(title)) + 2;
-            const int x = std::max((w - len) / 2, margin);
+            const int x = std::clamp((w - len) / 2, margin, w - 2 - len);
             canvas.put(x, 0, U' ', a);
             canvas.put(canvas.text(x + 1, 0, title, a), 0, U' ', a);
         }

@@ -53,7 +53,7 @@ TEST(Picture, DialogCellByCell) {
     SampleDialog d;
     const Drawn got = drawDialog(d, 3, {2, 3, 34, 13});  // desktop row 2 is screen row 3
     const std::vector<std::string> expected = {
-        "╔═[■]═ Key eXtraction o ═════╗░░", "║                            ║░░",
+        "╔═[■]═ Key eXtraction optio ═╗░░", "║                            ║░░",
         "║  UserId:                   ║░░", "║  alice          ▐↓▌        ║░░",
         "║                            ║░░", "║  ( ) Public          Ok  ▄ ║░░",
         "║  (•) Secret        ▀▀▀▀▀▀▀ ║░░", "║                            ║░░",
@@ -131,7 +131,7 @@ TEST(Picture, ControlCharactersNeverReachTheBufferRaw) {
 TEST(Picture, LongTitleIsCutToTheFrame) {
     ui::Dialog d({0, 0, 20, 5}, std::string(100, 'x'));
     const Drawn got = drawDialog(d, 3, {0, 1, 20, 2});
-    EXPECT_EQ(got.text[0], "╔═[■]═ xxxxxx ═════╗");
+    EXPECT_EQ(got.text[0], "╔═[■]═ xxxxxxxxxx ═╗");
 }
 
 }  // namespace
