@@ -15,18 +15,24 @@ enum class Kind { Message, Detached, Keys, Unknown };
 constexpr int kLiteralTag = 11, kCompressedTag = 8, kOnePassTag = 4, kSignatureTag = 2;
 constexpr int kPublicKeyEncTag = 1, kSymKeyEncTag = 3;
 
-Kind KindOf(const std::string& data, bool& encrypted) {
-    std::string binary = data;
-    if (LooksArmoured(data)) {
-        if (data.find("-----BEGIN PGP SIGNED MESSAGE") != std::string::npos)
+constexpr size_t kStartSize = 1 << 16;  // enough of a file to tell its kind
+constexpr std::string_view kArmourLead = "-----BEGIN PGP ";
+
+// The kind of a PGP file from its start: armour by its header line and the
+// first packet inside it, binary data by its first packet.
+Kind KindOf(std::string_view start, bool& encrypted) {
+    int tag = FirstPacketTag(start);
+    size_t at = start.find(kArmourLead);
+    if (at != std::string_view::npos) {
+        std::string_view header = start.substr(at, start.find('\n', at) - at);
+        if (StartsWith(header, "-----BEGIN PGP SIGNED MESSAGE"))
             return Kind::Message;
-        if (data.find("-----BEGIN PGP PUBLIC KEY BLOCK") != std::string::npos ||
-            data.find("-----BEGIN PGP PRIVATE KEY BLOCK") != std::string::npos) {
+        if (StartsWith(header, "-----BEGIN PGP PUBLIC KEY BLOCK") ||
+            StartsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
             return Kind::Keys;
         }
-        binary = Dearmour(data).value_or("");
+        tag = FirstArmouredTag(start.substr(at));
     }
-    int tag = FirstPacketTag(binary);
     encrypted = tag == kPublicKeyEncTag || tag == kSymKeyEncTag;
     if (tag == 5 || tag == 6)
         return Kind::Keys;
@@ -37,6 +43,67 @@ Kind KindOf(const std::string& data, bool& encrypted) {
     }
     return Kind::Unknown;
 }
+
+// The start of a file for KindOf: its first piece, or the piece from its
+// first armour line on when text comes before the armour.
+std::optional<std::string> StartOf(const std::string& file, std::string& error) {
+    auto start = ReadPart(file, 0, kStartSize, error);
+    if (!start || start->find(kArmourLead) != std::string::npos || FirstPacketTag(*start) >= 0)
+        return start;
+    if (auto at = FindInFile(file, kArmourLead))
+        return ReadPart(file, *at, kStartSize, error);
+    return start;
+}
+
+// The stored file name once gpg has named it (empty for none).
+std::optional<std::string> StoredName(const std::vector<std::string>& status) {
+    for (const auto& line : status) {
+        auto f = SplitFields(line, ' ');
+        if (f[0] == "PLAINTEXT")
+            return f.size() > 3 ? PercentUnescape(f[3]) : std::string();
+    }
+    return std::nullopt;
+}
+
+// Where the decrypted text goes while gpg works: into a temporary file beside
+// the output, or into memory when it is only to be shown (-m, or a message for
+// the eyes only, which is never written to a file), or nowhere.
+class PlainSink {
+  public:
+    enum class Where { Undecided, File, Memory, Nowhere };
+    PlainSink(PendingFile* file, Where where) : file_(file), where_(where) {}
+
+    bool take(std::string_view data, const std::vector<std::string>& status) {
+        if (where_ == Where::Undecided && !decide(status, data.size()))
+            return false;
+        if (where_ == Where::File)
+            return file_->write(data);
+        if (where_ != Where::Nowhere)
+            held_.append(data);
+        return true;
+    }
+    const std::string& held() const { return held_; }
+
+  private:
+    // gpg names the literal data before it writes any; until then it is held.
+    bool decide(const std::vector<std::string>& status, size_t more) {
+        constexpr size_t kUnnamedLimit = 1 << 20;
+        auto stored = StoredName(status);
+        if (!stored && held_.size() + more < kUnnamedLimit)
+            return true;
+        where_ = stored == "_CONSOLE" ? Where::Memory : Where::File;
+        if (where_ == Where::File && !held_.empty()) {
+            bool ok = file_->write(held_);
+            std::string().swap(held_);
+            return ok;
+        }
+        return true;
+    }
+
+    PendingFile* file_;
+    Where where_;
+    std::string held_;
+};
 
 // The signature's verdict; true only for a good signature.
 bool ReportSignature(Context& c, const GpgOutcome& out) {
@@ -153,39 +220,98 @@ bool SignatureMissingKeyOnly(const GpgOutcome& out) {
 
 }  // namespace
 
+namespace {
+
+// The file named on the command line, or the same name with .pgp or .asc.
+std::optional<std::string> InputFile(Context& c) {
+    if (c.args.words.empty()) {
+        c.terminal.say("Which file? Give the file name.");
+        return std::nullopt;
+    }
+    std::string file = c.args.words.front();
+    for (const char* ext : {"", ".pgp", ".asc"}) {
+        if (PathExists(file + ext) && !IsDirectory(file + ext))
+            return file + ext;
+    }
+    return file;
+}
+
+bool DecryptionFailed(const GpgOutcome& out) {
+    return !out.has("DECRYPTION_OKAY") || out.has("DECRYPTION_FAILED") || out.has("BADMDC") ||
+           !(out.ok() || SignatureMissingKeyOnly(out));
+}
+
+bool WriteAllTo(int fd, std::string_view rest) {
+    while (!rest.empty()) {
+        ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n <= 0)
+            return false;
+        rest.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The output file's name: -o, else the stored name with -p (beside FILE),
+// else FILE less its extension.
+std::string OutputName(Context& c, const std::string& file, const std::string& stored) {
+    std::string output = c.args.output.value_or(WithoutExtension(file));
+    if (c.args.keepName && !c.args.output) {
+        if (auto name = SafeStoredName(stored)) {
+            output = DirName(file) + "/" + *name;
+        } else if (!stored.empty()) {
+            c.terminal.say("The stored file name \"" + stored +
+                           "\" is not used; the output goes to " + output + ".");
+        }
+    }
+    return output;
+}
+
+// The signed message that -d keeps, checked by gpg as it stands in `path`.
+bool CheckUnwrapped(Context& c, const std::string& path, bool& signedMessage) {
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    GpgJob check;
+    check.args = {"--verify"};
+    check.inputFd = in;
+    auto verdict = c.session.gpg(Rings::WithSecret).run(check);
+    ::close(in);
+    signedMessage = verdict.has("NEWSIG") || verdict.has("GOODSIG") || verdict.has("ERRSIG");
+    return !signedMessage || ReportSignature(c, verdict);
+}
+
+}  // namespace
+
 int Decrypt(Context& c) {
     const Arguments& a = c.args;
-    std::string file, input;
-    std::string error;
+    std::string file, input, error;
     if (a.filter) {
         auto got = ReadWholeFile("/dev/stdin", error);
         if (!got)
             return kFailure;
         input = std::move(*got);
     } else {
-        if (a.words.empty()) {
-            c.terminal.say("Which file? Give the file name.");
+        auto named = InputFile(c);
+        if (!named)
             return kFailure;
-        }
-        file = a.words.front();
-        for (const char* ext : {"", ".pgp", ".asc"}) {
-            if (PathExists(file + ext) && !IsDirectory(file + ext)) {
-                file += ext;
-                break;
-            }
-        }
-        auto got = ReadWholeFile(file, error);
-        if (!got) {
+        file = *named;
+        auto start = StartOf(file, error);
+        if (!start) {
             c.terminal.say("Cannot read the file " + error + ".");
             return kFailure;
         }
-        input = std::move(*got);
+        input = std::move(*start);
     }
     bool encrypted = false;
     Kind kind = KindOf(input, encrypted);
     if (kind == Kind::Keys) {
         c.terminal.say("This file holds keys.");
-        return AddKeys(c, input, false);
+        auto keys = a.filter ? std::optional<std::string>(input) : ReadWholeFile(file, error);
+        if (!keys) {
+            c.terminal.say("Cannot read the file " + error + ".");
+            return kFailure;
+        }
+        return AddKeys(c, *keys, false);
     }
     if (kind == Kind::Unknown) {
         c.terminal.say("This is no PGP message, signature or key file.");
@@ -199,15 +325,51 @@ int Decrypt(Context& c) {
         return CheckDetached(c, file);
 
     bool unwrap = a.keepSignature && encrypted && !a.showPager;
+    bool keepInput = a.keepSignature && !encrypted;  // the signed message is FILE itself
+    // Decrypted text goes to a temporary file beside the output (mode 0600
+    // until complete) and replaces the output only once gpg has vouched for it.
+    std::optional<PendingFile> pending;
+    auto where = PlainSink::Where::Memory;
+    if (!a.filter && !a.showPager) {
+        pending.emplace(a.output.value_or(WithoutExtension(file)), Secrecy::Plain);
+        pending->setDurable(false);
+        if (!pending->ok()) {
+            c.terminal.say("Cannot write " + pending->error());
+            return kFailure;
+        }
+        where = keepInput ? PlainSink::Where::Nowhere
+                          : (unwrap ? PlainSink::Where::File : PlainSink::Where::Undecided);
+    }
+    PlainSink sink(pending ? &*pending : nullptr, where);
+
+    int in = -1;
     GpgJob job;
     job.args = {"--decrypt"};
     if (unwrap)
         job.args.insert(job.args.begin(), "--unwrap");
-    job.input = &input;
+    if (a.filter) {
+        job.input = &input;
+    } else {
+        in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            c.terminal.say("Cannot read the file " + file + ".");
+            return kFailure;
+        }
+        job.inputFd = in;
+    }
+    job.sink = [&sink](std::string_view data, const std::vector<std::string>& status) {
+        return sink.take(data, status);
+    };
     job.answer = PassphraseAnswer(c.terminal);
     auto out = c.session.gpg(Rings::WithSecret).run(job);
-    if (encrypted && (!out.has("DECRYPTION_OKAY") || out.has("DECRYPTION_FAILED") ||
-                      out.has("BADMDC") || !(out.ok() || SignatureMissingKeyOnly(out)))) {
+    if (in >= 0)
+        ::close(in);
+    if (out.sinkFailed) {
+        c.terminal.say("Cannot write " + pending->error());
+        c.terminal.say("No output was written.");
+        return kFailure;
+    }
+    if (encrypted && DecryptionFailed(out)) {
         c.terminal.say(out.has("BAD_PASSPHRASE") || out.has("ERROR")
                            ? "Cannot decrypt: bad pass phrase or no secret key for it."
                            : "Cannot decrypt: the message is damaged, has been changed, or is"
@@ -219,13 +381,7 @@ int Decrypt(Context& c) {
         unwrap || out.has("NEWSIG") || out.has("GOODSIG") || out.has("BADSIG") || out.has("ERRSIG");
     bool goodSignature = true;
     if (unwrap) {
-        GpgJob check;
-        check.args = {"--verify"};
-        check.input = &out.output;
-        auto verdict = c.session.gpg(Rings::WithSecret).run(check);
-        signedMessage = verdict.has("NEWSIG") || verdict.has("GOODSIG") || verdict.has("ERRSIG");
-        if (signedMessage)
-            goodSignature = ReportSignature(c, verdict);
+        goodSignature = CheckUnwrapped(c, pending->tempPath(), signedMessage);
     } else if (signedMessage) {
         goodSignature = ReportSignature(c, out);
         if (out.has("BADSIG")) {
@@ -240,48 +396,43 @@ int Decrypt(Context& c) {
         c.terminal.say("GnuPG could not read the message; no output was written.");
         return kFailure;
     }
-    std::string stored;
-    if (auto plain = out.find("PLAINTEXT"); plain && plain->size() > 3) {
-        stored = PercentUnescape((*plain)[3]);
-    }
+    std::string stored = unwrap ? "" : StoredName(out.status).value_or("");
     int result = goodSignature ? kSuccess : kFailure;
-    if (stored == "_CONSOLE" && !unwrap) {
+    if (stored == "_CONSOLE") {
         if (!c.terminal.confirm("This message is for your eyes only. Display now")) {
             c.terminal.say("Not displayed; it is never written to a file.");
             return kFailure;
         }
-        ShowPaged(c, out.output);
+        ShowPaged(c, sink.held());
         c.terminal.confirm("Press Enter when done; the screen is cleared then. Clear now");
         c.terminal.writeTerminal("\033[H\033[2J\033[3J");
         return result;
     }
-    if (a.filter) {
-        std::string_view rest = out.output;
-        while (!rest.empty()) {
-            ssize_t n = ::write(1, rest.data(), rest.size());
-            if (n <= 0)
-                return kFailure;
-            rest.remove_prefix(static_cast<size_t>(n));
-        }
-        return result;
-    }
-    std::string output = a.output.value_or(WithoutExtension(file));
-    if (a.keepName && !a.output && !a.showPager) {
-        if (auto name = SafeStoredName(stored)) {
-            output = DirName(file) + "/" + *name;
-        } else if (!stored.empty()) {
-            c.terminal.say("The stored file name \"" + stored +
-                           "\" is not used; the output goes to " + output + ".");
-        }
-    }
+    if (a.filter)
+        return WriteAllTo(1, keepInput ? input : sink.held()) ? result : kFailure;
+    std::string output = OutputName(c, file, stored);
     if (a.showPager) {
-        ShowPaged(c, out.output);
+        ShowPaged(c, sink.held());
         if (!c.terminal.confirm("Save this text to a file"))
             return result;
+        return WriteOutput(c, output, file,
+                           keepInput ? ReadWholeFile(file, error).value_or("") : sink.held())
+                   ? result
+                   : kFailure;
     }
-    // -d on a message that is only signed: the signed message is the file itself.
-    const std::string& payload = a.keepSignature && !encrypted ? input : out.output;
-    return WriteOutput(c, output, file, payload) ? result : kFailure;
+    if (keepInput && !pending->copyFrom(file)) {
+        c.terminal.say("Cannot write " + pending->error());
+        return kFailure;
+    }
+    if (!OutputAllowed(c, output, file))
+        return kFailure;
+    pending->retarget(output);
+    if (!pending->commit()) {
+        c.terminal.say("Cannot write " + pending->error());
+        return kFailure;
+    }
+    c.terminal.say("Plaintext file: " + output);
+    return result;
 }
 
 }  // namespace pgp

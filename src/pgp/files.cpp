@@ -69,6 +69,48 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& e
     return data;
 }
 
+std::optional<std::string> ReadPart(const std::string& path, size_t offset, size_t size,
+                                    std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = Reason(path);
+        return std::nullopt;
+    }
+    std::string data(size, '\0');
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd, data.data() + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = Reason(path);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    data.resize(got);
+    return data;
+}
+
+std::optional<size_t> FindInFile(const std::string& path, std::string_view needle) {
+    constexpr size_t kPiece = 1 << 16;
+    std::string error;
+    for (size_t offset = 0;; offset += kPiece) {
+        auto piece = ReadPart(path, offset, kPiece + needle.size() - 1, error);
+        if (!piece || piece->size() < needle.size())
+            return std::nullopt;
+        size_t at = piece->find(needle);
+        if (at != std::string::npos)
+            return offset + at;
+        if (piece->size() < kPiece + needle.size() - 1)
+            return std::nullopt;
+    }
+}
+
 bool PathExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -146,6 +188,30 @@ bool PendingFile::write(std::string_view data) {
         return false;
     }
     return true;
+}
+
+bool PendingFile::copyFrom(const std::string& path) {
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error_ = Reason(path);
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    while (ok) {
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            if (!ok)
+                error_ = Reason(path);
+            break;
+        }
+        ok = write(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    }
+    ::close(in);
+    return ok;
 }
 
 bool PendingFile::commit() {

@@ -13,6 +13,12 @@ namespace pgp {
 // Whole contents, or nothing with `error` set to a plain reason.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error);
 
+// Up to `size` bytes from `offset` on (fewer at the end of the file).
+std::optional<std::string> ReadPart(const std::string& path, size_t offset, size_t size,
+                                    std::string& error);
+// Where `needle` first occurs in the file, read a piece at a time.
+std::optional<size_t> FindInFile(const std::string& path, std::string_view needle);
+
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Same path, or the same file by device and inode.
@@ -41,6 +47,8 @@ class PendingFile {
     int fd() const { return fd_; }
     const std::string& tempPath() const { return temp_; }
     bool write(std::string_view data);
+    // Appends the whole of another file, a piece at a time.
+    bool copyFrom(const std::string& path);
     // Flushes, sets the mode (and owner) and renames; false with error() set.
     bool commit();
     // Points the file at another target in the same directory.

@@ -179,7 +179,12 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
             }
             std::string_view got(buffer, static_cast<size_t>(r));
             if (&fd == &output.read) {
-                outcome.output.append(got);
+                if (!job.sink) {
+                    outcome.output.append(got);
+                } else if (!outcome.sinkFailed && !job.sink(got, outcome.status)) {
+                    outcome.sinkFailed = true;
+                    ::kill(pid, SIGTERM);
+                }
             } else if (&fd == &status.read) {
                 statusBuffer.append(got);
                 size_t eol;

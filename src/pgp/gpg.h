@@ -18,11 +18,16 @@ namespace pgp {
 using GpgAnswer = std::function<std::optional<std::string>(
     const std::string& kind, const std::string& keyword, const std::vector<std::string>& status)>;
 
+// Takes gpg's standard output a piece at a time, with the status lines seen
+// so far (gpg reports before it writes); false stops gpg and fails the run.
+using GpgSink = std::function<bool(std::string_view data, const std::vector<std::string>& status)>;
+
 struct GpgJob {
     std::vector<std::string> args;
     int inputFd = -1;                    // gpg's standard input; -1: none, unless `input` is set
     const std::string* input = nullptr;  // fed through a pipe
-    int outputFd = -1;                   // gpg's standard output; -1: captured into `output`
+    int outputFd = -1;  // gpg's standard output; -1: to `sink`, or captured into `output`
+    GpgSink sink;
     GpgAnswer answer;
 };
 
@@ -32,8 +37,9 @@ struct GpgOutcome {
     std::string output;
     std::string unexpected;  // the question that had no answer
     bool started = false;
+    bool sinkFailed = false;  // the sink refused the output (a full disk, say)
 
-    bool ok() const { return started && exitCode == 0 && unexpected.empty(); }
+    bool ok() const { return started && exitCode == 0 && unexpected.empty() && !sinkFailed; }
     bool has(std::string_view keyword) const;
     // The fields of the first status line with this keyword (keyword included).
     std::optional<std::vector<std::string>> find(std::string_view keyword) const;

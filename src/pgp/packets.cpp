@@ -1,5 +1,6 @@
 #include "pgp/packets.h"
 
+#include <algorithm>
 #include <array>
 
 #include "pgp/text.h"
@@ -175,6 +176,20 @@ unsigned Crc24(std::string_view data) {
     return crc & 0xFFFFFF;
 }
 
+// Where the base64 text starts: armour headers end at the first empty line.
+size_t ArmourBody(std::string_view data, size_t body) {
+    while (body < data.size()) {
+        size_t eol = data.find('\n', body);
+        if (eol == std::string_view::npos)
+            eol = data.size();
+        std::string_view line = data.substr(body, eol - body);
+        body = eol + 1;
+        if (line.empty() || line == "\r")
+            break;
+    }
+    return body;
+}
+
 }  // namespace
 
 std::optional<std::string> Dearmour(std::string_view data) {
@@ -185,17 +200,7 @@ std::optional<std::string> Dearmour(std::string_view data) {
         size_t headerEnd = data.find('\n', at);
         if (headerEnd == std::string_view::npos)
             break;
-        // Armour headers end at the first empty line.
-        size_t body = headerEnd + 1;
-        while (body < data.size()) {
-            size_t eol = data.find('\n', body);
-            if (eol == std::string_view::npos)
-                eol = data.size();
-            std::string_view line = data.substr(body, eol - body);
-            body = eol + 1;
-            if (line.empty() || line == "\r")
-                break;
-        }
+        size_t body = ArmourBody(data, headerEnd + 1);
         size_t end = data.find("-----END PGP ", body);
         if (end == std::string_view::npos)
             break;
@@ -223,6 +228,19 @@ std::string Armour(std::string_view binary, std::string_view kind) {
     out += "=" + Base64Encode(crcBytes) + "\n";
     out += "-----END PGP " + std::string(kind) + "-----\n";
     return out;
+}
+
+int FirstArmouredTag(std::string_view text) {
+    constexpr size_t kEnough = 64;  // base64 characters: more than a packet header
+    size_t at = text.find("-----BEGIN PGP ");
+    if (at == std::string_view::npos)
+        return -1;
+    size_t headerEnd = text.find('\n', at);
+    if (headerEnd == std::string_view::npos)
+        return -1;
+    size_t body = std::min(ArmourBody(text, headerEnd + 1), text.size());
+    std::string_view start = text.substr(body, kEnough);
+    return FirstPacketTag(Base64Decode(start.substr(0, start.find("-----"))));
 }
 
 }  // namespace pgp

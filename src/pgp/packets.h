@@ -32,5 +32,8 @@ bool LooksArmoured(std::string_view data);
 // when none decodes.
 std::optional<std::string> Dearmour(std::string_view data);
 std::string Armour(std::string_view binary, std::string_view kind);
+// The tag of the first packet in the first armoured block of `text`, decoding
+// only the start of it (the rest may be missing); -1 when there is none.
+int FirstArmouredTag(std::string_view text);
 
 }  // namespace pgp

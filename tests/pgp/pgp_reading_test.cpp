@@ -106,6 +106,49 @@ TEST_F(Reading, Version3KeysAreNamedAndNeverDropped) {
     EXPECT_EQ(ReadFile(Path("pubring.pgp")), before);
 }
 
+// Decrypted text replaces the output only after gpg has vouched for all of
+// it; a run that fails or is refused leaves the directory as it was.
+TEST_F(Reading, OutputIsReplacedOnlyWhenDecryptionSucceeded) {
+    WriteFile(Path("big.txt"), std::string(300000, 'b'));
+    ASSERT_EQ(RunPgp(dir_, {"-e", "big.txt", "alice", "-o", "good.pgp"}).exitCode, 0);
+    std::string message = ReadFile(Path("good.pgp"));
+    std::string tampered = message;
+    tampered[tampered.size() / 2] = static_cast<char>(tampered[tampered.size() / 2] ^ 1);
+    WriteFile(Path("bad.pgp"), tampered);
+    WriteFile(Path("good"), "older text");
+    struct Case {
+        std::vector<std::string> args;
+        std::string answers, pass;
+    };
+    const Case cases[] = {
+        {{"bad.pgp", "-o", "good"}, "", kAlicePass},
+        {{"good.pgp"}, "", "wrong pass phrase"},
+        {{"good.pgp"}, "n\n", kAlicePass},
+        {{"+batchmode", "good.pgp"}, "", kAlicePass},
+    };
+    for (const auto& c : cases) {
+        std::string before = Snapshot(dir_);
+        Outcome run = RunPgp(dir_, c.args, c.answers, {c.pass});
+        EXPECT_NE(run.exitCode, 0) << c.args[0] << run.output;
+        EXPECT_EQ(Snapshot(dir_), before) << c.args[0];
+    }
+    Outcome yes = RunPgp(dir_, {"good.pgp"}, "y\n", {kAlicePass});
+    EXPECT_EQ(yes.exitCode, 0) << yes.output;
+    EXPECT_EQ(ReadFile(Path("good")), std::string(300000, 'b'));
+}
+
+TEST_F(Reading, ArmourAfterLongTextIsFound) {
+    WriteFile(Path("note.txt"), "under the text\n");
+    ASSERT_EQ(RunPgp(dir_, {"-ea", "note.txt", "alice"}).exitCode, 0);
+    std::string mail;
+    while (mail.size() < 100000)
+        mail += "A long letter comes before the message, line after line.\n";
+    WriteFile(Path("mail.txt"), mail + ReadFile(Path("note.asc")));
+    Outcome read = RunPgp(dir_, {"mail.txt", "-o", "found.txt"}, "", {kAlicePass});
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(ReadFile(Path("found.txt")), "under the text\n");
+}
+
 struct Prompted {
     std::vector<std::string> args;
     std::string prompt;
