@@ -25,15 +25,10 @@ const std::string& Stripped(std::string& field) {
     return field;
 }
 
-// A default that the setting cannot hold as it is (longer than a setting, or
-// holding a line or file end of the configuration file) is stored as an empty
-// field, so that the accessor goes on finding the whole value.
+// The accessor's default, worked out with the field empty.
 void StoreDefault(std::string& field, std::string (*accessor)()) {
     field.clear();
-    std::string value = accessor();
-    const bool fits = value.size() <= SettingLength &&
-                      value.find_first_of(std::string_view("\r\x1a", 2)) == std::string::npos;
-    field = fits ? std::move(value) : std::string();
+    StoreEffectiveValue(field, accessor());
 }
 
 void StoreDefaults() {

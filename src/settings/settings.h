@@ -84,15 +84,19 @@ std::string GetPgpExeName();
 // program when it can be opened for reading and writing, else the defaults.
 // `detectedMode` is the screen mode found (3 or 7, plus DisplayManyRows);
 // returns the screen mode in force afterwards, which start-up copies into
-// DisplayType (DisplayType itself is left alone). A default that a setting
-// cannot hold as it is (longer than SettingLength, or holding a CR or Ctrl-Z
-// that the file could not keep) is stored as an empty field, so that the
-// accessor goes on finding the whole value. An I/O error on reading the file
-// ends the program with its runtime error.
+// DisplayType (DisplayType itself is left alone). The defaults are stored with
+// StoreEffectiveValue. An I/O error on reading the file ends the program with
+// its runtime error.
 std::uint16_t LoadSettings(std::uint16_t detectedMode);
 
 // Stores `value` into a setting, keeping at most SettingLength bytes and never
 // the first part of a split UTF-8 sequence.
 void StoreSetting(std::string& field, std::string_view value);
+
+// Stores an accessor's effective value into a setting. A value the setting
+// cannot hold whole (longer than SettingLength, or holding a CR or Ctrl-Z that
+// the configuration file could not keep) leaves the field empty instead, so
+// that the accessor goes on finding the whole value rather than a cut one.
+void StoreEffectiveValue(std::string& field, std::string value);
 
 }  // namespace tambrilo
