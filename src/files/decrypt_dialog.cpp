@@ -3,7 +3,7 @@
 #include "files/decrypt_arguments.h"
 #include "files/decrypt_data.h"
 #include "files/file_actions.h"
-#include "keys/dialog_title.h"
+#include "util/dialog_title.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
 #include "ui/label.h"
@@ -16,7 +16,7 @@ constexpr const char* TitlePrefix = "Decryption options for ";
 }  // namespace
 
 TDecryptDialog::TDecryptDialog(const std::string& fileName)
-    : ui::Dialog({8, 6, 70, 17}, DialogTitle(TitlePrefix + fileName)) {
+    : ui::Dialog({8, 6, 70, 17}, util::DialogTitle(TitlePrefix + fileName)) {
     auto* output = add<ui::RadioButtons>(
         ui::Rect{2, 3, 29, 5},
         std::vector<std::string>{"Send output to ~D~isk", "Send output to ~S~creen"});

@@ -2,7 +2,7 @@
 
 #include "files/encrypt_arguments.h"
 #include "files/file_actions.h"
-#include "keys/dialog_title.h"
+#include "util/dialog_title.h"
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
@@ -28,7 +28,7 @@ const std::vector<std::string> FileOptionTexts = {
 }  // namespace
 
 TEncryptDialog::TEncryptDialog(const std::string& fileName)
-    : ui::Dialog({5, 3, 75, 21}, DialogTitle(TitlePrefix + fileName)) {
+    : ui::Dialog({5, 3, 75, 21}, util::DialogTitle(TitlePrefix + fileName)) {
     auto* recipients = add<ui::InputLine>(ui::Rect{2, 3, 39, 4}, RecipientsLength);
     add<ui::Label>(ui::Rect{2, 2, 22, 3}, "Recipient(s) ~N~ame(s):", recipients);
     auto* kind = add<ui::RadioButtons>(

@@ -1,6 +1,6 @@
 #include "keys/add_keys_dialog.h"
 
-#include "keys/dialog_title.h"
+#include "util/dialog_title.h"
 #include "keys/key_arguments.h"
 #include "run/program_runner.h"
 #include "ui/button.h"
@@ -17,7 +17,7 @@ constexpr const char* TitleSuffix = " to your keyring";
 class TAddKeysDialog : public ui::Dialog {
   public:
     explicit TAddKeysDialog(const std::string& name)
-        : ui::Dialog({15, 6, 65, 13}, DialogTitle(TitlePrefix + name + TitleSuffix)) {
+        : ui::Dialog({15, 6, 65, 13}, util::DialogTitle(TitlePrefix + name + TitleSuffix)) {
         keyring_ =
             add<ui::RadioButtons>(ui::Rect{2, 3, 22, 5},
                                   std::vector<std::string>{"~P~ublic keyring", "~S~ecret keyring"});

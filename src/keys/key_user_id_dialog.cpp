@@ -1,7 +1,7 @@
 #include "keys/key_user_id_dialog.h"
 
 #include "app/shell_app.h"
-#include "keys/dialog_title.h"
+#include "util/dialog_title.h"
 #include "keys/key_arguments.h"
 #include "keys/key_user_id_data.h"
 #include "run/program_runner.h"
@@ -18,7 +18,7 @@ constexpr std::size_t UserIdLength = 80;
 }  // namespace
 
 TKeyUserIdDialog::TKeyUserIdDialog(std::string_view title)
-    : ui::Dialog({15, 5, 65, 15}, DialogTitle(title)) {
+    : ui::Dialog({15, 5, 65, 15}, util::DialogTitle(title)) {
     auto* userId = add<ui::InputLine>(ui::Rect{2, 3, 48, 4}, UserIdLength);
     add<ui::Label>(ui::Rect{2, 2, 25, 3}, "~U~serId:", userId);
     auto* keyring = add<ui::RadioButtons>(

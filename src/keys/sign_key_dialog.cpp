@@ -1,7 +1,7 @@
 #include "keys/sign_key_dialog.h"
 
 #include "app/shell_app.h"
-#include "keys/dialog_title.h"
+#include "util/dialog_title.h"
 #include "keys/key_arguments.h"
 #include "keys/sign_key_data.h"
 #include "run/program_runner.h"
@@ -20,7 +20,7 @@ constexpr const char* NoOwnUserIdText = "Sorry, but you forgot to mention your o
 class TSignKeyDialog : public ui::Dialog {
   public:
     explicit TSignKeyDialog(const std::string& title)
-        : ui::Dialog({8, 6, 72, 15}, DialogTitle(title)) {
+        : ui::Dialog({8, 6, 72, 15}, util::DialogTitle(title)) {
         auto* signUserId = add<ui::InputLine>(ui::Rect{2, 3, 50, 4}, UserIdLength);
         add<ui::Label>(ui::Rect{2, 2, 50, 3},
                        "~U~serId who's key is to be signed and certified:", signUserId);

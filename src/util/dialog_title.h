@@ -6,14 +6,14 @@
 
 #include "util/utf8_prefix.h"
 
-namespace tambrilo {
+namespace util {
 
 // Dialog titles built from a file name are cut for display at this many
 // bytes, never inside a UTF-8 sequence. The name that goes to PGP stays whole.
 inline constexpr std::size_t TitleLength = 80;
 
 inline std::string DialogTitle(std::string_view title) {
-    return std::string(util::Utf8Prefix(title, TitleLength));
+    return std::string(Utf8Prefix(title, TitleLength));
 }
 
-}  // namespace tambrilo
+}  // namespace util
