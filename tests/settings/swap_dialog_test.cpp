@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "run/program_runner.h"
+#include "run/runner_fakes.h"
 #include "settings/option_dialog_fixture.h"
 #include "settings/settings.h"
 #include "settings/swap_dialog.h"
@@ -12,7 +16,7 @@
 namespace {
 
 using namespace tambrilo;
-using testing_support::OptionDialogTest;
+using ::testing_support::OptionDialogTest;
 namespace kb = ui::kb;
 
 class SwappingOptionsTest : public OptionDialogTest {};
@@ -88,6 +92,34 @@ TEST_F(SwappingOptionsTest, EnterOnTheRadioButtonsPressesNothing) {
     Run(RunSwappingOptions, Keys({kb::Down, kb::Enter}));
     EXPECT_TRUE(LeftOpen());
     EXPECT_EQ(Settings.SwapData.SwapMode, SwapAll);
+}
+
+// The choice between a plain run and a spawned one follows the dialog at the
+// very next run, without a restart: a PGP that cannot be found is reported
+// with the system's error by a plain run and with "Doserror 0" by the spawner.
+TEST_F(SwappingOptionsTest, TheNextPgpRunFollowsTheChoiceAtOnce) {
+    struct Case {
+        std::uint16_t before;
+        ui::KeyCode choose;
+        const char* report;
+    };
+    const Case cases[] = {
+        {SwapAll, kb::AltW, "line Doserror 2"},
+        {SwapNone, kb::AltD, "line Doserror 0"},
+    };
+    for (const Case& c : cases) {
+        tambrilo::testing_support::RunnerFixture runner;
+        os::SetChildStarter(
+            [](const std::string&, const std::vector<std::string>&) { return ENOENT; });
+        Settings.SwapData.SwapMode = c.before;
+        std::vector<ui::KeyCode> keys = {c.choose};
+        keys.insert(keys.end(), OkFromRadio.begin(), OkFromRadio.end());
+        Run(RunSwappingOptions, Keys(keys));
+        RunPgp("-kg");
+        const auto& steps = runner.steps;
+        const bool reported = std::find(steps.begin(), steps.end(), c.report) != steps.end();
+        EXPECT_TRUE(reported) << "from " << c.before;
+    }
 }
 
 }  // namespace
