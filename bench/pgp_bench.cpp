@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,13 +96,19 @@ void Compare(const char* what, const std::vector<std::string>& ours,
     std::fflush(stdout);
 }
 
+// Bytes from a seeded generator: as little compressible as ciphertext, and
+// the same at every run.
 void MakeFile(const std::string& name, size_t bytes) {
     std::ofstream out(g_dir + "/" + name, std::ios::binary);
+    std::mt19937_64 random(20261223);
     std::string block(1 << 20, '\0');
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<char>((i * 7919) % 251);
-    for (size_t done = 0; done < bytes; done += block.size())
+    for (size_t done = 0; done < bytes; done += block.size()) {
+        for (size_t i = 0; i < block.size(); i += 8) {
+            uint64_t v = random();
+            std::memcpy(&block[i], &v, 8);
+        }
         out << block;
+    }
 }
 
 std::string KeyParams(int n) {

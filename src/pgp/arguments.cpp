@@ -168,8 +168,9 @@ void TakeKeyring(std::vector<std::string>& rest, Arguments& a) {
     std::string last = rest.back();
     rest.pop_back();
     TakeOptions(rest, a);
-    bool keyFile = (a.action == Action::KeyAdd && a.words.empty()) ||
-                   (a.action == Action::KeyExtract && a.words.size() % 2 != 0);
+    // In filter mode the key file is standard input or output: no word for it.
+    bool keyFile = !a.filter && ((a.action == Action::KeyAdd && a.words.empty()) ||
+                                 (a.action == Action::KeyExtract && a.words.size() % 2 != 0));
     if (keyFile)
         a.words.push_back(last);
     else

@@ -37,6 +37,9 @@ void ShowKeyWithFingerprint(Terminal& terminal, const KeyEntry& key);
 // after a yes.
 bool OutputAllowed(Context& c, const std::string& output, const std::string& input);
 
+// Writes all of `data` to standard output (filter mode).
+bool WriteStandardOutput(std::string_view data);
+
 // The one key that a user id names among `keys`, asking for the user id on
 // the terminal when none was given.
 const KeyEntry* ChooseKey(Context& c, const std::vector<KeyEntry>& keys, std::string userId,

@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "pgp/commands.h"
 #include "pgp/files.h"
 #include "pgp/text.h"
@@ -69,6 +73,18 @@ bool OutputAllowed(Context& c, const std::string& output, const std::string& inp
         !c.terminal.confirm("Output file '" + Visible(output) + "' already exists. Overwrite it")) {
         c.terminal.say("Not overwritten; nothing was written.");
         return false;
+    }
+    return true;
+}
+
+bool WriteStandardOutput(std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(1, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
 }

@@ -241,16 +241,6 @@ bool DecryptionFailed(const GpgOutcome& out) {
            !(out.ok() || SignatureMissingKeyOnly(out));
 }
 
-bool WriteAllTo(int fd, std::string_view rest) {
-    while (!rest.empty()) {
-        ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n <= 0)
-            return false;
-        rest.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // The output file's name: -o, else the stored name with -p (beside FILE),
 // else FILE less its extension.
 std::string OutputName(Context& c, const std::string& file, const std::string& stored) {
@@ -409,7 +399,7 @@ int Decrypt(Context& c) {
         return result;
     }
     if (a.filter)
-        return WriteAllTo(1, keepInput ? input : sink.held()) ? result : kFailure;
+        return WriteStandardOutput(keepInput ? input : sink.held()) ? result : kFailure;
     std::string output = OutputName(c, file, stored);
     if (a.showPager) {
         ShowPaged(c, sink.held());

@@ -169,16 +169,8 @@ int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string
                            : "GnuPG could not do it; nothing was written.");
         return kFailure;
     }
-    if (filter) {
-        std::string_view rest = out.output;
-        while (!rest.empty()) {
-            ssize_t n = ::write(1, rest.data(), rest.size());
-            if (n <= 0)
-                return kFailure;
-            rest.remove_prefix(static_cast<size_t>(n));
-        }
-        return kSuccess;
-    }
+    if (filter)
+        return WriteStandardOutput(out.output) ? kSuccess : kFailure;
     if (!pending->commit()) {
         c.terminal.say("Cannot write " + pending->error());
         return kFailure;

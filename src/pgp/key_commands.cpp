@@ -158,12 +158,12 @@ int AddKeys(Context& c, const std::string& data, bool toSecret) {
 }
 
 int KeyAdd(Context& c) {
-    if (c.args.words.empty()) {
+    if (c.args.words.empty() && !c.args.filter) {
         c.terminal.say("Which key file? Give its name after -ka.");
         return kFailure;
     }
     std::string error;
-    auto data = ReadWholeFile(c.args.words.front(), error);
+    auto data = ReadWholeFile(c.args.filter ? "/dev/stdin" : c.args.words.front(), error);
     if (!data) {
         c.terminal.say("Cannot read the key file " + error + ".");
         return kFailure;
@@ -443,9 +443,16 @@ int KeySign(Context& c) {
     const KeyEntry* key = ChooseKey(c, keys, UserIdWords(c), "the key to certify");
     if (key == nullptr || !Sync(c))
         return kFailure;
+    // Without -u or MyName, the first key of secring.pgp certifies, as in PGP 2.
     std::vector<KeyEntry> own = c.session.listSecret();
+    std::string wanted = c.args.signer.value_or(c.config.myName);
+    if (own.empty()) {
+        c.terminal.say("There is no secret key to certify with in " + c.session.secringPath() +
+                       ".");
+        return kFailure;
+    }
     const KeyEntry* signer =
-        ChooseKey(c, own, c.args.signer.value_or(c.config.myName), "your own key");
+        wanted.empty() ? &own.front() : ChooseKey(c, own, wanted, "your own key");
     if (signer == nullptr)
         return kFailure;
     ShowKeyWithFingerprint(c.terminal, *key);
@@ -471,18 +478,20 @@ int KeySign(Context& c) {
 
 int KeyExtract(Context& c) {
     const auto& w = c.args.words;
-    if (w.size() % 2 != 0 || w.empty()) {
+    bool filter = c.args.filter;
+    if (!filter && (w.size() % 2 != 0 || w.empty())) {
         c.terminal.say("Give the user id and then the key file, each the same number of words.");
         return kFailure;
     }
-    std::string uid = JoinWords(w, 0, w.size() / 2);
-    std::string file = JoinWords(w, w.size() / 2, w.size());
-    if (Extension(file).empty())
+    // In filter mode every word is the user id and the key goes to standard output.
+    std::string uid = JoinWords(w, 0, filter ? w.size() : w.size() / 2);
+    std::string file = filter ? "" : JoinWords(w, w.size() / 2, w.size());
+    if (!filter && Extension(file).empty())
         file += c.args.armour ? ".asc" : ".pgp";
     bool secret = NamesSecring(c);
     std::vector<KeyEntry> keys = secret ? c.session.listSecret() : c.session.listPublic(false);
     const KeyEntry* key = ChooseKey(c, keys, uid, "the key");
-    if (key == nullptr || !OutputAllowed(c, file, c.session.pubringPath()))
+    if (key == nullptr || (!filter && !OutputAllowed(c, file, c.session.pubringPath())))
         return kFailure;
     std::string data;
     if (secret) {
@@ -500,6 +509,8 @@ int KeyExtract(Context& c) {
         data = c.session.gpg(Rings::Public).run(job).output;
     }
     std::string error;
+    if (filter && !data.empty())
+        return WriteStandardOutput(data) ? kSuccess : kFailure;
     if (data.empty() ||
         !WriteFileAtomically(file, data, secret ? Secrecy::Secret : Secrecy::Plain, error)) {
         c.terminal.say("The key was not extracted. " + error);

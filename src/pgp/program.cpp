@@ -120,12 +120,8 @@ int RunProgram(const std::vector<std::string>& argv) {
         } else {
             Context context{args, terminal, session, ReadConfig(dir)};
             result = Dispatch(context);
-            // What GnuPG learnt on the way (the trust database's computed
-            // validity) is kept, so that the next command need not redo it.
-            if (result == kSuccess && !session.commit(error)) {
-                terminal.say(error);
-                result = kFailure;
-            }
+            if (result == kSuccess)
+                session.keepLearned();
         }
     }
     if (Interrupted()) {

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
@@ -21,7 +24,23 @@ namespace pgp {
 
 namespace {
 
-constexpr const char* kHomePattern = "/tmp/pgp-XXXXXX";
+constexpr const char* kHomeName = "/pgp-XXXXXX";
+// The agent's longest socket name inside the home, which must fit a socket
+// address (108 bytes on Linux).
+constexpr size_t kLongestSocket = sizeof "/S.gpg-agent.browser";
+constexpr size_t kSocketPathMax = 108;
+
+// The home's pattern: in TMPDIR when it is set, absolute and short enough
+// for the agent's sockets, else in /tmp.
+std::string HomePattern() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    if (dir.size() + std::strlen(kHomeName) + kLongestSocket > kSocketPathMax)
+        dir = "/tmp";
+    return dir + kHomeName;
+}
 constexpr const char* kAgentConf =
     "default-cache-ttl 0\nmax-cache-ttl 0\nallow-loopback-pinentry\n";
 constexpr const char* kTrustDbName = "trustdb.gpg";
@@ -80,8 +99,46 @@ Session::~Session() {
         ::close(lockFd_);
 }
 
+// Asks the agent to end over its socket (the Assuan command KILLAGENT), and
+// waits a little for it to go; false when it could not be asked.
+bool AskAgentToEnd(const std::string& socketPath) {
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool asked = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::string reply;
+        char buffer[512];
+        auto readLine = [&] {
+            reply.clear();
+            while (reply.find('\n') == std::string::npos) {
+                ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    return false;
+                reply.append(buffer, static_cast<size_t>(n));
+            }
+            return StartsWith(reply, "OK");
+        };
+        constexpr std::string_view kKill = "KILLAGENT\n";
+        asked = readLine() &&
+                ::write(fd, kKill.data(), kKill.size()) == static_cast<ssize_t>(kKill.size()) &&
+                readLine();
+    }
+    ::close(fd);
+    // The agent removes its socket as it ends.
+    for (int i = 0; asked && i < 200 && PathExists(socketPath); ++i)
+        ::usleep(2500);
+    return asked;
+}
+
 void Session::stopAgent() {
-    if (!PathExists(home_ + "/S.gpg-agent"))
+    std::string socketPath = home_ + "/S.gpg-agent";
+    if (!PathExists(socketPath) || AskAgentToEnd(socketPath))
         return;
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -151,13 +208,15 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
         }
         trustOriginal_ = std::move(*got);
     }
-    char name[32];
-    std::strcpy(name, kHomePattern);
-    if (::mkdtemp(name) == nullptr) {
-        error = std::string("Cannot make a working directory in /tmp: ") + std::strerror(errno);
+    std::string pattern = HomePattern();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+        error =
+            "Cannot make a working directory in " + DirName(pattern) + ": " + std::strerror(errno);
         return false;
     }
-    home_ = name;
+    home_ = name.data();
     bool ok = WritePlain(home_ + "/gpg-agent.conf", kAgentConf) &&
               WritePlain(HomePub(home_), pubOriginal_) && WritePlain(HomeSecPub(home_), "") &&
               (!trustExisted_ || WritePlain(HomeTrust(home_), trustOriginal_));
@@ -295,7 +354,9 @@ bool Session::syncSecret(std::string& error) {
 // only for the keys it lacks: a key found in both would be ambiguous to gpg.
 bool Session::keepOnlyMissingHalves(std::string& error) {
     std::vector<std::string> inPubring;
-    for (const auto& k : listPublic(false))
+    GpgJob list;
+    list.args = {"--no-auto-check-trustdb", "--with-fingerprint", "--list-keys"};
+    for (const auto& k : ParseColonListing(gpg(Rings::Public).run(list).output))
         inPubring.push_back(k.fingerprint);
     GpgJob job;
     job.args = {"--export"};
@@ -398,17 +459,35 @@ bool Session::commit(std::string& error) {
         (trustChanged && !checkWritable(trustdb_, error))) {
         return false;
     }
-    if (pubChanged &&
-        !WriteFileAtomically(pubring_, KeepVersion3(pubOriginal_, pub), Secrecy::Plain, error)) {
-        return false;
+    if (pubChanged) {
+        std::string kept = KeepVersion3(pubOriginal_, pub);
+        if (!WriteFileAtomically(pubring_, kept, Secrecy::Plain, error))
+            return false;
+        pubOriginal_ = std::move(kept);
+        pubExisted_ = true;
     }
-    if (secretChanged_ && !WriteFileAtomically(secring_, sec, Secrecy::Secret, error)) {
-        return false;
+    if (secretChanged_) {
+        if (!WriteFileAtomically(secring_, sec, Secrecy::Secret, error))
+            return false;
+        secretChanged_ = false;
     }
-    if (trustChanged && !WriteFileAtomically(trustdb_, trust, Secrecy::Secret, error)) {
-        return false;
+    if (trustChanged) {
+        if (!WriteFileAtomically(trustdb_, trust, Secrecy::Secret, error))
+            return false;
+        trustOriginal_ = std::move(trust);
     }
     return true;
+}
+
+void Session::keepLearned() {
+    std::string ignored;
+    auto trust = ReadWholeFile(HomeTrust(home_), ignored);
+    if (Interrupted() || !trust || trust->empty() || *trust == trustOriginal_ ||
+        !checkWritable(trustdb_, ignored)) {
+        return;
+    }
+    if (WriteFileAtomically(trustdb_, *trust, Secrecy::Secret, ignored))
+        trustOriginal_ = std::move(*trust);
 }
 
 }  // namespace pgp

@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"alice", "sec", "secring.pgp"},
              std::nullopt,
              "x"},
+        // In filter mode the key file is standard input or output.
+        Line{{"-kxf", "alice", "secring.pgp"}, Action::KeyExtract, {"alice"}, "secring.pgp"},
+        Line{{"-kaf", "secring.pgp"}, Action::KeyAdd, {}, "secring.pgp"},
         Line{{"+batchmode", "+force", "-kg"}, Action::KeyGenerate, {}},
         Line{{}, Action::Usage, {}}));
 

@@ -1,78 +1,77 @@
-// At the end of the test program: the shared key directories are removed,
-// and no GnuPG home of our pgp (/tmp/pgp-*) nor gpg-agent started since the
-// program began is left behind.
+// Around the whole test program: pgp makes its GnuPG homes in a TMPDIR of
+// this program's own; at the end no home is left there, no gpg-agent of one
+// of them runs, and the shared key directories are removed.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "pgp/key_dir_fixture.h"
 
 namespace pgptest {
 namespace {
 
-std::set<std::string> Homes() {
-    std::set<std::string> found;
-    DIR* d = ::opendir("/tmp");
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> found;
+    DIR* d = ::opendir(dir.c_str());
     while (d != nullptr) {
         dirent* e = ::readdir(d);
         if (e == nullptr)
             break;
         std::string name = e->d_name;
-        if (name.rfind("pgp-", 0) == 0)
-            found.insert("/tmp/" + name);
+        if (name != "." && name != "..")
+            found.push_back(name);
     }
     if (d != nullptr)
         ::closedir(d);
     return found;
 }
 
-// The pids of running (not defunct) gpg-agents.
-std::set<std::string> Agents() {
-    std::set<std::string> found;
-    DIR* d = ::opendir("/proc");
-    while (d != nullptr) {
-        dirent* e = ::readdir(d);
-        if (e == nullptr)
-            break;
-        std::string pid = e->d_name;
+// The command lines of running (not defunct) gpg-agents whose home is under `dir`.
+std::vector<std::string> AgentsUnder(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& pid : Entries("/proc")) {
         if (pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream stat("/proc/" + pid + "/stat");
         std::string line;
-        std::getline(stat, line);
+        std::getline(std::ifstream("/proc/" + pid + "/stat"), line);
         size_t close = line.rfind(')');
-        if (line.find("(gpg-agent)") != std::string::npos && close != std::string::npos &&
-            line.substr(close + 2, 1) != "Z") {
-            found.insert(pid);
+        if (line.find("(gpg-agent)") == std::string::npos || close == std::string::npos ||
+            line.substr(close + 2, 1) == "Z") {
+            continue;
         }
+        std::string cmdline;
+        std::getline(std::ifstream("/proc/" + pid + "/cmdline"), cmdline, '\x01');
+        if (cmdline.find(dir + "/") != std::string::npos)
+            found.push_back(pid + ": " + cmdline);
     }
-    if (d != nullptr)
-        ::closedir(d);
     return found;
 }
 
 class Leftovers : public ::testing::Environment {
   public:
     void SetUp() override {
-        homes_ = Homes();
-        agents_ = Agents();
+        tmp_ = MakeTempDir("pgptmp-");
+        ::chmod(tmp_.c_str(), 01777);  // the unprivileged user's runs make homes there too
+        ::setenv("TMPDIR", tmp_.c_str(), 1);
     }
     void TearDown() override {
         if (KeyDirTest::root_ != nullptr)
             RemoveTree(*KeyDirTest::root_);
-        for (const auto& home : Homes())
-            EXPECT_TRUE(homes_.count(home) > 0) << "left behind: " << home;
-        for (const auto& pid : Agents())
-            EXPECT_TRUE(agents_.count(pid) > 0) << "gpg-agent left running: pid " << pid;
+        for (const auto& home : Entries(tmp_))
+            ADD_FAILURE() << "left behind: " << tmp_ << "/" << home;
+        for (const auto& agent : AgentsUnder(tmp_))
+            ADD_FAILURE() << "gpg-agent left running: " << agent;
+        RemoveTree(tmp_);
     }
 
   private:
-    std::set<std::string> homes_, agents_;
+    std::string tmp_;
 };
 
 const auto* const kLeftovers = ::testing::AddGlobalTestEnvironment(new Leftovers);
