@@ -35,7 +35,7 @@ std::string OldFile() {
 }
 
 TEST_F(ConfigCancel, EscInEveryDialogChangesNothingBeyondItsPreparation) {
-    extraEnv_ = {"PGPPATH=" + Path("pgpdir") + "/"};
+    env_.push_back("PGPPATH=" + Path("pgpdir") + "/");
     dir_.write("TAMBRILO.CFG", OldFile());
     Start();
     OpenOption('d', "Directory setup");

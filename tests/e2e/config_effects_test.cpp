@@ -85,7 +85,7 @@ TEST_F(ConfigEffects, NoneSavedMakesTheNextPgpRunAPlainOne) {
     RunPgpOnce();
     EXPECT_FALSE(term_->contains("Doserror")) << term_->dump();
     BackFromPgp(1);
-    const auto runs = harness::ReadPgpDoubleLog(Path("pgp.log"));
+    const auto runs = Runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].args, std::vector<std::string>{"-kg"});
     // Disk chosen in this run: the next run goes through the spawner, whose
@@ -119,7 +119,7 @@ TEST_F(ConfigEffects, ReadOnlyFileEndsSaveOptionsWithRuntimeError5) {
     ASSERT_TRUE(term_->waitForExit());
     EXPECT_TRUE(term_->exitedWith(5)) << term_->dump();
     EXPECT_TRUE(term_->contains("Runtime error 5")) << term_->dump();
-    ExpectTerminalRestored();
+    ExpectRestored();
     EXPECT_EQ(dir_.read("TAMBRILO.CFG"), "# read-only\r\n");
 }
 

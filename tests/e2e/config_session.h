@@ -1,17 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "harness/terminal.h"
-#include "harness/test_dir.h"
+#include "shell_session.h"
 
 // Runs of the shell in one test directory, which keeps its TAMBRILO.CFG from
 // one run to the next: a directory for PGP and one for the keyrings (with
@@ -19,33 +15,19 @@
 // the first and TEMP naming the test directory.
 namespace e2e {
 
-class ConfigSession : public ::testing::Test {
+class ConfigSession : public ShellSession {
   protected:
     ConfigSession() {
-        for (const std::string& name : {std::string("pgpdir"), std::string("keys")}) {
-            std::filesystem::create_directory(dir_.file(name));
-            dir_.write(name + "/pubring.pgp", "");
-            dir_.write(name + "/secring.pgp", "");
-        }
+        MakeKeyDir("pgpdir");
+        MakeKeyDir("keys");
+        env_ = {"PGPPATH=" + Path("pgpdir"), "TEMP=" + dir_.path().string()};
     }
 
-    std::string Path(std::string_view name) const { return dir_.file(name).string(); }
-
-    harness::Options ShellOptions() const {
-        harness::Options options;
-        options.workingDir = dir_.path();
-        options.env = {"PGPPATH=" + Path("pgpdir"), "TEMP=" + dir_.path().string(),
-                       "PGP_DOUBLE_LOG=" + Path("pgp.log")};
-        options.env.insert(options.env.end(), extraEnv_.begin(), extraEnv_.end());
-        return options;
-    }
-
-    // Starts the shell and waits until the greeting has gone.
-    void Start() { StartProgram(dir_.program("tambrilo"), {}); }
+    // Starts `program` with `args` (say, the shell under another user) and
+    // waits until the greeting has gone.
     void StartProgram(const std::filesystem::path& program, std::vector<std::string> args) {
-        term_ = std::make_unique<harness::Terminal>(program, std::move(args), ShellOptions());
-        ASSERT_TRUE(term_->waitForText("Alt-X Exit"));
-        ASSERT_TRUE(term_->waitForTextGone("About Tambrilo"));
+        LaunchProgram(program, std::move(args));
+        ASSERT_TRUE(WaitForShell());
     }
 
     // Opens an item of the Options menu by its hot letter and waits for the
@@ -76,17 +58,6 @@ class ConfigSession : public ::testing::Test {
         term_->type(text);
         ASSERT_TRUE(term_->waitForText(text));
     }
-    void Quit() {
-        term_->alt('x');
-        ASSERT_TRUE(term_->waitForExit());
-        EXPECT_TRUE(term_->exitedWith(0)) << term_->dump();
-        ExpectTerminalRestored();
-    }
-    void ExpectTerminalRestored() {
-        EXPECT_FALSE(term_->altScreen()) << term_->dump();
-        EXPECT_TRUE(term_->echoAndCanonical());
-        EXPECT_TRUE(term_->cursorVisible());
-    }
 
     // The lines of the configuration file, split at CR LF.
     std::vector<std::string> ConfigLines() const {
@@ -100,10 +71,6 @@ class ConfigSession : public ::testing::Test {
         EXPECT_EQ(start, text.size()) << "text after the last line end";
         return lines;
     }
-
-    harness::TestDir dir_;
-    std::vector<std::string> extraEnv_;  // "NAME=VALUE", replacing the above
-    std::unique_ptr<harness::Terminal> term_;
 };
 
 }  // namespace e2e

@@ -16,14 +16,7 @@ class CryptOptions : public e2e::KeysShellSession {
   protected:
     // Opens File/Select and puts `name` into the name line.
     void SelectFile(std::string_view name) {
-        term_->alt('s');
-        Open("File Selection");
-        term_->press(Key::End);
-        for (int i = 0; i < 3; ++i) {
-            term_->press(Key::Backspace);
-        }
-        term_->type(name);
-        ASSERT_TRUE(term_->waitForText(name));
+        ChooseFile([&] { term_->alt('s'); }, name);
     }
 };
 

@@ -27,14 +27,7 @@ class CryptRealPgp : public e2e::KeysRealSession {
     }
     // File/Select, `name` in the name line, then the action's hot letter.
     void Action(std::string_view name, char action, std::string_view title) {
-        term_->alt('s');
-        Open("File Selection");
-        term_->press(Key::End);
-        for (int i = 0; i < 3; ++i) {
-            term_->press(Key::Backspace);
-        }
-        term_->type(name);
-        ASSERT_TRUE(term_->waitForText(name));
+        ChooseFile([&] { term_->alt('s'); }, name);
         term_->alt(action);
         Open(title);
     }

@@ -4,10 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "harness/terminal.h"
-#include "harness/test_dir.h"
-#include "settings/config_format.h"
 #include "settings/settings.h"
+#include "shell_session.h"
 
 // The file-selection and change-directory dialogs on the real binary: the
 // viewer and editor are set in the test's own configuration file, and the
@@ -19,13 +17,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* Title = "File Selection";
 
-class FilesDialog : public ::testing::Test {
+class FilesDialog : public e2e::ShellSession {
   protected:
     FilesDialog() {
-        for (const char* name : {"pgpdir", "keys", "work", "work/sub"})
+        MakeKeyDir("keys");
+        for (const char* name : {"pgpdir", "work", "work/sub"})
             fs::create_directory(dir_.file(name));
-        dir_.write("keys/pubring.pgp", "");
-        dir_.write("keys/secring.pgp", "");
         dir_.write("work/letter.txt", "Dear Alice");
         dir_.write("work/zeta notes.txt", "notes");
         dir_.write("work/sub/inner.txt", "inside");
@@ -42,21 +39,12 @@ class FilesDialog : public ::testing::Test {
         tambrilo::TSettings settings;
         settings.DirectoryData = {Path("pgpdir"), Path("keys"), ""};
         settings.ExternalProgramData = {Path("view.sh") + " --from-shell", "", ""};
-        dir_.write("TAMBRILO.CFG", tambrilo::FormatSettings(settings, "01-01-2024"));
+        WriteConfig(settings);
         work_ = fs::canonical(dir_.file("work")).string();
+        workDir_ = work_;
+        env_ = {"SHELL=/bin/sh", "PGPPATH=" + Path("pgpdir")};
     }
 
-    std::string Path(const std::string& name) const { return dir_.file(name).string(); }
-
-    void Start() {
-        harness::Options options;
-        options.workingDir = work_;
-        options.env = {"SHELL=/bin/sh", "PGPPATH=" + Path("pgpdir")};
-        term_ = std::make_unique<harness::Terminal>(dir_.program("tambrilo"),
-                                                    std::vector<std::string>{}, options);
-        ASSERT_TRUE(term_->waitForText("Alt-X Exit"));
-        ASSERT_TRUE(term_->waitForTextGone("About Tambrilo"));
-    }
     // Opens the dialog with `open` and checks its first look.
     void OpenWith(const std::function<void()>& open) {
         open();
@@ -69,17 +57,8 @@ class FilesDialog : public ::testing::Test {
         close();
         ASSERT_TRUE(term_->waitForTextGone(Title));
     }
-    void Quit() {
-        term_->alt('x');
-        ASSERT_TRUE(term_->waitForExit());
-        EXPECT_TRUE(term_->exitedWith(0)) << term_->dump();
-        EXPECT_FALSE(term_->altScreen());
-        EXPECT_TRUE(term_->echoAndCanonical());
-    }
 
-    harness::TestDir dir_;
     std::string work_;
-    std::unique_ptr<harness::Terminal> term_;
 };
 
 TEST_F(FilesDialog, AltSAndInsOpenTheSameDialogWhichCancelEscAndTheCloseIconEnd) {

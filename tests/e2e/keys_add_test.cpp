@@ -17,13 +17,7 @@ class KeysAdd : public e2e::KeysShellSession {};
 TEST_F(KeysAdd, InsThenAddKeyAddsTheChosenFile) {
     dir_.write("work/keys.asc", "key\n");
     Start();
-    term_->press(Key::Ins);
-    Open("File Selection");
-    term_->press(Key::End);
-    for (int i = 0; i < 3; ++i) {
-        term_->press(Key::Backspace);
-    }
-    term_->type("keys.asc");
+    ChooseFile([&] { term_->press(Key::Ins); }, "keys.asc");
     term_->alt('a');
     Open("Add keys in keys.asc to your keyring");
     term_->alt('s');

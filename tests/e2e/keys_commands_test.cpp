@@ -86,14 +86,7 @@ TEST_F(KeysCommands, GenerateAndCertifyFromTheMenu) {
     EXPECT_EQ(OnlyRunArgs(), Words{"-kg"});
 
     std::filesystem::remove(Path("pgp.log"));
-    term_->alt('k');
-    ASSERT_TRUE(term_->waitForText("Sign and certify a key"));  // the menu entry
-    term_->type("c");
-    Open("UserId who's key is to be signed and certified:");
-    term_->type("bob");
-    term_->press(Key::Tab);
-    term_->type("alice");
-    term_->alt('o');
+    CertifyFromMenu("bob", "alice");
     FinishRun();
     EXPECT_EQ(OnlyRunArgs(), (Words{"-ks", "bob", "-u", "alice"}));
     Quit();

@@ -57,8 +57,13 @@ class KeysRealPgp : public e2e::KeysRealSession {
         ASSERT_TRUE(term_->waitForText(prompt, 20000));
         term_->type(std::string(reply) + "\r");
     }
-    // Bob's record of the public keyring as gpg lists it.
+    // The public keyring as gpg lists it.
     std::string PublicListing() const { return ListKeys("pubring.pgp"); }
+    // The capabilities field of Bob's key holds D for a disabled key.
+    bool BobIsSwitchedOff() const {
+        const std::string listing = QueryKeyring("pubring.pgp", "--list-keys bob@example.org");
+        return Field(listing, "pub", 11).find('D') != std::string::npos;
+    }
 
     std::string bobFingerprint_;
 };
@@ -72,13 +77,7 @@ TEST_F(KeysRealPgp, GenerateAddViewCertifySwitchExtractDelete) {
     ASSERT_NO_FATAL_FAILURE(MakeBobsKeyFile());
 
     // Add: Ins, the key file, Add key, public keyring.
-    term_->press(Key::Ins);
-    Open("File Selection");
-    term_->press(Key::End);
-    for (int i = 0; i < 3; ++i) {
-        term_->press(Key::Backspace);
-    }
-    term_->type("bob.asc");
+    ChooseFile([&] { term_->press(Key::Ins); }, "bob.asc");
     term_->alt('a');
     Open("Add keys in bob.asc to your keyring");
     term_->alt('o');
@@ -96,44 +95,25 @@ TEST_F(KeysRealPgp, GenerateAddViewCertifySwitchExtractDelete) {
     FinishRun();
 
     // Certify Bob's key with Alice's.
-    term_->alt('k');
-    ASSERT_TRUE(term_->waitForText("Sign and certify a key"));
-    term_->type("c");
-    Open("UserId who's key is to be signed and certified:");
-    term_->type("bob");
-    term_->press(Key::Tab);
-    term_->type("alice");
-    term_->alt('o');
+    CertifyFromMenu("bob", "alice");
     Answer("Are you sure you want to certify this key", "y");
     Answer("pass phrase", AlicePass);
     ASSERT_TRUE(term_->waitForText("Key certified."));
     FinishRun();
     const std::string alicesKeyId = Field(PublicListing(), "pub", 4);
     ASSERT_EQ(alicesKeyId.size(), 16u);
-    const std::string sigs =
-        Gpg("--no-default-keyring --keyring " + KeyDir() + "/pubring.pgp --trustdb-name " +
-            KeyDir() + "/trustdb.gpg --with-colons --list-sigs bob@example.org");
+    const std::string sigs = QueryKeyring("pubring.pgp", "--list-sigs bob@example.org");
     EXPECT_NE(sigs.find(":" + alicesKeyId + ":"), std::string::npos) << sigs;
 
     // Switch it off and on again.
     KeyCommand([&] { term_->press(Key::Tab); }, "Switch a public key on or off", "bob");
     Answer("Switch this key off", "y");
     FinishRun();
-    EXPECT_NE(
-        Field(Gpg("--no-default-keyring --keyring " + KeyDir() + "/pubring.pgp --trustdb-name " +
-                  KeyDir() + "/trustdb.gpg --with-colons --list-keys bob@example.org"),
-              "pub", 11)
-            .find('D'),
-        std::string::npos);
+    EXPECT_TRUE(BobIsSwitchedOff());
     KeyCommand([&] { term_->press(Key::Tab); }, "Switch a public key on or off", "bob");
     Answer("Switch it on again", "y");
     FinishRun();
-    EXPECT_EQ(
-        Field(Gpg("--no-default-keyring --keyring " + KeyDir() + "/pubring.pgp --trustdb-name " +
-                  KeyDir() + "/trustdb.gpg --with-colons --list-keys bob@example.org"),
-              "pub", 11)
-            .find('D'),
-        std::string::npos);
+    EXPECT_FALSE(BobIsSwitchedOff());
 
     // Extract it into a key file named by the user id, in the key directory.
     KeyCommand([&] { term_->press(Key::F2); }, "Key eXtraction options", "bob");

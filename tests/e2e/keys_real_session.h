@@ -37,13 +37,10 @@ class KeysRealSession : public KeysShellSession {
 
     // Starts the shell; without keyring files the set-up check warns first.
     void StartWithoutKeys() {
-        harness::Options options;
-        options.workingDir = WorkDir();
-        term_ = std::make_unique<harness::Terminal>(dir_.program("tambrilo"),
-                                                    std::vector<std::string>{}, options);
+        Launch();
         ASSERT_TRUE(term_->waitForText("Unable to find key files"));
         term_->press(harness::Key::Enter);
-        ASSERT_TRUE(term_->waitForTextGone("About Tambrilo"));
+        ASSERT_TRUE(WaitForShell());
     }
 
     // Alt-G with PGP's questions answered: the default key type, `userId`
@@ -82,11 +79,13 @@ class KeysRealSession : public KeysShellSession {
         }
         return out;
     }
-    // gpg's view of a keyring file of the key directory.
-    std::string ListKeys(std::string_view ring) const {
+    // gpg's colon listing (`command`, say "--list-keys bob") of a keyring
+    // file of the key directory, with the key directory's trust database.
+    std::string QueryKeyring(std::string_view ring, const std::string& command) const {
         return Gpg("--no-default-keyring --keyring " + KeyDir() + "/" + std::string(ring) +
-                   " --trustdb-name " + KeyDir() + "/trustdb.gpg --with-colons --list-keys");
+                   " --trustdb-name " + KeyDir() + "/trustdb.gpg --with-colons " + command);
     }
+    std::string ListKeys(std::string_view ring) const { return QueryKeyring(ring, "--list-keys"); }
     // The secret keys of the key directory, imported into the checking home.
     void ImportSecretKeys(std::string_view passPhrase) const {
         int status = -1;

@@ -5,26 +5,30 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "harness/pgp_double_log.h"
-#include "shell_e2e_fixture.h"
+#include "shell_session.h"
 
 namespace {
 
+using e2e::MenuBarText;
 using harness::Key;
-using shelle2e::MenuBarText;
-using shelle2e::ShellTest;
 
-class RunnerPgp : public ShellTest {
+class RunnerPgp : public e2e::ShellSession {
   protected:
-    void StartWith(const shelle2e::Config& config, std::vector<std::string> env = {}) {
-        WriteConfig(config);
-        harness::Options options;
-        options.env = std::move(env);
-        Start(options);
-        ASSERT_TRUE(WaitForShell());
+    void StartWith(const tambrilo::TSettings& settings, std::vector<std::string> env = {}) {
+        MakeKeyDir("keys");
+        WriteConfig(settings);
+        env_ = std::move(env);
+        Start();
+    }
+    std::string CurrentDirOfShell() const {
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/" + std::to_string(term_->pid()) + "/cwd",
+                                             error)
+            .string();
     }
     int Count(const std::string& text) const {
         int n = 0;
@@ -36,49 +40,49 @@ class RunnerPgp : public ShellTest {
 };
 
 TEST_F(RunnerPgp, GenerateKeyPairRunsPgpWithKgInTheKeyringDirectory) {
-    StartWith(SetUpConfig());
+    StartWith(DoubleSettings());
     const std::string before = CurrentDirOfShell();
     term_->alt('g');
     ASSERT_TRUE(term_->waitForText("Press any key"));
     EXPECT_EQ(term_->row(0), "-kg");
     EXPECT_TRUE(term_->contains("pgp_double: 1 arguments"));
     EXPECT_FALSE(term_->altScreen());
-    const auto runs = harness::ReadPgpDoubleLog(log());
+    const auto runs = Runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].argv0, (dir_.path() / "pgp_double").string());
     EXPECT_EQ(runs[0].args, std::vector<std::string>{"-kg"});
-    EXPECT_EQ(runs[0].cwd, keyDir());
+    EXPECT_EQ(runs[0].cwd, KeyDir());
     EXPECT_EQ(runs[0].tty, "cooked");
     term_->type(" ");
     ASSERT_TRUE(term_->waitForText(MenuBarText));
     EXPECT_TRUE(term_->row(24).find("Alt-X Exit") != std::string::npos);
     EXPECT_FALSE(term_->contains("Press any key"));
     EXPECT_EQ(CurrentDirOfShell(), before);
-    term_->alt('x');
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(0));
-    ExpectRestored();
+    Quit();
 }
 
 struct MissingCase {
     const char* swapMode;
+    std::uint16_t mode;
     std::vector<std::string> report;
 };
 
 TEST_F(RunnerPgp, MissingPgpIsReportedAndAnsweredByTwoPrompts) {
     const MissingCase cases[] = {
         {"ALL",
+         tambrilo::SwapAll,
          {"Doserror 0", "nothere could not be found, please take a look at the Directories",
           "submenu of the Options menu or set the PGPPATH environmnet variable."}},
         {"NONE",
+         tambrilo::SwapNone,
          {"Doserror 2", "nothere could not be found, please take a look at the Directories",
           "submenu of the Options menu or set the PGPPATH environmnet variable."}},
     };
     for (const MissingCase& c : cases) {
-        shelle2e::Config config = SetUpConfig();
-        config.pgpExeName = "nothere";
-        config.swapMode = c.swapMode;
-        StartWith(config);
+        tambrilo::TSettings settings = DoubleSettings();
+        settings.DirectoryData.PgpExeName = "nothere";
+        settings.SwapData.SwapMode = c.mode;
+        StartWith(settings);
         term_->alt('g');
         ASSERT_TRUE(term_->waitForText("Press any key")) << c.swapMode;
         std::vector<std::string> shown;
@@ -100,13 +104,13 @@ TEST_F(RunnerPgp, MissingPgpIsReportedAndAnsweredByTwoPrompts) {
 }
 
 TEST_F(RunnerPgp, CtrlCDuringTheChildReachesTheChildOnly) {
-    StartWith(SetUpConfig(), {"PGP_DOUBLE_WAIT=1"});
+    StartWith(DoubleSettings(), {"PGP_DOUBLE_WAIT=1"});
     term_->alt('g');
     ASSERT_TRUE(term_->waitForText("pgp_double: 1 arguments"));
     term_->ctrl('c');
     // The double died of the interrupt before it could write its record.
     ASSERT_TRUE(term_->waitForText("Press any key"));
-    EXPECT_TRUE(harness::ReadPgpDoubleLog(log()).empty());
+    EXPECT_TRUE(Runs().empty());
     EXPECT_TRUE(term_->running());
     term_->press(Key::Enter);
     ASSERT_TRUE(term_->waitForText(MenuBarText));
@@ -116,7 +120,7 @@ TEST_F(RunnerPgp, CtrlCDuringTheChildReachesTheChildOnly) {
 }
 
 TEST_F(RunnerPgp, ScreenComesBackIntactAfterAChildThatMessesUpTheTerminal) {
-    StartWith(SetUpConfig(), {"PGP_DOUBLE_MESS=1"});
+    StartWith(DoubleSettings(), {"PGP_DOUBLE_MESS=1"});
     const std::string menuRow = term_->row(0);
     const std::string statusRow = term_->row(24);
     const int menuColour = term_->attribute(6, 0);
@@ -132,13 +136,10 @@ TEST_F(RunnerPgp, ScreenComesBackIntactAfterAChildThatMessesUpTheTerminal) {
     EXPECT_EQ(term_->attribute(40, 10), deskColour);
     // Keys still work: the About box opens and closes.
     term_->alt('a');
-    ASSERT_TRUE(term_->waitForText(shelle2e::AboutTitle));
+    ASSERT_TRUE(term_->waitForText(e2e::AboutTitle));
     term_->press(Key::Esc);
-    ASSERT_TRUE(term_->waitForTextGone(shelle2e::AboutTitle));
-    term_->alt('x');
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(0));
-    ExpectRestored();
+    ASSERT_TRUE(term_->waitForTextGone(e2e::AboutTitle));
+    Quit();
 }
 
 }  // namespace

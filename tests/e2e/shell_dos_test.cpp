@@ -5,22 +5,19 @@
 
 #include <string>
 
-#include "shell_e2e_fixture.h"
+#include "shell_session.h"
 
 namespace {
 
+using e2e::MenuBarText;
 using harness::Key;
-using shelle2e::MenuBarText;
-using shelle2e::ShellTest;
 
-class DosShell : public ShellTest {};
+class DosShell : public e2e::ShellSession {};
 
 TEST_F(DosShell, CtrlF10StartsTheShellAndExitReturnsWithoutAPrompt) {
-    WriteConfig(SetUpConfig());
-    harness::Options options;
-    options.env = {"SHELL=/bin/sh", "PS1=sub$ "};
-    Start(options);
-    ASSERT_TRUE(WaitForShell());
+    ConfigureDouble();
+    env_ = {"SHELL=/bin/sh", "PS1=sub$ "};
+    Start();
     term_->press(Key::CtrlF10);
     ASSERT_TRUE(term_->waitForText("sub$"));
     EXPECT_EQ(term_->row(0).rfind("/bin/sh", 0), 0u) << term_->dump();
@@ -38,20 +35,16 @@ TEST_F(DosShell, CtrlF10StartsTheShellAndExitReturnsWithoutAPrompt) {
     EXPECT_FALSE(term_->contains("Press any key"));
     EXPECT_FALSE(term_->contains("sub$"));
     EXPECT_TRUE(term_->running());
-    term_->alt('x');
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(0));
-    ExpectRestored();
+    Quit();
 }
 
 TEST_F(DosShell, MessageEditorRunsItsCommandLine) {
-    shelle2e::Config config = SetUpConfig();
-    config.messageEditor = "echo editing-$((2*21)); read answer";
-    WriteConfig(config);
-    harness::Options options;
-    options.env = {"SHELL=/bin/sh"};
-    Start(options);
-    ASSERT_TRUE(WaitForShell());
+    MakeKeyDir("keys");
+    tambrilo::TSettings settings = DoubleSettings();
+    settings.ExternalProgramData.MessageEditorCmd = "echo editing-$((2*21)); read answer";
+    WriteConfig(settings);
+    env_ = {"SHELL=/bin/sh"};
+    Start();
     term_->alt('m');
     ASSERT_TRUE(term_->waitForText("editing-42"));
     term_->type("\r");
@@ -60,9 +53,8 @@ TEST_F(DosShell, MessageEditorRunsItsCommandLine) {
 }
 
 TEST_F(DosShell, NoMessageEditorShowsTheErrorBox) {
-    WriteConfig(SetUpConfig());
+    ConfigureDouble();
     Start();
-    ASSERT_TRUE(WaitForShell());
     term_->alt('m');
     ASSERT_TRUE(term_->waitForText("No message-editor installed."));
     EXPECT_TRUE(term_->contains("Error"));

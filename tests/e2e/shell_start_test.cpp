@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "shell_e2e_fixture.h"
+#include "shell_session.h"
 
 namespace {
 
+using e2e::AboutTitle;
+using e2e::MenuBarText;
 using harness::Key;
-using shelle2e::AboutTitle;
-using shelle2e::MenuBarText;
-using shelle2e::ShellTest;
 using Clock = std::chrono::steady_clock;
 
 std::string Trimmed(std::string s) {
@@ -28,11 +27,11 @@ std::string Trimmed(std::string s) {
     return s;
 }
 
-class ShellStart : public ShellTest {};
+class ShellStart : public e2e::ShellSession {};
 
 TEST_F(ShellStart, GreetingStaysAboutTwoAndAHalfSecondsOverTheBars) {
-    WriteConfig(SetUpConfig());
-    Start();
+    ConfigureDouble();
+    Launch();
     ASSERT_TRUE(term_->waitForText(AboutTitle));
     const auto shown = Clock::now();
     EXPECT_TRUE(term_->contains("Tambrilo Version 1.00α"));
@@ -48,8 +47,8 @@ TEST_F(ShellStart, GreetingStaysAboutTwoAndAHalfSecondsOverTheBars) {
 }
 
 TEST_F(ShellStart, KeysTypedDuringTheGreetingAreHandledAfterIt) {
-    WriteConfig(SetUpConfig());
-    Start();
+    ConfigureDouble();
+    Launch();
     ASSERT_TRUE(term_->waitForText(AboutTitle));
     term_->alt('k');
     term_->pump(300);
@@ -59,8 +58,8 @@ TEST_F(ShellStart, KeysTypedDuringTheGreetingAreHandledAfterIt) {
 }
 
 TEST_F(ShellStart, MissingKeyringsAreReportedBeforeTheGreeting) {
-    WriteConfig(SetUpConfig(false));
-    Start();
+    ConfigureDouble(false);
+    Launch();
     ASSERT_TRUE(term_->waitForText("Unable to find key files, please"));
     EXPECT_TRUE(term_->contains("Warning"));
     EXPECT_FALSE(term_->contains(AboutTitle));
@@ -86,9 +85,8 @@ TEST_F(ShellStart, MissingKeyringsAreReportedBeforeTheGreeting) {
 }
 
 TEST_F(ShellStart, AboutIsModalAndItsOkClosesIt) {
-    WriteConfig(SetUpConfig());
+    ConfigureDouble();
     Start();
-    ASSERT_TRUE(WaitForShell());
     term_->alt('a');
     ASSERT_TRUE(term_->waitForText(AboutTitle));
     term_->pump(2800);  // longer than the greeting
@@ -99,19 +97,14 @@ TEST_F(ShellStart, AboutIsModalAndItsOkClosesIt) {
 }
 
 TEST_F(ShellStart, AltXEndsWithZeroAndTheTerminalRestored) {
-    WriteConfig(SetUpConfig());
+    ConfigureDouble();
     Start();
-    ASSERT_TRUE(WaitForShell());
-    term_->alt('x');
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(0));
-    ExpectRestored();
+    Quit();
 }
 
 TEST_F(ShellStart, FileExitEndsWithZero) {
-    WriteConfig(SetUpConfig());
+    ConfigureDouble();
     Start();
-    ASSERT_TRUE(WaitForShell());
     term_->press(Key::F10);
     term_->press(Key::Right);
     term_->press(Key::Enter);
@@ -136,9 +129,9 @@ TEST_F(ShellStart, TerminationSignalsRestoreTheTerminalAndEnd) {
         {"SIGTERM, dialog open", SIGTERM, [](harness::Terminal& t) { t.alt('a'); }, AboutTitle},
         {"SIGHUP, dialog open", SIGHUP, [](harness::Terminal& t) { t.alt('a'); }, AboutTitle},
     };
-    WriteConfig(SetUpConfig());
+    ConfigureDouble();
     for (const SignalCase& c : cases) {
-        Start();
+        Launch();
         ASSERT_TRUE(WaitForShell()) << c.what;
         c.open(*term_);
         ASSERT_TRUE(term_->waitForText(c.shown)) << c.what;
@@ -165,17 +158,17 @@ void ExpectOneLineError(harness::Terminal& term, const char* cause) {
 }
 
 TEST_F(ShellStart, UnsetOrUnknownTermGivesAOneLineError) {
-    WriteConfig(SetUpConfig());
+    ConfigureDouble();
     {
         harness::Options unset;
         unset.unset = {"TERM"};
-        Start(unset);
+        Launch(unset);
         ExpectOneLineError(*term_, "TERM");
     }
     {
         harness::Options unknown;
         unknown.term = "no-such-terminal-type";
-        Start(unknown);
+        Launch(unknown);
         ExpectOneLineError(*term_, "no-such-terminal-type");
     }
 }
@@ -224,7 +217,7 @@ int RunWithoutTerminal(const std::string& program, std::string& out, std::string
 }
 
 TEST_F(ShellStart, NoTerminalGivesAOneLineError) {
-    WriteConfig(SetUpConfig());
+    ConfigureDouble();
     std::string out;
     std::string err;
     const int status = RunWithoutTerminal(dir_.program("tambrilo").string(), out, err);
@@ -237,10 +230,8 @@ TEST_F(ShellStart, NoTerminalGivesAOneLineError) {
 }
 
 TEST_F(ShellStart, ArgumentsChangeNothing) {
-    WriteConfig(SetUpConfig());
-    term_ = std::make_unique<harness::Terminal>(dir_.program("tambrilo"),
-                                                std::vector<std::string>{"--help", "-kg", "x"},
-                                                harness::Options{.workingDir = dir_.path()});
+    ConfigureDouble();
+    LaunchProgram(dir_.program("tambrilo"), {"--help", "-kg", "x"});
     ASSERT_TRUE(WaitForShell());
     term_->alt('x');
     ASSERT_TRUE(term_->waitForExit());
