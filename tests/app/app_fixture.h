@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,8 +11,8 @@
 #include "app/shell_app.h"
 #include "app/splash_pause.h"
 #include "app/start_up.h"
+#include "harness/headless_shell.h"
 #include "os/plain_console.h"
-#include "os/spawn.h"
 #include "run/screen_handover.h"
 #include "settings/settings.h"
 #include "ui/dialog.h"
@@ -29,10 +26,7 @@
 
 namespace apptest {
 
-inline std::string CurrentDir() {
-    char path[PATH_MAX];
-    return getcwd(path, sizeof path) != nullptr ? path : "";
-}
+using testing_support::CurrentDir;
 
 // Records what the runner writes and how often it waits for a key.
 class RecordingConsole : public os::PlainConsole {
@@ -46,40 +40,18 @@ class RecordingConsole : public os::PlainConsole {
     int keys = 0;
 };
 
-// One child program the runner would have started.
-struct ChildRun {
-    std::string program;
-    std::vector<std::string> args;
-    std::string cwd;
-};
-
-class AppTest : public ::testing::Test {
+class AppTest : public ::testing::Test, protected testing_support::RecordedChildStarts {
   protected:
     void SetUp() override {
-        Save("PGPPATH", savedPgpPath_);
-        Save("TEMP", savedTemp_);
         savedDir_ = CurrentDir();
-        tambrilo::Settings = tambrilo::TSettings{};
-        tambrilo::PgpDirFound = false;
-        tambrilo::SetShellDirForTesting(dir.path() + "/");
         tambrilo::SetRunnerConsole(&console);
         tambrilo::SetSplashSleeper([this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
-        os::SetChildStarter(
-            [this](const std::string& program, const std::vector<std::string>& args) {
-                children.push_back({program, args, CurrentDir()});
-                return 0;
-            });
         tambrilo::StartingUp = false;
     }
     void TearDown() override {
-        os::SetChildStarter(nullptr);
         tambrilo::SetSplashSleeper({});
         tambrilo::SetRunnerConsole(nullptr);
-        tambrilo::SetShellDirForTesting(std::nullopt);
-        tambrilo::Settings = tambrilo::TSettings{};
         tambrilo::StartingUp = false;
-        Restore("PGPPATH", savedPgpPath_);
-        Restore("TEMP", savedTemp_);
         if (chdir(savedDir_.c_str()) != 0) {
             ADD_FAILURE() << "cannot go back to " << savedDir_;
         }
@@ -95,25 +67,10 @@ class AppTest : public ::testing::Test {
 
     testing_support::TempDir dir;
     RecordingConsole console;
-    std::vector<ChildRun> children;
     std::vector<std::chrono::milliseconds> sleeps;
 
   private:
-    static void Save(const char* name, std::optional<std::string>& saved) {
-        const char* value = std::getenv(name);
-        saved = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-        ::unsetenv(name);
-    }
-    static void Restore(const char* name, const std::optional<std::string>& saved) {
-        if (saved) {
-            ::setenv(name, saved->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-
-    std::optional<std::string> savedPgpPath_;
-    std::optional<std::string> savedTemp_;
+    testing_support::FreshSettings fresh_{dir.path() + "/"};
     std::string savedDir_;
 };
 

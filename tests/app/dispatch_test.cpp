@@ -145,10 +145,10 @@ TEST_F(Dispatch, GenerateKeyPairRunsPgpWithKgInTheKeyringDirectory) {
     RecordingApp app(backend, {"GenerateKeyPair"});
     backend.pushKey(kb::AltG);
     app.run();
-    ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(children[0].program, dir / "pgp" + "/pgp");
-    EXPECT_EQ(children[0].args, std::vector<std::string>{"-kg"});
-    EXPECT_EQ(children[0].cwd, std::filesystem::canonical(dir / "keys").string());
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].program, dir / "pgp" + "/pgp");
+    EXPECT_EQ(starts[0].args, std::vector<std::string>{"-kg"});
+    EXPECT_EQ(starts[0].cwd, std::filesystem::canonical(dir / "keys").string());
     EXPECT_EQ(console.lines, (std::vector<std::string>{"-kg", "Press any key"}));
     EXPECT_EQ(console.keys, 1);
     EXPECT_EQ(apptest::CurrentDir(), before);
@@ -162,9 +162,9 @@ TEST_F(Dispatch, DosShellRunsTheUsersShellInteractively) {
     RecordingApp app(backend, {"DosShell"});
     backend.pushKey(kb::CtrlF10);
     app.run();
-    ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(children[0].program, "/bin/sh");
-    EXPECT_EQ(children[0].args, (std::vector<std::string>{"-c", "/bin/sh"}));
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].program, "/bin/sh");
+    EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-c", "/bin/sh"}));
     EXPECT_EQ(console.keys, 0);  // back without a prompt
     EXPECT_EQ(backend.resumes, 1);
 }
@@ -172,14 +172,14 @@ TEST_F(Dispatch, DosShellRunsTheUsersShellInteractively) {
 TEST_F(Dispatch, MessageEditorRunsItsCommandLineUnchanged) {
     ::setenv("SHELL", "/bin/sh", 1);
     for (const std::string command : {"vi +1 draft.txt", "   "}) {
-        children.clear();
+        starts.clear();
         Settings.ExternalProgramData.MessageEditorCmd = command;
         ui::MemoryBackend backend;
         RecordingApp app(backend);
         backend.pushKey(kb::AltM);
         app.run();
-        ASSERT_EQ(children.size(), 1u);
-        EXPECT_EQ(children[0].args, (std::vector<std::string>{"-c", command}));
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-c", command}));
         EXPECT_EQ(app.calls, std::vector<std::string>{});
     }
 }
@@ -198,7 +198,7 @@ TEST_F(Dispatch, NoMessageEditorShowsTheErrorBox) {
     backend.pushCommand(cmMessageEditor);
     app.run();
     EXPECT_EQ(boxes, std::vector<std::string>{"Error: [No message-editor installed.]"});
-    EXPECT_TRUE(children.empty());
+    EXPECT_TRUE(starts.empty());
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(Monkey, RandomStreamsNeverCrashHangOrLeak) {
     }
     for (const char* title : {"About Tambrilo", "Error"})
         EXPECT_EQ(titles.count(title), 1u) << title;
-    EXPECT_FALSE(children.empty());  // GenerateKeyPair and the DOS shell ran (faked)
+    EXPECT_FALSE(starts.empty());  // GenerateKeyPair and the DOS shell ran (faked)
     RecordProperty("dialogs", static_cast<int>(titles.size()));
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "os/spawn.h"
+#include "harness/headless_shell.h"
 #include "run/runner_fakes.h"
 #include "ui/application.h"
 #include "ui/button.h"
@@ -24,12 +24,6 @@
 // recorded instead of carried out.
 
 namespace tambrilo::testing_support {
-
-struct PgpStart {
-    std::string program;
-    std::vector<std::string> args;
-    std::string cwd;
-};
 
 // One control as "Kind left,top,right,bottom text", in the words of the
 // dialog tables; the frame is left out (empty).
@@ -71,15 +65,10 @@ inline std::vector<std::string> DescribeControls(const ui::Dialog& dialog) {
     return out;
 }
 
-class DialogTest : public ::testing::Test {
+// Every start of PGP lands in `starts`.
+class DialogTest : public ::testing::Test, protected ::testing_support::RecordedChildStarts {
   protected:
-    DialogTest() : app(backend, 3) {
-        os::SetChildStarter(
-            [this](const std::string& program, const std::vector<std::string>& args) {
-                starts.push_back({program, args, CurrentDir()});
-                return 0;
-            });
-    }
+    DialogTest() : app(backend, 3) {}
 
     // The dialog that runs now.
     ui::Dialog* OpenDialog() const { return dynamic_cast<ui::Dialog*>(app.desktop()->current()); }
@@ -119,7 +108,6 @@ class DialogTest : public ::testing::Test {
     RunnerFixture runner;
     ui::MemoryBackend backend;
     ui::Application app;
-    std::vector<PgpStart> starts;
 };
 
 }  // namespace tambrilo::testing_support

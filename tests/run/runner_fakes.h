@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "harness/headless_shell.h"
 #include "os/plain_console.h"
 #include "os/spawn.h"
 #include "run/screen_handover.h"
@@ -20,10 +20,7 @@ namespace tambrilo::testing_support {
 
 using Steps = std::vector<std::string>;
 
-inline std::string CurrentDir() {
-    char path[PATH_MAX];
-    return getcwd(path, sizeof path) != nullptr ? path : "";
-}
+using ::testing_support::CurrentDir;
 
 class FakeHandover : public ScreenHandover {
   public:

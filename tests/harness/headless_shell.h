@@ -1,0 +1,90 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/spawn.h"
+#include "settings/settings.h"
+
+// What the headless tests of the shell share (header only: it needs the
+// shell's library, which the terminal harness does not link): the current
+// directory, fresh global settings that the environment has no say in, and
+// a child starter that records instead of starting.
+namespace testing_support {
+
+inline std::string CurrentDir() {
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) != nullptr ? path : "";
+}
+
+// Fresh global settings for one test: PGPPATH and TEMP unset and the shell's
+// directory `shellDir`. When the object goes, the variables are put back and
+// the settings are fresh again, with the real shell directory.
+class FreshSettings {
+  public:
+    explicit FreshSettings(const std::string& shellDir)
+        : pgpPath_(Unset("PGPPATH")), temp_(Unset("TEMP")) {
+        tambrilo::Settings = tambrilo::TSettings{};
+        tambrilo::PgpDirFound = false;
+        tambrilo::SetShellDirForTesting(shellDir);
+    }
+    ~FreshSettings() {
+        tambrilo::Settings = tambrilo::TSettings{};
+        tambrilo::SetShellDirForTesting(std::nullopt);
+        Restore("PGPPATH", pgpPath_);
+        Restore("TEMP", temp_);
+    }
+    FreshSettings(const FreshSettings&) = delete;
+    FreshSettings& operator=(const FreshSettings&) = delete;
+
+  private:
+    static std::optional<std::string> Unset(const char* name) {
+        const char* value = std::getenv(name);
+        std::optional<std::string> saved =
+            value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+        ::unsetenv(name);
+        return saved;
+    }
+    static void Restore(const char* name, const std::optional<std::string>& saved) {
+        if (saved) {
+            ::setenv(name, saved->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+
+    std::optional<std::string> pgpPath_;
+    std::optional<std::string> temp_;
+};
+
+// One child program the runner would have started.
+struct ChildStart {
+    std::string program;
+    std::vector<std::string> args;
+    std::string cwd;  // the current directory at the start
+};
+
+// While the object lives, every child is recorded in `starts` and reported
+// as started.
+class RecordedChildStarts {
+  public:
+    RecordedChildStarts() {
+        os::SetChildStarter(
+            [this](const std::string& program, const std::vector<std::string>& args) {
+                starts.push_back({program, args, CurrentDir()});
+                return 0;
+            });
+    }
+    ~RecordedChildStarts() { os::SetChildStarter(nullptr); }
+    RecordedChildStarts(const RecordedChildStarts&) = delete;
+    RecordedChildStarts& operator=(const RecordedChildStarts&) = delete;
+
+    std::vector<ChildStart> starts;
+};
+
+}  // namespace testing_support
