@@ -25,16 +25,6 @@ class CryptRealPgp : public e2e::KeysRealSession {
         StartWithoutKeys();
         GenerateKey(Alice, AlicePass);
     }
-    // File/Select, `name` in the name line, then the action's hot letter.
-    void Action(std::string_view name, char action, std::string_view title) {
-        ChooseFile([&] { term_->alt('s'); }, name);
-        term_->alt(action);
-        Open(title);
-    }
-    void LeaveFileDialog() {
-        term_->press(Key::Esc);
-        Close("File Selection");
-    }
     std::string Work(std::string_view name) const { return WorkDir() + "/" + std::string(name); }
 };
 

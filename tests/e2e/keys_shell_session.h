@@ -42,6 +42,18 @@ class KeysShellSession : public ShellSession {
     void Open(std::string_view title) { ASSERT_TRUE(term_->waitForText(title)); }
     void Close(std::string_view title) { ASSERT_TRUE(term_->waitForTextGone(title)); }
 
+    // File/Select, `name` in the name line, then the action's hot letter
+    // and the dialog it opens.
+    void Action(std::string_view name, char action, std::string_view title) {
+        ChooseFile([&] { term_->alt('s'); }, name);
+        term_->alt(action);
+        Open(title);
+    }
+    void LeaveFileDialog() {
+        term_->press(harness::Key::Esc);
+        Close("File Selection");
+    }
+
     // Key/Sign and certify: `userId`'s key signed with `signer`'s.
     void CertifyFromMenu(std::string_view userId, std::string_view signer) {
         term_->alt('k');
