@@ -3,10 +3,10 @@
 #include "files/decrypt_arguments.h"
 #include "files/decrypt_data.h"
 #include "files/file_actions.h"
-#include "util/dialog_title.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
 #include "ui/label.h"
+#include "util/dialog_title.h"
 
 namespace tambrilo {
 namespace {

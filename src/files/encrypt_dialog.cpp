@@ -2,13 +2,13 @@
 
 #include "files/encrypt_arguments.h"
 #include "files/file_actions.h"
-#include "util/dialog_title.h"
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
 #include "ui/input_line.h"
 #include "ui/label.h"
 #include "ui/static_text.h"
+#include "util/dialog_title.h"
 
 namespace tambrilo {
 namespace {

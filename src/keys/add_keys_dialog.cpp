@@ -1,12 +1,12 @@
 #include "keys/add_keys_dialog.h"
 
-#include "util/dialog_title.h"
 #include "keys/key_arguments.h"
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
 #include "ui/dialog.h"
 #include "ui/label.h"
+#include "util/dialog_title.h"
 
 namespace tambrilo {
 namespace {

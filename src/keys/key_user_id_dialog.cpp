@@ -1,7 +1,6 @@
 #include "keys/key_user_id_dialog.h"
 
 #include "app/shell_app.h"
-#include "util/dialog_title.h"
 #include "keys/key_arguments.h"
 #include "keys/key_user_id_data.h"
 #include "run/program_runner.h"
@@ -9,6 +8,7 @@
 #include "ui/cluster.h"
 #include "ui/input_line.h"
 #include "ui/label.h"
+#include "util/dialog_title.h"
 
 namespace tambrilo {
 namespace {

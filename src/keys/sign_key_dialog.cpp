@@ -1,7 +1,6 @@
 #include "keys/sign_key_dialog.h"
 
 #include "app/shell_app.h"
-#include "util/dialog_title.h"
 #include "keys/key_arguments.h"
 #include "keys/sign_key_data.h"
 #include "run/program_runner.h"
@@ -10,6 +9,7 @@
 #include "ui/input_line.h"
 #include "ui/label.h"
 #include "ui/message_box.h"
+#include "util/dialog_title.h"
 
 namespace tambrilo {
 namespace {

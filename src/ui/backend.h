@@ -10,7 +10,7 @@ namespace ui {
 // real one; the in-memory backend serves tests. The layer never reaches the
 // terminal except through this interface.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Size of the screen in cells.

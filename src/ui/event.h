@@ -16,10 +16,10 @@ enum class EventType : std::uint8_t {
     KeyDown,    // keyCode holds the BIOS code
     MouseDown,  // mouse: position on the screen, button 1..3, doubleClick
     MouseUp,
-    MouseMove,  // with a button held
-    MouseWheel, // wheel: -1 up, +1 down
-    Command,    // command (and info)
-    Resize,     // the terminal changed size
+    MouseMove,   // with a button held
+    MouseWheel,  // wheel: -1 up, +1 down
+    Command,     // command (and info)
+    Resize,      // the terminal changed size
 };
 #pragma GCC diagnostic pop
 
@@ -45,8 +45,10 @@ struct Event {
     }
     // The printable character this key types, or 0.
     char32_t typed() const {
-        if (type != EventType::KeyDown) return 0;
-        if (character != 0) return character;
+        if (type != EventType::KeyDown)
+            return 0;
+        if (character != 0)
+            return character;
         const unsigned low = keyCode & 0xFFu;
         return low >= 0x20 && low < 0x7F ? static_cast<char32_t>(low) : 0;
     }

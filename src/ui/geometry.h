@@ -20,7 +20,9 @@ struct Rect {
     int width() const { return right - left; }
     int height() const { return bottom - top; }
     bool empty() const { return right <= left || bottom <= top; }
-    bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool contains(Point p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     Rect moved(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     Rect intersect(const Rect& o) const;
     friend bool operator==(const Rect&, const Rect&) = default;
@@ -29,7 +31,8 @@ struct Rect {
 inline Rect Rect::intersect(const Rect& o) const {
     Rect r{left > o.left ? left : o.left, top > o.top ? top : o.top,
            right < o.right ? right : o.right, bottom < o.bottom ? bottom : o.bottom};
-    if (r.empty()) return {};
+    if (r.empty())
+        return {};
     return r;
 }
 

@@ -44,14 +44,12 @@ inline constexpr KeyCode CtrlRight = 0x7400;
 inline constexpr KeyCode CtrlPgUp = 0x8400;
 inline constexpr KeyCode CtrlPgDn = 0x7600;
 
-inline constexpr KeyCode AltQ = 0x1000, AltW = 0x1100, AltE = 0x1200, AltR = 0x1300,
-                         AltT = 0x1400, AltY = 0x1500, AltU = 0x1600, AltI = 0x1700,
-                         AltO = 0x1800, AltP = 0x1900;
-inline constexpr KeyCode AltA = 0x1E00, AltS = 0x1F00, AltD = 0x2000, AltF = 0x2100,
-                         AltG = 0x2200, AltH = 0x2300, AltJ = 0x2400, AltK = 0x2500,
-                         AltL = 0x2600;
-inline constexpr KeyCode AltZ = 0x2C00, AltX = 0x2D00, AltC = 0x2E00, AltV = 0x2F00,
-                         AltB = 0x3000, AltN = 0x3100, AltM = 0x3200;
+inline constexpr KeyCode AltQ = 0x1000, AltW = 0x1100, AltE = 0x1200, AltR = 0x1300, AltT = 0x1400,
+                         AltY = 0x1500, AltU = 0x1600, AltI = 0x1700, AltO = 0x1800, AltP = 0x1900;
+inline constexpr KeyCode AltA = 0x1E00, AltS = 0x1F00, AltD = 0x2000, AltF = 0x2100, AltG = 0x2200,
+                         AltH = 0x2300, AltJ = 0x2400, AltK = 0x2500, AltL = 0x2600;
+inline constexpr KeyCode AltZ = 0x2C00, AltX = 0x2D00, AltC = 0x2E00, AltV = 0x2F00, AltB = 0x3000,
+                         AltN = 0x3100, AltM = 0x3200;
 }  // namespace kb
 
 // The BIOS code of Alt plus a letter or digit (case does not matter), or 0.

@@ -30,7 +30,7 @@ struct Cell {
 // control characters and malformed UTF-8 into visible replacements, so that
 // nothing drawn can send a control sequence to the terminal.
 class ScreenBuffer {
-public:
+  public:
     ScreenBuffer() = default;
     ScreenBuffer(int width, int height) { resize(width, height); }
 
@@ -58,7 +58,7 @@ public:
         return a.width_ == b.width_ && a.height_ == b.height_ && a.cells_ == b.cells_;
     }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     Rect clip_{};
