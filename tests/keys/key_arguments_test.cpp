@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "settings/settings.h"
@@ -22,23 +23,24 @@ class KeyArgumentsTest : public ::testing::Test {
 };
 
 struct UserIdCase {
-    std::string option;
-    TKeyUserIdData data;
-    std::string expected;
+    const char* option;
+    const char* userId;
+    std::uint16_t keyring;
+    const char* expected;
 };
 
 TEST_F(KeyArgumentsTest, KeyUserIdCommands) {
     const std::vector<UserIdCase> cases = {
-        {"-kr ", {"alice", PublicKeyring}, "-kr alice /pgp/pubring.pgp"},
-        {"-kvv ", {"", SecretKeyring}, "-kvv  /pgp/secring.pgp"},
-        {"-kd ", {"Alice Smith", PublicKeyring}, "-kd Alice Smith /pgp/pubring.pgp"},
-        {"-kvv ", {"ali*", PublicKeyring}, "-kvv ali* /pgp/pubring.pgp"},
-        {"-kd ", {"bob", SecretKeyring}, "-kd bob /pgp/secring.pgp"},
-        {"-ke ", {"\"Bob B\";-x", PublicKeyring}, "-ke \"Bob B\";-x /pgp/pubring.pgp"},
-        {"-kvc ", {"-kg", PublicKeyring}, "-kvc -kg /pgp/pubring.pgp"},
+        {"-kr ", "alice", PublicKeyring, "-kr alice /pgp/pubring.pgp"},
+        {"-kvv ", "", SecretKeyring, "-kvv  /pgp/secring.pgp"},
+        {"-kd ", "Alice Smith", PublicKeyring, "-kd Alice Smith /pgp/pubring.pgp"},
+        {"-kvv ", "ali*", PublicKeyring, "-kvv ali* /pgp/pubring.pgp"},
+        {"-kd ", "bob", SecretKeyring, "-kd bob /pgp/secring.pgp"},
+        {"-ke ", "\"Bob B\";-x", PublicKeyring, "-ke \"Bob B\";-x /pgp/pubring.pgp"},
+        {"-kvc ", "-kg", PublicKeyring, "-kvc -kg /pgp/pubring.pgp"},
     };
     for (const UserIdCase& c : cases) {
-        EXPECT_EQ(KeyUserIdArguments(c.option, c.data), c.expected);
+        EXPECT_EQ(KeyUserIdArguments(c.option, {c.userId, c.keyring}), c.expected);
     }
 }
 
