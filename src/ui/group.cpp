@@ -111,7 +111,9 @@ void Group::draw(Canvas& canvas) const {
 void Group::routeKey(Event& event) {
     if (current_ != nullptr && current_->visible())
         current_->handleEvent(event);
-    const std::vector<View*> views = children_;
+    // The topmost (latest inserted) view sees a passed-on key first, so when
+    // a label and a button share a hot letter, the button takes it.
+    const std::vector<View*> views(children_.rbegin(), children_.rend());
     for (View* v : views) {
         if (event.type != EventType::KeyDown)
             return;

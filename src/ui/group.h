@@ -11,7 +11,7 @@ namespace ui {
 // A view made of views. Children are kept in insertion order, which is the
 // tab order and the drawing order (later ones on top). Keys and commands go
 // to the current (focused) child first; a key it passes on is offered to the
-// children that post-process keys (hot letters). Mouse events go to the
+// children that post-process keys (hot letters), topmost first. Mouse events go to the
 // child under the pointer.
 class Group : public View {
   public:

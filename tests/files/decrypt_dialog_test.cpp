@@ -66,6 +66,15 @@ TEST_F(DecryptDialogTest, OptionsComeInTheirOrderWhateverOrderTheyWereChosenIn) 
     EXPECT_EQ(starts.size(), 1u);
 }
 
+// "~O~utput options:" and "~O~k" share their letter: Alt-O confirms, as in
+// every other dialog; the focus already starts on the output buttons.
+TEST_F(DecryptDialogTest, AltOPressesOkRatherThanTheOutputLabel) {
+    backend.pushKeys({kb::AltS, kb::Tab, kb::AltO});
+    OpenDecryptOptions(app, file());
+    EXPECT_EQ(Echoed(), std::vector<std::string>{"-m  " + file()});
+    EXPECT_EQ(starts.size(), 1u);
+}
+
 TEST_F(DecryptDialogTest, CancelRunsNothingButKeepsTheAnswers) {
     for (const ui::KeyCode ending : {kb::AltC, kb::Esc}) {
         DecryptData = TDecryptData{};
