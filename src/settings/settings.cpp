@@ -13,6 +13,12 @@ bool PgpDirFound = false;
 
 namespace {
 
+// Set when the defaults of a first start meant to store the shell's own
+// directory as the PGP directory but it did not fit a setting: the empty
+// field then stands for that stored default, so falling back to the shell's
+// directory is no sign of a missing set-up. It is never saved.
+bool ShellDirStandsForPgpDir = false;
+
 // The value of an environment variable; empty when it is unset.
 std::string_view Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -32,7 +38,9 @@ void StoreDefault(std::string& field, std::string (*accessor)()) {
 }
 
 void StoreDefaults() {
+    ShellDirStandsForPgpDir = false;
     StoreDefault(Settings.DirectoryData.PgpDir, GetPgpDir);
+    ShellDirStandsForPgpDir = !PgpDirFound && Settings.DirectoryData.PgpDir.empty();
     StoreDefault(Settings.DirectoryData.KeyringDir, GetKeyringDir);
     StoreDefault(Settings.DirectoryData.PgpExeName, GetPgpExeName);
     Settings.SwapData.SwapMode = SwapAll;
@@ -50,7 +58,7 @@ std::string GetPgpDir() {
     if (const std::string_view pgpPath = Environment("PGPPATH"); !pgpPath.empty()) {
         return std::string(pgpPath);
     }
-    PgpDirFound = false;
+    PgpDirFound = ShellDirStandsForPgpDir;
     return GetShellDir();
 }
 
@@ -81,6 +89,7 @@ std::uint16_t LoadSettings(std::uint16_t detectedMode) {
         StoreDefaults();
         return detectedMode;
     }
+    ShellDirStandsForPgpDir = false;
     const TSettings loaded = ReadSettingsFile(path, detectedMode);
     Settings.DirectoryData = loaded.DirectoryData;
     Settings.SwapData = loaded.SwapData;

@@ -79,11 +79,19 @@ TEST_F(LoadSettingsTest, ADefaultThatDoesNotFitIsStoredEmptyAndFoundWhole) {
     EXPECT_EQ(GetSwapDir(), "/tmp/a\rb");
 }
 
-TEST_F(LoadSettingsTest, ALongShellDirIsNeverCut) {
-    const std::string longDir = "/" + std::string(200, 'd') + "/";
+// The default that did not fit still counts as stored at a first start: no
+// set-up warning. A file whose PGP directory line is empty gives it, as ever.
+TEST_F(LoadSettingsTest, ALongShellDirIsNeverCutAndCountsAsStored) {
+    const std::string longDir = dir_.path() + "/" + std::string(200, 'd') + "/";
+    ASSERT_EQ(::mkdir(longDir.c_str(), 0755), 0);
     SetShellDirForTesting(longDir);
     LoadSettings(DisplayColor);
     EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
+    EXPECT_EQ(GetPgpDir(), longDir);
+    EXPECT_TRUE(PgpDirFound);
+
+    std::ofstream(longDir + ConfigFileName) << "# header\r\n\r\n";
+    LoadSettings(DisplayColor);
     EXPECT_EQ(GetPgpDir(), longDir);
     EXPECT_FALSE(PgpDirFound);
 }
