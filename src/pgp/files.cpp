@@ -242,6 +242,8 @@ bool PendingFile::commit() {
         return false;
     }
     committed_ = true;
+    if (!durable_)
+        return true;
     int dirFd = ::open(DirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

@@ -59,9 +59,11 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
+// A file of the private home: mode 0600, and not flushed to disk, for the
+// home is thrown away at the end of the command.
 bool WritePlain(const std::string& path, std::string_view data) {
     std::string error;
-    return WriteFileAtomically(path, data, Secrecy::Secret, error);
+    return WriteFileAtomically(path, data, Secrecy::Secret, error, false);
 }
 
 // The version-3 blocks of `before` that `after` no longer holds, appended:
@@ -355,7 +357,7 @@ bool Session::syncSecret(std::string& error) {
 bool Session::keepOnlyMissingHalves(std::string& error) {
     std::vector<std::string> inPubring;
     GpgJob list;
-    list.args = {"--no-auto-check-trustdb", "--with-fingerprint", "--list-keys"};
+    list.args = {"--with-fingerprint", "--list-keys"};
     for (const auto& k : ParseColonListing(gpg(Rings::Public).run(list).output))
         inPubring.push_back(k.fingerprint);
     GpgJob job;
@@ -481,13 +483,20 @@ bool Session::commit(std::string& error) {
 
 void Session::keepLearned() {
     std::string ignored;
+    auto pub = ReadWholeFile(HomePub(home_), ignored);
     auto trust = ReadWholeFile(HomeTrust(home_), ignored);
-    if (Interrupted() || !trust || trust->empty() || *trust == trustOriginal_ ||
-        !checkWritable(trustdb_, ignored)) {
+    if (Interrupted())
         return;
+    if (pub && *pub != pubOriginal_ && !(pub->empty() && !pubExisted_) &&
+        checkWritable(pubring_, ignored)) {
+        std::string kept = KeepVersion3(pubOriginal_, *pub);
+        if (WriteFileAtomically(pubring_, kept, Secrecy::Plain, ignored))
+            pubOriginal_ = std::move(kept);
     }
-    if (WriteFileAtomically(trustdb_, *trust, Secrecy::Secret, ignored))
+    if (trust && !trust->empty() && *trust != trustOriginal_ && checkWritable(trustdb_, ignored) &&
+        WriteFileAtomically(trustdb_, *trust, Secrecy::Secret, ignored)) {
         trustOriginal_ = std::move(*trust);
+    }
 }
 
 }  // namespace pgp

@@ -71,9 +71,11 @@ class Session {
     bool checkWritable(const std::string& path, std::string& error) const;
     // Writes back whatever changed; false with a message when it could not.
     bool commit(std::string& error);
-    // Keeps what GnuPG learnt on the way (the trust database's computed
-    // validity) where it can; a key directory that cannot be written is left
-    // as it is, for commands that change nothing need not write it.
+    // Keeps what GnuPG learnt on the way where it can: the trust database's
+    // computed validity and the keyring's cache of checked signatures (without
+    // which every listing checks every self-signature again). A key directory
+    // that cannot be written is left as it is: commands that change nothing
+    // need not write it.
     void keepLearned();
 
   private:
