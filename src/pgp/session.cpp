@@ -274,18 +274,62 @@ std::string Session::fingerprintOf(const std::string& block) {
     return keys.empty() ? "" : keys.front().fingerprint;
 }
 
+namespace {
+
+// The version-4 blocks, one after the other, as GnuPG takes them.
+std::string Modern(const std::vector<SecretBlock>& blocks) {
+    std::string modern;
+    for (const auto& b : blocks) {
+        if (b.version >= 4)
+            modern += b.bytes;
+    }
+    return modern;
+}
+
+// Gives each version-4 block the fingerprint of the key at its place in a
+// colon listing of them all; false when the listing has not one key for each.
+bool AssignFingerprints(std::vector<SecretBlock>& blocks, std::string_view listing) {
+    auto keys = ParseColonListing(listing);
+    size_t modern = 0;
+    for (const auto& b : blocks)
+        modern += b.version >= 4;
+    if (keys.size() != modern)
+        return false;
+    size_t next = 0;
+    for (auto& b : blocks) {
+        if (b.version >= 4)
+            b.fingerprint = keys[next++].fingerprint;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Session::splitSecret() {
+    secret_.emplace();
+    auto blocks = SplitKeyBlocks(secOriginal_);
+    for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{})
+        secret_->push_back({secOriginal_.substr(b.offset, b.length), "", b.version});
+}
+
+// One block at a time, when GnuPG did not list them all in order.
+void Session::fingerprintEach() {
+    for (auto& b : *secret_) {
+        if (b.version >= 4)
+            b.fingerprint = fingerprintOf(b.bytes);
+    }
+}
+
 std::vector<SecretBlock>& Session::secretBlocks() {
     if (!secret_) {
-        secret_.emplace();
-        auto blocks = SplitKeyBlocks(secOriginal_);
-        for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{}) {
-            SecretBlock s;
-            s.bytes = secOriginal_.substr(b.offset, b.length);
-            s.version = b.version;
-            if (b.version >= 4)
-                s.fingerprint = fingerprintOf(s.bytes);
-            secret_->push_back(std::move(s));
-        }
+        splitSecret();
+        std::string modern = Modern(*secret_);
+        GpgJob job;
+        job.args = {"--import-options", "show-only", "--import"};
+        job.input = &modern;
+        if (!modern.empty() &&
+            !AssignFingerprints(*secret_, gpg(Rings::SecretOnly).run(job).output))
+            fingerprintEach();
     }
     return *secret_;
 }
@@ -324,21 +368,24 @@ bool Session::syncSecret(std::string& error) {
     if (synced_)
         return true;
     synced_ = true;
-    std::string modern;
-    for (const auto& b : secretBlocks()) {
-        if (b.version >= 4)
-            modern += b.bytes;
-    }
+    // The import lists the keys as it takes them: their fingerprints, when
+    // not read yet, come from there rather than from a run of their own.
+    bool known = secret_.has_value();
+    if (!known)
+        splitSecret();
+    std::string modern = Modern(*secret_);
     if (modern.empty())
         return true;
     GpgJob job;
-    job.args = {"--batch", "--import"};
+    job.args = {"--batch", "--import-options", "import-show", "--import"};
     job.input = &modern;
     auto out = gpg(Rings::SecretOnly).run(job);
     if (!out.ok() && !out.has("IMPORT_RES")) {
         error = "GnuPG could not take the secret keys of " + secring_ + ".";
         return false;
     }
+    if (!known && !AssignFingerprints(*secret_, out.output))
+        fingerprintEach();
     // Our own keys are trusted fully, as PGP 2 trusted them.
     std::string trust;
     for (const auto& b : secretBlocks()) {
@@ -357,7 +404,13 @@ bool Session::syncSecret(std::string& error) {
 bool Session::keepOnlyMissingHalves(std::string& error) {
     std::vector<std::string> inPubring;
     GpgJob list;
-    list.args = {"--with-fingerprint", "--list-keys"};
+    list.args = {"--with-fingerprint", "--list-keys", "--"};
+    for (const auto& b : secretBlocks()) {
+        if (!b.fingerprint.empty())
+            list.args.push_back(b.fingerprint);
+    }
+    if (list.args.size() == 3)
+        return WritePlain(HomeSecPub(home_), "");
     for (const auto& k : ParseColonListing(gpg(Rings::Public).run(list).output))
         inPubring.push_back(k.fingerprint);
     GpgJob job;

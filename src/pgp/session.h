@@ -80,6 +80,8 @@ class Session {
 
   private:
     bool keepOnlyMissingHalves(std::string& error);
+    void splitSecret();
+    void fingerprintEach();
     bool readKeyring(const std::string& path, std::string& data, int& v3, std::string& error);
     void stopAgent();
 

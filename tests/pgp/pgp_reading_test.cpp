@@ -149,6 +149,22 @@ TEST_F(Reading, ArmourAfterLongTextIsFound) {
     EXPECT_EQ(ReadFile(Path("found.txt")), "under the text\n");
 }
 
+// A signed message whose signer's key is not in the keyring: the text is
+// written, the signature named as unchecked, and the exit status is 1.
+TEST_F(Reading, MessageFromAnUnknownSignerIsWrittenWithAWarning) {
+    ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key", "Carol <carol@example.org>",
+                                "ed25519", "default", "0"})
+                  .exitCode,
+              0);
+    WriteFile(Path("from-carol.txt"), "signed by a stranger\n");
+    ASSERT_EQ(RunGpg(gpgHome_, {"-s", "-o", Path("carol.pgp"), Path("from-carol.txt")}).exitCode,
+              0);
+    Outcome read = RunPgp(dir_, {"carol.pgp", "-o", "carol.txt"});
+    EXPECT_EQ(read.exitCode, 1) << read.output;
+    EXPECT_TRUE(Has(read.output, "no public key")) << read.output;
+    EXPECT_EQ(ReadFile(Path("carol.txt")), "signed by a stranger\n");
+}
+
 struct Prompted {
     std::vector<std::string> args;
     std::string prompt;
