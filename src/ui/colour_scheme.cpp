@@ -35,6 +35,7 @@ constexpr Table colour = {{
     {0x1F, 0},  // InputNormal
     {0x1F, 0},  // InputFocused
     {0x1A, 0},  // InputArrow
+    {0x2F, 0},  // InputSelected
     {0x30, 0},  // ClusterNormal
     {0x3F, 0},  // ClusterFocused
     {0x3E, 0},  // ClusterHot
@@ -72,6 +73,7 @@ constexpr Table blackWhite = {{
     {0x07, 0},  // InputNormal
     {0x0F, 0},  // InputFocused
     {0x0F, 0},  // InputArrow
+    {0x70, 0},  // InputSelected
     {0x70, 0},  // ClusterNormal
     {0x7F, 0},  // ClusterFocused
     {0x7F, 0},  // ClusterHot
@@ -109,6 +111,7 @@ constexpr Table monochrome = {{
     {0x07, R},      // InputNormal
     {0x07, R | B},  // InputFocused
     {0x07, R | B},  // InputArrow
+    {0x07, B},      // InputSelected
     {0x07, 0},      // ClusterNormal
     {0x07, B},      // ClusterFocused
     {0x07, U},      // ClusterHot

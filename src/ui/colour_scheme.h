@@ -32,6 +32,7 @@ enum class Role : std::uint8_t {
     InputNormal,
     InputFocused,
     InputArrow,
+    InputSelected,  // the whole text, selected: the next key replaces it
     ClusterNormal,
     ClusterFocused,
     ClusterHot,

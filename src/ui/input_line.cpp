@@ -22,6 +22,7 @@ void InputLine::setText(std::string_view text) {
     text_.assign(text.substr(0, utf8::fitBytes(text, capacity_)));
     first_ = 0;
     moveTo(text_.size());
+    selected_ = selectOnFocus_ && focused() && !text_.empty();
 }
 
 void InputLine::moveTo(std::size_t pos) {
@@ -44,7 +45,8 @@ void InputLine::draw(Canvas& canvas) const {
     const Attr arrow = canvas.attr(Role::InputArrow);
     canvas.fill(extent(), U' ', a);
     Canvas inside = canvas.sub({1, 0, width() - 1, 1});
-    inside.text(0, 0, std::string_view(text_).substr(first_), a);
+    inside.text(0, 0, std::string_view(text_).substr(first_),
+                selected_ && focused() ? canvas.attr(Role::InputSelected) : a);
     if (first_ > 0)
         canvas.put(0, 0, U'◄', arrow);
     const std::size_t shown = utf8::length(std::string_view(text_).substr(first_));
@@ -58,6 +60,7 @@ std::optional<Point> InputLine::cursor() const {
 }
 
 bool InputLine::typeChar(char32_t ch) {
+    dropSelected();
     const std::string bytes = utf8::encode(ch);
     const std::size_t replaced =
         !insert_ && cursor_ < text_.size() ? utf8::next(text_, cursor_) - cursor_ : 0;
@@ -68,7 +71,22 @@ bool InputLine::typeChar(char32_t ch) {
     return true;
 }
 
+void InputLine::dropSelected() {
+    if (!selected_)
+        return;
+    selected_ = false;
+    text_.clear();
+    first_ = 0;
+    moveTo(0);
+}
+
 bool InputLine::editKey(KeyCode key) {
+    if (selected_ && (key == kb::Back || key == kb::Del)) {
+        dropSelected();
+        return true;
+    }
+    if (key == kb::Left || key == kb::Right || key == kb::Home || key == kb::End || key == kb::Ins)
+        selected_ = false;
     switch (key) {
         case kb::Left:
             moveTo(utf8::prev(text_, cursor_));
@@ -104,6 +122,7 @@ bool InputLine::editKey(KeyCode key) {
 
 void InputLine::handleEvent(Event& event) {
     if (event.type == EventType::MouseDown) {
+        selected_ = false;
         const int x = toLocal(event.mouse).x - 1;
         const std::size_t skip = x > 0 ? static_cast<std::size_t>(x) : 0;
         moveTo(first_ + utf8::offsetOf(std::string_view(text_).substr(first_), skip));
@@ -127,6 +146,11 @@ void InputLine::getData(DataRecord& record) const {
 
 void InputLine::setData(const DataRecord& record, std::size_t& next) {
     setText(takeText(record, next));
+    selected_ = selectOnFocus_ && !text_.empty();
+}
+
+void InputLine::focusChanged(bool on) {
+    selected_ = on && selectOnFocus_ && !text_.empty();
 }
 
 }  // namespace ui

@@ -127,6 +127,23 @@ TEST_F(FileDialogTest, MovingShowsTheEntryInTheNameLineOnlyWhileItHasNoFocus) {
     EXPECT_EQ(d.nameLine()->text(), "a.txt");
 }
 
+// A name typed into the name line replaces the wildcard it opens with, and
+// the entry it shows when it takes the focus back from the list.
+TEST_F(FileDialogTest, TypingInTheNameLineReplacesWhatTheDialogPutThere) {
+    file("a.txt");
+    load("*.*");
+    for (char c : std::string("b.txt"))
+        send(Event::key(ui::charCode(c)));
+    EXPECT_EQ(d.nameLine()->text(), "b.txt");
+    EXPECT_EQ(d.fileName(), cwd + "/b.txt");
+
+    send(Event::key(kb::Tab));  // the list shows its entry in the name line
+    send(Event::key(kb::ShiftTab));
+    EXPECT_EQ(d.nameLine()->text(), "a.txt");
+    send(Event::key(ui::charCode('c')));
+    EXPECT_EQ(d.nameLine()->text(), "c");
+}
+
 TEST_F(FileDialogTest, ChoosingADirectoryListsItAndTheParentEntryGoesBack) {
     dir("docs");
     file("docs/inner.txt");

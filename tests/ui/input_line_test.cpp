@@ -109,4 +109,53 @@ TEST(InputLine, LeavesKeysItDoesNotUse) {
     EXPECT_EQ(line.text(), "");
 }
 
+struct Selecting {
+    const char* name;
+    std::vector<Event> keys;  // after loading "*.*" into a line that selects on focus
+    std::string expected;
+};
+
+class InputLineSelecting : public testing::TestWithParam<Selecting> {};
+
+TEST_P(InputLineSelecting, TheLoadedTextGoesAtTheFirstEditButNotAtACursorKey) {
+    ui::InputLine line({0, 0, 12, 1}, 20);
+    line.setSelectOnFocus(true);
+    std::size_t next = 0;
+    line.setData(ui::DataRecord{std::string("*.*")}, next);
+    EXPECT_TRUE(line.allSelected());
+    for (Event e : GetParam().keys)
+        line.handleEvent(e);
+    EXPECT_EQ(line.text(), GetParam().expected);
+    EXPECT_FALSE(line.allSelected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputLineSelecting,
+    testing::Values(Selecting{"TypingReplaces", {ch('a'), ch('b')}, "ab"},
+                    Selecting{"BackspaceEmpties", {Event::key(kb::Back)}, ""},
+                    Selecting{"DelEmpties", {Event::key(kb::Del)}, ""},
+                    Selecting{"EndKeeps", {Event::key(kb::End), ch('x')}, "*.*x"},
+                    Selecting{"HomeKeeps", {Event::key(kb::Home), ch('x')}, "x*.*"},
+                    Selecting{"LeftKeeps", {Event::key(kb::Left), Event::key(kb::Back)}, "**"}),
+    [](const testing::TestParamInfo<Selecting>& p) { return std::string(p.param.name); });
+
+TEST(InputLine, SelectsOnFocusOnlyWhenAskedAndOnlyWhileFocused) {
+    ui::InputLine plain({0, 0, 12, 1}, 20);
+    std::size_t next = 0;
+    plain.setData(ui::DataRecord{std::string("abc")}, next);
+    plain.focusChanged(true);
+    EXPECT_FALSE(plain.allSelected());
+
+    ui::InputLine line({0, 0, 12, 1}, 20);
+    line.setSelectOnFocus(true);
+    line.setText("abc");
+    line.focusChanged(false);
+    EXPECT_FALSE(line.allSelected());
+    line.focusChanged(true);
+    EXPECT_TRUE(line.allSelected());
+    Event tab = Event::key(kb::Tab);  // a key the line leaves alone keeps the selection
+    line.handleEvent(tab);
+    EXPECT_TRUE(line.allSelected());
+}
+
 }  // namespace
