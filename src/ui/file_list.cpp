@@ -44,7 +44,31 @@ const DirEntry* FileList::focusedEntry() const {
     return entries_.empty() ? nullptr : &entries_[focusedItem()];
 }
 
+bool FileList::jumpTo(char32_t letter) {
+    const auto lower = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; };
+    const std::size_t n = entries_.size();
+    for (std::size_t step = 1; step <= n; ++step) {
+        const std::size_t i = (focusedItem() + step) % n;
+        const std::string& name = entries_[i].name;
+        if (!name.empty() && lower(static_cast<unsigned char>(name[0])) == lower(letter)) {
+            focusItem(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void FileList::handleEvent(Event& event) {
+    // A typed letter moves to the next entry that starts with it; it is the
+    // list's own key, never a hot letter of the dialog's buttons.
+    if (event.type == EventType::KeyDown && focused()) {
+        const char32_t ch = event.typed();
+        if (ch > U' ' && ch < 0x7F) {
+            jumpTo(ch);
+            event.clear();
+            return;
+        }
+    }
     if (event.isKey(kb::Enter) && focused()) {
         const DirEntry* e = focusedEntry();
         if (e == nullptr || !e->directory)

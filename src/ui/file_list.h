@@ -12,7 +12,8 @@ namespace ui {
 // The file list of the standard file dialog, in two columns: the matching
 // files, the subdirectories (shown as "docs/") and "..". A double click
 // chooses any entry, Enter a directory entry; choosing sends
-// chooseCommand(). Enter on a file is left to the dialog. onFocusChanged
+// chooseCommand(). Enter on a file is left to the dialog. A typed character
+// moves to the next entry starting with it. onFocusChanged
 // hears of every move, of a click on an entry and of the list taking the
 // focus, so that whoever shows the entry always shows the highlighted one.
 class FileList : public ListViewer {
@@ -41,6 +42,9 @@ class FileList : public ListViewer {
 
   private:
     void tellEntry();
+    // Moves to the next entry (wrapping) whose name starts with `letter`,
+    // letters compared without case; false when there is none.
+    bool jumpTo(char32_t letter);
     // The entry of that name, or 0.
     std::size_t indexOf(const std::string& name) const;
 

@@ -144,6 +144,28 @@ TEST_F(FileDialogTest, TypingInTheNameLineReplacesWhatTheDialogPutThere) {
     EXPECT_EQ(d.nameLine()->text(), "c");
 }
 
+// In the list a typed letter finds an entry; it never reaches a hot letter.
+TEST_F(FileDialogTest, ALetterTypedInTheListMovesToTheNextEntryStartingWithIt) {
+    file("apple");
+    file("bee");
+    file("Bob");
+    dir("docs");
+    load("*.*");
+    send(Event::key(kb::Tab));
+    ASSERT_EQ(listed(), (std::vector<std::string>{"Bob", "apple", "bee", "docs/", ".."}));
+    EXPECT_EQ(send(Event::key(ui::charCode('b'))).type, ui::EventType::Nothing);
+    EXPECT_EQ(d.nameLine()->text(), "bee");
+    send(Event::key(ui::charCode('b')));
+    EXPECT_EQ(d.nameLine()->text(), "Bob");
+    send(Event::key(ui::charCode('d')));
+    EXPECT_EQ(d.nameLine()->text(), "docs/*.*");
+    EXPECT_EQ(send(Event::key(ui::charCode('z'))).type, ui::EventType::Nothing);
+    EXPECT_EQ(d.nameLine()->text(), "docs/*.*");
+    send(Event::key(kb::AltC));  // Alt keys still reach the buttons
+    EXPECT_TRUE(d.modalEnded());
+    EXPECT_EQ(d.endCommand(), ui::cmCancel);
+}
+
 TEST_F(FileDialogTest, ChoosingADirectoryListsItAndTheParentEntryGoesBack) {
     dir("docs");
     file("docs/inner.txt");
