@@ -204,6 +204,11 @@ bool TakeSetting(const std::string& word, Arguments& a) {
     return true;
 }
 
+// True for option letters that only say how to decrypt: -m, -p and -d.
+bool OnlyDecryptionLetters(const std::string& letters) {
+    return AllOf(letters, "mpd");
+}
+
 }  // namespace
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
@@ -221,10 +226,17 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
             continue;
         }
         // One word of option letters, first; after it only -o and -u are
-        // options, so that a user id or file name may start with "-".
+        // options, so that a user id or file name may start with "-". The
+        // decryption options may also stand one to a word ("-m -p -d FILE",
+        // as the shell writes them).
         if (w.size() > 1 && w[0] == '-' && w != "-o" && w != "-u") {
             a.letters = w.substr(1);
             ++i;
+            while (i < args.size() && OnlyDecryptionLetters(a.letters) && args[i].size() > 1 &&
+                   args[i][0] == '-' && OnlyDecryptionLetters(args[i].substr(1))) {
+                a.letters += args[i].substr(1);
+                ++i;
+            }
         }
         break;
     }

@@ -51,8 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         Line{{"-o", "out", "msg.pgp"}, Action::Decrypt, {"msg.pgp"}, std::nullopt, "out"},
         Line{{"msg.pgp"}, Action::Decrypt, {"msg.pgp"}},
         Line{{"-mp", "msg.pgp"}, Action::Decrypt, {"msg.pgp"}},
-        // After the first argument a word starting with "-" is a word.
-        Line{{"-m", "-p"}, Action::Decrypt, {"-p"}},
+        // The decryption options one to a word, as the shell writes them.
+        Line{{"-m", "-p", "-d", "/docs/letter.pgp"}, Action::Decrypt, {"/docs/letter.pgp"}},
+        Line{{"-p", "-d", "/docs/letter.pgp"}, Action::Decrypt, {"/docs/letter.pgp"}},
+        // Otherwise a word after the first argument starting with "-" is a word.
+        Line{{"-m", "-x"}, Action::Decrypt, {"-x"}},
+        Line{{"-ea", "-m", "bob"}, Action::Encrypt, {"-m", "bob"}},
         Line{{"-kv", "-dash user"}, Action::KeyView, {"-dash user"}},
         // Key commands: the words before the keyring are the user id.
         Line{{"-kvv", "Alice", "Smith", "/keys/pubring.pgp"},
@@ -179,6 +183,17 @@ TEST(ArgumentSettings, ClearSigIsTakenBothWays) {
     EXPECT_EQ(ParseArguments({"+clearsig=off", "-sta", "f"}).clearSig, false);
     EXPECT_EQ(ParseArguments({"+clearsig=on", "-sta", "f"}).clearSig, true);
     EXPECT_EQ(ParseArguments({"-sta", "f"}).clearSig, std::nullopt);
+}
+
+TEST(DecryptionOptions, OneToAWordSetTheirFlags) {
+    Arguments a = ParseArguments({"-m", "-p", "-d", "letter.pgp"});
+    EXPECT_TRUE(a.showPager);
+    EXPECT_TRUE(a.keepName);
+    EXPECT_TRUE(a.keepSignature);
+    a = ParseArguments({"-d", "letter.pgp"});
+    EXPECT_FALSE(a.showPager);
+    EXPECT_FALSE(a.keepName);
+    EXPECT_TRUE(a.keepSignature);
 }
 
 }  // namespace
