@@ -92,10 +92,26 @@ std::string DefaultKeyDir() {
     return ".";
 }
 
+namespace {
+
+// Removes the private home. An agent that is still going down may write into
+// it after a first sweep (under load it can take a while), so the sweep is
+// repeated until the home is gone, for a few seconds at the most.
+void RemoveHome(const std::string& home) {
+    for (int i = 0; i < 300; ++i) {
+        ::nftw(home.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        if (!PathExists(home))
+            return;
+        ::usleep(10000);
+    }
+}
+
+}  // namespace
+
 Session::~Session() {
     if (!home_.empty()) {
         stopAgent();
-        ::nftw(home_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        RemoveHome(home_);
     }
     if (lockFd_ >= 0)
         ::close(lockFd_);
@@ -133,7 +149,7 @@ bool AskAgentToEnd(const std::string& socketPath) {
     }
     ::close(fd);
     // The agent removes its socket as it ends.
-    for (int i = 0; asked && i < 200 && PathExists(socketPath); ++i)
+    for (int i = 0; asked && i < 800 && PathExists(socketPath); ++i)
         ::usleep(2500);
     return asked;
 }
