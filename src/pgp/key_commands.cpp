@@ -292,19 +292,28 @@ bool Revoke(Context& c, const KeyEntry& key) {
     return c.session.gpg(Rings::Public).run(import).ok();
 }
 
-}  // namespace
-
-int KeyDisable(Context& c) {
-    std::vector<KeyEntry> keys;
+// The key that the command's user id names, shown, in a public keyring that
+// can be written; nullptr (with the reason said) otherwise.
+const KeyEntry* FindKeyToChange(Context& c, std::vector<KeyEntry>& keys) {
     const KeyEntry* key = FindKey(c, keys, false);
     if (key == nullptr)
-        return kFailure;
+        return nullptr;
     ShowKeyLine(c.terminal, *key);
     std::string error;
     if (!c.session.checkWritable(c.session.pubringPath(), error)) {
         c.terminal.say(error);
-        return kFailure;
+        return nullptr;
     }
+    return key;
+}
+
+}  // namespace
+
+int KeyDisable(Context& c) {
+    std::vector<KeyEntry> keys;
+    const KeyEntry* key = FindKeyToChange(c, keys);
+    if (key == nullptr)
+        return kFailure;
     if (c.session.hasSecret(key->fingerprint) && !key->revoked()) {
         if (c.terminal.confirm("Do you want to revoke your own key permanently")) {
             if (!Revoke(c, *key)) {
@@ -391,15 +400,10 @@ bool ChangePassphrase(Context& c, const KeyEntry& key, std::string& passphrase) 
 
 int KeyEdit(Context& c) {
     std::vector<KeyEntry> keys;
-    const KeyEntry* key = FindKey(c, keys, false);
+    const KeyEntry* key = FindKeyToChange(c, keys);
     if (key == nullptr)
         return kFailure;
-    ShowKeyLine(c.terminal, *key);
     std::string error;
-    if (!c.session.checkWritable(c.session.pubringPath(), error)) {
-        c.terminal.say(error);
-        return kFailure;
-    }
     if (!c.session.hasSecret(key->fingerprint))
         return EditTrust(c, *key);
     if (!c.session.checkWritable(c.session.secringPath(), error) || !Sync(c)) {
