@@ -80,9 +80,35 @@ int PassphrasePipe(const std::vector<std::string>& passphrases) {
     return pass[0];
 }
 
-// In the child: the environment and user of the run, then exec pgp.
-[[noreturn]] void ExecPgp(const std::string& cwd, const std::vector<std::string>& args,
-                          const PgpOptions& options, int passFd) {
+// A copy of the built pgp in a directory that every user can enter, removed
+// when the test program ends: the build may lie under a home that only its
+// owner can enter, and some runs are another user's.
+class SharedPgpCopy {
+  public:
+    SharedPgpCopy() : dir_(MakeTempDir("pgpbin-")) {
+        ::chmod(dir_.c_str(), 0755);
+        WriteFile(path(), ReadFile(std::string(TAMBRILO_BIN_DIR) + "/pgp"));
+        ::chmod(path().c_str(), 0755);
+    }
+    ~SharedPgpCopy() { RemoveTree(dir_); }
+    std::string path() const { return dir_ + "/pgp"; }
+
+  private:
+    std::string dir_;
+};
+
+// The pgp that a run as `uid` starts.
+std::string PgpProgramFor(uid_t uid) {
+    if (uid == 0)
+        return std::string(TAMBRILO_BIN_DIR) + "/pgp";
+    static const SharedPgpCopy copy;
+    return copy.path();
+}
+
+// In the child: the environment and user of the run, then exec `program`.
+[[noreturn]] void ExecPgp(const std::string& program, const std::string& cwd,
+                          const std::vector<std::string>& args, const PgpOptions& options,
+                          int passFd) {
     if (::chdir(cwd.c_str()) != 0)
         ::_exit(126);
     ::unsetenv("PGPPATH");
@@ -100,7 +126,7 @@ int PassphrasePipe(const std::vector<std::string>& passphrases) {
         if (::setgid(options.uid) != 0 || ::setuid(options.uid) != 0)
             ::_exit(125);
     }
-    std::vector<std::string> argv{std::string(TAMBRILO_BIN_DIR) + "/pgp"};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     auto a = Argv(argv);
     ::execv(a[0], a.data());
@@ -181,11 +207,12 @@ std::string Snapshot(const std::string& dir) {
 
 LivePgp::LivePgp(const std::string& cwd, const std::vector<std::string>& args,
                  const PgpOptions& options) {
+    const std::string program = PgpProgramFor(options.uid);
     int passFd = PassphrasePipe(options.passphrases);
     winsize size{25, 80, 0, 0};
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0)
-        ExecPgp(cwd, args, options, passFd);
+        ExecPgp(program, cwd, args, options, passFd);
     if (passFd >= 0)
         ::close(passFd);
     if (pid_ < 0)
@@ -270,6 +297,7 @@ FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string
     WriteFile(scratch + "/in", input);
     PgpOptions options;
     options.passphrases = passphrases;
+    const std::string program = PgpProgramFor(options.uid);
     int passFd = PassphrasePipe(passphrases);
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -278,7 +306,7 @@ FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string
         int out = ::open((scratch + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = ::open((scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
-        ExecPgp(cwd, args, options, passFd);
+        ExecPgp(program, cwd, args, options, passFd);
     }
     if (passFd >= 0)
         ::close(passFd);
