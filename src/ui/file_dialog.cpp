@@ -32,7 +32,6 @@ FileDialog::FileDialog(std::string_view wildcard, std::string_view title,
     : Dialog({15, 1, 64, 20}, title), historyId_(historyId), wildcard_(wildcard) {
     setCentred(true);
     name_ = add<InputLine>(Rect{3, 3, 31, 4}, nameCapacity);
-    name_->setSelectOnFocus(true);  // a name typed replaces the wildcard or entry shown
     add<Label>(Rect{2, 2, 7, 3}, nameLabel, name_);
     add<History>(Rect{31, 3, 34, 4}, name_, historyId_);
     auto* bar = add<ScrollBar>(Rect{3, 14, 34, 15});

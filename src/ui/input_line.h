@@ -15,9 +15,10 @@ namespace ui {
 // Keys: characters, Home, End, Left, Right, Backspace, Del, Ins (insert or
 // overwrite). Its record field is its text (std::string).
 //
-// With selectOnFocus set, the whole text is selected when the line is loaded
-// or takes the focus, as a name put there for the user to replace: the next
-// character typed (or Backspace, Del) replaces it, a cursor key keeps it.
+// The whole text is selected when the line is loaded or takes the focus, as
+// a text put there for the user to replace: the next character typed (or
+// Backspace, Del) replaces it, a cursor key keeps it. setSelectOnFocus(false)
+// turns that off.
 class InputLine : public View {
   public:
     InputLine(const Rect& bounds, std::size_t capacity);
@@ -54,7 +55,7 @@ class InputLine : public View {
     std::size_t cursor_ = 0;  // bytes
     std::size_t first_ = 0;   // first byte shown
     bool insert_ = true;
-    bool selectOnFocus_ = false;
+    bool selectOnFocus_ = true;
     bool selected_ = false;  // the whole text
 };
 

@@ -90,7 +90,7 @@ TEST_F(DirectorySetupTest, OkKeepsWhatWasTypedWithoutValidation) {
         b.pushText("/new/pgp/");
         b.pushKey(kb::Tab);
         Erase(b);
-        b.pushKey(kb::Tab);
+        b.pushKeys({kb::Tab, kb::End});  // the loaded name stays: "2" goes behind it
         b.pushText("2");
         b.pushKeys({kb::Tab, kb::Enter});
     });
@@ -105,7 +105,8 @@ TEST_F(DirectorySetupTest, SettingOfFullLengthIsReadBackWholeAndTakesNoMore) {
     const std::string full = "/" + std::string(SettingLength - 1, 'd');
     Settings.DirectoryData = {full, "/keys", "pgp"};
     Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
-        b.pushText("x");  // refused: the line is full
+        b.pushKey(kb::End);  // keep the loaded text rather than type over it
+        b.pushText("x");     // refused: the line is full
         b.pushKeys({kb::Tab, kb::Tab, kb::Tab, kb::Enter});
     });
     EXPECT_EQ(Settings.DirectoryData.PgpDir, full);

@@ -145,6 +145,7 @@ TEST_F(DialogTest, DataRecordRoundTripsInInsertionOrder) {
     EXPECT_EQ(line->text(), "/var/tmp");
     key(kb::Down);
     d.setCurrent(line);
+    key(kb::End);  // the loaded text stays: typing goes behind it
     key(ui::charCode('x'));
     EXPECT_EQ(d.getData(), (ui::DataRecord{std::uint16_t{5}, std::string("/var/tmpx")}));
     EXPECT_THROW(d.setData({std::string("/"), std::uint16_t{1}}), std::invalid_argument);

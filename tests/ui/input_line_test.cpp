@@ -25,6 +25,7 @@ class InputLineTyping : public testing::TestWithParam<Typing> {};
 TEST_P(InputLineTyping, KeepsBytesWithinCapacity) {
     const Typing& t = GetParam();
     ui::InputLine line({0, 0, 8, 1}, t.capacity);
+    line.setSelectOnFocus(false);  // editing the text, not replacing it
     line.setText(t.start);
     for (Event e : t.keys) {
         line.handleEvent(e);
@@ -119,7 +120,6 @@ class InputLineSelecting : public testing::TestWithParam<Selecting> {};
 
 TEST_P(InputLineSelecting, TheLoadedTextGoesAtTheFirstEditButNotAtACursorKey) {
     ui::InputLine line({0, 0, 12, 1}, 20);
-    line.setSelectOnFocus(true);
     std::size_t next = 0;
     line.setData(ui::DataRecord{std::string("*.*")}, next);
     EXPECT_TRUE(line.allSelected());
@@ -139,15 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Selecting{"LeftKeeps", {Event::key(kb::Left), Event::key(kb::Back)}, "**"}),
     [](const testing::TestParamInfo<Selecting>& p) { return std::string(p.param.name); });
 
-TEST(InputLine, SelectsOnFocusOnlyWhenAskedAndOnlyWhileFocused) {
+TEST(InputLine, SelectsOnFocusUnlessToldNotToAndOnlyWhileFocused) {
     ui::InputLine plain({0, 0, 12, 1}, 20);
+    plain.setSelectOnFocus(false);
     std::size_t next = 0;
     plain.setData(ui::DataRecord{std::string("abc")}, next);
     plain.focusChanged(true);
     EXPECT_FALSE(plain.allSelected());
 
     ui::InputLine line({0, 0, 12, 1}, 20);
-    line.setSelectOnFocus(true);
     line.setText("abc");
     line.focusChanged(false);
     EXPECT_FALSE(line.allSelected());

@@ -141,6 +141,7 @@ TEST(History, DownInTheLineOpensThePickListAndChoosingFillsTheLine) {
     d.focusFirst();
     backend.pushText("new");
     backend.pushKeys({kb::Down, kb::Down, kb::Down, kb::Enter});  // "new", "/old/two", "/old/one"
+    backend.pushKey(kb::End);  // the chosen entry is selected: End keeps it
     backend.pushText("!");
     backend.pushKey(kb::AltO);
     EXPECT_EQ(app.execView(&d), ui::cmOK);

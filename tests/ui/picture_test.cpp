@@ -70,7 +70,8 @@ TEST(Picture, ColoursOfTheColourScheme) {
     EXPECT_EQ(colourAt(1, 1), 0x70) << "dialog background";
     EXPECT_EQ(colourAt(0, 0), 0x7F) << "active frame";
     EXPECT_EQ(colourAt(3, 0), 0x7A) << "close icon";
-    EXPECT_EQ(colourAt(3, 3), 0x1F) << "input line";
+    EXPECT_EQ(colourAt(3, 3), 0x2F) << "input line: the loaded text, selected";
+    EXPECT_EQ(colourAt(12, 3), 0x1F) << "input line";
     EXPECT_EQ(colourAt(2, 2), 0x7F) << "label of the focused line";
     EXPECT_EQ(colourAt(21, 5), 0x20) << "button face";
     EXPECT_EQ(colourAt(21, 6), 0x70) << "button shadow";
