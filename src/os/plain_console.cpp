@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "util/utf8.h"
+
 namespace os {
 namespace {
 
@@ -16,60 +18,6 @@ namespace {
 constexpr int SequenceTimeoutMs = 25;
 // No key sequence of a terminal is longer than this.
 constexpr int LongestSequence = 32;
-
-constexpr char32_t Replacement = 0xFFFD;
-constexpr char32_t ControlPictures = 0x2400;
-constexpr char32_t DeletePicture = 0x2421;
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes the UTF-8 character at text[at]; returns its length, or 0 when the
-// bytes there are not a valid, shortest-form character.
-std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, least = 0x80, c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, least = 0x800, c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, least = 0x10000, c = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-    return (c < least || c > 0x10FFFF || surrogate) ? 0 : length;
-}
 
 // Reads one byte, waiting at most timeoutMs (< 0: without limit). False on
 // timeout, end of input or error.
@@ -212,23 +160,15 @@ std::string VisibleText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        char32_t c = 0;
-        const std::size_t length = DecodeUtf8(text, at, c);
-        if (length == 0) {
-            AppendUtf8(out, Replacement);
-            ++at;
-            continue;
-        }
-        if (c < 0x20) {
-            AppendUtf8(out, ControlPictures + c);
-        } else if (c == 0x7F) {
-            AppendUtf8(out, DeletePicture);
-        } else if (c >= 0x80 && c <= 0x9F) {
-            AppendUtf8(out, Replacement);
+        const util::utf8::Decoded d = util::utf8::decode(text, at);
+        if (!d.valid) {
+            out += util::utf8::encode(util::utf8::replacement);
+        } else if (const char32_t shown = util::utf8::visibleControl(d.ch); shown != d.ch) {
+            out += util::utf8::encode(shown);
         } else {
-            out.append(text.substr(at, length));
+            out.append(text.substr(at, d.length));
         }
-        at += length;
+        at += d.length;
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #include "ui/canvas.h"
 
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -29,7 +29,7 @@ int Canvas::text(int x, int y, std::string_view utf8, Attr a) {
 int Canvas::hotText(int x, int y, std::string_view text, Attr normal, Attr hot) {
     bool inHot = false;
     for (std::size_t at = 0; at < text.size();) {
-        const utf8::Decoded d = utf8::decode(text, at);
+        const util::utf8::Decoded d = util::utf8::decode(text, at);
         at += d.length;
         if (d.ch == U'~') {
             inHot = !inHot;

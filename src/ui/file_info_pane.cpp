@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "ui/path_name.h"
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -21,18 +21,19 @@ constexpr std::string_view ellipsis = "…";
 
 // The first `cells` characters of the text; a cut one ends in "…".
 std::string fitStart(std::string_view text, std::size_t cells) {
-    if (utf8::length(text) <= cells)
+    if (util::utf8::length(text) <= cells)
         return std::string(text);
-    return std::string(text.substr(0, utf8::offsetOf(text, cells - 1))) + std::string(ellipsis);
+    return std::string(text.substr(0, util::utf8::offsetOf(text, cells - 1))) +
+           std::string(ellipsis);
 }
 
 // The last `cells` characters; a cut one begins with "…".
 std::string fitEnd(std::string_view text, std::size_t cells) {
-    const std::size_t length = utf8::length(text);
+    const std::size_t length = util::utf8::length(text);
     if (length <= cells)
         return std::string(text);
     return std::string(ellipsis) +
-           std::string(text.substr(utf8::offsetOf(text, length - cells + 1)));
+           std::string(text.substr(util::utf8::offsetOf(text, length - cells + 1)));
 }
 
 std::string dateText(std::time_t t) {
@@ -67,7 +68,7 @@ std::string FileInfoPane::entryText() const {
         return text;
     const std::string size =
         details_->directory ? std::string(directoryText) : std::to_string(details_->size);
-    const std::size_t used = utf8::length(text) + static_cast<std::size_t>(nameColumn);
+    const std::size_t used = util::utf8::length(text) + static_cast<std::size_t>(nameColumn);
     const std::size_t sizeAt = static_cast<std::size_t>(sizeRight) - size.size();
     text.append(sizeAt > used ? sizeAt - used : 1, ' ');
     text += size;

@@ -1,7 +1,7 @@
 #include "ui/hot_text.h"
 
 #include "ui/keys.h"
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -25,12 +25,12 @@ char32_t hotChar(std::string_view text) {
     const std::size_t open = text.find('~');
     if (open == std::string_view::npos || open + 1 >= text.size())
         return 0;
-    const utf8::Decoded d = utf8::decode(text, open + 1);
+    const util::utf8::Decoded d = util::utf8::decode(text, open + 1);
     return d.ch == U'~' ? 0 : d.ch;
 }
 
 int hotTextWidth(std::string_view text) {
-    return static_cast<int>(utf8::length(stripHot(text)));
+    return static_cast<int>(util::utf8::length(stripHot(text)));
 }
 
 bool isAltHotKey(std::string_view text, const Event& event) {

@@ -1,6 +1,6 @@
 #include "ui/input_line.h"
 
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -19,7 +19,7 @@ InputLine::InputLine(const Rect& bounds, std::size_t capacity) : View(bounds), c
 }
 
 void InputLine::setText(std::string_view text) {
-    text_.assign(text.substr(0, utf8::fitBytes(text, capacity_)));
+    text_.assign(text.substr(0, util::utf8::fitBytes(text, capacity_)));
     first_ = 0;
     moveTo(text_.size());
     selected_ = selectOnFocus_ && focused() && !text_.empty();
@@ -35,8 +35,8 @@ void InputLine::scrollToCursor() {
         first_ = cursor_;
     const std::size_t room = visibleCells() > 1 ? static_cast<std::size_t>(visibleCells() - 1) : 0;
     while (first_ < cursor_ &&
-           utf8::length(std::string_view(text_).substr(first_, cursor_ - first_)) > room) {
-        first_ = utf8::next(text_, first_);
+           util::utf8::length(std::string_view(text_).substr(first_, cursor_ - first_)) > room) {
+        first_ = util::utf8::next(text_, first_);
     }
 }
 
@@ -49,21 +49,21 @@ void InputLine::draw(Canvas& canvas) const {
                 selected_ && focused() ? canvas.attr(Role::InputSelected) : a);
     if (first_ > 0)
         canvas.put(0, 0, U'◄', arrow);
-    const std::size_t shown = utf8::length(std::string_view(text_).substr(first_));
+    const std::size_t shown = util::utf8::length(std::string_view(text_).substr(first_));
     if (shown > static_cast<std::size_t>(visibleCells()))
         canvas.put(width() - 1, 0, U'►', arrow);
 }
 
 std::optional<Point> InputLine::cursor() const {
-    const auto cells = utf8::length(std::string_view(text_).substr(first_, cursor_ - first_));
+    const auto cells = util::utf8::length(std::string_view(text_).substr(first_, cursor_ - first_));
     return Point{1 + static_cast<int>(cells), 0};
 }
 
 bool InputLine::typeChar(char32_t ch) {
     dropSelected();
-    const std::string bytes = utf8::encode(ch);
+    const std::string bytes = util::utf8::encode(ch);
     const std::size_t replaced =
-        !insert_ && cursor_ < text_.size() ? utf8::next(text_, cursor_) - cursor_ : 0;
+        !insert_ && cursor_ < text_.size() ? util::utf8::next(text_, cursor_) - cursor_ : 0;
     if (text_.size() - replaced + bytes.size() > capacity_)
         return false;  // refused
     text_.replace(cursor_, replaced, bytes);
@@ -89,10 +89,10 @@ bool InputLine::editKey(KeyCode key) {
         selected_ = false;
     switch (key) {
         case kb::Left:
-            moveTo(utf8::prev(text_, cursor_));
+            moveTo(util::utf8::prev(text_, cursor_));
             return true;
         case kb::Right:
-            moveTo(utf8::next(text_, cursor_));
+            moveTo(util::utf8::next(text_, cursor_));
             return true;
         case kb::Home:
             moveTo(0);
@@ -102,14 +102,14 @@ bool InputLine::editKey(KeyCode key) {
             return true;
         case kb::Back:
             if (cursor_ > 0) {
-                const std::size_t from = utf8::prev(text_, cursor_);
+                const std::size_t from = util::utf8::prev(text_, cursor_);
                 text_.erase(from, cursor_ - from);
                 moveTo(from);
             }
             return true;
         case kb::Del:
             if (cursor_ < text_.size())
-                text_.erase(cursor_, utf8::next(text_, cursor_) - cursor_);
+                text_.erase(cursor_, util::utf8::next(text_, cursor_) - cursor_);
             scrollToCursor();
             return true;
         case kb::Ins:
@@ -125,7 +125,7 @@ void InputLine::handleEvent(Event& event) {
         selected_ = false;
         const int x = toLocal(event.mouse).x - 1;
         const std::size_t skip = x > 0 ? static_cast<std::size_t>(x) : 0;
-        moveTo(first_ + utf8::offsetOf(std::string_view(text_).substr(first_), skip));
+        moveTo(first_ + util::utf8::offsetOf(std::string_view(text_).substr(first_), skip));
         event.clear();
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -54,7 +54,7 @@ void MemoryBackend::pushKeys(std::initializer_list<KeyCode> keys) {
 
 void MemoryBackend::pushText(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        const utf8::Decoded d = utf8::decode(text, at);
+        const util::utf8::Decoded d = util::utf8::decode(text, at);
         at += d.length;
         if (d.ch < 0x80) {
             pushKey(charCode(static_cast<char>(d.ch)));
@@ -92,7 +92,7 @@ std::vector<std::string> renderText(const ScreenBuffer& screen, const Rect& area
     for (int y = r.top; y < r.bottom; ++y) {
         std::string line;
         for (int x = r.left; x < r.right; ++x)
-            line += utf8::encode(screen.at(x, y).ch);
+            line += util::utf8::encode(screen.at(x, y).ch);
         lines.push_back(std::move(line));
     }
     return lines;

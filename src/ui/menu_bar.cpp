@@ -4,7 +4,7 @@
 
 #include "ui/application.h"
 #include "ui/hot_text.h"
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -213,7 +213,7 @@ Rect MenuBox::boundsFor(const Menu& menu, int x, int y) {
             continue;
         int w = hotTextWidth(item.text);
         if (!item.keyText.empty())
-            w += 2 + static_cast<int>(utf8::length(item.keyText));
+            w += 2 + static_cast<int>(util::utf8::length(item.keyText));
         content = std::max(content, w);
     }
     return {x, y, x + content + 4, y + static_cast<int>(menu.items.size()) + 2};
@@ -279,7 +279,8 @@ void MenuBox::draw(Canvas& canvas) const {
         canvas.fill({1, y, w - 1, y + 1}, U' ', a);
         canvas.hotText(2, y, item.text, a, hot);
         if (!item.keyText.empty())
-            canvas.text(w - 2 - static_cast<int>(utf8::length(item.keyText)), y, item.keyText, a);
+            canvas.text(w - 2 - static_cast<int>(util::utf8::length(item.keyText)), y, item.keyText,
+                        a);
     }
 }
 

@@ -1,23 +1,15 @@
 #include "ui/screen_buffer.h"
 
 #include "ui/char_width.h"
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
-namespace {
-
-constexpr char32_t replacement = U'\uFFFD';
-
-}  // namespace
+using util::utf8::replacement;
 
 char32_t displayable(char32_t ch) {
-    if (ch < 0x20)
-        return U'\u2400' + ch;  // the control pictures ␀ to ␟
-    if (ch == 0x7F)
-        return U'\u2421';  // ␡
-    if (ch >= 0x80 && ch < 0xA0)
-        return replacement;
+    if (const char32_t shown = util::utf8::visibleControl(ch); shown != ch)
+        return shown;
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
         return replacement;
     if ((ch & 0xFFFE) == 0xFFFE || (ch >= 0xFDD0 && ch <= 0xFDEF))
@@ -43,7 +35,7 @@ void ScreenBuffer::put(int x, int y, char32_t ch, std::uint8_t colour, std::uint
 int ScreenBuffer::putText(int x, int y, std::string_view utf8, std::uint8_t colour,
                           std::uint8_t st) {
     for (std::size_t at = 0; at < utf8.size();) {
-        const utf8::Decoded d = utf8::decode(utf8, at);
+        const util::utf8::Decoded d = util::utf8::decode(utf8, at);
         put(x++, y, d.valid ? d.ch : replacement, colour, st);
         at += d.length;
     }

@@ -1,6 +1,6 @@
 #include "ui/static_text.h"
 
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -9,7 +9,7 @@ StaticText::StaticText(const Rect& bounds, std::string_view text) : View(bounds)
 namespace {
 
 std::size_t cells(std::string_view s) {
-    return utf8::length(s);
+    return util::utf8::length(s);
 }
 
 // Appends the words of one paragraph, breaking at blanks; a word longer
@@ -25,7 +25,7 @@ void wrapParagraph(std::string_view para, std::size_t width, std::vector<std::st
         while (cells(word) > width) {
             if (!line.empty())
                 out.push_back(std::move(line)), line.clear();
-            const std::size_t cut = utf8::offsetOf(word, width);
+            const std::size_t cut = util::utf8::offsetOf(word, width);
             out.emplace_back(word.substr(0, cut));
             word.remove_prefix(cut);
         }

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -185,7 +185,7 @@ std::size_t decodeHighByte(std::span<const TerminalInput> batch, std::size_t pos
     for (std::size_t i = pos; i < batch.size() && i < pos + 4 && isByte(batch[i]); ++i) {
         bytes.push_back(static_cast<char>(batch[i].code));
     }
-    const utf8::Decoded decoded = utf8::decode(bytes, 0);
+    const util::utf8::Decoded decoded = util::utf8::decode(bytes, 0);
     if (decoded.valid) {
         out.push_back({0, decoded.ch});
         return pos + decoded.length;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -16,7 +16,7 @@ constexpr Lines singleLines{U'┌', U'┐', U'└', U'┘', U'─', U'│'};
 
 // The first `cells` characters of a text.
 std::string_view cut(std::string_view text, std::size_t cells) {
-    return text.substr(0, utf8::offsetOf(text, cells));
+    return text.substr(0, util::utf8::offsetOf(text, cells));
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void Frame::draw(Canvas& canvas) const {
         const int room = w - margin - 4;
         if (room > 0) {
             const std::string_view title = cut(window->title(), static_cast<std::size_t>(room));
-            const int len = static_cast<int>(utf8::length(title)) + 2;
+            const int len = static_cast<int>(util::utf8::length(title)) + 2;
             const int x = std::clamp((w - len) / 2, margin, w - 2 - len);
             canvas.put(x, 0, U' ', a);
             canvas.put(canvas.text(x + 1, 0, title, a), 0, U' ', a);

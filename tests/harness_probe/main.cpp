@@ -17,7 +17,7 @@
 
 #include "ui/ncurses_backend.h"
 #include "ui/screen_mode.h"
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/input_line.h"
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST_P(InputLineTyping, KeepsBytesWithinCapacity) {
     }
     EXPECT_EQ(line.text(), t.expected);
     EXPECT_LE(line.text().size(), t.capacity);
-    EXPECT_EQ(ui::utf8::fitBytes(line.text(), line.text().size()), line.text().size());
+    EXPECT_EQ(util::utf8::fitBytes(line.text(), line.text().size()), line.text().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,7 +87,7 @@ TEST(InputLine, ScrollsToKeepTheCursorInViewAndShowsArrows) {
         line.draw(c);
         std::string out;
         for (int x = 0; x < 6; ++x)
-            out += ui::utf8::encode(s.at(x, 0).ch);
+            out += util::utf8::encode(s.at(x, 0).ch);
         return out;
     };
     EXPECT_EQ(draw(), "◄fgh  ");

@@ -3,7 +3,7 @@
 #include "ui/keys.h"
 #include "ui/memory_backend.h"
 #include "ui/screen_buffer.h"
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -51,13 +51,13 @@ TEST(ScreenBuffer, EachBadByteIsOneCellAndTextIsClipped) {
 
 TEST(Utf8, FitBytesNeverSplitsASequence) {
     const std::string s = "ab\xC3\xA4\xE2\x82\xAC";  // a b ä €
-    EXPECT_EQ(ui::utf8::fitBytes(s, 2), 2u);
-    EXPECT_EQ(ui::utf8::fitBytes(s, 3), 2u);
-    EXPECT_EQ(ui::utf8::fitBytes(s, 4), 4u);
-    EXPECT_EQ(ui::utf8::fitBytes(s, 6), 4u);
-    EXPECT_EQ(ui::utf8::fitBytes(s, 7), 7u);
-    EXPECT_EQ(ui::utf8::length(s), 4u);
-    EXPECT_EQ(ui::utf8::prev(s, 7), 4u);
+    EXPECT_EQ(util::utf8::fitBytes(s, 2), 2u);
+    EXPECT_EQ(util::utf8::fitBytes(s, 3), 2u);
+    EXPECT_EQ(util::utf8::fitBytes(s, 4), 4u);
+    EXPECT_EQ(util::utf8::fitBytes(s, 6), 4u);
+    EXPECT_EQ(util::utf8::fitBytes(s, 7), 7u);
+    EXPECT_EQ(util::utf8::length(s), 4u);
+    EXPECT_EQ(util::utf8::prev(s, 7), 4u);
 }
 
 TEST(Keys, BiosCodes) {

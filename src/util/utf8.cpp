@@ -1,6 +1,6 @@
-#include "ui/utf8.h"
+#include "util/utf8.h"
 
-namespace ui::utf8 {
+namespace util::utf8 {
 
 namespace {
 
@@ -28,18 +28,18 @@ Decoded decode(std::string_view s, std::size_t pos) {
     } else if ((b0 & 0xF8u) == 0xF0u) {
         len = 4, cp = b0 & 0x07u, min = 0x10000;
     } else {
-        return {U'\uFFFD', 1, false};
+        return {replacement, 1, false};
     }
     if (pos + len > s.size())
-        return {U'\uFFFD', 1, false};
+        return {replacement, 1, false};
     for (std::size_t i = 1; i < len; ++i) {
         const unsigned b = byteAt(s, pos + i);
         if (!continuation(b))
-            return {U'\uFFFD', 1, false};
+            return {replacement, 1, false};
         cp = (cp << 6) | (b & 0x3Fu);
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return {U'\uFFFD', 1, false};
+        return {replacement, 1, false};
     return {cp, len, true};
 }
 
@@ -100,4 +100,14 @@ std::size_t offsetOf(std::string_view s, std::size_t index) {
     return at;
 }
 
-}  // namespace ui::utf8
+char32_t visibleControl(char32_t ch) {
+    if (ch < 0x20)
+        return U'\u2400' + ch;
+    if (ch == 0x7F)
+        return U'\u2421';
+    if (ch >= 0x80 && ch < 0xA0)
+        return replacement;
+    return ch;
+}
+
+}  // namespace util::utf8

@@ -4,11 +4,14 @@
 #include <string>
 #include <string_view>
 
-// UTF-8 walking for the layer's texts. A malformed byte counts as one
-// character of its own, so every position a function returns lies on a
-// character boundary and no valid sequence is ever split.
+// UTF-8 walking. A malformed byte counts as one character of its own, so
+// every position a function returns lies on a character boundary and no valid
+// sequence is ever split.
 
-namespace ui::utf8 {
+namespace util::utf8 {
+
+// Stands for a malformed byte and for characters that must not be shown.
+inline constexpr char32_t replacement = U'\uFFFD';
 
 struct Decoded {
     char32_t ch = 0;         // U+FFFD for a malformed byte
@@ -30,4 +33,10 @@ std::size_t fitBytes(std::string_view s, std::size_t capacity);
 // Byte position of the character with the given index (or s.size()).
 std::size_t offsetOf(std::string_view s, std::size_t index);
 
-}  // namespace ui::utf8
+// What is shown for a control character, so that text read from outside can
+// never send one to the terminal: the control pictures ␀ to ␟ for C0, ␡ for
+// DEL, the replacement character for C1. Any other character is returned as
+// it is.
+char32_t visibleControl(char32_t ch);
+
+}  // namespace util::utf8
