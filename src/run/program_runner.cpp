@@ -1,14 +1,12 @@
 #include "run/program_runner.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "os/current_dir.h"
 #include "os/dos_error.h"
+#include "os/environment.h"
 #include "os/spawn.h"
 #include "run/arguments.h"
 #include "run/screen_handover.h"
@@ -28,7 +26,6 @@ constexpr const char* NoMemoryText = "There doesn't seem to be enough memory to 
 constexpr const char* NoMemoryRemoveText = ", please remove some";
 constexpr const char* NoMemoryTsrText = "TSR's or load them high if you have a 386 or better.";
 
-constexpr const char* CommandInterpreter = "SHELL";
 constexpr const char* CommandSwitch = "-c";
 
 constexpr int FileNotFound = 2;
@@ -58,22 +55,14 @@ std::vector<std::string> ErrorLines(int number, const std::string& name) {
     }
 }
 
-std::string CurrentDirectory() {
-    std::vector<char> path(PATH_MAX);
-    return getcwd(path.data(), path.size()) != nullptr ? std::string(path.data()) : std::string();
-}
-
 // Changes the current directory; returns the DOS number of the failure, 0 on
 // success. A directory that cannot be found is "path not found", and a path
 // holding a NUL byte names no directory.
 int ChangeDirectory(const std::string& path) {
-    if (path.find('\0') != std::string::npos) {
-        return PathNotFound;
-    }
-    if (chdir(path.c_str()) == 0) {
+    const int err = os::changeDirectory(path);
+    if (err == 0) {
         return 0;
     }
-    const int err = errno;
     if (err == ENOENT || err == ENOTDIR) {
         return PathNotFound;
     }
@@ -102,7 +91,7 @@ class PgpRun {
 };
 
 void PgpRun::run() {
-    const std::string remembered = CurrentDirectory();
+    const std::string remembered = os::currentDirectory();
     SaveScreen();
     RunnerConsole().clear();
     RunnerConsole().writeLine(arguments_);
@@ -179,8 +168,7 @@ void RunCommand(std::string_view commandLine) {
     // Mouse reports already on their way when the mouse was switched off
     // would otherwise reach the child as keys.
     FlushKeyboard();
-    const char* shell = std::getenv(CommandInterpreter);
-    const std::string program = shell != nullptr ? shell : "";
+    const std::string program = os::environmentVariable(CommandInterpreter).value_or("");
     const std::vector<std::string> words = {CommandSwitch, command};
     if (PlainLoadAndRun()) {
         os::LoadAndRun(program, words);

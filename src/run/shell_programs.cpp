@@ -1,15 +1,13 @@
 #include "run/shell_programs.h"
 
-#include <cstdlib>
-
+#include "os/environment.h"
 #include "run/program_runner.h"
 #include "settings/settings.h"
 
 namespace tambrilo {
 
 void RunDosShell() {
-    const char* shell = std::getenv("SHELL");
-    RunCommand(shell != nullptr ? shell : "");
+    RunCommand(os::environmentVariable(CommandInterpreter).value_or(""));
 }
 
 bool RunMessageEditor() {

@@ -1,7 +1,6 @@
 #include "settings/settings.h"
 
-#include <cstdlib>
-
+#include "os/environment.h"
 #include "settings/config_file.h"
 #include "util/file_exists.h"
 #include "util/strip_trailing_separator.h"
@@ -20,9 +19,8 @@ namespace {
 bool ShellDirStandsForPgpDir = false;
 
 // The value of an environment variable; empty when it is unset.
-std::string_view Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string_view() : std::string_view(value);
+std::string Environment(const char* name) {
+    return os::environmentVariable(name).value_or(std::string());
 }
 
 // The stored setting after removing one trailing "/", in place.
@@ -55,8 +53,8 @@ std::string GetPgpDir() {
     if (const std::string& stored = Stripped(Settings.DirectoryData.PgpDir); !stored.empty()) {
         return stored;
     }
-    if (const std::string_view pgpPath = Environment("PGPPATH"); !pgpPath.empty()) {
-        return std::string(pgpPath);
+    if (std::string pgpPath = Environment("PGPPATH"); !pgpPath.empty()) {
+        return pgpPath;
     }
     PgpDirFound = ShellDirStandsForPgpDir;
     return GetShellDir();
@@ -73,8 +71,8 @@ std::string GetSwapDir() {
     if (const std::string& stored = Stripped(Settings.SwapData.SwapDir); !stored.empty()) {
         return stored;
     }
-    if (const std::string_view temp = Environment("TEMP"); !temp.empty()) {
-        return std::string(temp);
+    if (std::string temp = Environment("TEMP"); !temp.empty()) {
+        return temp;
     }
     return ".";
 }
