@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "os/terminal_restore.h"
+#include "os/write_all.h"
 
 namespace os {
 namespace {
@@ -79,19 +80,7 @@ void fatalRuntimeError(int number, const char* what) {
     }
     report += '\n';
     // One write straight to the descriptor: nothing buffered is left behind by _exit.
-    const char* data = report.data();
-    std::size_t left = report.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    writeAll(STDERR_FILENO, report);
     ::_exit(number);
 }
 

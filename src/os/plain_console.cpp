@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "os/write_all.h"
 #include "util/utf8.h"
 
 namespace os {
@@ -217,17 +218,7 @@ void TerminalConsole::flushKeyboard() {
 }
 
 void TerminalConsole::send(const std::string& bytes) const {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t wrote = write(output_, bytes.data() + sent, bytes.size() - sent);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return;
-        }
-        sent += static_cast<std::size_t>(wrote);
-    }
+    writeAll(output_, bytes);
 }
 
 PlainConsole& StandardConsole() {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "os/write_all.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
 #include "pgp/text.h"
@@ -78,15 +79,7 @@ bool OutputAllowed(Context& c, const std::string& output, const std::string& inp
 }
 
 bool WriteStandardOutput(std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(1, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
+    return os::writeAll(STDOUT_FILENO, data);
 }
 
 std::optional<std::string> AskUserId(Context& c, const std::string& prompt) {

@@ -9,25 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "os/write_all.h"
+
 namespace pgp {
 
 namespace {
 
 std::string Reason(const std::string& path) {
     return path + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 mode_t CurrentUmask() {
@@ -183,7 +172,7 @@ PendingFile::~PendingFile() {
 }
 
 bool PendingFile::write(std::string_view data) {
-    if (!WriteAll(fd_, data)) {
+    if (!os::writeAll(fd_, data)) {
         error_ = Reason(target_);
         return false;
     }
@@ -277,7 +266,7 @@ bool WipeFile(const std::string& path, std::string& error) {
     bool ok = true;
     while (ok && left > 0) {
         size_t n = static_cast<size_t>(std::min<off_t>(left, static_cast<off_t>(zeros.size())));
-        ok = WriteAll(fd, std::string_view(zeros.data(), n));
+        ok = os::writeAll(fd, std::string_view(zeros.data(), n));
         left -= static_cast<off_t>(n);
     }
     ok = ok && ::fsync(fd) == 0;

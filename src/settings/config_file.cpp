@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "os/dos_error.h"
+#include "os/write_all.h"
 #include "settings/config_format.h"
 #include "settings/date_stamp.h"
 
@@ -83,20 +84,6 @@ mode_t ModeForNewFile(const std::string& target) {
     return info.st_mode & 07777;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Writes `bytes` with `mode` to a new file beside `target` and flushes it to
 // disk; returns its name. On failure the new file is removed and the program ends.
 std::string WriteFileBeside(const std::string& target, mode_t mode, std::string_view bytes) {
@@ -105,7 +92,7 @@ std::string WriteFileBeside(const std::string& target, mode_t mode, std::string_
     if (fd < 0) {
         Fail("cannot create a new configuration file beside", target, errno, os::Operation::Write);
     }
-    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, mode) == 0 && os::writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     const bool closed = ::close(fd) == 0;
     if (written && !closed) {
