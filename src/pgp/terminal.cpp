@@ -97,7 +97,8 @@ std::optional<std::string> Terminal::readHidden(std::string_view prompt) {
     int fd = tty();
     if (fd < 0)
         return std::nullopt;
-    WriteFd(fd, prompt);
+    // Echo goes off before the prompt appears, so that nothing typed once the
+    // prompt can be seen (or typed ahead of it) is shown.
     termios saved{};
     bool canHide = ::tcgetattr(fd, &saved) == 0;
     if (canHide) {
@@ -106,6 +107,7 @@ std::optional<std::string> Terminal::readHidden(std::string_view prompt) {
         SetEchoRestore(fd, &saved);
         ::tcsetattr(fd, TCSANOW, &quiet);
     }
+    WriteFd(fd, prompt);
     auto line = readLine(fd);
     if (canHide) {
         ::tcsetattr(fd, TCSANOW, &saved);
