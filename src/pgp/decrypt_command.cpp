@@ -3,7 +3,7 @@
 
 #include "pgp/commands.h"
 #include "pgp/files.h"
-#include "pgp/packets.h"
+#include "openpgp/packets.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -21,7 +21,7 @@ constexpr std::string_view kArmourLead = "-----BEGIN PGP ";
 // The kind of a PGP file from its start: armour by its header line and the
 // first packet inside it, binary data by its first packet.
 Kind KindOf(std::string_view start, bool& encrypted) {
-    int tag = FirstPacketTag(start);
+    int tag = openpgp::FirstPacketTag(start);
     size_t at = start.find(kArmourLead);
     if (at != std::string_view::npos) {
         std::string_view header = start.substr(at, start.find('\n', at) - at);
@@ -31,7 +31,7 @@ Kind KindOf(std::string_view start, bool& encrypted) {
             StartsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
             return Kind::Keys;
         }
-        tag = FirstArmouredTag(start.substr(at));
+        tag = openpgp::FirstArmouredTag(start.substr(at));
     }
     encrypted = tag == kPublicKeyEncTag || tag == kSymKeyEncTag;
     if (tag == 5 || tag == 6)
@@ -48,7 +48,7 @@ Kind KindOf(std::string_view start, bool& encrypted) {
 // first armour line on when text comes before the armour.
 std::optional<std::string> StartOf(const std::string& file, std::string& error) {
     auto start = ReadPart(file, 0, kStartSize, error);
-    if (!start || start->find(kArmourLead) != std::string::npos || FirstPacketTag(*start) >= 0)
+    if (!start || start->find(kArmourLead) != std::string::npos || openpgp::FirstPacketTag(*start) >= 0)
         return start;
     if (auto at = FindInFile(file, kArmourLead))
         return ReadPart(file, *at, kStartSize, error);

@@ -2,7 +2,7 @@
 
 #include "pgp/commands.h"
 #include "pgp/files.h"
-#include "pgp/packets.h"
+#include "openpgp/packets.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -94,10 +94,10 @@ void ReportImport(Context& c, const GpgOutcome& out) {
 }
 
 int CountVersion3(const std::string& data) {
-    std::string binary = LooksArmoured(data) ? Dearmour(data).value_or("") : data;
-    auto blocks = SplitKeyBlocks(binary);
+    std::string binary = openpgp::LooksArmoured(data) ? openpgp::Dearmour(data).value_or("") : data;
+    auto blocks = openpgp::SplitKeyBlocks(binary);
     int n = 0;
-    for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{})
+    for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{})
         n += b.version < 4;
     return n;
 }
@@ -126,9 +126,9 @@ int AddKeys(Context& c, const std::string& data, bool toSecret) {
     }
     int secretAdded = 0;
     if (toSecret) {
-        std::string binary = LooksArmoured(data) ? Dearmour(data).value_or("") : data;
-        auto blocks = SplitKeyBlocks(binary);
-        for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{}) {
+        std::string binary = openpgp::LooksArmoured(data) ? openpgp::Dearmour(data).value_or("") : data;
+        auto blocks = openpgp::SplitKeyBlocks(binary);
+        for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
             if (!b.secret || b.version < 4)
                 continue;
             std::string block = binary.substr(b.offset, b.length);
@@ -504,7 +504,7 @@ int KeyExtract(Context& c) {
                 data = b.bytes;
         }
         if (c.args.armour)
-            data = Armour(data, "PRIVATE KEY BLOCK");
+            data = openpgp::Armour(data, "PRIVATE KEY BLOCK");
     } else {
         GpgJob job;
         job.args = {"--export", key->fingerprint};

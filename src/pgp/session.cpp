@@ -17,7 +17,7 @@
 
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
-#include "pgp/packets.h"
+#include "openpgp/packets.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -69,7 +69,7 @@ bool WritePlain(const std::string& path, std::string_view data) {
 // The version-3 blocks of `before` that `after` no longer holds, appended:
 // GnuPG cannot read them, and a keyring never loses one.
 std::string KeepVersion3(const std::string& before, const std::string& after) {
-    auto old = SplitKeyBlocks(before);
+    auto old = openpgp::SplitKeyBlocks(before);
     if (!old)
         return after;
     std::string out = after;
@@ -183,7 +183,7 @@ bool Session::readKeyring(const std::string& path, std::string& data, int& v3, s
     data = std::move(*got);
     if (data.empty())
         return true;
-    auto blocks = SplitKeyBlocks(data);
+    auto blocks = openpgp::SplitKeyBlocks(data);
     if (!blocks) {
         error = "The keyring " + path + " is damaged or not a keyring; it is left as it is.";
         return false;
@@ -323,8 +323,8 @@ bool AssignFingerprints(std::vector<SecretBlock>& blocks, std::string_view listi
 
 void Session::splitSecret() {
     secret_.emplace();
-    auto blocks = SplitKeyBlocks(secOriginal_);
-    for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{})
+    auto blocks = openpgp::SplitKeyBlocks(secOriginal_);
+    for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{})
         secret_->push_back({secOriginal_.substr(b.offset, b.length), "", b.version});
 }
 

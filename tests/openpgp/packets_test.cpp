@@ -1,7 +1,7 @@
 // Splitting keyring files by their packet headers, in both header formats,
 // and surviving data that is cut short or is not OpenPGP at all.
 
-#include "pgp/packets.h"
+#include "openpgp/packets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pgp {
+namespace openpgp {
 namespace {
 
 constexpr int kSecretKey = 5, kPublicKey = 6, kUserId = 13, kSignature = 2, kSubKey = 14;
@@ -153,4 +153,4 @@ TEST(Armour, RoundTripsAndIsFoundInText) {
 }
 
 }  // namespace
-}  // namespace pgp
+}  // namespace openpgp

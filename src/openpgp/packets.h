@@ -11,7 +11,7 @@
 // keys are of version 3 (PGP 2), and to undo or add ASCII armour. Nothing here
 // looks inside a packet beyond the key packet's version byte.
 
-namespace pgp {
+namespace openpgp {
 
 struct KeyBlock {
     size_t offset = 0;
@@ -36,4 +36,4 @@ std::string Armour(std::string_view binary, std::string_view kind);
 // only the start of it (the rest may be missing); -1 when there is none.
 int FirstArmouredTag(std::string_view text);
 
-}  // namespace pgp
+}  // namespace openpgp

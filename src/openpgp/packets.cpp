@@ -1,11 +1,9 @@
-#include "pgp/packets.h"
+#include "openpgp/packets.h"
 
 #include <algorithm>
 #include <array>
 
-#include "pgp/text.h"
-
-namespace pgp {
+namespace openpgp {
 
 namespace {
 
@@ -243,4 +241,4 @@ int FirstArmouredTag(std::string_view text) {
     return FirstPacketTag(Base64Decode(start.substr(0, start.find("-----"))));
 }
 
-}  // namespace pgp
+}  // namespace openpgp
