@@ -45,8 +45,8 @@ TKeyInsertion InsertChosenKeys(const TKeyList& list, std::size_t row, TKeyWord w
             one = KeyIdWord(list.keys()[key].keyId);
         } else {
             const auto& ids = list.keys()[key].userIds;
-            const std::string& id = marked ? (ids.empty() ? std::string() : ids[0])
-                                           : list.userIdOf(row);
+            const std::string& id =
+                marked ? (ids.empty() ? std::string() : ids[0]) : list.userIdOf(row);
             if (!Typeable(id))
                 return {std::string(lineText), UntypeableText};
             one = QuoteFileName(id);

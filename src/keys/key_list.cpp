@@ -69,7 +69,8 @@ TKeyList TKeyList::Load(const std::string& path, std::int64_t now) {
     if (!in)
         return TKeyList({}, NoKeysText + path + NoFileText, now);
     try {
-        const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string data{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
         openpgp::KeyringContents ring = openpgp::ReadKeyring(data);
         std::string message = Message(path, ring);
         return TKeyList(std::move(ring.keys), std::move(message), now);
@@ -123,8 +124,7 @@ std::string TKeyList::rowText(std::size_t row, int userIdCells) const {
     const openpgp::KeyEntry& key = keys_[r.key];
     std::string text{marks_[r.key] ? '*' : ' ', flag(key), ' '};
     text += Fitted(userIdOf(row), userIdCells) + " " + openpgp::KeyIdHex(key.keyId) + " " +
-            Fitted(openpgp::AlgorithmName(key.algorithm), AlgorithmCells) + " " +
-            Date(key.created);
+            Fitted(openpgp::AlgorithmName(key.algorithm), AlgorithmCells) + " " + Date(key.created);
     return text;
 }
 

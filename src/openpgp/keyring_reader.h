@@ -29,10 +29,10 @@ struct KeyEntry {
     int version = 0;
     bool secret = false;
     KeyAlgorithm algorithm;
-    std::int64_t created = 0;               // seconds since 1970, UTC
-    std::optional<std::int64_t> expires;    // the moment it expires, if it does
-    bool revoked = false;                   // a revocation of the primary key
-    std::vector<std::string> userIds;       // the primary one first; raw bytes
+    std::int64_t created = 0;             // seconds since 1970, UTC
+    std::optional<std::int64_t> expires;  // the moment it expires, if it does
+    bool revoked = false;                 // a revocation of the primary key
+    std::vector<std::string> userIds;     // the primary one first; raw bytes
 
     bool expiredAt(std::int64_t now) const { return expires && *expires <= now; }
 };

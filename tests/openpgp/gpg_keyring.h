@@ -43,13 +43,14 @@ class GnuPGHome {
         Gpg("--quick-add-uid alice@example.org 'Alice Second <alice2@example.org>'");
         Gpg("--quick-set-primary-uid alice@example.org 'Alice Second <alice2@example.org>'");
         Gpg(gen + "'Rob Rsa <rob@example.org>' rsa1024 default 0");
-        Gpg("--faked-system-time 20200101T000000" + gen + "'Old Key <old@example.org>' ed25519 sign 1d");
+        Gpg("--faked-system-time 20200101T000000" + gen +
+            "'Old Key <old@example.org>' ed25519 sign 1d");
         Gpg(gen + "'Rev Oked <rev@example.org>' ed25519 sign 0");
         const std::string fpr = Field(Gpg("--with-colons --fingerprint rev@example.org"), "fpr", 9);
         // GnuPG keeps a revocation certificate for each new key, its armour
         // line guarded by a colon.
-        Capture("sed 's/^:-----/-----/' " + home_.path() + "/openpgp-revocs.d/" + fpr +
-                ".rev > " + home_ / "rev.asc");
+        Capture("sed 's/^:-----/-----/' " + home_.path() + "/openpgp-revocs.d/" + fpr + ".rev > " +
+                home_ / "rev.asc");
         Gpg("--import " + home_ / "rev.asc");
     }
     ~GnuPGHome() { Capture("GNUPGHOME=" + home_.path() + " gpgconf --kill gpg-agent 2>/dev/null"); }

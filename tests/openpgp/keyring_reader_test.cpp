@@ -33,8 +33,14 @@ std::vector<Listed> ListedByGnuPG(const std::string& colons) {
         for (std::string field; std::getline(fields, field, ':');)
             f.push_back(field);
         if (f.size() > 16 && (f[0] == "pub" || f[0] == "sec")) {
-            Listed k{f[4], f[1], f[3], f[2], f[16], std::stoll(f[5]),
-                     f[6].empty() ? 0 : std::stoll(f[6]), {}};
+            Listed k{f[4],
+                     f[1],
+                     f[3],
+                     f[2],
+                     f[16],
+                     std::stoll(f[5]),
+                     f[6].empty() ? 0 : std::stoll(f[6]),
+                     {}};
             keys.push_back(k);
         } else if (f.size() > 9 && f[0] == "uid" && !keys.empty()) {
             keys.back().userIds.push_back(f[9]);
@@ -91,9 +97,8 @@ TEST_F(GnuPGKeyring, NamesAlgorithmsAndDatesAsListed) {
     const KeyringContents ring = ReadKeyring(home_->Gpg("--export"));
     ASSERT_EQ(ring.keys.size(), 4u);
     EXPECT_EQ(AlgorithmName(ring.keys[0].algorithm), "ed25519");
-    EXPECT_EQ(ring.keys[0].userIds,
-              (std::vector<std::string>{"Alice Second <alice2@example.org>",
-                                        "Alice Ed <alice@example.org>"}));
+    EXPECT_EQ(ring.keys[0].userIds, (std::vector<std::string>{"Alice Second <alice2@example.org>",
+                                                              "Alice Ed <alice@example.org>"}));
     EXPECT_EQ(AlgorithmName(ring.keys[1].algorithm), "RSA 1024");
     EXPECT_TRUE(ring.keys[2].expiredAt(1577923200));  // 2020-01-02, a day after its making
     EXPECT_FALSE(ring.keys[2].expiredAt(1577923199));
@@ -131,8 +136,9 @@ TEST(Version3Keys, KeyIdIsTheModulusLowBits) {
         int bits;
     };
     const Case cases[] = {
-        {"public, old header", OldPacket(kPublicKey, V3KeyBody(0x1122334455667788, k1995, 0)) +
-                                   OldPacket(kUserId, "Phil <phil@example.org>", 1),
+        {"public, old header",
+         OldPacket(kPublicKey, V3KeyBody(0x1122334455667788, k1995, 0)) +
+             OldPacket(kUserId, "Phil <phil@example.org>", 1),
          0x1122334455667788, false, std::nullopt, 1024},
         {"secret, four-byte length",
          OldPacket(kSecretKey, V3KeyBody(0xA1B2C3D4E5F60718, k1995, 0, 64) + "secret part", 4) +
@@ -161,10 +167,10 @@ TEST(Version3Keys, KeyIdIsTheModulusLowBits) {
 TEST(Version3Keys, RevocationCertificateMarksTheKey) {
     const std::string revocation =
         Bytes({3, 5, 0x20}) + BigEndian(k1995, 4) + BigEndian(0x1122334455667788, 8) + "\x01\x01";
-    const std::string ring = OldPacket(kPublicKey, V3KeyBody(0x1122334455667788, k1995, 0)) +
-                             OldPacket(kSignature, revocation + Bytes({0, 0}) + BigEndian(8, 2) +
-                                                       Bytes({0xff})) +
-                             OldPacket(kUserId, "Phil", 1);
+    const std::string ring =
+        OldPacket(kPublicKey, V3KeyBody(0x1122334455667788, k1995, 0)) +
+        OldPacket(kSignature, revocation + Bytes({0, 0}) + BigEndian(8, 2) + Bytes({0xff})) +
+        OldPacket(kUserId, "Phil", 1);
     const KeyringContents read = ReadKeyring(ring);
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_TRUE(read.keys[0].revoked);
@@ -213,7 +219,8 @@ TEST(HostileKeyrings, DamageStopsTheListingWhereItIs) {
         {"header cut short", Bytes({0xc6, 0xe0})},
         {"not a packet", "plain text"},
         {"key packet too short", OldPacket(kPublicKey, key.substr(3, 12))},
-        {"MPI longer than the packet", OldPacket(kPublicKey, Bytes({3, 0, 0, 0, 0, 0, 0, 1, 0xff, 0xff}))},
+        {"MPI longer than the packet",
+         OldPacket(kPublicKey, Bytes({3, 0, 0, 0, 0, 0, 0, 1, 0xff, 0xff}))},
         {"unknown key version", OldPacket(kPublicKey, Bytes({9, 1, 2, 3, 4}))},
         {"partial chunk past the end", Bytes({0xcd, 0xe5}) + "abc"},
     };
@@ -235,7 +242,8 @@ TEST(HostileKeyrings, NothingReadableGivesNoKeys) {
 
 TEST(PacketLengths, PartialBodiesAreJoinedAndIndeterminateRunsToTheEnd) {
     // A user id of 5 bytes sent as a 2-byte partial chunk, a 1-byte one and a final 2.
-    const std::string partial = Bytes({0xcd, 0xe1}) + "Ph" + Bytes({0xe0}) + "i" + Bytes({2}) + "l!";
+    const std::string partial =
+        Bytes({0xcd, 0xe1}) + "Ph" + Bytes({0xe0}) + "i" + Bytes({2}) + "l!";
     const std::string indeterminate = Bytes({0x80 | (kUserId << 2) | 3}) + "Last one";
     const KeyringContents read =
         ReadKeyring(OldPacket(kPublicKey, V3KeyBody(5, k1995, 0)) + partial + indeterminate);
@@ -255,10 +263,10 @@ TEST(Version4Keys, SelfSignatureGivesExpiryAndPrimaryUserId) {
     const std::string other = NewPacket(
         kSignature, V4Signature(0x10, Subpacket(25, "\x01") + Subpacket(9, BigEndian(5, 4)),
                                 Subpacket(16, BigEndian(id + 1, 8))));
-    const std::string ring = NewPacket(kPublicKey, body) + NewPacket(kUserId, "first") +
-                             selfSig(k1995, Subpacket(9, BigEndian(100, 4))) + other +
-                             NewPacket(kUserId, "second") +
-                             selfSig(k1995 + 1, Subpacket(25, "\x01") + Subpacket(9, BigEndian(200, 4)));
+    const std::string ring =
+        NewPacket(kPublicKey, body) + NewPacket(kUserId, "first") +
+        selfSig(k1995, Subpacket(9, BigEndian(100, 4))) + other + NewPacket(kUserId, "second") +
+        selfSig(k1995 + 1, Subpacket(25, "\x01") + Subpacket(9, BigEndian(200, 4)));
     const KeyringContents read = ReadKeyring(ring);
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_EQ(read.keys[0].userIds, (std::vector<std::string>{"second", "first"}));

@@ -40,8 +40,8 @@ inline std::string NewPacket(int tag, const std::string& body) {
     if (n < 192) {
         p += static_cast<char>(n);
     } else if (n < 8384) {
-        p += Bytes({static_cast<unsigned>(((n - 192) >> 8) + 192),
-                    static_cast<unsigned>(n - 192) & 0xff});
+        p += Bytes(
+            {static_cast<unsigned>(((n - 192) >> 8) + 192), static_cast<unsigned>(n - 192) & 0xff});
     } else {
         p += "\xff" + BigEndian(n, 4);
     }
@@ -65,8 +65,8 @@ inline std::string V3KeyBody(std::uint64_t keyId, std::uint32_t created, int val
 inline std::string V4Ed25519Body(std::uint32_t created, std::uint64_t seed) {
     const std::string oid = "\x2B\x06\x01\x04\x01\xDA\x47\x0F\x01";
     std::string point = "\x40" + std::string(24, '\x33') + BigEndian(seed, 8);
-    return Bytes({4}) + BigEndian(created, 4) + Bytes({22}) +
-           static_cast<char>(oid.size()) + oid + BigEndian(263, 2) + point;
+    return Bytes({4}) + BigEndian(created, 4) + Bytes({22}) + static_cast<char>(oid.size()) + oid +
+           BigEndian(263, 2) + point;
 }
 
 // A version-4 signature body with the given hashed and unhashed subpackets
