@@ -51,8 +51,8 @@ const std::string& Keyring() {
         std::string script;
         for (int h = 0; h < Homes; ++h) {
             const std::string home = work + "/" + std::to_string(h);
-            script += "GNUPGHOME=" + home + " gpg --batch --gen-key " + home +
-                      "/params 2>/dev/null & ";
+            script +=
+                "GNUPGHOME=" + home + " gpg --batch --gen-key " + home + "/params 2>/dev/null & ";
         }
         script += "wait; ";
         for (int h = 0; h < Homes; ++h) {
@@ -97,9 +97,9 @@ void GpgListKeysWithColons(benchmark::State& state) {
     fs::remove_all(home);
     fs::create_directories(home);
     fs::permissions(home, fs::perms::owner_all);
-    const std::string command = Shell("GNUPGHOME=" + home +
-                                      " gpg --batch --no-default-keyring --keyring " + Keyring() +
-                                      " --list-keys --with-colons > /dev/null 2>&1");
+    const std::string command =
+        Shell("GNUPGHOME=" + home + " gpg --batch --no-default-keyring --keyring " + Keyring() +
+              " --list-keys --with-colons > /dev/null 2>&1");
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("gpg failed");

@@ -36,7 +36,8 @@ bool TKeyInputLine::pickKey() {
     ui::Application* app = application();
     if (app == nullptr)
         return false;
-    TKeyListDialog dialog(TKeyList::Load(keyringFile_(), std::time(nullptr)), several_);
+    const std::string keyring = keyringFile_();
+    TKeyListDialog dialog(TKeyList::Load(keyring, std::time(nullptr)), keyring, several_);
     const bool chosen = app->execView(&dialog) == ui::cmOK && dialog.chosen().has_value();
     focus();
     if (!chosen)

@@ -8,13 +8,13 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* Title = "Keys";
+constexpr const char* TitlePrefix = "Keys of ";
 constexpr const char* SearchText = "Search: ";
 constexpr const char* HelpText = "Enter key id  Alt-U user id  Esc cancel  R revoked E expired";
 constexpr const char* MarkHelpText =
     "Enter key id  Alt-U user id  Ins mark  Esc cancel  R revoked E expired";
 constexpr const char* NoMatchText = "No key holds ";
-constexpr int UserIdCells = 33;
+constexpr int UserIdCells = 32;  // a blank before the scroll bar
 
 }  // namespace
 
@@ -96,8 +96,8 @@ class TKeyListView : public ui::ListViewer {
     bool several_;
 };
 
-TKeyListDialog::TKeyListDialog(TKeyList list, bool several)
-    : ui::Dialog({0, 0, 78, 21}, Title), list_(std::move(list)) {
+TKeyListDialog::TKeyListDialog(TKeyList list, std::string_view keyring, bool several)
+    : ui::Dialog({0, 0, 78, 21}, TitlePrefix + std::string(keyring)), list_(std::move(list)) {
     setCentred(true);
     search_ = add<ui::StaticText>(ui::Rect{2, 1, 76, 2}, SearchText);
     auto* bar = add<ui::ScrollBar>(ui::Rect{76, 2, 77, 16});

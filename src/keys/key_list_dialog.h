@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "keys/key_insertion.h"
 #include "keys/key_list.h"
@@ -21,7 +22,8 @@ class TKeyListView;
 // focused row's user id is shown whole. Esc cancels.
 class TKeyListDialog : public ui::Dialog {
   public:
-    TKeyListDialog(TKeyList list, bool several);
+    // `keyring`: the file the list was read from, for the title.
+    TKeyListDialog(TKeyList list, std::string_view keyring, bool several);
 
     const TKeyList& list() const { return list_; }
     std::size_t focusedRow() const;

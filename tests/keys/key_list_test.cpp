@@ -348,8 +348,7 @@ TEST_F(KeyListDialogTest, ListShowsRowsSafelyAndTheStatusLineOffersF3OnlyOnKeyLi
     ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_NE(onLine.find("F3 Keys"), std::string::npos) << onLine;
     EXPECT_EQ(onRadio.find("F3"), std::string::npos) << onRadio;
-    EXPECT_NE(withList.find("Carol ␛[31mRed␛[0m <carol@example 0123456789ABCDEF"),
-              std::string::npos)
+    EXPECT_NE(withList.find("Carol ␛[31mRed␛[0m <carol@exampl 0123456789ABCDEF"), std::string::npos)
         << withList;
     EXPECT_EQ(withList.find('\x1b'), std::string::npos);
     EXPECT_TRUE(starts.empty());
@@ -358,7 +357,7 @@ TEST_F(KeyListDialogTest, ListShowsRowsSafelyAndTheStatusLineOffersF3OnlyOnKeyLi
 TEST_F(KeyListDialogTest, ReadAgainAtEachOpeningAndNeverWritten) {
     std::string missing, filtered;
     std::filesystem::remove(PublicRingPath());
-    backend.pushKeys({kb::F3});
+    backend.pushClick({3, 24});  // the status line's "F3 Keys"
     Steps({[&] {
                missing = ScreenText();
                Write(PublicRingPath(), PublicKeys);
@@ -377,6 +376,60 @@ TEST_F(KeyListDialogTest, ReadAgainAtEachOpeningAndNeverWritten) {
     EXPECT_EQ(EncryptData.Recipients, "0xAAAABBBBCCCCDDDD");
     std::ifstream in(PublicRingPath(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), PublicKeys);
+}
+
+TEST_F(KeyListDialogTest, ListIsDrawnAsItsPicture) {
+    std::vector<std::string> picture;
+    std::string title;
+    bool focusShown = false;
+    backend.pushKeys({kb::F3, kb::Ins, kb::Down});  // Alice marked, the focus on Carol
+    Steps({[&] {
+        const std::vector<std::string> screen = Screen();
+        title = screen[2];
+        picture.assign(screen.begin() + 3, screen.begin() + 23);
+        focusShown = app.screen().at(10, 7).colour != app.screen().at(10, 6).colour;
+        return Keys{kb::Esc, kb::Esc};
+    }});
+    OpenEncryptOptions(app, runner.root() + "/letter.txt");
+    const std::vector<std::string> expected = {
+        "░║ Search:                                                                    ║░",
+        "░║ *  Alice <alice@example.org>        1111222233334444 RSA 1024  1995-01-01 ▲║░",
+        "░║       Alice Work <alice@work.example>                                     ▒║░",
+        "░║  E Bob <bob@example.org>            AAAABBBBCCCCDDDD RSA 1024  1995-01-01 ▒║░",
+        "░║  R Carol ␛[31mRed␛[0m <carol@exampl 0123456789ABCDEF RSA 1024  1995-01-01 ▒║░",
+        "░║                                                                           ▒║░",
+        "░║                                                                           ▒║░",
+        "░║                                                                           ▒║░",
+        "░║                                                                           ▒║░",
+        "░║                                                                           ▒║░",
+        "░║                                                                           ▒║░",
+        "░║                                                                           ▒║░",
+        "░║                                                                           ▒║░",
+        "░║                                                                           ■║░",
+        "░║                                                                           ▼║░",
+        "░║ Carol ␛[31mRed␛[0m <carol@example.org>                                     ║░",
+        "░║                                                                            ║░",
+        "░║                                                                            ║░",
+        "░║ Enter key id  Alt-U user id  Ins mark  Esc cancel  R revoked E expired     ║░",
+        "░╚════════════════════════════════════════════════════════════════════════════╝░",
+    };
+    EXPECT_EQ(picture, expected);
+    EXPECT_NE(title.find(" Keys of " + PublicRingPath() + " "), std::string::npos) << title;
+    EXPECT_TRUE(focusShown);
+}
+
+TEST_F(KeyListDialogTest, UserIdThatCannotGoInLeavesTheLineWithANote) {
+    std::string note;
+    backend.pushText("old");
+    backend.pushKeys({kb::F3, kb::End, kb::AltU});
+    Steps({[&] {
+        note = ScreenText();
+        return Keys{kb::Enter, kb::AltO};
+    }});
+    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    EXPECT_NE(note.find("use the key id"), std::string::npos) << note;
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].args, (Words{"-kr", "old", PublicRingPath()}));
 }
 
 }  // namespace
