@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
 
+#include "keys/trust_db.h"
 #include "util/utf8.h"
 
 namespace tambrilo {
@@ -19,6 +21,7 @@ constexpr const char* PartOnlyText = "Keys up to byte ";
 constexpr const char* PartOnlyOfText = " of ";
 constexpr const char* PartOnlyRestText = " only: the rest is not readable";
 constexpr const char* UserIdIndent = "      ";
+constexpr const char* TrustDbName = "trustdb.gpg";
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -73,14 +76,21 @@ TKeyList TKeyList::Load(const std::string& path, std::int64_t now) {
                                std::istreambuf_iterator<char>()};
         openpgp::KeyringContents ring = openpgp::ReadKeyring(data);
         std::string message = Message(path, ring);
-        return TKeyList(std::move(ring.keys), std::move(message), now);
+        TKeyList list(std::move(ring.keys), std::move(message), now);
+        list.switchOff(
+            SwitchedOffKeys((std::filesystem::path(path).parent_path() / TrustDbName).string()));
+        return list;
     } catch (const std::bad_alloc&) {
         return TKeyList({}, NoKeysText + path + UnreadableFromText + "0", now);
     }
 }
 
 TKeyList::TKeyList(std::vector<openpgp::KeyEntry> keys, std::string message, std::int64_t now)
-    : keys_(std::move(keys)), message_(std::move(message)), now_(now), marks_(keys_.size()) {
+    : keys_(std::move(keys)),
+      message_(std::move(message)),
+      now_(now),
+      marks_(keys_.size()),
+      off_(keys_.size()) {
     searchText_.reserve(keys_.size());
     for (const openpgp::KeyEntry& key : keys_) {
         std::string text = LowerCase(KeyIdWord(key.keyId));
@@ -104,10 +114,17 @@ void TKeyList::setFilter(std::string_view text) {
     }
 }
 
-char TKeyList::flag(const openpgp::KeyEntry& key) const {
-    if (key.revoked)
+void TKeyList::switchOff(const std::unordered_set<std::string>& fingerprints) {
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+        off_[k] = fingerprints.count(keys_[k].fingerprint) > 0;
+}
+
+char TKeyList::flag(std::size_t key) const {
+    if (keys_[key].revoked)
         return 'R';
-    return key.expiredAt(now_) ? 'E' : ' ';
+    if (keys_[key].expiredAt(now_))
+        return 'E';
+    return off_[key] ? 'D' : ' ';
 }
 
 const std::string& TKeyList::userIdOf(std::size_t row) const {
@@ -122,7 +139,7 @@ std::string TKeyList::rowText(std::size_t row, int userIdCells) const {
     if (r.userId > 0)
         return UserIdIndent + userIdOf(row);
     const openpgp::KeyEntry& key = keys_[r.key];
-    std::string text{marks_[r.key] ? '*' : ' ', flag(key), ' '};
+    std::string text{marks_[r.key] ? '*' : ' ', flag(r.key), ' '};
     text += Fitted(userIdOf(row), userIdCells) + " " + openpgp::KeyIdHex(key.keyId) + " " +
             Fitted(openpgp::AlgorithmName(key.algorithm), AlgorithmCells) + " " + Date(key.created);
     return text;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "openpgp/keyring_reader.h"
@@ -21,7 +22,8 @@ class TKeyList {
         std::size_t userId = 0;  // 0: the key's own row, with its primary user id
     };
 
-    // Reads `path`; `now` decides which keys have expired.
+    // Reads `path`, and the trust database beside it for the keys switched
+    // off; `now` decides which keys have expired.
     static TKeyList Load(const std::string& path, std::int64_t now);
     TKeyList(std::vector<openpgp::KeyEntry> keys, std::string message, std::int64_t now);
 
@@ -38,6 +40,9 @@ class TKeyList {
     std::string rowText(std::size_t row, int userIdCells) const;
     const std::string& userIdOf(std::size_t row) const;
 
+    // Flags the keys with these fingerprints as switched off.
+    void switchOff(const std::unordered_set<std::string>& fingerprints);
+
     void toggleMark(std::size_t key);
     bool marked(std::size_t key) const { return marks_[key]; }
     // The marked keys in keyring order.
@@ -46,13 +51,15 @@ class TKeyList {
     bool sharesKeyId(std::size_t key) const;
 
   private:
-    char flag(const openpgp::KeyEntry& key) const;
+    // R revoked, E expired, D switched off (disabled), else a blank.
+    char flag(std::size_t key) const;
 
     std::vector<openpgp::KeyEntry> keys_;
     std::string message_;
     std::int64_t now_;
     std::vector<std::string> searchText_;  // per key: lower-case ids, one per line
     std::vector<bool> marks_;
+    std::vector<bool> off_;
     std::string filter_;
     std::vector<Row> rows_;
 };

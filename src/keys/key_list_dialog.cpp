@@ -10,9 +10,10 @@ namespace {
 
 constexpr const char* TitlePrefix = "Keys of ";
 constexpr const char* SearchText = "Search: ";
-constexpr const char* HelpText = "Enter key id  Alt-U user id  Esc cancel  R revoked E expired";
+constexpr const char* HelpText =
+    "Enter key id  Alt-U user id  Esc cancel   R revoked E expired D off";
 constexpr const char* MarkHelpText =
-    "Enter key id  Alt-U user id  Ins mark  Esc cancel  R revoked E expired";
+    "Enter key id  Alt-U user id  Ins mark   R revoked E expired D off";
 constexpr const char* NoMatchText = "No key holds ";
 constexpr int UserIdCells = 32;  // a blank before the scroll bar
 

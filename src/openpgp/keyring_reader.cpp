@@ -172,19 +172,24 @@ std::uint64_t LastEight(std::string_view bytes) {
     return v;
 }
 
-// The key id of a version 4 to 6 key from its fingerprint over the public part.
-std::uint64_t FingerprintKeyId(int version, std::string_view publicPart) {
+template <std::size_t N>
+std::string AsBytes(const std::array<std::uint8_t, N>& digest) {
+    return std::string(reinterpret_cast<const char*>(digest.data()), N);
+}
+
+// The fingerprint of a version 4 to 6 key, over its public part.
+std::string Fingerprint(int version, std::string_view publicPart) {
     const std::size_t n = publicPart.size();
     if (version == 4) {
         std::string framed{'\x99', static_cast<char>((n >> 8) & 0xff), static_cast<char>(n & 0xff)};
         framed.append(publicPart);
-        return LastEight(std::string_view(reinterpret_cast<const char*>(Sha1(framed).data()), 20));
+        return AsBytes(Sha1(framed));
     }
     std::string framed{version == 5 ? '\x9A' : '\x9B', static_cast<char>((n >> 24) & 0xff),
                        static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 8) & 0xff),
                        static_cast<char>(n & 0xff)};
     framed.append(publicPart);
-    return FirstEight(Sha256(framed).data());
+    return AsBytes(Sha256(framed));
 }
 
 // A primary key packet (public or secret); nothing when it cannot be read.
@@ -223,7 +228,11 @@ std::optional<KeyEntry> ReadKey(std::string_view body, bool secret) {
     }
     if (!c.ok())
         return std::nullopt;
-    key.keyId = FingerprintKeyId(key.version, body.substr(0, publicEnd));
+    key.fingerprint = Fingerprint(key.version, body.substr(0, publicEnd));
+    // Version 4 names a key by the end of its fingerprint, later ones by the start.
+    key.keyId = key.version == 4
+                    ? LastEight(key.fingerprint)
+                    : FirstEight(reinterpret_cast<const std::uint8_t*>(key.fingerprint.data()));
     return key;
 }
 

@@ -26,6 +26,7 @@ std::string AlgorithmName(const KeyAlgorithm& algorithm);
 
 struct KeyEntry {
     std::uint64_t keyId = 0;
+    std::string fingerprint;  // raw bytes: 20 for version 4, 32 later; none for 2 and 3
     int version = 0;
     bool secret = false;
     KeyAlgorithm algorithm;

@@ -16,6 +16,7 @@
 #include "keys/key_user_id_dialog.h"
 #include "keys/sign_key_data.h"
 #include "keys/sign_key_dialog.h"
+#include "openpgp/gpg_keyring.h"
 #include "openpgp/packet_builder.h"
 #include "ui/memory_backend.h"
 #include "util/temp_dir.h"
@@ -114,6 +115,37 @@ TEST(KeyListRows, FileThatGivesNoKeysOrOnlySomeSaysSoInOneLine) {
         const TKeyList list = TKeyList::Load(path, k2000);
         EXPECT_EQ(list.keys().size(), c.keys) << c.what;
         EXPECT_EQ(list.message(), c.message) << c.what;
+    }
+}
+
+// A key switched off with GnuPG shows D; the trust database beside the
+// keyring says so, and a damaged one says nothing.
+TEST(KeyListRows, SwitchedOffKeysFromTheTrustDatabaseBesideTheKeyring) {
+    gpg_keyring::GnuPGHome gpg;
+    gpg.Gpg("--command-fd 0 --edit-key rob@example.org disable save < /dev/null");
+    ::testing_support::TempDir dir;
+    std::ofstream(dir / "pubring.pgp", std::ios::binary) << gpg.Gpg("--export");
+    const std::string trust = gpg_keyring::ReadFile(gpg.dir() / "trustdb.gpg");
+    struct Case {
+        const char* what;
+        std::string trustdb;
+        std::string flags;  // of the four keys
+    };
+    const Case cases[] = {
+        {"as GnuPG wrote it", trust, " DER"},
+        {"cut inside a record", trust.substr(0, trust.size() - 7), " DER"},
+        {"no trust database", "not a trust database at all, but long enough to be one", "  ER"},
+        {"empty", "", "  ER"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "trustdb.gpg", std::ios::binary) << c.trustdb;
+        const TKeyList list = TKeyList::Load(dir / "pubring.pgp", k2000 + 40 * 365 * 86400L);
+        std::string flags;
+        for (std::size_t r = 0; r < list.rows().size(); ++r) {
+            if (list.rows()[r].userId == 0)
+                flags += list.rowText(r, 10)[1];
+        }
+        EXPECT_EQ(flags, c.flags) << c.what;
     }
 }
 
@@ -410,7 +442,7 @@ TEST_F(KeyListDialogTest, ListIsDrawnAsItsPicture) {
         "░║ Carol ␛[31mRed␛[0m <carol@example.org>                                     ║░",
         "░║                                                                            ║░",
         "░║                                                                            ║░",
-        "░║ Enter key id  Alt-U user id  Ins mark  Esc cancel  R revoked E expired     ║░",
+        "░║ Enter key id  Alt-U user id  Ins mark   R revoked E expired D off          ║░",
         "░╚════════════════════════════════════════════════════════════════════════════╝░",
     };
     EXPECT_EQ(picture, expected);

@@ -19,7 +19,7 @@ using namespace packet_builder;
 
 // One key as GnuPG lists it with --with-colons.
 struct Listed {
-    std::string keyId, validity, algorithm, bits, curve;
+    std::string keyId, validity, algorithm, bits, curve, fingerprint;
     std::int64_t created = 0, expires = 0;
     std::vector<std::string> userIds;
 };
@@ -33,20 +33,33 @@ std::vector<Listed> ListedByGnuPG(const std::string& colons) {
         for (std::string field; std::getline(fields, field, ':');)
             f.push_back(field);
         if (f.size() > 16 && (f[0] == "pub" || f[0] == "sec")) {
-            Listed k{f[4],
-                     f[1],
-                     f[3],
-                     f[2],
-                     f[16],
-                     std::stoll(f[5]),
-                     f[6].empty() ? 0 : std::stoll(f[6]),
-                     {}};
+            Listed k;
+            k.keyId = f[4];
+            k.validity = f[1];
+            k.algorithm = f[3];
+            k.bits = f[2];
+            k.curve = f[16];
+            k.created = std::stoll(f[5]);
+            k.expires = f[6].empty() ? 0 : std::stoll(f[6]);
             keys.push_back(k);
+        } else if (f.size() > 9 && f[0] == "fpr" && !keys.empty() &&
+                   keys.back().fingerprint.empty()) {
+            keys.back().fingerprint = f[9];  // the primary key's: it comes first
         } else if (f.size() > 9 && f[0] == "uid" && !keys.empty()) {
             keys.back().userIds.push_back(f[9]);
         }
     }
     return keys;
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        out += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xf];
+        out += kDigits[static_cast<unsigned char>(c) & 0xf];
+    }
+    return out;
 }
 
 class GnuPGKeyring : public ::testing::Test {
@@ -78,6 +91,7 @@ TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
             const Listed& e = expected[i];
             SCOPED_TRACE(e.keyId);
             EXPECT_EQ(KeyIdHex(k.keyId), e.keyId);
+            EXPECT_EQ(Hex(k.fingerprint), e.fingerprint);
             EXPECT_EQ(k.version, 4);
             EXPECT_EQ(k.secret, form.secret);
             EXPECT_EQ(std::to_string(k.algorithm.id), e.algorithm);
