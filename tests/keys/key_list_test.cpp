@@ -301,6 +301,7 @@ TEST_F(KeyListDialogTest, EachLineGetsTheKeyFromTheKeyringItsCommandUses) {
         std::function<void(ui::Application&)> open;
         Words args;
     };
+    // The keys in order; a 0 among them stands for `typed`, typed there.
     auto keys = [](std::initializer_list<ui::KeyCode> codes, std::string typed = "") {
         std::vector<ui::Event> out;
         for (ui::KeyCode k : codes) {
