@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Fuzzes the configuration file reader for a bounded time with libFuzzer and
-# fails on the first crash. The run's inputs stay in build/fuzz/corpus; a crash
-# leaves its input in build/fuzz/ to be turned into a plain test.
+# Fuzzes the readers of outside data for a bounded time with libFuzzer (the
+# configuration file reader, then the keyring reader, each getting half of
+# FUZZ_SECONDS) and fails on the first crash. Each run's inputs stay in
+# build/fuzz/<target>/corpus; a crash leaves its input in build/fuzz/ to be
+# turned into a plain test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
+each=$(( seconds / 2 > 0 ? seconds / 2 : 1 ))
 out=build/fuzz
-mkdir -p "$out/corpus"
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Isrc tests/settings/fuzz/config_reader_fuzz.cpp \
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Isrc)
+
+# fuzz <name> <max_len> <seed corpus> <sources...> [-- <link flags...>]
+fuzz() {
+  local name=$1 max_len=$2 seeds=$3
+  shift 3
+  mkdir -p "$out/$name/corpus"
+  clang++ "${flags[@]}" "$@" -o "$out/$name/$name"
+  "$out/$name/$name" -max_total_time="$each" -max_len="$max_len" -timeout=10 \
+    -artifact_prefix="$out/" -print_final_stats=1 \
+    "$out/$name/corpus" "$seeds"
+}
+
+fuzz config_reader_fuzz 4096 tests/settings/fuzz/corpus \
+  tests/settings/fuzz/config_reader_fuzz.cpp \
   src/settings/config_format.cpp src/settings/store_setting.cpp \
-  src/util/equal_no_case.cpp src/util/utf8_prefix.cpp \
-  -o "$out/config_reader_fuzz"
-"$out/config_reader_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-  -artifact_prefix="$out/" -print_final_stats=1 \
-  "$out/corpus" tests/settings/fuzz/corpus
+  src/util/equal_no_case.cpp src/util/utf8_prefix.cpp
+
+fuzz keyring_reader_fuzz 8192 tests/openpgp/fuzz/corpus \
+  tests/openpgp/fuzz/keyring_reader_fuzz.cpp \
+  src/openpgp/keyring_reader.cpp src/openpgp/packet_reader.cpp src/openpgp/packets.cpp \
+  src/openpgp/key_digest.cpp $(pkg-config --cflags --libs libgcrypt)

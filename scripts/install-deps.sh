@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev                  # unit tests
   libvterm-dev                               # terminal emulator of the test harness
   gnupg                                      # the OpenPGP engine behind our own pgp
+  libgcrypt20-dev                            # fingerprints of the keys listed from a keyring
   clang libclang-rt-14-dev                   # libFuzzer for the configuration reader
   libbenchmark-dev                           # benchmarks
 )

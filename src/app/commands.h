@@ -35,5 +35,6 @@ inline constexpr ui::Command cmViewFile = 123;
 inline constexpr ui::Command cmEditFile = 124;
 inline constexpr ui::Command cmVideoConfig = 125;
 inline constexpr ui::Command cmSwapping = 126;
+// 140 is the key input lines' own (keys/key_input_line.h).
 
 }  // namespace tambrilo

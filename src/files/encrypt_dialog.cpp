@@ -2,10 +2,11 @@
 
 #include "files/encrypt_arguments.h"
 #include "files/file_actions.h"
+#include "keys/key_input_line.h"
+#include "keys/keyring_file.h"
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
-#include "ui/input_line.h"
 #include "ui/label.h"
 #include "ui/static_text.h"
 #include "util/dialog_title.h"
@@ -29,7 +30,8 @@ const std::vector<std::string> FileOptionTexts = {
 
 TEncryptDialog::TEncryptDialog(const std::string& fileName)
     : ui::Dialog({5, 3, 75, 21}, util::DialogTitle(TitlePrefix + fileName)) {
-    auto* recipients = add<ui::InputLine>(ui::Rect{2, 3, 39, 4}, RecipientsLength);
+    auto* recipients = add<TKeyInputLine>(
+        ui::Rect{2, 3, 39, 4}, RecipientsLength, [] { return KeyringFile(PublicKeyring); }, true);
     add<ui::Label>(ui::Rect{2, 2, 22, 3}, "Recipient(s) ~N~ame(s):", recipients);
     auto* kind = add<ui::RadioButtons>(
         ui::Rect{2, 6, 42, 9},

@@ -2,11 +2,11 @@
 
 #include "app/shell_app.h"
 #include "keys/key_arguments.h"
+#include "keys/key_input_line.h"
 #include "keys/key_user_id_data.h"
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
-#include "ui/input_line.h"
 #include "ui/label.h"
 #include "util/dialog_title.h"
 
@@ -19,11 +19,13 @@ constexpr std::size_t UserIdLength = 80;
 
 TKeyUserIdDialog::TKeyUserIdDialog(std::string_view title)
     : ui::Dialog({15, 5, 65, 15}, util::DialogTitle(title)) {
-    auto* userId = add<ui::InputLine>(ui::Rect{2, 3, 48, 4}, UserIdLength);
+    auto* userId = add<TKeyInputLine>(
+        ui::Rect{2, 3, 48, 4}, UserIdLength, [this] { return KeyringFile(keyring_->value()); },
+        false);
     add<ui::Label>(ui::Rect{2, 2, 25, 3}, "~U~serId:", userId);
-    auto* keyring = add<ui::RadioButtons>(
+    keyring_ = add<ui::RadioButtons>(
         ui::Rect{2, 6, 22, 8}, std::vector<std::string>{"~P~ublic keyring", "~S~ecret keyring"});
-    add<ui::Label>(ui::Rect{2, 5, 25, 6}, "~K~eyring:", keyring);
+    add<ui::Label>(ui::Rect{2, 5, 25, 6}, "~K~eyring:", keyring_);
     add<ui::Button>(ui::Rect{38, 5, 48, 7}, "~O~k", ui::cmOK);
     add<ui::Button>(ui::Rect{38, 7, 48, 9}, "~C~ancel", ui::cmCancel);
     focusFirst();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ui/application.h"
+#include "ui/cluster.h"
 #include "ui/dialog.h"
 
 namespace tambrilo {
@@ -14,6 +15,9 @@ namespace tambrilo {
 class TKeyUserIdDialog : public ui::Dialog {
   public:
     explicit TKeyUserIdDialog(std::string_view title);
+
+  private:
+    ui::RadioButtons* keyring_ = nullptr;
 };
 
 // Asks for a user id and a keyring and runs PGP with `option` on them. The

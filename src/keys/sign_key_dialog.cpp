@@ -2,11 +2,12 @@
 
 #include "app/shell_app.h"
 #include "keys/key_arguments.h"
+#include "keys/key_input_line.h"
+#include "keys/keyring_file.h"
 #include "keys/sign_key_data.h"
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
-#include "ui/input_line.h"
 #include "ui/label.h"
 #include "ui/message_box.h"
 #include "util/dialog_title.h"
@@ -21,10 +22,12 @@ class TSignKeyDialog : public ui::Dialog {
   public:
     explicit TSignKeyDialog(const std::string& title)
         : ui::Dialog({8, 6, 72, 15}, util::DialogTitle(title)) {
-        auto* signUserId = add<ui::InputLine>(ui::Rect{2, 3, 50, 4}, UserIdLength);
+        auto* signUserId = add<TKeyInputLine>(
+            ui::Rect{2, 3, 50, 4}, UserIdLength, [] { return KeyringFile(PublicKeyring); }, false);
         add<ui::Label>(ui::Rect{2, 2, 50, 3},
                        "~U~serId who's key is to be signed and certified:", signUserId);
-        auto* ownUserId = add<ui::InputLine>(ui::Rect{2, 6, 50, 7}, UserIdLength);
+        auto* ownUserId = add<TKeyInputLine>(
+            ui::Rect{2, 6, 50, 7}, UserIdLength, [] { return KeyringFile(SecretKeyring); }, false);
         add<ui::Label>(ui::Rect{2, 5, 50, 6}, "~Y~our userId:", ownUserId);
         add<ui::Button>(ui::Rect{52, 2, 62, 4}, "~O~k", ui::cmOK);
         add<ui::Button>(ui::Rect{52, 4, 62, 6}, "~C~ancel", ui::cmCancel);

@@ -1,6 +1,8 @@
 #include "ui/status_line.h"
 
+#include "ui/application.h"
 #include "ui/hot_text.h"
+#include "ui/status_hint.h"
 
 namespace ui {
 
@@ -19,13 +21,22 @@ bool StatusLine::translateKey(Event& event) const {
     return false;
 }
 
+std::vector<StatusItem> StatusLine::shownItems() const {
+    std::vector<StatusItem> shown = items_;
+    const Application* app = application();
+    if (const auto* hint = dynamic_cast<const StatusHint*>(app ? app->focusedLeaf() : nullptr))
+        shown.push_back(hint->statusHint());
+    return shown;
+}
+
 int StatusLine::itemAt(Point screen) const {
     const Point p = toLocal(screen);
     if (p.y != 0)
         return -1;
+    const std::vector<StatusItem> shown = shownItems();
     int x = 0;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const int w = hotTextWidth(items_[i].text) + 2;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const int w = hotTextWidth(shown[i].text) + 2;
         if (p.x >= x && p.x < x + w)
             return static_cast<int>(i);
         x += w;
@@ -38,7 +49,7 @@ void StatusLine::draw(Canvas& canvas) const {
     const Attr hot = canvas.attr(Role::StatusHot);
     canvas.fill(extent(), U' ', a);
     int x = 0;
-    for (const StatusItem& item : items_)
+    for (const StatusItem& item : shownItems())
         x = canvas.hotText(x + 1, 0, item.text, a, hot) + 1;
 }
 
@@ -51,7 +62,7 @@ void StatusLine::handleEvent(Event& event) {
         return;
     const int i = itemAt(event.mouse);
     if (i >= 0) {
-        event = Event::commandEvent(items_[static_cast<std::size_t>(i)].command, this);
+        event = Event::commandEvent(shownItems()[static_cast<std::size_t>(i)].command, this);
     } else {
         event.clear();
     }

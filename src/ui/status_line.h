@@ -15,7 +15,8 @@ struct StatusItem {
 
 // The status line on the bottom row. An item's key or a click on it turns
 // the event into the item's command; whoever runs the loop decides where
-// the command goes (inside a dialog only the dialog sees it).
+// the command goes (inside a dialog only the dialog sees it). The focused
+// view's hint (StatusHint) is shown after the items.
 class StatusLine : public View {
   public:
     StatusLine(const Rect& bounds, std::vector<StatusItem> items);
@@ -30,6 +31,9 @@ class StatusLine : public View {
     void handleEvent(Event& event) override;
 
   private:
+    // The items and the focused view's hint, in the order they are drawn.
+    std::vector<StatusItem> shownItems() const;
+
     std::vector<StatusItem> items_;
 };
 

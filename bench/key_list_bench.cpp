@@ -1,0 +1,114 @@
+// The key list on a keyring of 10 000 keys made by GnuPG: the time to open
+// it (the file read, every key's packets read and its key id hashed, the
+// rows built and a screenful of them formatted), and side by side what a
+// user would run instead to see the same keys, gpg's colon listing of the
+// same keyring file.
+//
+// The keyring is made once, by gpg in eight throwaway homes at a time, and
+// kept in the build directory for later runs (ed25519 keys with a cv25519
+// subkey, one user id each, as GnuPG makes them by default).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "keys/key_list.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int KeyCount = 10'000;
+constexpr int Homes = 8;
+constexpr int ScreenRows = 14;
+
+std::string Shell(const std::string& command) {
+    return "sh -c '" + command + "'";
+}
+
+const std::string& Keyring() {
+    static const std::string path = [] {
+        const std::string file = std::string(TAMBRILO_BIN_DIR) + "/../keyring-10000.pgp";
+        if (fs::exists(file))
+            return file;
+        const std::string work = (fs::temp_directory_path() / "key-list-bench").string();
+        fs::remove_all(work);
+        for (int h = 0; h < Homes; ++h) {
+            const std::string home = work + "/" + std::to_string(h);
+            fs::create_directories(home);
+            fs::permissions(home, fs::perms::owner_all);
+            std::ofstream params(home + "/params");
+            for (int i = h; i < KeyCount; i += Homes) {
+                params << "Key-Type: eddsa\nKey-Curve: ed25519\nSubkey-Type: ecdh\n"
+                          "Subkey-Curve: cv25519\nName-Real: Bench User "
+                       << i << "\nName-Email: user" << i
+                       << "@example.org\nExpire-Date: 0\n%no-protection\n%commit\n";
+            }
+        }
+        std::string script;
+        for (int h = 0; h < Homes; ++h) {
+            const std::string home = work + "/" + std::to_string(h);
+            script +=
+                "GNUPGHOME=" + home + " gpg --batch --gen-key " + home + "/params 2>/dev/null & ";
+        }
+        script += "wait; ";
+        for (int h = 0; h < Homes; ++h) {
+            const std::string home = work + "/" + std::to_string(h);
+            script += "GNUPGHOME=" + home + " gpg --batch --export >> " + file + ".part; ";
+            script += "GNUPGHOME=" + home + " gpgconf --kill gpg-agent; ";
+        }
+        if (std::system(Shell(script).c_str()) != 0)
+            std::abort();
+        fs::rename(file + ".part", file);
+        fs::remove_all(work);
+        return file;
+    }();
+    return path;
+}
+
+void KeyListOpens(benchmark::State& state) {
+    const std::string& ring = Keyring();
+    std::size_t keys = 0;
+    for (auto _ : state) {
+        const tambrilo::TKeyList list = tambrilo::TKeyList::Load(ring, 0);
+        for (std::size_t r = 0; r < ScreenRows && r < list.rows().size(); ++r)
+            benchmark::DoNotOptimize(list.rowText(r, 33));
+        keys = list.keys().size();
+    }
+    state.counters["keys"] = static_cast<double>(keys);
+}
+BENCHMARK(KeyListOpens)->Unit(benchmark::kMillisecond);
+
+// Every row formatted, as when the whole list is paged through.
+void KeyListAllRowsFormatted(benchmark::State& state) {
+    const tambrilo::TKeyList list = tambrilo::TKeyList::Load(Keyring(), 0);
+    for (auto _ : state) {
+        for (std::size_t r = 0; r < list.rows().size(); ++r)
+            benchmark::DoNotOptimize(list.rowText(r, 33));
+    }
+}
+BENCHMARK(KeyListAllRowsFormatted)->Unit(benchmark::kMillisecond);
+
+void GpgListKeysWithColons(benchmark::State& state) {
+    const std::string home = (fs::temp_directory_path() / "key-list-bench-gpg").string();
+    fs::remove_all(home);
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_all);
+    const std::string command =
+        Shell("GNUPGHOME=" + home + " gpg --batch --no-default-keyring --keyring " + Keyring() +
+              " --list-keys --with-colons > /dev/null 2>&1");
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("gpg failed");
+    }
+    std::system(Shell("GNUPGHOME=" + home + " gpgconf --kill all").c_str());
+    fs::remove_all(home);
+}
+BENCHMARK(GpgListKeysWithColons)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "openpgp/keyring_reader.h"
+
+namespace tambrilo {
+
+// The keys of one keyring file as the key list shows them: a row for each
+// key (its primary user id, key id, algorithm, creation date, a flag) and an
+// indented row for each further user id, narrowed by a filter, with marks on
+// keys. Read from the file each time one is made; the file is never written.
+class TKeyList {
+  public:
+    struct Row {
+        std::size_t key = 0;
+        std::size_t userId = 0;  // 0: the key's own row, with its primary user id
+    };
+
+    // Reads `path`, and the trust database beside it for the keys switched
+    // off; `now` decides which keys have expired.
+    static TKeyList Load(const std::string& path, std::int64_t now);
+    TKeyList(std::vector<openpgp::KeyEntry> keys, std::string message, std::int64_t now);
+
+    // One line about the file when it gave no keys or was read only in part:
+    // "No keys in …" or where it stopped being readable; else empty.
+    const std::string& message() const { return message_; }
+    const std::vector<openpgp::KeyEntry>& keys() const { return keys_; }
+
+    // Keeps the keys of which a user id or the key id holds `text`, in any case.
+    void setFilter(std::string_view text);
+    const std::string& filter() const { return filter_; }
+    const std::vector<Row>& rows() const { return rows_; }
+    // The row's text with the primary user id cut to `userIdCells` characters.
+    std::string rowText(std::size_t row, int userIdCells) const;
+    const std::string& userIdOf(std::size_t row) const;
+
+    // Flags the keys with these fingerprints as switched off.
+    void switchOff(const std::unordered_set<std::string>& fingerprints);
+
+    void toggleMark(std::size_t key);
+    bool marked(std::size_t key) const { return marks_[key]; }
+    // The marked keys in keyring order.
+    std::vector<std::size_t> markedKeys() const;
+    // True when another key of the keyring has the same key id.
+    bool sharesKeyId(std::size_t key) const;
+
+  private:
+    // R revoked, E expired, D switched off (disabled), else a blank.
+    char flag(std::size_t key) const;
+
+    std::vector<openpgp::KeyEntry> keys_;
+    std::string message_;
+    std::int64_t now_;
+    std::vector<std::string> searchText_;  // per key: lower-case ids, one per line
+    std::vector<bool> marks_;
+    std::vector<bool> off_;
+    std::string filter_;
+    std::vector<Row> rows_;
+};
+
+// "0x" and the 16 hexadecimal digits.
+std::string KeyIdWord(std::uint64_t keyId);
+
+}  // namespace tambrilo

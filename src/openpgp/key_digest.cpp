@@ -1,0 +1,38 @@
+#include "openpgp/key_digest.h"
+
+#include <gcrypt.h>
+
+namespace openpgp {
+
+namespace {
+
+// libgcrypt wants to be initialised once before its first use.
+void Initialise() {
+    static const bool done = [] {
+        gcry_check_version(nullptr);
+        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return true;
+    }();
+    (void)done;
+}
+
+template <std::size_t N>
+std::array<std::uint8_t, N> Digest(int algorithm, std::string_view data) {
+    Initialise();
+    std::array<std::uint8_t, N> out{};
+    gcry_md_hash_buffer(algorithm, out.data(), data.data(), data.size());
+    return out;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 20> Sha1(std::string_view data) {
+    return Digest<20>(GCRY_MD_SHA1, data);
+}
+
+std::array<std::uint8_t, 32> Sha256(std::string_view data) {
+    return Digest<32>(GCRY_MD_SHA256, data);
+}
+
+}  // namespace openpgp

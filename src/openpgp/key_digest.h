@@ -1,0 +1,16 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// The digests that name OpenPGP keys, taken from libgcrypt (GnuPG's own
+// library); the keyring reader computes fingerprints with them and nothing
+// else.
+
+namespace openpgp {
+
+std::array<std::uint8_t, 20> Sha1(std::string_view data);
+std::array<std::uint8_t, 32> Sha256(std::string_view data);
+
+}  // namespace openpgp

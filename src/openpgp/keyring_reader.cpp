@@ -1,0 +1,448 @@
+#include "openpgp/keyring_reader.h"
+
+#include <array>
+#include <string_view>
+
+#include "openpgp/key_digest.h"
+#include "openpgp/packet_reader.h"
+#include "openpgp/packets.h"
+
+namespace openpgp {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+enum Tag : int {
+    kSignatureTag = 2,
+    kSecretKeyTag = 5,
+    kPublicKeyTag = 6,
+    kSecretSubkeyTag = 7,
+    kUserIdTag = 13,
+    kPublicSubkeyTag = 14,
+    kUserAttributeTag = 17,
+};
+
+enum SignatureType : int {
+    kFirstCertification = 0x10,
+    kLastCertification = 0x13,
+    kDirectKey = 0x1F,
+    kKeyRevocation = 0x20,
+};
+
+enum Subpacket : int {
+    kCreationTime = 2,
+    kKeyExpiration = 9,
+    kIssuer = 16,
+    kPrimaryUserId = 25,
+    kIssuerFingerprint = 33,
+};
+
+// Reads forward through a packet body; every read checks the end first, and
+// a failed read leaves the reader failed for good.
+class Cursor {
+  public:
+    explicit Cursor(std::string_view data) : data_(data) {}
+
+    bool ok() const { return ok_; }
+    std::size_t pos() const { return pos_; }
+    std::size_t left() const { return ok_ ? data_.size() - pos_ : 0; }
+
+    std::uint64_t number(std::size_t bytes) {
+        std::uint64_t v = 0;
+        for (std::string_view b = take(bytes); char c : b)
+            v = (v << 8) | static_cast<unsigned char>(c);
+        return v;
+    }
+    std::string_view take(std::size_t bytes) {
+        if (!ok_ || bytes > data_.size() - pos_) {
+            ok_ = false;
+            return {};
+        }
+        std::string_view out = data_.substr(pos_, bytes);
+        pos_ += bytes;
+        return out;
+    }
+    // A multiprecision integer: its bit count and its bytes.
+    std::string_view mpi(int* bits = nullptr) {
+        const auto count = static_cast<std::size_t>(number(2));
+        if (bits != nullptr)
+            *bits = static_cast<int>(count);
+        return take((count + 7) / 8);
+    }
+    // A length byte and that many bytes (curve OIDs, KDF parameters).
+    std::string_view counted() { return take(static_cast<std::size_t>(number(1))); }
+
+  private:
+    std::string_view data_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+struct Curve {
+    std::string_view oid;
+    const char* name;
+};
+
+constexpr std::array kCurves{
+    Curve{"\x2B\x06\x01\x04\x01\xDA\x47\x0F\x01"sv, "ed25519"},
+    Curve{"\x2B\x06\x01\x04\x01\x97\x55\x01\x05\x01"sv, "cv25519"},
+    Curve{"\x2A\x86\x48\xCE\x3D\x03\x01\x07"sv, "nistp256"},
+    Curve{"\x2B\x81\x04\x00\x22"sv, "nistp384"},
+    Curve{"\x2B\x81\x04\x00\x23"sv, "nistp521"},
+    Curve{"\x2B\x24\x03\x03\x02\x08\x01\x01\x07"sv, "brainpoolP256r1"},
+    Curve{"\x2B\x24\x03\x03\x02\x08\x01\x01\x0B"sv, "brainpoolP384r1"},
+    Curve{"\x2B\x24\x03\x03\x02\x08\x01\x01\x0D"sv, "brainpoolP512r1"},
+    Curve{"\x2B\x81\x04\x00\x0A"sv, "secp256k1"},
+    Curve{"\x2B\x65\x71"sv, "ed448"},
+    Curve{"\x2B\x65\x6F"sv, "x448"},
+};
+
+std::string CurveName(std::string_view oid) {
+    for (const Curve& c : kCurves) {
+        if (c.oid == oid)
+            return c.name;
+    }
+    return "unknown curve";
+}
+
+// Algorithms whose key is a fixed-size octet string, with their size.
+struct NativeKey {
+    int id;
+    std::size_t bytes;
+    const char* name;
+};
+constexpr std::array kNativeKeys{NativeKey{25, 32, "x25519"}, NativeKey{26, 56, "x448"},
+                                 NativeKey{27, 32, "ed25519"}, NativeKey{28, 57, "ed448"}};
+
+// Reads the public key material of `algorithm`; false when it is unknown.
+bool ReadKeyMaterial(Cursor& c, KeyAlgorithm& algorithm, std::string_view* modulus) {
+    switch (algorithm.id) {
+        case 1:
+        case 2:
+        case 3:  // RSA: n, e
+            *modulus = c.mpi(&algorithm.bits);
+            c.mpi();
+            return true;
+        case 16:
+        case 20:  // ElGamal: p, g, y
+            c.mpi(&algorithm.bits);
+            c.mpi();
+            c.mpi();
+            return true;
+        case 17:  // DSA: p, q, g, y
+            c.mpi(&algorithm.bits);
+            for (int i = 0; i < 3; ++i)
+                c.mpi();
+            return true;
+        case 18:  // ECDH: curve, point, KDF parameters
+            algorithm.curve = CurveName(c.counted());
+            c.mpi();
+            c.counted();
+            return true;
+        case 19:
+        case 22:  // ECDSA, EdDSA: curve, point
+            algorithm.curve = CurveName(c.counted());
+            c.mpi();
+            return true;
+        default:
+            for (const NativeKey& k : kNativeKeys) {
+                if (k.id == algorithm.id) {
+                    algorithm.curve = k.name;
+                    c.take(k.bytes);
+                    return true;
+                }
+            }
+            return false;
+    }
+}
+
+std::uint64_t FirstEight(const std::uint8_t* bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | bytes[i];
+    return v;
+}
+
+std::uint64_t LastEight(std::string_view bytes) {
+    std::uint64_t v = 0;
+    const std::size_t from = bytes.size() > 8 ? bytes.size() - 8 : 0;
+    for (char ch : bytes.substr(from))
+        v = (v << 8) | static_cast<unsigned char>(ch);
+    return v;
+}
+
+template <std::size_t N>
+std::string AsBytes(const std::array<std::uint8_t, N>& digest) {
+    return std::string(reinterpret_cast<const char*>(digest.data()), N);
+}
+
+// The fingerprint of a version 4 to 6 key, over its public part.
+std::string Fingerprint(int version, std::string_view publicPart) {
+    const std::size_t n = publicPart.size();
+    if (version == 4) {
+        std::string framed{'\x99', static_cast<char>((n >> 8) & 0xff), static_cast<char>(n & 0xff)};
+        framed.append(publicPart);
+        return AsBytes(Sha1(framed));
+    }
+    std::string framed{version == 5 ? '\x9A' : '\x9B', static_cast<char>((n >> 24) & 0xff),
+                       static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 8) & 0xff),
+                       static_cast<char>(n & 0xff)};
+    framed.append(publicPart);
+    return AsBytes(Sha256(framed));
+}
+
+// A primary key packet (public or secret); nothing when it cannot be read.
+std::optional<KeyEntry> ReadKey(std::string_view body, bool secret) {
+    Cursor c(body);
+    KeyEntry key;
+    key.secret = secret;
+    key.version = static_cast<int>(c.number(1));
+    key.created = static_cast<std::int64_t>(c.number(4));
+    std::string_view modulus;
+    if (key.version == 2 || key.version == 3) {
+        const auto days = static_cast<std::int64_t>(c.number(2));
+        key.algorithm.id = static_cast<int>(c.number(1));
+        if (!ReadKeyMaterial(c, key.algorithm, &modulus) || !c.ok() || modulus.empty())
+            return std::nullopt;  // PGP 2's keys are RSA: the key id is in the modulus
+        if (days > 0)
+            key.expires = key.created + days * 86400;
+        key.keyId = LastEight(modulus);
+        return key;
+    }
+    if (key.version < 4 || key.version > 6)
+        return std::nullopt;
+    key.algorithm.id = static_cast<int>(c.number(1));
+    std::size_t publicEnd = 0;
+    if (key.version == 4) {
+        const bool known = ReadKeyMaterial(c, key.algorithm, &modulus);
+        if (!known && secret)
+            return std::nullopt;  // the end of the public part is unknown
+        publicEnd = known ? c.pos() : body.size();
+    } else {
+        const auto material = static_cast<std::size_t>(c.number(4));
+        const std::size_t start = c.pos();
+        Cursor inner(c.take(material));
+        ReadKeyMaterial(inner, key.algorithm, &modulus);
+        publicEnd = start + material;
+    }
+    if (!c.ok())
+        return std::nullopt;
+    key.fingerprint = Fingerprint(key.version, body.substr(0, publicEnd));
+    // Version 4 names a key by the end of its fingerprint, later ones by the start.
+    key.keyId = key.version == 4
+                    ? LastEight(key.fingerprint)
+                    : FirstEight(reinterpret_cast<const std::uint8_t*>(key.fingerprint.data()));
+    return key;
+}
+
+struct Signature {
+    int type = -1;
+    std::int64_t created = 0;
+    std::optional<std::uint64_t> issuer;
+    std::optional<std::int64_t> keyLifetime;  // seconds after the key's creation; 0: none
+    bool primaryUserId = false;
+};
+
+void ReadSubpackets(std::string_view area, bool hashed, Signature& sig) {
+    Cursor c(area);
+    while (c.ok() && c.left() > 0) {
+        std::size_t length = static_cast<std::size_t>(c.number(1));
+        if (length >= 255) {
+            length = static_cast<std::size_t>(c.number(4));
+        } else if (length >= 192) {
+            length = ((length - 192) << 8) + static_cast<std::size_t>(c.number(1)) + 192;
+        }
+        std::string_view sub = c.take(length);
+        if (!c.ok() || sub.empty())
+            return;
+        Cursor s(sub.substr(1));
+        switch (static_cast<unsigned char>(sub[0]) & 0x7f) {
+            case kCreationTime:
+                if (hashed && s.left() == 4)
+                    sig.created = static_cast<std::int64_t>(s.number(4));
+                break;
+            case kKeyExpiration:
+                if (hashed && s.left() == 4)
+                    sig.keyLifetime = static_cast<std::int64_t>(s.number(4));
+                break;
+            case kPrimaryUserId:
+                if (hashed && s.left() == 1)
+                    sig.primaryUserId = s.number(1) != 0;
+                break;
+            case kIssuer:
+                if (s.left() == 8)
+                    sig.issuer = s.number(8);
+                break;
+            case kIssuerFingerprint: {
+                const int version = static_cast<int>(s.number(1));
+                std::string_view fpr = s.take(s.left());
+                if (version == 4 && fpr.size() == 20) {
+                    sig.issuer = LastEight(fpr);
+                } else if (fpr.size() == 32) {
+                    sig.issuer = FirstEight(reinterpret_cast<const std::uint8_t*>(fpr.data()));
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+std::optional<Signature> ReadSignature(std::string_view body) {
+    Cursor c(body);
+    Signature sig;
+    const int version = static_cast<int>(c.number(1));
+    if (version == 2 || version == 3) {
+        if (c.number(1) != 5)
+            return std::nullopt;
+        sig.type = static_cast<int>(c.number(1));
+        sig.created = static_cast<std::int64_t>(c.number(4));
+        sig.issuer = c.number(8);
+    } else if (version >= 4 && version <= 6) {
+        sig.type = static_cast<int>(c.number(1));
+        c.take(2);  // public-key and hash algorithms
+        const std::size_t lengthBytes = version == 6 ? 4 : 2;
+        std::string_view hashedArea = c.take(static_cast<std::size_t>(c.number(lengthBytes)));
+        std::string_view unhashedArea = c.take(static_cast<std::size_t>(c.number(lengthBytes)));
+        ReadSubpackets(hashedArea, true, sig);
+        ReadSubpackets(unhashedArea, false, sig);
+    } else {
+        return std::nullopt;
+    }
+    if (!c.ok())
+        return std::nullopt;
+    return sig;
+}
+
+// Collects one key's packets in keyring order.
+class KeyBuilder {
+  public:
+    explicit KeyBuilder(KeyEntry key) : key_(std::move(key)) {}
+
+    void userId(std::string_view id) {
+        key_.userIds.emplace_back(id);
+        section_ = Section::UserId;
+    }
+    void otherPacket(int tag) {
+        if (tag == kUserAttributeTag || tag == kPublicSubkeyTag || tag == kSecretSubkeyTag)
+            section_ = Section::Other;
+    }
+    void signature(const Signature& sig) {
+        if (sig.type == kKeyRevocation) {
+            key_.revoked = key_.revoked || !sig.issuer || *sig.issuer == key_.keyId;
+            return;
+        }
+        if (sig.issuer && *sig.issuer != key_.keyId)
+            return;  // a certification by another key
+        const bool onKey = section_ == Section::Key && sig.type == kDirectKey;
+        const bool onUserId = section_ == Section::UserId && sig.type >= kFirstCertification &&
+                              sig.type <= kLastCertification;
+        if (!onKey && !onUserId)
+            return;
+        if (sig.created >= newestSelf_) {
+            newestSelf_ = sig.created;
+            lifetime_ = sig.keyLifetime.value_or(0);
+        }
+        if (onUserId && sig.primaryUserId && sig.created >= newestPrimary_) {
+            newestPrimary_ = sig.created;
+            primary_ = key_.userIds.size() - 1;
+        }
+    }
+
+    KeyEntry finish() && {
+        if (key_.version >= 4 && newestSelf_ >= 0 && lifetime_ > 0)
+            key_.expires = key_.created + lifetime_;
+        if (primary_ > 0 && primary_ < key_.userIds.size()) {
+            std::string id = std::move(key_.userIds[primary_]);
+            key_.userIds.erase(key_.userIds.begin() + static_cast<std::ptrdiff_t>(primary_));
+            key_.userIds.insert(key_.userIds.begin(), std::move(id));
+        }
+        return std::move(key_);
+    }
+
+  private:
+    enum class Section { Key, UserId, Other };
+    KeyEntry key_;
+    Section section_ = Section::Key;
+    std::int64_t newestSelf_ = -1;
+    std::int64_t lifetime_ = 0;
+    std::int64_t newestPrimary_ = -1;
+    std::size_t primary_ = 0;
+};
+
+KeyringContents ReadBinaryKeyring(std::string_view data) {
+    KeyringContents out;
+    std::optional<KeyBuilder> current;
+    std::string joined;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        const std::optional<Packet> p = ReadPacket(data, at, joined);
+        std::optional<KeyEntry> key;
+        const bool isKey = p && (p->tag == kPublicKeyTag || p->tag == kSecretKeyTag);
+        if (isKey)
+            key = ReadKey(p->body, p->tag == kSecretKeyTag);
+        if (!p || (isKey && !key)) {
+            out.damagedAt = at;
+            break;
+        }
+        if (key) {
+            if (current)
+                out.keys.push_back(std::move(*current).finish());
+            current.emplace(std::move(*key));
+        } else if (current && p->tag == kUserIdTag) {
+            current->userId(p->body);
+        } else if (current && p->tag == kSignatureTag) {
+            if (const std::optional<Signature> sig = ReadSignature(p->body))
+                current->signature(*sig);
+        } else if (current) {
+            current->otherPacket(p->tag);
+        }
+        at = p->next;
+    }
+    if (current)
+        out.keys.push_back(std::move(*current).finish());
+    return out;
+}
+
+}  // namespace
+
+std::string AlgorithmName(const KeyAlgorithm& algorithm) {
+    if (!algorithm.curve.empty())
+        return algorithm.curve;
+    const std::string bits = " " + std::to_string(algorithm.bits);
+    switch (algorithm.id) {
+        case 1:
+        case 2:
+        case 3:
+            return "RSA" + bits;
+        case 16:
+        case 20:
+            return "ElG" + bits;
+        case 17:
+            return "DSA" + bits;
+        default:
+            return "algorithm " + std::to_string(algorithm.id);
+    }
+}
+
+std::string KeyIdHex(std::uint64_t keyId) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, keyId >>= 4)
+        out[static_cast<std::size_t>(i)] = kDigits[keyId & 0xf];
+    return out;
+}
+
+KeyringContents ReadKeyring(std::string_view data) {
+    if (!data.empty() && !(static_cast<unsigned char>(data[0]) & 0x80) && LooksArmoured(data)) {
+        const std::optional<std::string> binary = Dearmour(data);
+        if (!binary)
+            return KeyringContents{{}, 0};
+        return ReadBinaryKeyring(*binary);
+    }
+    return ReadBinaryKeyring(data);
+}
+
+}  // namespace openpgp

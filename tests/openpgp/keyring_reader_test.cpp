@@ -1,0 +1,291 @@
+// Listing keyrings: GnuPG's own keyrings checked against GnuPG's listing of
+// them, PGP 2's version-3 keys built by hand, and hostile or damaged files.
+
+#include "openpgp/keyring_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "openpgp/gpg_keyring.h"
+#include "openpgp/packet_builder.h"
+
+namespace openpgp {
+namespace {
+
+using namespace packet_builder;
+
+// One key as GnuPG lists it with --with-colons.
+struct Listed {
+    std::string keyId, validity, algorithm, bits, curve, fingerprint;
+    std::int64_t created = 0, expires = 0;
+    std::vector<std::string> userIds;
+};
+
+std::vector<Listed> ListedByGnuPG(const std::string& colons) {
+    std::vector<Listed> keys;
+    std::istringstream lines(colons);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ':');)
+            f.push_back(field);
+        if (f.size() > 16 && (f[0] == "pub" || f[0] == "sec")) {
+            Listed k;
+            k.keyId = f[4];
+            k.validity = f[1];
+            k.algorithm = f[3];
+            k.bits = f[2];
+            k.curve = f[16];
+            k.created = std::stoll(f[5]);
+            k.expires = f[6].empty() ? 0 : std::stoll(f[6]);
+            keys.push_back(k);
+        } else if (f.size() > 9 && f[0] == "fpr" && !keys.empty() &&
+                   keys.back().fingerprint.empty()) {
+            keys.back().fingerprint = f[9];  // the primary key's: it comes first
+        } else if (f.size() > 9 && f[0] == "uid" && !keys.empty()) {
+            keys.back().userIds.push_back(f[9]);
+        }
+    }
+    return keys;
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        out += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xf];
+        out += kDigits[static_cast<unsigned char>(c) & 0xf];
+    }
+    return out;
+}
+
+class GnuPGKeyring : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { home_ = std::make_unique<gpg_keyring::GnuPGHome>(); }
+    static void TearDownTestSuite() { home_.reset(); }
+    static std::unique_ptr<gpg_keyring::GnuPGHome> home_;
+};
+std::unique_ptr<gpg_keyring::GnuPGHome> GnuPGKeyring::home_;
+
+TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
+    const std::vector<Listed> expected = ListedByGnuPG(home_->Gpg("--with-colons --list-keys"));
+    ASSERT_EQ(expected.size(), 4u);
+    struct Form {
+        const char* what;
+        std::string exportArgs;
+        bool secret;
+    };
+    const Form forms[] = {{"binary public", "--export", false},
+                          {"armoured public", "--armor --export", false},
+                          {"binary secret", "--export-secret-keys", true}};
+    for (const Form& form : forms) {
+        const KeyringContents ring = ReadKeyring(home_->Gpg(form.exportArgs));
+        SCOPED_TRACE(form.what);
+        EXPECT_FALSE(ring.damagedAt.has_value());
+        ASSERT_EQ(ring.keys.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const KeyEntry& k = ring.keys[i];
+            const Listed& e = expected[i];
+            SCOPED_TRACE(e.keyId);
+            EXPECT_EQ(KeyIdHex(k.keyId), e.keyId);
+            EXPECT_EQ(Hex(k.fingerprint), e.fingerprint);
+            EXPECT_EQ(k.version, 4);
+            EXPECT_EQ(k.secret, form.secret);
+            EXPECT_EQ(std::to_string(k.algorithm.id), e.algorithm);
+            EXPECT_EQ(k.algorithm.curve, e.curve);
+            if (e.curve.empty()) {
+                EXPECT_EQ(std::to_string(k.algorithm.bits), e.bits);
+            }
+            EXPECT_EQ(k.created, e.created);
+            EXPECT_EQ(k.expires.value_or(0), e.expires);
+            EXPECT_EQ(k.revoked, e.validity == "r");
+            EXPECT_EQ(k.userIds, e.userIds);  // the primary one first
+        }
+    }
+}
+
+TEST_F(GnuPGKeyring, NamesAlgorithmsAndDatesAsListed) {
+    const KeyringContents ring = ReadKeyring(home_->Gpg("--export"));
+    ASSERT_EQ(ring.keys.size(), 4u);
+    EXPECT_EQ(AlgorithmName(ring.keys[0].algorithm), "ed25519");
+    EXPECT_EQ(ring.keys[0].userIds, (std::vector<std::string>{"Alice Second <alice2@example.org>",
+                                                              "Alice Ed <alice@example.org>"}));
+    EXPECT_EQ(AlgorithmName(ring.keys[1].algorithm), "RSA 1024");
+    EXPECT_TRUE(ring.keys[2].expiredAt(1577923200));  // 2020-01-02, a day after its making
+    EXPECT_FALSE(ring.keys[2].expiredAt(1577923199));
+    EXPECT_FALSE(ring.keys[0].expiredAt(4102444800));  // never expires
+    EXPECT_TRUE(ring.keys[3].revoked);
+}
+
+TEST_F(GnuPGKeyring, EveryCutShortCopyIsReadUpToTheCut) {
+    const std::string data = home_->Gpg("--export");
+    const std::size_t whole = ReadKeyring(data).keys.size();
+    std::size_t previous = 0;
+    for (std::size_t n = 0; n <= data.size(); ++n) {
+        const KeyringContents ring = ReadKeyring(std::string_view(data).substr(0, n));
+        ASSERT_GE(ring.keys.size(), previous) << n;
+        ASSERT_LE(ring.keys.size(), whole) << n;
+        if (ring.damagedAt) {
+            ASSERT_LT(*ring.damagedAt, n) << n;
+        }
+        previous = ring.keys.size();
+    }
+    EXPECT_EQ(previous, whole);
+}
+
+// ---- PGP 2's keys, by hand ----
+
+constexpr std::uint32_t k1995 = 788918400;  // 1995-01-01
+
+TEST(Version3Keys, KeyIdIsTheModulusLowBits) {
+    struct Case {
+        const char* what;
+        std::string ring;
+        std::uint64_t keyId;
+        bool secret;
+        std::optional<std::int64_t> expires;
+        int bits;
+    };
+    const Case cases[] = {
+        {"public, old header",
+         OldPacket(kPublicKey, V3KeyBody(0x1122334455667788, k1995, 0)) +
+             OldPacket(kUserId, "Phil <phil@example.org>", 1),
+         0x1122334455667788, false, std::nullopt, 1024},
+        {"secret, four-byte length",
+         OldPacket(kSecretKey, V3KeyBody(0xA1B2C3D4E5F60718, k1995, 0, 64) + "secret part", 4) +
+             OldPacket(kUserId, "Phil <phil@example.org>", 1),
+         0xA1B2C3D4E5F60718, true, std::nullopt, 512},
+        {"valid for ten days, new header",
+         NewPacket(kPublicKey, V3KeyBody(0xFEDCBA9876543210, k1995, 10)) +
+             NewPacket(kUserId, "Phil <phil@example.org>"),
+         0xFEDCBA9876543210, false, k1995 + 10 * 86400, 1024},
+    };
+    for (const Case& c : cases) {
+        const KeyringContents ring = ReadKeyring(c.ring);
+        ASSERT_EQ(ring.keys.size(), 1u) << c.what;
+        const KeyEntry& k = ring.keys[0];
+        EXPECT_EQ(k.keyId, c.keyId) << c.what;
+        EXPECT_EQ(k.version, 3) << c.what;
+        EXPECT_EQ(k.secret, c.secret) << c.what;
+        EXPECT_EQ(k.created, k1995) << c.what;
+        EXPECT_EQ(k.expires, c.expires) << c.what;
+        EXPECT_EQ(AlgorithmName(k.algorithm), "RSA " + std::to_string(c.bits)) << c.what;
+        EXPECT_EQ(k.userIds, std::vector<std::string>{"Phil <phil@example.org>"}) << c.what;
+        EXPECT_FALSE(ring.damagedAt) << c.what;
+    }
+}
+
+TEST(Version3Keys, RevocationCertificateMarksTheKey) {
+    const std::string revocation =
+        Bytes({3, 5, 0x20}) + BigEndian(k1995, 4) + BigEndian(0x1122334455667788, 8) + "\x01\x01";
+    const std::string ring =
+        OldPacket(kPublicKey, V3KeyBody(0x1122334455667788, k1995, 0)) +
+        OldPacket(kSignature, revocation + Bytes({0, 0}) + BigEndian(8, 2) + Bytes({0xff})) +
+        OldPacket(kUserId, "Phil", 1);
+    const KeyringContents read = ReadKeyring(ring);
+    ASSERT_EQ(read.keys.size(), 1u);
+    EXPECT_TRUE(read.keys[0].revoked);
+}
+
+// ---- hostile and damaged keyrings ----
+
+std::string V3Key(std::uint64_t id, const std::string& userId) {
+    return OldPacket(kPublicKey, V3KeyBody(id, k1995, 0)) + OldPacket(kUserId, userId);
+}
+
+TEST(HostileKeyrings, UserIdsKeepTheirBytesForTheListToShowSafely) {
+    const std::vector<std::string> ids = {"Evil \x1b]0;owned\x07 <e@x>", "Two\nlines\r",
+                                          std::string("bad \xff\xfe utf8 \0 nul", 17)};
+    std::string ring;
+    for (const std::string& id : ids)
+        ring += V3Key(0x42, id);
+    const KeyringContents read = ReadKeyring(ring);
+    ASSERT_EQ(read.keys.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(read.keys[i].userIds.at(0), ids[i]);
+        EXPECT_EQ(read.keys[i].keyId, 0x42u);  // colliding key ids: each key listed
+    }
+}
+
+TEST(HostileKeyrings, ManyUserIds) {
+    std::string ring = OldPacket(kPublicKey, V3KeyBody(7, k1995, 0));
+    for (int i = 0; i < 100000; ++i)
+        ring += NewPacket(kUserId, "user " + std::to_string(i));
+    const KeyringContents read = ReadKeyring(ring);
+    ASSERT_EQ(read.keys.size(), 1u);
+    ASSERT_EQ(read.keys[0].userIds.size(), 100000u);
+    EXPECT_EQ(read.keys[0].userIds.back(), "user 99999");
+}
+
+TEST(HostileKeyrings, DamageStopsTheListingWhereItIs) {
+    const std::string good = V3Key(1, "One") + V3Key(2, "Two");
+    const std::string key = OldPacket(kPublicKey, V3KeyBody(3, k1995, 0));
+    struct Case {
+        const char* what;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"length past the end", Bytes({0x99, 0xff, 0xf0}) + "short"},
+        {"five-byte length past the end", Bytes({0xc6, 0xff, 0x7f, 0xff, 0xff, 0xff, 4})},
+        {"header cut short", Bytes({0xc6, 0xe0})},
+        {"not a packet", "plain text"},
+        {"key packet too short", OldPacket(kPublicKey, key.substr(3, 12))},
+        {"MPI longer than the packet",
+         OldPacket(kPublicKey, Bytes({3, 0, 0, 0, 0, 0, 0, 1, 0xff, 0xff}))},
+        {"unknown key version", OldPacket(kPublicKey, Bytes({9, 1, 2, 3, 4}))},
+        {"partial chunk past the end", Bytes({0xcd, 0xe5}) + "abc"},
+    };
+    for (const Case& c : cases) {
+        const KeyringContents read = ReadKeyring(good + c.tail);
+        ASSERT_EQ(read.keys.size(), 2u) << c.what;
+        EXPECT_EQ(read.damagedAt, good.size()) << c.what;
+    }
+}
+
+TEST(HostileKeyrings, NothingReadableGivesNoKeys) {
+    for (const std::string& data : {std::string(), std::string("-----BEGIN PGP PUBLIC KEY"),
+                                    std::string("\x00\x00\x00\x20KBXf", 8)}) {
+        const KeyringContents read = ReadKeyring(data);
+        EXPECT_TRUE(read.keys.empty());
+        EXPECT_EQ(read.damagedAt.has_value(), !data.empty());
+    }
+}
+
+TEST(PacketLengths, PartialBodiesAreJoinedAndIndeterminateRunsToTheEnd) {
+    // A user id of 5 bytes sent as a 2-byte partial chunk, a 1-byte one and a final 2.
+    const std::string partial =
+        Bytes({0xcd, 0xe1}) + "Ph" + Bytes({0xe0}) + "i" + Bytes({2}) + "l!";
+    const std::string indeterminate = Bytes({0x80 | (kUserId << 2) | 3}) + "Last one";
+    const KeyringContents read =
+        ReadKeyring(OldPacket(kPublicKey, V3KeyBody(5, k1995, 0)) + partial + indeterminate);
+    ASSERT_EQ(read.keys.size(), 1u);
+    EXPECT_EQ(read.keys[0].userIds, (std::vector<std::string>{"Phil!", "Last one"}));
+    EXPECT_FALSE(read.damagedAt);
+}
+
+TEST(Version4Keys, SelfSignatureGivesExpiryAndPrimaryUserId) {
+    const std::string body = V4Ed25519Body(k1995, 1);
+    const std::uint64_t id = ReadKeyring(NewPacket(kPublicKey, body)).keys.at(0).keyId;
+    const std::string issuer = Subpacket(16, BigEndian(id, 8));
+    const auto selfSig = [&](std::uint32_t at, const std::string& extra) {
+        return NewPacket(kSignature,
+                         V4Signature(0x13, Subpacket(2, BigEndian(at, 4)) + extra, issuer));
+    };
+    const std::string other = NewPacket(
+        kSignature, V4Signature(0x10, Subpacket(25, "\x01") + Subpacket(9, BigEndian(5, 4)),
+                                Subpacket(16, BigEndian(id + 1, 8))));
+    const std::string ring =
+        NewPacket(kPublicKey, body) + NewPacket(kUserId, "first") +
+        selfSig(k1995, Subpacket(9, BigEndian(100, 4))) + other + NewPacket(kUserId, "second") +
+        selfSig(k1995 + 1, Subpacket(25, "\x01") + Subpacket(9, BigEndian(200, 4)));
+    const KeyringContents read = ReadKeyring(ring);
+    ASSERT_EQ(read.keys.size(), 1u);
+    EXPECT_EQ(read.keys[0].userIds, (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(read.keys[0].expires, k1995 + 200);  // the newest self-signature; others' ignored
+}
+
+}  // namespace
+}  // namespace openpgp

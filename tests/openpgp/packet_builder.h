@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+// Builds OpenPGP packets by hand, for keyrings that GnuPG would not write:
+// PGP 2's version-3 keys, hostile user ids, odd header formats.
+
+namespace packet_builder {
+
+inline constexpr int kSignature = 2, kSecretKey = 5, kPublicKey = 6, kUserId = 13,
+                     kPublicSubkey = 14;
+
+inline std::string Bytes(std::initializer_list<unsigned> values) {
+    std::string s;
+    for (unsigned v : values)
+        s += static_cast<char>(v);
+    return s;
+}
+
+inline std::string BigEndian(std::uint64_t value, int bytes) {
+    std::string s;
+    for (int i = bytes - 1; i >= 0; --i)
+        s += static_cast<char>((value >> (8 * i)) & 0xff);
+    return s;
+}
+
+// An old-format packet; `lengthBytes` 1, 2 or 4.
+inline std::string OldPacket(int tag, const std::string& body, int lengthBytes = 2) {
+    const unsigned type = lengthBytes == 1 ? 0 : (lengthBytes == 2 ? 1 : 2);
+    return Bytes({0x80u | (static_cast<unsigned>(tag) << 2) | type}) +
+           BigEndian(body.size(), lengthBytes) + body;
+}
+
+// A new-format packet with the shortest length form.
+inline std::string NewPacket(int tag, const std::string& body) {
+    std::string p = Bytes({0xc0u | static_cast<unsigned>(tag)});
+    const std::size_t n = body.size();
+    if (n < 192) {
+        p += static_cast<char>(n);
+    } else if (n < 8384) {
+        p += Bytes(
+            {static_cast<unsigned>(((n - 192) >> 8) + 192), static_cast<unsigned>(n - 192) & 0xff});
+    } else {
+        p += "\xff" + BigEndian(n, 4);
+    }
+    return p + body;
+}
+
+// A multiprecision integer of `bytes` bytes, the top bit set, ending in `tail`.
+inline std::string Mpi(std::size_t bytes, std::uint64_t tail) {
+    std::string value = "\x80" + std::string(bytes - 9, '\x5a') + BigEndian(tail, 8);
+    return BigEndian(bytes * 8, 2) + value;
+}
+
+// A PGP 2 RSA key packet body: the key id is `keyId`, the modulus's low bits.
+inline std::string V3KeyBody(std::uint64_t keyId, std::uint32_t created, int validDays,
+                             int modulusBytes = 128) {
+    return Bytes({3}) + BigEndian(created, 4) + BigEndian(validDays, 2) + Bytes({1}) +
+           Mpi(modulusBytes, keyId) + BigEndian(5, 2) + Bytes({0x11});
+}
+
+// A version-4 ed25519 key packet body; `seed` makes each one different.
+inline std::string V4Ed25519Body(std::uint32_t created, std::uint64_t seed) {
+    const std::string oid = "\x2B\x06\x01\x04\x01\xDA\x47\x0F\x01";
+    std::string point = "\x40" + std::string(24, '\x33') + BigEndian(seed, 8);
+    return Bytes({4}) + BigEndian(created, 4) + Bytes({22}) + static_cast<char>(oid.size()) + oid +
+           BigEndian(263, 2) + point;
+}
+
+// A version-4 signature body with the given hashed and unhashed subpackets
+// (each built with Subpacket()).
+inline std::string V4Signature(int type, const std::string& hashed, const std::string& unhashed) {
+    return Bytes({4, static_cast<unsigned>(type), 22, 8}) + BigEndian(hashed.size(), 2) + hashed +
+           BigEndian(unhashed.size(), 2) + unhashed + Bytes({0xab, 0xcd}) + BigEndian(8, 2) +
+           Bytes({0xff});
+}
+
+inline std::string Subpacket(int type, const std::string& data) {
+    return static_cast<char>(data.size() + 1) + std::string(1, static_cast<char>(type)) + data;
+}
+
+}  // namespace packet_builder
