@@ -150,12 +150,9 @@ bool ReportSignature(Context& c, const GpgOutcome& out) {
 // directory, "..", a leading "-" or control characters.
 std::optional<std::string> SafeStoredName(const std::string& stored) {
     std::string name = BaseName(stored);
-    if (name.empty() || name == "." || name == ".." || name[0] == '-' || name == "_CONSOLE") {
+    if (name.empty() || name == "." || name == ".." || name[0] == '-' || name == "_CONSOLE" ||
+        HasControlCharacter(name)) {
         return std::nullopt;
-    }
-    for (unsigned char ch : name) {
-        if (ch < 0x20 || ch == 0x7f)
-            return std::nullopt;
     }
     return name;
 }
