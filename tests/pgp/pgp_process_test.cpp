@@ -134,3 +134,32 @@ TEST(PgpProcess, LeavesNoCoreAndIsNotDumpable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keyring and trust files planted as a device or a FIFO are refused at once
+// with a plain message: no endless read, no wait for a writer while the key
+// directory is locked.
+TEST(PgpPlantedFiles, AreRefusedWithAMessage) {
+    struct Case {
+        const char* name;
+        bool fifo;  // else a symbolic link to /dev/zero
+    } cases[] = {
+        {"pubring.pgp", false}, {"pubring.pgp", true}, {"secring.pgp", false},
+        {"trustdb.gpg", false}, {"trustdb.gpg", true},
+    };
+    for (const auto& c : cases) {
+        std::string dir = MakeTempDir("pgpk-");
+        std::string planted = dir + "/" + c.name;
+        ASSERT_EQ(
+            c.fifo ? ::mkfifo(planted.c_str(), 0600) : ::symlink("/dev/zero", planted.c_str()), 0);
+        Outcome run = RunPgp(dir, {"-kv"});
+        EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.output;
+        EXPECT_NE(run.output.find(std::string(c.name) + ": is not a regular file"),
+                  std::string::npos)
+            << c.name << ": " << run.output;
+        RemoveTree(dir);
+    }
+}
+
+}  // namespace
