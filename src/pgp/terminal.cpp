@@ -1,6 +1,7 @@
 #include "pgp/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +32,24 @@ void WriteFd(int fd, std::string_view s) {
     }
 }
 
+// One byte from `fd`: 1, 0 at the end, -1 on an error or once interrupted.
+// The wait looks at the interrupt flag every little while, so that a signal
+// that came just before it began cannot leave it waiting for ever.
+ssize_t ReadByte(int fd, char& c) {
+    constexpr int kLookMs = 200;
+    while (!Interrupted()) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, kLookMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
+        ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return Interrupted() ? -1 : n;
+    }
+    return -1;
+}
+
 // One line from `fd`, a byte at a time so that nothing after it is taken;
 // the text type decides where its characters live.
 template <class Text>
@@ -38,10 +57,8 @@ std::optional<Text> ReadLineFrom(int fd) {
     Text line;
     while (true) {
         char c = 0;
-        ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR && !Interrupted())
-            continue;
-        if (n <= 0 || Interrupted()) {
+        ssize_t n = ReadByte(fd, c);
+        if (n <= 0) {
             if (n == 0 && !line.empty())
                 return line;
             return std::nullopt;
@@ -247,15 +264,8 @@ std::optional<char> Terminal::readKey() {
         ::tcsetattr(fd, TCSANOW, &oneKey);
     }
     std::optional<char> key;
-    while (true) {
-        char c = 0;
-        ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR && !Interrupted())
-            continue;
-        if (n == 1 && !Interrupted())
-            key = c;
-        break;
-    }
+    if (char c = 0; ReadByte(fd, c) == 1)
+        key = c;
     if (raw) {
         // The rest of a key's escape sequence (an arrow key) goes with it.
         if (key == '\033') {
