@@ -249,8 +249,6 @@ std::string HiddenName(const std::string& target) {
 
 PendingFile::PendingFile(std::string target, Secrecy secrecy)
     : target_(std::move(target)), secrecy_(secrecy) {
-    if (RefuseForeignLink(target_, error_))
-        return;
     // A file without a name until it is linked into place: a kill leaves
     // nothing behind. It is linked through its /proc name, so that name must
     // work; where the file system or /proc does not allow it, a hidden file

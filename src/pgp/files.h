@@ -48,7 +48,7 @@ enum class Secrecy { Plain, Secret };
 
 // A temporary file beside `target`; commit puts it in the target's place, the
 // destructor removes it when not committed. A target that is a symbolic link
-// owned by another user is refused (ok() false, or commit false).
+// owned by another user is refused when it is committed.
 class PendingFile {
   public:
     PendingFile(std::string target, Secrecy secrecy);
