@@ -150,38 +150,15 @@ bool ReportSignature(Context& c, const GpgOutcome& out) {
 // directory, "..", a leading "-" or control characters.
 std::optional<std::string> SafeStoredName(const std::string& stored) {
     std::string name = BaseName(stored);
-    if (name.empty() || name == "." || name == ".." || name[0] == '-' || name == "_CONSOLE") {
+    if (name.empty() || name == "." || name == ".." || name[0] == '-' || name == "_CONSOLE" ||
+        HasControlCharacter(name)) {
         return std::nullopt;
-    }
-    for (unsigned char ch : name) {
-        if (ch < 0x20 || ch == 0x7f)
-            return std::nullopt;
     }
     return name;
 }
 
 void ShowPaged(Context& c, const std::string& text) {
-    Terminal& t = c.terminal;
-    int rows = t.terminalRows() - 1;
-    std::vector<std::string> lines = SplitFields(text, '\n');
-    int shown = 0;
-    for (const auto& raw : lines) {
-        std::string line;
-        for (char ch : raw) {
-            if (ch == '\t')
-                line += "    ";
-            else if (ch != '\r')
-                line += ch;
-        }
-        if (!t.writeTerminal(Visible(line) + "\n"))
-            t.sayRaw(Visible(line) + "\n");
-        if (++shown == rows) {
-            shown = 0;
-            auto answer = t.askLine("-- More -- (Enter to go on, q to stop) ");
-            if (!answer || (!answer->empty() && (*answer)[0] == 'q'))
-                break;
-        }
-    }
+    c.terminal.page(text);
 }
 
 bool WriteOutput(Context& c, const std::string& output, const std::string& input,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -27,18 +28,36 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+std::string Mebibytes(size_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
+// `path` opened for reading when it is a regular file. Opening does not wait
+// (a FIFO would wait for a writer) and takes no terminal; a device, FIFO or
+// socket, also behind a symbolic link, is refused.
+int OpenRegular(const std::string& path, std::string& error, struct stat& st) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = Reason(path);
-        return std::nullopt;
+        return -1;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? path + ": is a directory"
+                                    : path +
+                                          ": is not a regular file (a device, pipe or socket);"
+                                          " it was not read";
         ::close(fd);
-        error = path + ": is a directory";
-        return std::nullopt;
+        return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Everything `fd` holds, up to `limit` bytes; more than that is refused.
+std::optional<std::string> ReadAllFrom(int fd, const std::string& name, size_t limit,
+                                       std::string& error) {
     std::string data;
     std::vector<char> buffer(1 << 16);
     while (true) {
@@ -46,29 +65,58 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& e
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = Reason(path);
-            ::close(fd);
+            error = Reason(name);
             return std::nullopt;
         }
         if (n == 0)
-            break;
+            return data;
+        if (data.size() + static_cast<size_t>(n) > limit) {
+            error = name + ": larger than " + Mebibytes(limit) + ", more than pgp reads at once";
+            return std::nullopt;
+        }
         data.append(buffer.data(), static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
+    return ReadWholeFile(path, error, kReadLimit);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error,
+                                         size_t limit) {
+    if (path == kStandardInputPath)
+        return ReadStandardInput(error, limit);
+    struct stat st {};
+    int fd = OpenRegular(path, error, st);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> data;
+    if (static_cast<uintmax_t>(st.st_size) > limit) {
+        error = path + ": larger than " + Mebibytes(limit) + ", more than pgp reads at once";
+    } else {
+        data = ReadAllFrom(fd, path, limit, error);
     }
     ::close(fd);
     return data;
 }
 
+std::optional<std::string> ReadStandardInput(std::string& error, size_t limit) {
+    return ReadAllFrom(0, "standard input", limit, error);
+}
+
 std::optional<std::string> ReadPart(const std::string& path, size_t offset, size_t size,
                                     std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = Reason(path);
+    struct stat st {};
+    int fd = OpenRegular(path, error, st);
+    if (fd < 0)
         return std::nullopt;
-    }
-    std::string data(size, '\0');
+    std::string data(std::min(size, kReadLimit), '\0');
     size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::pread(fd, data.data() + got, size - got, static_cast<off_t>(offset + got));
+    while (got < data.size()) {
+        ssize_t n =
+            ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -150,10 +198,70 @@ std::string ReplaceExtension(const std::string& path, std::string_view extension
     return WithoutExtension(path) + std::string(extension);
 }
 
+namespace {
+
+// What the output's name stands for now: nothing, a file of the running user
+// (its status in `st`, through a symbolic link of ours), someone else's file,
+// or a symbolic link that someone else owns.
+enum class Replaced { Nothing, Own, Foreign, ForeignLink };
+
+Replaced Inspect(const std::string& path, struct stat& st) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return Replaced::Nothing;
+    if (S_ISLNK(entry.st_mode)) {
+        if (entry.st_uid != ::geteuid())
+            return Replaced::ForeignLink;
+        if (::stat(path.c_str(), &entry) != 0)
+            return Replaced::Nothing;  // a dangling link of ours
+    }
+    st = entry;
+    return st.st_uid == ::geteuid() ? Replaced::Own : Replaced::Foreign;
+}
+
+bool RefuseForeignLink(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (Inspect(path, st) != Replaced::ForeignLink)
+        return false;
+    error = path + ": is a symbolic link owned by another user; it is not replaced";
+    return true;
+}
+
+// A hidden name beside `target` for a file while it is made.
+std::string HiddenPattern(const std::string& target) {
+    return DirName(target) + "/." + BaseName(target) + ".XXXXXX";
+}
+
+// A fresh hidden name beside `target` (not created).
+std::string HiddenName(const std::string& target) {
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = HiddenPattern(target);
+    unsigned char random[6];
+    if (::getentropy(random, sizeof random) != 0)
+        return name + std::to_string(::getpid());
+    for (size_t i = 0; i < sizeof random; ++i)
+        name[name.size() - 6 + i] = kLetters[random[i] % kLetters.size()];
+    return name;
+}
+
+}  // namespace
+
 PendingFile::PendingFile(std::string target, Secrecy secrecy)
     : target_(std::move(target)), secrecy_(secrecy) {
-    std::string dir = DirName(target_);
-    std::string pattern = dir + "/." + BaseName(target_) + ".XXXXXX";
+    // A file without a name until it is linked into place: a kill leaves
+    // nothing behind. It is linked through its /proc name, so that name must
+    // work; where the file system or /proc does not allow it, a hidden file
+    // beside the target takes its place.
+    fd_ = ::open(DirName(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+        procPath_ = "/proc/self/fd/" + std::to_string(fd_);
+        if (::access(procPath_.c_str(), F_OK) == 0)
+            return;
+        ::close(fd_);
+        procPath_.clear();
+    }
+    std::string pattern = HiddenPattern(target_);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
@@ -204,32 +312,24 @@ bool PendingFile::copyFrom(const std::string& path) {
 }
 
 bool PendingFile::commit() {
-    struct stat old {};
+    if (RefuseForeignLink(target_, error_))
+        return false;
+    // A replaced file keeps its mode (and group) only when it is the running
+    // user's, and never write permission for others; it is never given to
+    // another owner.
     mode_t mode = secrecy_ == Secrecy::Secret ? 0600 : (0666 & ~CurrentUmask());
-    bool replacing = ::stat(target_.c_str(), &old) == 0;
-    if (replacing) {
-        mode = old.st_mode & 07777;
-        if (secrecy_ == Secrecy::Secret)
-            mode &= 0700;
-        // Keep the owner where we may; failing that the file is still ours.
-        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
-            errno = 0;
-        }
+    struct stat old {};
+    if (Inspect(target_, old) == Replaced::Own) {
+        mode = old.st_mode & (secrecy_ == Secrecy::Secret ? 0700 : 0755);
+        if (::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0)
+            errno = 0;  // not a member of that group: the file keeps ours
     }
     if (::fchmod(fd_, mode) != 0 || (durable_ && ::fsync(fd_) != 0)) {
         error_ = Reason(target_);
         return false;
     }
-    if (::close(fd_) != 0) {
-        fd_ = -1;
-        error_ = Reason(target_);
+    if (!procPath_.empty() ? !linkIntoPlace() : !renameIntoPlace())
         return false;
-    }
-    fd_ = -1;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error_ = Reason(target_);
-        return false;
-    }
     committed_ = true;
     if (!durable_)
         return true;
@@ -237,6 +337,57 @@ bool PendingFile::commit() {
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
+    }
+    return true;
+}
+
+bool PendingFile::renameIntoPlace() {
+    int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = Reason(target_);
+        return false;
+    }
+    return true;
+}
+
+// A link cannot replace a file: the file is linked under the target's name
+// when there is none, else under a hidden name that is then renamed over it.
+bool PendingFile::linkIntoPlace() {
+    auto link = [this](const std::string& name) {
+        return ::linkat(AT_FDCWD, procPath_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+               0;
+    };
+    if (link(target_))
+        return closeLinked();
+    if (errno != EEXIST) {
+        error_ = Reason(target_);
+        return false;
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string hidden = HiddenName(target_);
+        if (!link(hidden)) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (::rename(hidden.c_str(), target_.c_str()) != 0) {
+            error_ = Reason(target_);
+            ::unlink(hidden.c_str());
+            return false;
+        }
+        return closeLinked();
+    }
+    error_ = Reason(target_);
+    return false;
+}
+
+bool PendingFile::closeLinked() {
+    int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        error_ = Reason(target_);
+        return false;
     }
     return true;
 }

@@ -1,17 +1,30 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// Files as our pgp writes them: never half written (a temporary file beside
-// the target, renamed over it when complete), keeping the mode and owner of
-// the file that is replaced, new secret files with mode 0600; and wiping.
+// Files as our pgp writes them: never half written (a file without a name in
+// the target's directory, linked into place when complete; where that is not
+// possible a hidden temporary file beside the target, renamed over it), new
+// secret files with mode 0600; a replaced file keeps its mode only when it is
+// the running user's, without write permission for others; and wiping.
 
 namespace pgp {
 
+// Reads of files refuse what is not a regular file (a device such as
+// /dev/zero, a FIFO, a socket, also behind a symbolic link) and files larger
+// than a limit, each with a plain reason.
+constexpr size_t kReadLimit = size_t{256} << 20;
+// The one name that reads standard input, whatever it is.
+constexpr std::string_view kStandardInputPath = "/dev/stdin";
+
 // Whole contents, or nothing with `error` set to a plain reason.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error);
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error, size_t limit);
+// All of standard input, up to `limit` bytes.
+std::optional<std::string> ReadStandardInput(std::string& error, size_t limit = kReadLimit);
 
 // Up to `size` bytes from `offset` on (fewer at the end of the file).
 std::optional<std::string> ReadPart(const std::string& path, size_t offset, size_t size,
@@ -33,8 +46,9 @@ std::string ReplaceExtension(const std::string& path, std::string_view extension
 
 enum class Secrecy { Plain, Secret };
 
-// A temporary file beside `target`; Commit renames it over the target, the
-// destructor removes it when not committed.
+// A temporary file beside `target`; commit puts it in the target's place, the
+// destructor removes it when not committed. A target that is a symbolic link
+// owned by another user is refused when it is committed.
 class PendingFile {
   public:
     PendingFile(std::string target, Secrecy secrecy);
@@ -45,11 +59,12 @@ class PendingFile {
     bool ok() const { return fd_ >= 0; }
     const std::string& error() const { return error_; }
     int fd() const { return fd_; }
-    const std::string& tempPath() const { return temp_; }
+    // A name by which this process can open the file while it is made.
+    const std::string& tempPath() const { return procPath_.empty() ? temp_ : procPath_; }
     bool write(std::string_view data);
     // Appends the whole of another file, a piece at a time.
     bool copyFrom(const std::string& path);
-    // Flushes, sets the mode (and owner) and renames; false with error() set.
+    // Flushes, sets the mode and puts it in place; false with error() set.
     bool commit();
     // Points the file at another target in the same directory.
     void retarget(std::string target) { target_ = std::move(target); }
@@ -58,8 +73,13 @@ class PendingFile {
     void setDurable(bool durable) { durable_ = durable; }
 
   private:
+    bool renameIntoPlace();
+    bool linkIntoPlace();
+    bool closeLinked();
+
     std::string target_;
-    std::string temp_;
+    std::string temp_;      // the hidden file's name, when there is one
+    std::string procPath_;  // the nameless file's name under /proc, when it is one
     Secrecy secrecy_;
     int fd_ = -1;
     bool committed_ = false;

@@ -47,13 +47,7 @@ const KeyType* AskKeyType(Context& c) {
 
 // A user id goes into GnuPG's parameter lines: one line, no control characters.
 bool AcceptableUserId(const std::string& uid) {
-    if (uid.empty())
-        return false;
-    for (unsigned char ch : uid) {
-        if (ch < 0x20 || ch == 0x7f)
-            return false;
-    }
-    return true;
+    return !uid.empty() && !HasControlCharacter(uid);
 }
 
 }  // namespace

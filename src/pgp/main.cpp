@@ -1,9 +1,14 @@
 #include <string>
 #include <vector>
 
+#include "pgp/core_dumps.h"
 #include "pgp/program.h"
+#include "pgp/top_level.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return pgp::RunProgram(args);
+    pgp::KeepOutOfCoreFiles();
+    return pgp::RunGuarded([argc, argv] {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        return pgp::RunProgram(args);
+    });
 }

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "os/write_all.h"
 #include "pgp/arguments.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
 #include "pgp/text.h"
 #include "pgp/usage.h"
+#include "pgp/version.h"
 
 namespace pgp {
 
@@ -79,9 +81,29 @@ int Dispatch(Context& c) {
     return kUsageError;
 }
 
+// pgp's version and that of the GnuPG it runs, on standard output.
+int ShowVersion(const Terminal& terminal) {
+    auto gnupg = GnupgVersionLine();
+    std::string text = std::string(kVersionLine) + "\n";
+    if (gnupg)
+        text += "GnuPG: " + Visible(*gnupg) + "\n";
+    if (!os::writeAll(1, text))
+        return kFailure;
+    if (!gnupg) {
+        terminal.say("GnuPG (gpg) cannot be run; pgp needs it for every command.");
+        return kFailure;
+    }
+    return kSuccess;
+}
+
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& argv) {
+int RunProgram(const std::vector<std::string>& given) {
+    // The long options that every program knows stand alone.
+    if (given.size() == 1 && given[0] == "--version")
+        return ShowVersion(Terminal(true, -1));
+    const bool help = given.size() == 1 && given[0] == "--help";
+    const std::vector<std::string> argv = help ? std::vector<std::string>{"-h"} : given;
     Arguments args = ParseArguments(argv);
     int passFd = PassphraseFd();
     Terminal terminal(args.batch, passFd < 0 ? -1 : passFd);

@@ -1,12 +1,14 @@
 #include "pgp/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "pgp/interrupt.h"
 #include "pgp/text.h"
@@ -14,6 +16,9 @@
 namespace pgp {
 
 namespace {
+
+constexpr std::string_view kMorePrompt = "-- More -- (q to stop, any other key to go on) ";
+constexpr std::string_view kEraseLine = "\r\033[K";
 
 void WriteFd(int fd, std::string_view s) {
     while (!s.empty()) {
@@ -27,14 +32,116 @@ void WriteFd(int fd, std::string_view s) {
     }
 }
 
+// One byte from `fd`: 1, 0 at the end, -1 on an error or once interrupted.
+// The wait looks at the interrupt flag every little while, so that a signal
+// that came just before it began cannot leave it waiting for ever.
+ssize_t ReadByte(int fd, char& c) {
+    constexpr int kLookMs = 200;
+    while (!Interrupted()) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, kLookMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
+        ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return Interrupted() ? -1 : n;
+    }
+    return -1;
+}
+
+// One line from `fd`, a byte at a time so that nothing after it is taken;
+// the text type decides where its characters live.
+template <class Text>
+std::optional<Text> ReadLineFrom(int fd) {
+    Text line;
+    while (true) {
+        char c = 0;
+        ssize_t n = ReadByte(fd, c);
+        if (n <= 0) {
+            if (n == 0 && !line.empty())
+                return line;
+            return std::nullopt;
+        }
+        if (c == '\n')
+            break;
+        line.push_back(c);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+std::string Trimmed(std::string_view s) {
+    constexpr std::string_view kBlanks = " \t";
+    size_t first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return "";
+    return std::string(s.substr(first, s.find_last_not_of(kBlanks) - first + 1));
+}
+
 }  // namespace
+
+// Splits text into lines and shows them a screen at a time.
+class Terminal::Pager {
+  public:
+    explicit Pager(Terminal& t)
+        : t_(t), pause_(!t.batch() && t.tty() >= 0), rows_(t.terminalRows() - 1) {}
+
+    // False once the reader has stopped.
+    bool feed(std::string_view piece) {
+        for (char ch : piece) {
+            if (stopped_)
+                return false;
+            if (ch == '\n') {
+                showLine();
+            } else if (ch == '\t') {
+                line_ += "    ";
+            } else if (ch != '\r') {
+                line_ += ch;
+            }
+        }
+        return !stopped_;
+    }
+    void finish() {
+        if (!stopped_ && !line_.empty())
+            showLine();
+    }
+
+  private:
+    void showLine() {
+        std::string shown = Visible(line_) + "\n";
+        line_.clear();
+        if (!t_.writeTerminal(shown))
+            t_.sayRaw(shown);
+        if (pause_ && ++lines_ == rows_) {
+            lines_ = 0;
+            t_.writeTerminal(kMorePrompt);
+            auto key = t_.readKey();
+            t_.writeTerminal(kEraseLine);
+            stopped_ = !key || *key == 'q' || *key == 'Q';
+        }
+    }
+
+    Terminal& t_;
+    bool pause_;
+    int rows_;
+    int lines_ = 0;
+    bool stopped_ = false;
+    std::string line_;
+};
 
 Terminal::Terminal(bool batch, int passphraseFd) : batch_(batch), passFd_(passphraseFd) {}
 
+Terminal::Terminal(bool batch, int passphraseFd, int terminalFd)
+    : batch_(batch), passFd_(passphraseFd), tty_(terminalFd < 0 ? -1 : terminalFd) {}
+
 void Terminal::say(std::string_view text) const {
+    endProgress();
     WriteFd(2, Visible(text) + "\n");
 }
 void Terminal::sayRaw(std::string_view text) const {
+    endProgress();
     WriteFd(2, text);
 }
 
@@ -46,28 +153,11 @@ int Terminal::tty() {
 }
 
 std::optional<std::string> Terminal::readLine(int fd) {
-    std::string line;
-    while (true) {
-        char c = 0;
-        ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR && !Interrupted())
-            continue;
-        if (n <= 0 || Interrupted()) {
-            if (n == 0 && !line.empty())
-                return line;
-            return std::nullopt;
-        }
-        if (c == '\n')
-            break;
-        line += c;
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
+    return ReadLineFrom<std::string>(fd);
 }
 
 bool Terminal::confirm(std::string_view question) {
-    std::string prompt = std::string(question) + " (y/N)? ";
+    std::string prompt = Visible(question) + " (y/N)? ";
     if (batch_) {
         sayRaw(prompt + "n (batch mode)\n");
         return false;
@@ -77,9 +167,13 @@ bool Terminal::confirm(std::string_view question) {
         sayRaw(prompt + "n (no terminal)\n");
         return false;
     }
+    endProgress();
     WriteFd(fd, prompt);
     auto answer = readLine(fd);
-    return answer && !answer->empty() && (answer->front() == 'y' || answer->front() == 'Y');
+    if (!answer)
+        return false;
+    std::string word = Trimmed(*answer);
+    return !word.empty() && (word.front() == 'y' || word.front() == 'Y');
 }
 
 std::optional<std::string> Terminal::askLine(std::string_view prompt) {
@@ -89,14 +183,19 @@ std::optional<std::string> Terminal::askLine(std::string_view prompt) {
     int fd = tty();
     if (fd < 0)
         return std::nullopt;
-    WriteFd(fd, prompt);
-    return readLine(fd);
+    endProgress();
+    WriteFd(fd, Visible(prompt));
+    auto line = readLine(fd);
+    if (!line)
+        return std::nullopt;
+    return Trimmed(*line);
 }
 
-std::optional<std::string> Terminal::readHidden(std::string_view prompt) {
+std::optional<SecretString> Terminal::readHidden(std::string_view prompt) {
     int fd = tty();
     if (fd < 0)
         return std::nullopt;
+    endProgress();
     // Echo goes off before the prompt appears, so that nothing typed once the
     // prompt can be seen (or typed ahead of it) is shown.
     termios saved{};
@@ -107,8 +206,8 @@ std::optional<std::string> Terminal::readHidden(std::string_view prompt) {
         SetEchoRestore(fd, &saved);
         ::tcsetattr(fd, TCSANOW, &quiet);
     }
-    WriteFd(fd, prompt);
-    auto line = readLine(fd);
+    WriteFd(fd, Visible(prompt));
+    auto line = ReadLineFrom<SecretString>(fd);
     if (canHide) {
         ::tcsetattr(fd, TCSANOW, &saved);
         SetEchoRestore(fd, nullptr);
@@ -117,9 +216,9 @@ std::optional<std::string> Terminal::readHidden(std::string_view prompt) {
     return line;
 }
 
-std::optional<std::string> Terminal::askPassphrase(std::string_view prompt, bool twice) {
+std::optional<SecretString> Terminal::askSecret(std::string_view prompt, bool twice) {
     if (passFd_ >= 0) {
-        auto line = readLine(passFd_);
+        auto line = ReadLineFrom<SecretString>(passFd_);
         if (!line)
             say("No pass phrase left to read on PGPPASSFD.");
         return line;
@@ -135,7 +234,7 @@ std::optional<std::string> Terminal::askPassphrase(std::string_view prompt, bool
         auto again = readHidden("Enter the same pass phrase again: ");
         if (!again)
             return std::nullopt;
-        if (*again != *first) {
+        if (!(*again == *first)) {
             say("The two pass phrases differ.");
             return std::nullopt;
         }
@@ -143,10 +242,94 @@ std::optional<std::string> Terminal::askPassphrase(std::string_view prompt, bool
     return first;
 }
 
+std::optional<std::string> Terminal::askPassphrase(std::string_view prompt, bool twice) {
+    auto secret = askSecret(prompt, twice);
+    if (!secret)
+        return std::nullopt;
+    return std::string(secret->view());
+}
+
+std::optional<char> Terminal::readKey() {
+    int fd = tty();
+    if (fd < 0)
+        return std::nullopt;
+    termios saved{};
+    bool raw = ::tcgetattr(fd, &saved) == 0;
+    if (raw) {
+        termios oneKey = saved;
+        oneKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        oneKey.c_cc[VMIN] = 1;
+        oneKey.c_cc[VTIME] = 0;
+        SetEchoRestore(fd, &saved);
+        ::tcsetattr(fd, TCSANOW, &oneKey);
+    }
+    std::optional<char> key;
+    if (char c = 0; ReadByte(fd, c) == 1)
+        key = c;
+    if (raw) {
+        // The rest of a key's escape sequence (an arrow key) goes with it.
+        if (key == '\033') {
+            termios drain = saved;
+            drain.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+            drain.c_cc[VMIN] = 0;
+            drain.c_cc[VTIME] = 1;
+            ::tcsetattr(fd, TCSANOW, &drain);
+            char rest[16];
+            while (::read(fd, rest, sizeof rest) > 0) {
+            }
+        }
+        ::tcsetattr(fd, TCSANOW, &saved);
+        SetEchoRestore(fd, nullptr);
+    }
+    return key;
+}
+
+void Terminal::page(std::string_view text) {
+    Pager pager(*this);
+    if (pager.feed(text))
+        pager.finish();
+}
+
+void Terminal::page(int fd) {
+    Pager pager(*this);
+    std::vector<char> buffer(1 << 16);
+    while (true) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR && !Interrupted())
+            continue;
+        if (n <= 0 || Interrupted())
+            break;
+        if (!pager.feed(std::string_view(buffer.data(), static_cast<size_t>(n))))
+            return;
+    }
+    pager.finish();
+}
+
+void Terminal::progress(std::string_view what, std::uint64_t done, std::uint64_t total) {
+    if (::isatty(2) != 1)
+        return;
+    std::string line = "\r" + Visible(what) + ": ";
+    if (total > 0) {
+        line += std::to_string(done >= total ? 100 : done * 100 / total) + "%";
+    } else {
+        line += std::to_string(done / 1024) + " KiB";
+    }
+    WriteFd(2, line + "\033[K");
+    progressShown_ = true;
+}
+
+void Terminal::endProgress() const {
+    if (!progressShown_)
+        return;
+    progressShown_ = false;
+    WriteFd(2, kEraseLine);
+}
+
 bool Terminal::writeTerminal(std::string_view bytes) {
     int fd = tty();
     if (fd < 0)
         return false;
+    endProgress();
     WriteFd(fd, bytes);
     return true;
 }

@@ -1,8 +1,7 @@
 #include "pgp/text.h"
 
-#include <cctype>
-
 #include "os/plain_console.h"
+#include "util/utf8.h"
 
 namespace pgp {
 
@@ -84,34 +83,41 @@ std::string ColonUnescape(std::string_view s) {
     return Unescape(s, "\\x");
 }
 
-static bool WildMatchHere(std::string_view p, std::string_view s) {
-    if (p.empty()) {
-        return true;  // a substring: the rest of the user id may follow
-    }
-    if (p[0] == '*') {
-        for (size_t i = 0; i <= s.size(); ++i) {
-            if (WildMatchHere(p.substr(1), s.substr(i))) {
-                return true;
-            }
+// Greedy matching with one remembered star: a mismatch goes back to the last
+// `*` and lets it take one more character. A later star never needs an
+// earlier one to take more, so no other choice is tried again, and the work is
+// at most the pattern's length times the user id's. The pattern may match
+// anywhere: it starts as if after a star, and succeeds once used up.
+bool UserIdMatches(std::string_view pattern, std::string_view userId) {
+    const std::string p = Lower(pattern);
+    const std::string s = Lower(userId);
+    size_t i = 0, j = 0;
+    size_t afterStar = 0, starTook = 0;  // where the last star's match began
+    while (j < p.size()) {
+        if (p[j] == '*') {
+            afterStar = ++j;
+            starTook = i;
+        } else if (i < s.size() && (p[j] == '?' || p[j] == s[i])) {
+            ++i, ++j;
+        } else if (starTook < s.size()) {
+            j = afterStar;
+            i = ++starTook;
+        } else {
+            return false;
         }
-        return false;
     }
-    if (s.empty()) {
-        return false;
-    }
-    if (p[0] != '?' && p[0] != s[0]) {
-        return false;
-    }
-    return WildMatchHere(p.substr(1), s.substr(1));
+    return true;
 }
 
-bool UserIdMatches(std::string_view pattern, std::string_view userId) {
-    std::string p = Lower(pattern);
-    std::string s = Lower(userId);
-    for (size_t start = 0; start <= s.size(); ++start) {
-        if (WildMatchHere(p, std::string_view(s).substr(start))) {
+bool HasControlCharacter(std::string_view s) {
+    for (size_t at = 0; at < s.size();) {
+        const auto d = util::utf8::decode(s, at);
+        const auto byte = static_cast<unsigned char>(s[at]);
+        // A lone byte 0x80 to 0x9F is a C1 control to a terminal that reads
+        // eight-bit characters.
+        if (d.valid ? util::utf8::visibleControl(d.ch) != d.ch : (byte >= 0x80 && byte <= 0x9f))
             return true;
-        }
+        at += d.length;
     }
     return false;
 }

@@ -23,7 +23,11 @@ std::string ColonUnescape(std::string_view s);
 // run of characters and `?` for any one.
 bool UserIdMatches(std::string_view pattern, std::string_view userId);
 
-// Text made safe for the terminal: control characters shown as replacements.
+// Text made safe for the terminal: control characters (C0, DEL and C1, that
+// is U+0080 to U+009F) and malformed UTF-8 shown as visible replacements.
 std::string Visible(std::string_view s);
+// Whether `s` holds a control character: C0, DEL, a C1 character, or a byte
+// 0x80 to 0x9F that is not part of a UTF-8 sequence.
+bool HasControlCharacter(std::string_view s);
 
 }  // namespace pgp

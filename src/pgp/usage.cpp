@@ -22,6 +22,8 @@ const std::string_view kUsage =
     "  pgp -kx[a] USERID KEYFILE [KEYRING]    extract a key into KEYFILE\n"
     "  pgp -f...                              filter: standard input to standard output\n"
     "  pgp +batchmode ...                     ask nothing; every question is answered no\n"
+    "  pgp -h, pgp --help                     this summary\n"
+    "  pgp --version                          the versions of pgp and of the GnuPG it runs\n"
     "a: ASCII armour  t: text  w: wipe the original  m: for the recipient's eyes only\n"
     "Keys live in the directory of the keyring named, else in $PGPPATH, else in the\n"
     "current directory. Pass phrases are asked on the terminal, or read one per line\n"

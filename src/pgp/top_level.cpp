@@ -1,0 +1,37 @@
+#include "pgp/top_level.h"
+
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "os/write_all.h"
+#include "pgp/text.h"
+
+namespace pgp {
+
+namespace {
+
+constexpr int kStopped = 1;
+
+// Written in pieces, so that a report of memory running out needs none.
+void Report(std::string_view line) {
+    (void)(os::writeAll(2, "\npgp: ") && os::writeAll(2, line) && os::writeAll(2, "\n"));
+}
+
+}  // namespace
+
+int RunGuarded(const std::function<int()>& command) {
+    try {
+        return command();
+    } catch (const std::bad_alloc&) {
+        Report("out of memory; the command was stopped.");
+    } catch (const std::exception& e) {
+        Report("the command was stopped by an internal error: " + Visible(e.what()) + ".");
+    } catch (...) {
+        Report("the command was stopped by an internal error.");
+    }
+    return kStopped;
+}
+
+}  // namespace pgp
