@@ -2,7 +2,6 @@
 // program is stopped first (pgp in turn stops gpg and its agent), the
 // terminal is given back, the shell ends by the signal, nothing is left.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -32,7 +31,8 @@ struct Process {
 // Every running (not defunct) process that can be read.
 std::vector<Process> Processes() {
     std::vector<Process> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code listing;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", listing)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
@@ -76,9 +76,9 @@ std::vector<Process> PgpAndItsGnuPG(const std::string& pgp, const std::string& h
 }
 
 template <typename Condition>
-bool GoneWithin(Clock::duration limit, Condition gone) {
+bool HoldsWithin(Clock::duration limit, Condition holds) {
     const auto end = Clock::now() + limit;
-    while (!gone()) {
+    while (!holds()) {
         if (Clock::now() > end) {
             return false;
         }
@@ -106,7 +106,7 @@ class UnderSh : public Session {
     void LaunchUnderSh() {
         this->LaunchProgram("/bin/sh", {"-c", "\"$0\"; echo \"shell ended $?\"; exec sleep 10",
                                         this->dir_.program("tambrilo").string()});
-        ASSERT_TRUE(GoneWithin(std::chrono::seconds(5), [&] { return Shell() > 0; }));
+        ASSERT_TRUE(HoldsWithin(std::chrono::seconds(5), [&] { return Shell() > 0; }));
     }
     pid_t Shell() const {
         return ChildOf(this->term_->pid(), this->dir_.program("tambrilo").string());
@@ -166,7 +166,7 @@ TEST_F(PassPhraseAsked, EndingSignalStopsPgpAndGnuPGFirst) {
         // pgp ends on the signal; it is not killed for taking too long.
         EXPECT_LT(EndShellBy(sig), std::chrono::seconds(os::childGraceSeconds));
         ExpectRestored();
-        EXPECT_TRUE(GoneWithin(std::chrono::seconds(1), [&] { return Left().empty(); }))
+        EXPECT_TRUE(HoldsWithin(std::chrono::seconds(1), [&] { return Left().empty(); }))
             << "before the signal:\n"
             << Describe(running) << "left:\n"
             << Describe(Left());
