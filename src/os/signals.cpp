@@ -17,11 +17,7 @@ namespace {
 std::atomic<int> wakeDescriptor{-1};
 
 extern "C" void onEndSignal(int sig) {
-    restoreTerminal();
-    // The disposition is back to the default (SA_RESETHAND) and the signal is
-    // not blocked (SA_NODEFER): raising it ends the program by it.
-    raise(sig);
-    _exit(128 + sig);
+    endBySignal(sig);
 }
 
 extern "C" void onInterrupt(int) {}
@@ -61,6 +57,20 @@ void installSignalHandlers() {
     install(SIGINT, onInterrupt, SA_RESTART);
     install(SIGWINCH, onWindowChange, SA_RESTART);
     std::set_terminate(onTerminate);
+}
+
+void endBySignal(int sig) {
+    restoreTerminal();
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(sig, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);
 }
 
 void setWakeDescriptor(int fd) {

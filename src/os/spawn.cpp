@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,7 +9,9 @@
 #include <optional>
 #include <utility>
 
+#include "os/child_watch.h"
 #include "os/dos_error.h"
+#include "os/signals.h"
 
 extern char** environ;
 
@@ -59,15 +60,17 @@ class TerminalKept {
             kept_ = true;
         }
     }
-    ~TerminalKept() {
+    ~TerminalKept() { giveBack(); }
+    TerminalKept(const TerminalKept&) = delete;
+    TerminalKept& operator=(const TerminalKept&) = delete;
+
+    void giveBack() const {
         if (!kept_) {
             return;
         }
         TakeForeground();
         tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
     }
-    TerminalKept(const TerminalKept&) = delete;
-    TerminalKept& operator=(const TerminalKept&) = delete;
 
   private:
     static void TakeForeground() {
@@ -108,12 +111,6 @@ class DefaultSignals {
     posix_spawnattr_t attr_{};
 };
 
-void WaitFor(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
 int Start(const std::string& program, const std::vector<std::string>& args) {
     return childStarter ? childStarter(program, args) : StartChild(program, args);
 }
@@ -145,13 +142,19 @@ int StartChild(const std::string& program, const std::vector<std::string>& args)
     const DefaultSignals attributes;
     const TerminalKept terminal;
     const InterruptsIgnored interrupts;
+    const ChildWatch watch;
     pid_t child = 0;
     const int failure =
         posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
     if (failure != 0) {
         return failure;
     }
-    WaitFor(child);
+    // An ending signal ends the shell as it would have without a child, but
+    // only once the child is gone and the terminal is as it was.
+    if (const int ending = watch.waitFor(child); ending != 0) {
+        terminal.giveBack();
+        endBySignal(ending);
+    }
     return 0;
 }
 

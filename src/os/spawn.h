@@ -12,7 +12,9 @@
 // child gets the shell's environment unchanged, the terminal as it is handed
 // over (the caller puts it back in its normal mode first), default signal
 // dispositions and an empty signal mask; while it runs the shell ignores
-// SIGINT and SIGQUIT, so Ctrl-C reaches the child alone.
+// SIGINT and SIGQUIT, so Ctrl-C reaches the child alone, and passes SIGTERM
+// and SIGHUP on to it: once the child has ended (or been killed when it does
+// not end in time) and the terminal is back, the shell ends by that signal.
 
 namespace os {
 

@@ -1,0 +1,210 @@
+// SIGTERM and SIGHUP to the shell while a program it started runs: the
+// program is stopped first (pgp in turn stops gpg and its agent), the
+// terminal is given back, the shell ends by the signal, nothing is left.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "keys_real_session.h"
+#include "os/child_watch.h"
+#include "shell_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Process {
+    pid_t pid;
+    pid_t parent;
+    std::string program;  // what /proc/PID/exe names
+    std::string commandLine;
+};
+
+// Every running (not defunct) process that can be read.
+std::vector<Process> Processes() {
+    std::vector<Process> found;
+    std::error_code listing;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", listing)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string stat;
+        std::getline(std::ifstream(entry.path() / "stat"), stat);
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size() || stat[close + 2] == 'Z') {
+            continue;
+        }
+        Process p{std::stoi(name), std::atoi(stat.c_str() + close + 4), {}, {}};
+        std::error_code error;
+        p.program = std::filesystem::read_symlink(entry.path() / "exe", error).string();
+        std::getline(std::ifstream(entry.path() / "cmdline"), p.commandLine, '\x01');
+        for (char& c : p.commandLine) {
+            c = c == '\0' ? ' ' : c;
+        }
+        found.push_back(p);
+    }
+    return found;
+}
+
+std::string Describe(const std::vector<Process>& processes) {
+    std::string text;
+    for (const Process& p : processes) {
+        text += std::to_string(p.pid) + ": " + p.commandLine + "\n";
+    }
+    return text;
+}
+
+// The pgp of the test directory and every process whose command line names
+// `homes`, where pgp makes its GnuPG homes (gpg and its agent).
+std::vector<Process> PgpAndItsGnuPG(const std::string& pgp, const std::string& homes) {
+    std::vector<Process> found;
+    for (const Process& p : Processes()) {
+        if (p.program.rfind(pgp, 0) == 0 || p.commandLine.find(homes + "/") != std::string::npos) {
+            found.push_back(p);
+        }
+    }
+    return found;
+}
+
+template <typename Condition>
+bool HoldsWithin(Clock::duration limit, Condition holds) {
+    const auto end = Clock::now() + limit;
+    while (!holds()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+pid_t ChildOf(pid_t parent, const std::string& program) {
+    for (const Process& p : Processes()) {
+        if (p.parent == parent && (program.empty() || p.program == program)) {
+            return p.pid;
+        }
+    }
+    return -1;
+}
+
+// The shell started from a plain sh that stays, as from a login shell, and
+// that reports how the shell ended. Started directly, the shell would lead
+// the terminal's session, and its end would hang the terminal up and so end
+// whatever it left behind.
+template <typename Session>
+class UnderSh : public Session {
+  protected:
+    void LaunchUnderSh() {
+        this->LaunchProgram("/bin/sh", {"-c", "\"$0\"; echo \"shell ended $?\"; exec sleep 10",
+                                        this->dir_.program("tambrilo").string()});
+        ASSERT_TRUE(HoldsWithin(std::chrono::seconds(5), [&] { return Shell() > 0; }));
+    }
+    pid_t Shell() const {
+        return ChildOf(this->term_->pid(), this->dir_.program("tambrilo").string());
+    }
+    // Sends `sig` to the shell and waits for it to end by it; returns how
+    // long that took.
+    Clock::duration EndShellBy(int sig) {
+        const auto sent = Clock::now();
+        kill(Shell(), sig);
+        EXPECT_TRUE(this->term_->waitForText("shell ended " + std::to_string(128 + sig)));
+        return Clock::now() - sent;
+    }
+};
+
+class PassPhraseAsked : public UnderSh<e2e::KeysRealSession> {
+  protected:
+    void SetUp() override {
+        KeysRealSession::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        std::filesystem::create_directory(Homes());
+        env_ = {"TMPDIR=" + Homes()};
+        dir_.write("work/letter.txt", "the keys are under the mat\n");
+        int status = -1;
+        Gpg("--pinentry-mode loopback --passphrase 'shared secret' --symmetric -o " + WorkDir() +
+                "/letter.pgp " + WorkDir() + "/letter.txt",
+            &status);
+        ASSERT_EQ(status, 0) << "gpg could not encrypt the letter";
+    }
+    std::string Homes() const { return Path("homes"); }
+    std::vector<Process> Left() const { return PgpAndItsGnuPG(dir_.program("pgp"), Homes()); }
+
+    // The shell started, the letter being decrypted, pgp waiting at gpg's
+    // question for the pass phrase.
+    void AskForThePassPhrase() {
+        LaunchUnderSh();
+        ASSERT_TRUE(term_->waitForText("Unable to find key files"));
+        term_->press(harness::Key::Enter);
+        ASSERT_TRUE(WaitForShell());
+        Action("letter.pgp", 'd', "Decryption options for");
+        term_->press(harness::Key::Tab);
+        term_->press(harness::Key::Tab);
+        term_->press(harness::Key::Enter);
+        ASSERT_TRUE(term_->waitForText("pass phrase", 20000));
+        term_->pump(200);
+    }
+};
+
+TEST_F(PassPhraseAsked, EndingSignalStopsPgpAndGnuPGFirst) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        AskForThePassPhrase();
+        const std::vector<Process> running = Left();
+        ASSERT_GE(running.size(), 3u) << "no pgp, gpg and agent to stop:\n"
+                                      << Describe(Processes());
+        // pgp ends on the signal; it is not killed for taking too long.
+        EXPECT_LT(EndShellBy(sig), std::chrono::seconds(os::childGraceSeconds));
+        ExpectRestored();
+        EXPECT_TRUE(HoldsWithin(std::chrono::seconds(1), [&] { return Left().empty(); }))
+            << "before the signal:\n"
+            << Describe(running) << "left:\n"
+            << Describe(Left());
+        EXPECT_TRUE(std::filesystem::is_empty(Homes())) << "a GnuPG home is left";
+    }
+}
+
+struct EditorCase {
+    int sig;
+    const char* answer;  // the editor's trap action for the signal, "" to ignore it
+};
+
+class EditorRuns : public UnderSh<e2e::ShellSession> {};
+
+// A child that ignores the signal is killed once the grace period is over.
+TEST_F(EditorRuns, EndingSignalEndsItOrKillsItLater) {
+    const EditorCase cases[] = {{SIGTERM, ""}, {SIGHUP, ""}, {SIGTERM, "exit 1"}};
+    MakeKeyDir("keys");
+    env_ = {"SHELL=/bin/sh"};
+    for (const EditorCase& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + ", answered by '" + c.answer + "'");
+        tambrilo::TSettings settings = DoubleSettings();
+        settings.ExternalProgramData.MessageEditorCmd =
+            std::string("trap '") + c.answer + "' TERM HUP; echo editor-ready; read answer";
+        WriteConfig(settings);
+        LaunchUnderSh();
+        ASSERT_TRUE(WaitForShell());
+        term_->alt('m');
+        ASSERT_TRUE(term_->waitForText("editor-ready"));
+        const pid_t editor = ChildOf(Shell(), "");
+        ASSERT_GT(editor, 0);
+        const Clock::duration took = EndShellBy(c.sig);
+        const auto grace = std::chrono::seconds(*c.answer == '\0' ? os::childGraceSeconds : 0);
+        EXPECT_GE(took, grace);
+        EXPECT_LT(took, grace + std::chrono::seconds(2));
+        EXPECT_FALSE(kill(editor, 0) == 0 || errno != ESRCH) << "the editor is still there";
+        ExpectRestored();
+    }
+}
+
+}  // namespace
