@@ -15,6 +15,8 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 fuzz() {
   local name=$1 max_len=$2 seeds=$3
   shift 3
+  # an older layout kept the program itself at this path
+  [ -d "$out/$name" ] || rm -f "$out/$name"
   mkdir -p "$out/$name/corpus"
   clang++ "${flags[@]}" "$@" -o "$out/$name/$name"
   "$out/$name/$name" -max_total_time="$each" -max_len="$max_len" -timeout=10 \

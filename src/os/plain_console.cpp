@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "os/terminal_restore.h"
 #include "os/write_all.h"
 #include "util/utf8.h"
 
@@ -68,6 +69,18 @@ void SkipUtf8Tail(int fd, unsigned char lead) {
     }
 }
 
+// The terminal's mode from before a key is read, put back by the restorer
+// below: an ending signal that arrives while the key is awaited must not leave
+// the user's terminal without echo and line editing.
+termios keyModeSaved{};
+int keyModeFd = -1;
+
+// Registered while a key is read; may run in a signal handler, so it only
+// calls tcsetattr, which is async-signal-safe.
+void restoreKeyMode() {
+    tcsetattr(keyModeFd, TCSANOW, &keyModeSaved);
+}
+
 // The terminal in non-canonical mode without echo, Ctrl-C a key like any
 // other, for as long as one key is read.
 class KeyMode {
@@ -76,6 +89,9 @@ class KeyMode {
         if (!set_) {
             return;
         }
+        keyModeSaved = saved_;
+        keyModeFd = fd;
+        previous_ = exchangeTerminalRestorer(restoreKeyMode);
         termios keys = saved_;
         keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
         keys.c_cc[VMIN] = 1;
@@ -85,6 +101,7 @@ class KeyMode {
     ~KeyMode() {
         if (set_) {
             tcsetattr(fd_, TCSANOW, &saved_);
+            setTerminalRestorer(previous_);
         }
     }
     KeyMode(const KeyMode&) = delete;
@@ -94,6 +111,7 @@ class KeyMode {
     int fd_;
     termios saved_{};
     bool set_;
+    RestoreFunction previous_ = nullptr;
 };
 
 // Terminal capabilities come out of tputs one byte at a time.

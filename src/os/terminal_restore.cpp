@@ -18,10 +18,14 @@ void restoreAtExit() {
 }  // namespace
 
 void setTerminalRestorer(RestoreFunction restore) {
+    exchangeTerminalRestorer(restore);
+}
+
+RestoreFunction exchangeTerminalRestorer(RestoreFunction restore) {
     // exit() from anywhere in the program gives the terminal back as well.
     static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
     (void)atExitRegistered;
-    registered.store(restore);
+    return registered.exchange(restore);
 }
 
 void restoreTerminal() {

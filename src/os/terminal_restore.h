@@ -10,6 +10,9 @@ using RestoreFunction = void (*)();
 
 // Registers (or, with nullptr, clears) the function that gives the terminal back.
 void setTerminalRestorer(RestoreFunction restore);
+// The same, giving back the function registered before, so that a short-lived
+// owner of the terminal can put it back when it is done.
+RestoreFunction exchangeTerminalRestorer(RestoreFunction restore);
 // Calls the registered function once; safe to call when none is registered.
 void restoreTerminal();
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "os/signals.h"
 
 namespace os {
 namespace {
@@ -155,6 +158,37 @@ INSTANTIATE_TEST_SUITE_P(Keys, WaitKey,
                                                  "a"},
                                          KeyCase{"Utf8", "\xc3\xa9"}),
                          [](const testing::TestParamInfo<KeyCase>& p) { return p.param.name; });
+
+// An ending signal that arrives while a key is awaited ends the program with
+// the terminal's echo and line editing back, as they were before the wait.
+TEST_F(ConsoleOnTerminal, AnEndingSignalDuringTheWaitGivesTheModeBack) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        termios before{};
+        tcgetattr(slave_, &before);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            installSignalHandlers();
+            console_->waitKey();
+            _exit(0);
+        }
+        termios mode{};
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(mode.c_lflag & ICANON, 0U) << "the key mode was never set";
+        kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        termios after{};
+        tcgetattr(slave_, &after);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << "signal " << sig;
+    }
+}
 
 TEST_F(ConsoleOnTerminal, FlushDiscardsPendingKeys) {
     rawSlave();
