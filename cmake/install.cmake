@@ -1,0 +1,33 @@
+# What `cmake --install` puts under the prefix, and the Debian package built
+# from the same rules (scripts/package.sh).
+
+include(GNUInstallDirs)
+
+if(TARGET tambrilo AND TARGET pgp)
+  install(TARGETS tambrilo pgp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES docs/tambrilo.1 docs/pgp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tambrilo)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tambrilo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Tambrilo team <tambrilo@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen menu shell for PGP 2.x-style command lines")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "full-screen menu shell for PGP 2.x-style command lines\n"
+    " Tambrilo is a text-mode menu shell in the terminal that encrypts, signs,\n"
+    " decrypts and manages keys through a PGP 2.x-style pgp command. Its own\n"
+    " pgp carries PGP 2.x command lines out with GnuPG.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link (ncursesw, libstdc++, libc) come from
+# dpkg-shlibdeps; gnupg is run, not linked.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg")
+# Both packages install /usr/bin/pgp.
+set(CPACK_DEBIAN_PACKAGE_CONFLICTS "pgpgpg")
+set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_SOURCE_DIR}/build/package)
+include(CPack)
