@@ -67,7 +67,7 @@ void AddAboutControls(ui::Dialog& about) {
 }  // namespace
 
 void TShellApp::ShowAbout() {
-    ui::Dialog about(Rect{2, 4, 78, 21}, "About Tambrilo");
+    ui::Dialog about(Rect{2, 5, 78, 22}, "About Tambrilo");
     AddAboutControls(about);
     about.focusFirst();
     if (StartingUp) {
