@@ -14,13 +14,11 @@ set(CPACK_PACKAGE_NAME tambrilo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Tambrilo team <tambrilo@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen menu shell for PGP 2.x-style command lines")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "full-screen menu shell for PGP 2.x-style command lines\n"
-    " Tambrilo is a text-mode menu shell in the terminal that encrypts, signs,\n"
-    " decrypts and manages keys through a PGP 2.x-style pgp command. Its own\n"
-    " pgp carries PGP 2.x command lines out with GnuPG.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tambrilo is a text-mode menu shell in the terminal that encrypts, signs, decrypts and manages keys through a PGP 2.x-style pgp command. Its own pgp carries PGP 2.x command lines out with GnuPG.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link (ncursesw, libstdc++, libc) come from
