@@ -22,7 +22,8 @@ std::string findInSearchPath(std::string_view searchPath, std::string_view name)
         std::string dir(searchPath.substr(at, end - at));
         while (dir.size() > 1 && dir.back() == '/')
             dir.pop_back();
-        if (dir.starts_with('/') && isRunnableFile((dir == "/" ? "" : dir) + "/" + std::string(name)))
+        if (dir.starts_with('/') &&
+            isRunnableFile((dir == "/" ? "" : dir) + "/" + std::string(name)))
             return dir;
         at = end + 1;
     }

@@ -1,8 +1,8 @@
 // The shell's command line outside the screen: --help, --version and an
 // unknown option, answered before any terminal check.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +33,7 @@ std::string ReadAll(int fd) {
 // Runs `program` with `args`, no terminal, standard input from /dev/null;
 // `env` is the whole environment.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& env) {
+                   const std::vector<std::string>& env) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) {
         return {};

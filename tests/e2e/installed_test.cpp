@@ -194,8 +194,7 @@ TEST_F(Installed, FirstStartKeyEncryptDecryptSaveAndAReadOnlyFile) {
 
     // A read-only configuration file (read as none at start, as ever): the
     // save is refused in a box, and the shell goes on with the options it has.
-    fs::permissions(config, fs::perms::owner_read | fs::perms::group_read |
-                                fs::perms::others_read);
+    fs::permissions(config, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string saved = dir_.read("h/.config/tambrilo/TAMBRILO.CFG");
     StartInstalled();
     ASSERT_TRUE(WaitForShell());
@@ -214,8 +213,8 @@ TEST_F(Installed, FirstStartKeyEncryptDecryptSaveAndAReadOnlyFile) {
     for (const auto& entry : fs::directory_iterator(home_)) {
         names.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(names, (std::set<std::string>{".config", ".pgp", "letter", "letter.pgp",
-                                            "letter.txt"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{".config", ".pgp", "letter", "letter.pgp", "letter.txt"}));
 }
 
 }  // namespace

@@ -212,8 +212,7 @@ TEST(RunPgp, MakesAMissingDefaultKeyringDirectory) {
             continue;
         }
         const std::string entered = std::string(c.kind) == "link" ? run.keyringDir() : keys;
-        EXPECT_EQ(run.steps.at(4), "start " + run.pgpDir() + "/pgp [-kg] in " + entered)
-            << c.what;
+        EXPECT_EQ(run.steps.at(4), "start " + run.pgpDir() + "/pgp [-kg] in " + entered) << c.what;
         struct stat info {};
         ASSERT_EQ(::stat(keys.c_str(), &info), 0) << c.what;
         if (std::string(c.kind) == "missing") {

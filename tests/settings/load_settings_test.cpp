@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "settings/config_file.h"
@@ -150,8 +150,7 @@ TEST_F(LoadSettingsTest, AnythingButARegularFileOfSaneSizeIsRefused) {
         const char* report;
     };
     const Planted cases[] = {
-        {"FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },
-         "not a regular file"},
+        {"FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, "not a regular file"},
         {"link to /dev/zero", [](const std::string& p) { ::symlink("/dev/zero", p.c_str()); },
          "not a regular file"},
         {"huge file",

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,11 +230,11 @@ TEST_F(SaveSettingsTest, ConcurrentSavesNeverLeaveAPartialFile) {
 }
 
 TEST(SaveFailureTextTest, NamesWhatFailedThePathAndTheSystemsMessage) {
-    EXPECT_EQ(SaveFailureText({"cannot write the configuration file", "/h/a\nb/TAMBRILO.CFG",
-                               ENOSPC}),
-              "The options could not be saved: cannot write the configuration file, "
-              "/h/a\u240Ab/TAMBRILO.CFG, No space left on device.\n"
-              "The shell goes on with the options as they are.");
+    EXPECT_EQ(
+        SaveFailureText({"cannot write the configuration file", "/h/a\nb/TAMBRILO.CFG", ENOSPC}),
+        "The options could not be saved: cannot write the configuration file, "
+        "/h/a\u240Ab/TAMBRILO.CFG, No space left on device.\n"
+        "The shell goes on with the options as they are.");
 }
 
 // A file system of 64 KiB, filled up.
