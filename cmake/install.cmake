@@ -6,8 +6,14 @@ include(GNUInstallDirs)
 if(TARGET tambrilo AND TARGET pgp)
   install(TARGETS tambrilo pgp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(FILES docs/tambrilo.1 docs/pgp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man pages carry the one version number of the project.
+foreach(page tambrilo.1 pgp.1)
+  configure_file(docs/${page}.in ${CMAKE_BINARY_DIR}/generated/man/${page} @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/generated/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+# The README with the pictures it shows.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tambrilo)
+install(DIRECTORY docs/images DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tambrilo/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tambrilo)
