@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "util/strip_trailing_separator.h"
+
 namespace os {
 
 bool isRunnableFile(const std::string& path) {
@@ -19,9 +21,8 @@ std::string findInSearchPath(std::string_view searchPath, std::string_view name)
         std::size_t end = searchPath.find(':', at);
         if (end == std::string_view::npos)
             end = searchPath.size();
-        std::string dir(searchPath.substr(at, end - at));
-        while (dir.size() > 1 && dir.back() == '/')
-            dir.pop_back();
+        const std::string dir =
+            util::WithoutTrailingSeparators(std::string(searchPath.substr(at, end - at)));
         if (dir.starts_with('/') &&
             isRunnableFile((dir == "/" ? "" : dir) + "/" + std::string(name)))
             return dir;

@@ -14,6 +14,7 @@
 #include "run/arguments.h"
 #include "run/screen_handover.h"
 #include "settings/settings.h"
+#include "util/strip_trailing_separator.h"
 
 namespace tambrilo {
 namespace {
@@ -75,20 +76,13 @@ int ChangeDirectory(const std::string& path) {
     return os::dosError(err, os::Operation::Other, path.c_str());
 }
 
-std::string WithoutTrailingSlashes(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') {
-        dir.pop_back();
-    }
-    return dir;
-}
-
 // The default keyring directory (PGPPATH, else ~/.pgp) is made, private to
 // the user, when it is missing, so that the first key can be made in it. A
 // directory the user named is never made. What keeps the default from being
 // used is said with its path.
 void PrepareDefaultKeyringDir(const std::string& keyringDir) {
-    if (keyringDir.empty() ||
-        WithoutTrailingSlashes(keyringDir) != WithoutTrailingSlashes(DefaultKeyringDir())) {
+    if (keyringDir.empty() || util::WithoutTrailingSeparators(keyringDir) !=
+                                  util::WithoutTrailingSeparators(DefaultKeyringDir())) {
         return;
     }
     struct stat info {};

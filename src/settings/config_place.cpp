@@ -5,6 +5,7 @@
 #include "os/environment.h"
 #include "os/home_dir.h"
 #include "settings/settings.h"
+#include "util/strip_trailing_separator.h"
 
 namespace tambrilo {
 
@@ -18,10 +19,9 @@ bool IsRegularFile(const std::string& path) {
            S_ISREG(info.st_mode);
 }
 
-std::string WithoutTrailingSlashes(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') {
-        dir.pop_back();
-    }
+// The directory as a prefix for "/name": "/" gives the empty prefix.
+std::string AsPrefix(std::string dir) {
+    dir = util::WithoutTrailingSeparators(std::move(dir));
     return dir == "/" ? std::string() : dir;
 }
 
@@ -33,18 +33,18 @@ std::string PortableConfigPath() {
 
 std::string UserConfigDir() {
     if (const auto xdg = os::environmentVariable("XDG_CONFIG_HOME"); xdg && xdg->starts_with('/')) {
-        return WithoutTrailingSlashes(*xdg) + "/" + OwnDirectoryName;
+        return AsPrefix(*xdg) + "/" + OwnDirectoryName;
     }
     const std::string home = os::homeDirectory();
     if (home.empty()) {
         return {};
     }
-    return WithoutTrailingSlashes(home) + "/.config/" + OwnDirectoryName;
+    return AsPrefix(home) + "/.config/" + OwnDirectoryName;
 }
 
 ConfigPlace CurrentConfigPlace() {
     if (const std::string beside = PortableConfigPath(); IsRegularFile(beside)) {
-        return {beside, WithoutTrailingSlashes(GetShellDir()), true};
+        return {beside, util::WithoutTrailingSeparators(GetShellDir()), true};
     }
     const std::string dir = UserConfigDir();
     if (dir.empty()) {
