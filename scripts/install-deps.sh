@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
+  file                                       # the Debian package's library dependencies (scripts/package.sh)
   libncurses-dev ncurses-base ncurses-term   # the terminal library and terminal descriptions
   libgtest-dev libgmock-dev                  # unit tests
   libvterm-dev                               # terminal emulator of the test harness

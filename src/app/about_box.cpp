@@ -4,9 +4,13 @@
 #include "app/shell_app.h"
 #include "app/splash_pause.h"
 #include "app/start_up.h"
+#include "settings/config_place.h"
+#include "settings/settings.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/static_text.h"
+#include "util/utf8.h"
+#include "util/visible_text.h"
 
 // The About box: a timed greeting at start, a modal box afterwards.
 
@@ -17,21 +21,53 @@ namespace {
 using ui::Rect;
 
 constexpr std::chrono::milliseconds SplashTime{2500};
+// The texts keep their places in a box of 40 columns centred in this wider
+// one, which leaves room below them for the places in use.
+constexpr int TextsShift = 18;
+constexpr int PathLeft = 22;
+constexpr int PathRight = 74;
+constexpr const char* NoPlace = "(no home directory known)";
+
+Rect Shifted(const Rect& r) {
+    return {r.left + TextsShift, r.top, r.right + TextsShift, r.bottom};
+}
+
+// The path as shown on one line of `width` cells: control characters as
+// visible stand-ins, and a path too long for the line cut at its start,
+// where "…" stands for what is left out.
+std::string PathOnOneLine(const std::string& path, std::size_t width) {
+    if (path.empty()) {
+        return NoPlace;
+    }
+    const std::string shown = util::VisibleText(path);
+    const std::size_t length = util::utf8::length(shown);
+    if (length <= width) {
+        return shown;
+    }
+    return "…" + shown.substr(util::utf8::offsetOf(shown, length - (width - 1)));
+}
 
 void AddAboutControls(ui::Dialog& about) {
-    about.add<ui::Button>(Rect{16, 12, 24, 14}, "~O~k", cmOK);
-    about.add<ui::StaticText>(Rect{7, 2, 35, 3}, "Tambrilo Version 1.00α");
-    about.add<ui::StaticText>(Rect{10, 3, 29, 4}, "(c) Tambrilo team");
-    about.add<ui::StaticText>(Rect{2, 5, 39, 6}, "An user-friendly shell for PGP v2.xx");
-    about.add<ui::StaticText>(Rect{5, 6, 35, 7}, "Written by the Tambrilo team");
-    about.add<ui::StaticText>(Rect{3, 8, 37, 9}, "Bug reports: see the README file");
-    about.add<ui::StaticText>(Rect{3, 9, 37, 10}, "Home page: named in the README");
+    about.add<ui::Button>(Shifted(Rect{16, 14, 24, 16}), "~O~k", cmOK);
+    about.add<ui::StaticText>(Shifted(Rect{7, 2, 35, 3}), "Tambrilo Version 1.00α");
+    about.add<ui::StaticText>(Shifted(Rect{10, 3, 29, 4}), "(c) Tambrilo team");
+    about.add<ui::StaticText>(Shifted(Rect{2, 5, 39, 6}), "An user-friendly shell for PGP v2.xx");
+    about.add<ui::StaticText>(Shifted(Rect{5, 6, 35, 7}), "Written by the Tambrilo team");
+    about.add<ui::StaticText>(Shifted(Rect{3, 8, 37, 9}), "Bug reports: see the README file");
+    about.add<ui::StaticText>(Shifted(Rect{3, 9, 37, 10}), "Home page: named in the README");
+    const auto width = static_cast<std::size_t>(PathRight - PathLeft);
+    about.add<ui::StaticText>(Rect{2, 11, PathLeft, 12}, "Configuration file:");
+    about.add<ui::StaticText>(Rect{PathLeft, 11, PathRight, 12},
+                              PathOnOneLine(ConfigFilePath(), width));
+    about.add<ui::StaticText>(Rect{2, 12, PathLeft, 13}, "Keyring directory:");
+    about.add<ui::StaticText>(Rect{PathLeft, 12, PathRight, 13},
+                              PathOnOneLine(GetKeyringDir(), width));
 }
 
 }  // namespace
 
 void TShellApp::ShowAbout() {
-    ui::Dialog about(Rect{20, 5, 60, 20}, "About Tambrilo");
+    ui::Dialog about(Rect{2, 5, 78, 22}, "About Tambrilo");
     AddAboutControls(about);
     about.focusFirst();
     if (StartingUp) {

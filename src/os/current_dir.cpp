@@ -1,5 +1,6 @@
 #include "os/current_dir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,12 @@ int changeDirectory(const std::string& path) {
     if (path.find('\0') != std::string::npos)
         return ENOENT;
     return chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int makeDirectory(const std::string& path, unsigned mode) {
+    if (path.find('\0') != std::string::npos)
+        return ENOENT;
+    return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
 }  // namespace os

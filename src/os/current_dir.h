@@ -11,4 +11,8 @@ std::string currentDirectory(int* error = nullptr);
 // Makes `path` the current directory: 0, or the errno of the failure.
 int changeDirectory(const std::string& path);
 
+// Makes directory `path` with `mode` (the umask applies): 0, or the errno of
+// the failure. A path holding a NUL byte names no directory (ENOENT).
+int makeDirectory(const std::string& path, unsigned mode);
+
 }  // namespace os

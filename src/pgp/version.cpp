@@ -7,9 +7,7 @@
 
 #include <cerrno>
 
-#ifndef TAMBRILO_VERSION
-#error "TAMBRILO_VERSION must be defined by the build"
-#endif
+#include "version.h"
 
 extern char** environ;
 

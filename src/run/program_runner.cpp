@@ -1,6 +1,9 @@
 #include "run/program_runner.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "run/arguments.h"
 #include "run/screen_handover.h"
 #include "settings/settings.h"
+#include "util/strip_trailing_separator.h"
 
 namespace tambrilo {
 namespace {
@@ -27,6 +31,9 @@ constexpr const char* NoMemoryRemoveText = ", please remove some";
 constexpr const char* NoMemoryTsrText = "TSR's or load them high if you have a 386 or better.";
 
 constexpr const char* CommandSwitch = "-c";
+constexpr const char* PgpPathVariable = "PGPPATH";
+constexpr const char* KeyringDirText = "Keyring directory ";
+constexpr unsigned PrivateDirectoryMode = 0700;
 
 constexpr int FileNotFound = 2;
 constexpr int PathNotFound = 3;
@@ -69,6 +76,29 @@ int ChangeDirectory(const std::string& path) {
     return os::dosError(err, os::Operation::Other, path.c_str());
 }
 
+// The default keyring directory (PGPPATH, else ~/.pgp) is made, private to
+// the user, when it is missing, so that the first key can be made in it. A
+// directory the user named is never made. What keeps the default from being
+// used is said with its path.
+void PrepareDefaultKeyringDir(const std::string& keyringDir) {
+    if (keyringDir.empty() || util::WithoutTrailingSeparators(keyringDir) !=
+                                  util::WithoutTrailingSeparators(DefaultKeyringDir())) {
+        return;
+    }
+    struct stat info {};
+    int err = 0;
+    if (::stat(keyringDir.c_str(), &info) == 0) {
+        err = S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    } else if (errno == ENOENT && ::lstat(keyringDir.c_str(), &info) != 0) {
+        err = os::makeDirectory(keyringDir, PrivateDirectoryMode);
+    } else {
+        err = errno;
+    }
+    if (err != 0) {
+        RunnerConsole().writeLine(KeyringDirText + keyringDir + ": " + std::strerror(err));
+    }
+}
+
 bool PlainLoadAndRun() {
     return Settings.SwapData.SwapMode == SwapNone;
 }
@@ -85,6 +115,8 @@ class PgpRun {
     void ReportRunError();
 
     std::string arguments_;
+    // Handed to PGP as PGPPATH: the keyring directory, absolute once entered.
+    std::string keyringDir_;
     bool failed_ = false;
     int spawnResult_ = 0;
     int ioResult_ = 0;
@@ -97,6 +129,7 @@ void PgpRun::run() {
     RunnerConsole().writeLine(arguments_);
     os::ClearDosError();
     os::ClearSpawnError();
+    keyringDir_ = GetKeyringDir();
     if (!GetPgpDir().empty()) {
         enterKeyringDirectory();
     }
@@ -111,7 +144,13 @@ void PgpRun::run() {
 }
 
 void PgpRun::enterKeyringDirectory() {
-    ioResult_ = ChangeDirectory(GetKeyringDir());
+    PrepareDefaultKeyringDir(keyringDir_);
+    ioResult_ = ChangeDirectory(keyringDir_);
+    if (ioResult_ == 0) {
+        if (std::string entered = os::currentDirectory(); !entered.empty()) {
+            keyringDir_ = std::move(entered);
+        }
+    }
     ReportRunError();
 }
 
@@ -119,10 +158,14 @@ void PgpRun::startPgp() {
     FlushKeyboard();
     const std::string program = GetPgpDir() + "/" + GetPgpExeName();
     const std::vector<std::string> words = SplitArguments(arguments_);
-    if (PlainLoadAndRun()) {
-        os::LoadAndRun(program, words);
-    } else {
-        spawnResult_ = os::Spawn(program, words, 0);
+    {
+        // PGP finds its keyrings through PGPPATH as well as the current directory.
+        const os::EnvironmentOverride pgpPath(PgpPathVariable, keyringDir_);
+        if (PlainLoadAndRun()) {
+            os::LoadAndRun(program, words);
+        } else {
+            spawnResult_ = os::Spawn(program, words, 0);
+        }
     }
     ReportRunError();
 }

@@ -20,6 +20,7 @@ namespace {
 constexpr std::size_t ReadChunk = 64 * 1024;
 // As many links as the system itself follows in one path.
 constexpr int MaxLinks = 40;
+constexpr mode_t PrivateDirectoryMode = 0700;
 
 // The path as it may be shown on the terminal: control bytes become "?".
 std::string Visible(std::string_view path) {
@@ -33,11 +34,24 @@ std::string Visible(std::string_view path) {
     return shown;
 }
 
-[[noreturn]] void Fail(const char* whatFailed, const std::string& path, int err,
-                       os::Operation operation) {
-    const std::string what =
-        std::string(whatFailed) + ", " + Visible(path) + ", " + std::strerror(err);
-    os::fatalRuntimeError(os::dosError(err, operation, path.c_str()), what.c_str());
+// `err` gives the report's number; its message is added unless the words of
+// `whatFailed` already say what is wrong.
+[[noreturn]] void FailToRead(const char* whatFailed, const std::string& path, int err,
+                             bool withSystemMessage = true) {
+    std::string what = std::string(whatFailed) + ", " + Visible(path);
+    if (withSystemMessage) {
+        what += std::string(", ") + std::strerror(err);
+    }
+    os::fatalRuntimeError(os::dosError(err, os::Operation::Read, path.c_str()), what.c_str());
+}
+
+// Thrown inside a save and handed back by WriteSettingsFile as its value.
+struct SaveError {
+    SaveFailure failure;
+};
+
+[[noreturn]] void FailToSave(const char* whatFailed, const std::string& path, int err) {
+    throw SaveError{{whatFailed, path, err}};
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -64,7 +78,7 @@ std::string FollowLinks(std::string path) {
         target.resize(static_cast<std::size_t>(length));
         path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;
     }
-    Fail("cannot follow the links to the configuration file", path, ELOOP, os::Operation::Write);
+    FailToSave("cannot follow the links to the configuration file", path, ELOOP);
 }
 
 // The mode for the new file: the old file's, checked to be writable, or the
@@ -76,21 +90,24 @@ mode_t ModeForNewFile(const std::string& target) {
         ::umask(mask);
         return 0666 & ~mask;
     }
+    if (!S_ISREG(info.st_mode)) {
+        FailToSave("the configuration file is not a regular file", target, 0);
+    }
     const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        Fail("cannot open the configuration file for writing", target, errno, os::Operation::Write);
+        FailToSave("cannot open the configuration file for writing", target, errno);
     }
     ::close(fd);
     return info.st_mode & 07777;
 }
 
 // Writes `bytes` with `mode` to a new file beside `target` and flushes it to
-// disk; returns its name. On failure the new file is removed and the program ends.
+// disk; returns its name. On failure the new file is removed.
 std::string WriteFileBeside(const std::string& target, mode_t mode, std::string_view bytes) {
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        Fail("cannot create a new configuration file beside", target, errno, os::Operation::Write);
+        FailToSave("cannot create a new configuration file beside", target, errno);
     }
     const bool written = ::fchmod(fd, mode) == 0 && os::writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
@@ -100,7 +117,7 @@ std::string WriteFileBeside(const std::string& target, mode_t mode, std::string_
     }
     if (!written || !closed) {
         ::unlink(temp.c_str());
-        Fail("cannot write the configuration file", target, err, os::Operation::Write);
+        FailToSave("cannot write the configuration file", target, err);
     }
     return temp;
 }
@@ -114,40 +131,29 @@ void FlushDirectory(const std::string& directory) {
     }
 }
 
-}  // namespace
-
-std::string ConfigFilePath() {
-    return GetShellDir() + ConfigFileName;
+// Makes `dir` and every missing directory above it, each mode 0700; a link
+// to a directory counts as one.
+void MakeDirectories(const std::string& dir) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) {
+            FailToSave("cannot make the configuration directory", dir, ENOTDIR);
+        }
+        return;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
+        FailToSave("cannot make the configuration directory", dir, errno);
+    }
+    // ENOTDIR: a directory above is a file, and the parent names it.
+    if (const std::string parent = DirectoryOf(dir); parent != dir && parent != ".") {
+        MakeDirectories(parent);
+    }
+    if (::mkdir(dir.c_str(), PrivateDirectoryMode) != 0 && errno != EEXIST) {
+        FailToSave("cannot make the configuration directory", dir, errno);
+    }
 }
 
-TSettings ReadSettingsFile(const std::string& path, std::uint16_t detectedMode) {
-    // Non-blocking, so that a FIFO of that name cannot hang the start.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        Fail("cannot open the configuration file", path, errno, os::Operation::Read);
-    }
-    SettingsReader reader(detectedMode);
-    std::array<char, ReadChunk> chunk{};
-    while (reader.WantsMore()) {
-        const ssize_t length = ::read(fd, chunk.data(), chunk.size());
-        if (length < 0 && errno == EINTR) {
-            continue;
-        }
-        if (length < 0) {
-            Fail("cannot read the configuration file", path, errno, os::Operation::Read);
-        }
-        if (length == 0) {
-            break;
-        }
-        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(length)));
-    }
-    if (::close(fd) != 0) {
-        Fail("cannot close the configuration file", path, errno, os::Operation::Read);
-    }
-    return reader.Finish();
-}
-
-void WriteSettingsFile(const std::string& path, const TSettings& settings) {
+void WriteSettings(const std::string& path, const TSettings& settings) {
     const std::string bytes = FormatSettings(settings, DateStamp());
     const std::string target = FollowLinks(path);
     const mode_t mode = ModeForNewFile(target);
@@ -155,13 +161,79 @@ void WriteSettingsFile(const std::string& path, const TSettings& settings) {
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        Fail("cannot replace the configuration file", target, err, os::Operation::Write);
+        FailToSave("cannot replace the configuration file", target, err);
     }
     FlushDirectory(DirectoryOf(target));
 }
 
-void SaveSettingsFile() {
-    WriteSettingsFile(ConfigFilePath(), Settings);
+}  // namespace
+
+TSettings ReadSettingsFile(const std::string& path, std::uint16_t detectedMode) {
+    // Non-blocking, so that a FIFO of that name cannot hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        FailToRead("cannot open the configuration file", path, errno);
+    }
+    // A device or a FIFO could be read for ever.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        FailToRead("cannot read the configuration file", path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        FailToRead("the configuration file is not a regular file", path, EINVAL, false);
+    }
+    if (static_cast<std::size_t>(info.st_size) > MaxConfigFileBytes) {
+        FailToRead("the configuration file is larger than 1 MiB", path, EFBIG, false);
+    }
+    SettingsReader reader(detectedMode);
+    std::array<char, ReadChunk> chunk{};
+    std::size_t total = 0;
+    while (reader.WantsMore()) {
+        const ssize_t length = ::read(fd, chunk.data(), chunk.size());
+        if (length < 0 && errno == EINTR) {
+            continue;
+        }
+        if (length < 0) {
+            FailToRead("cannot read the configuration file", path, errno);
+        }
+        if (length == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(length);
+        if (total > MaxConfigFileBytes) {  // it grew while being read
+            FailToRead("the configuration file is larger than 1 MiB", path, EFBIG, false);
+        }
+        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(length)));
+    }
+    if (::close(fd) != 0) {
+        FailToRead("cannot close the configuration file", path, errno);
+    }
+    return reader.Finish();
+}
+
+std::optional<SaveFailure> WriteSettingsFile(const std::string& path, const TSettings& settings) {
+    try {
+        WriteSettings(path, settings);
+    } catch (const SaveError& error) {
+        return error.failure;
+    }
+    return std::nullopt;
+}
+
+std::optional<SaveFailure> SaveSettingsFile() {
+    const ConfigPlace place = CurrentConfigPlace();
+    if (place.path.empty()) {
+        return SaveFailure{"no home directory is known for the configuration file", "", 0};
+    }
+    try {
+        if (!place.portable) {
+            MakeDirectories(place.directory);
+        }
+        WriteSettings(place.path, Settings);
+    } catch (const SaveError& error) {
+        return error.failure;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tambrilo

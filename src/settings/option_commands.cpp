@@ -2,6 +2,7 @@
 #include "settings/config_file.h"
 #include "settings/directory_dialog.h"
 #include "settings/external_programs_dialog.h"
+#include "settings/save_failure_box.h"
 #include "settings/swap_dialog.h"
 #include "settings/video_dialog.h"
 
@@ -26,9 +27,12 @@ void TShellApp::VideoConfiguration() {
 }
 
 // Writes the settings to the configuration file and says nothing when that
-// succeeds; an I/O error ends the program with its runtime error.
+// succeeds; a failure is shown in a box, and the shell goes on with its
+// settings as they are.
 void TShellApp::SaveSettings() {
-    SaveSettingsFile();
+    if (const auto failure = SaveSettingsFile()) {
+        ShowSaveFailure(*this, *failure);
+    }
 }
 
 }  // namespace tambrilo

@@ -1,6 +1,8 @@
 #include "settings/settings.h"
 
 #include "os/environment.h"
+#include "os/home_dir.h"
+#include "os/program_search.h"
 #include "settings/config_file.h"
 #include "util/file_exists.h"
 #include "util/strip_trailing_separator.h"
@@ -53,18 +55,38 @@ std::string GetPgpDir() {
     if (const std::string& stored = Stripped(Settings.DirectoryData.PgpDir); !stored.empty()) {
         return stored;
     }
-    if (std::string pgpPath = Environment("PGPPATH"); !pgpPath.empty()) {
+    const std::string exeName = GetPgpExeName();
+    if (std::string pgpPath = Environment("PGPPATH");
+        !pgpPath.empty() && os::isRunnableFile(pgpPath + "/" + exeName)) {
         return pgpPath;
+    }
+    if (std::string shellDir = GetShellDir();
+        !shellDir.empty() && os::isRunnableFile(shellDir + exeName)) {
+        return shellDir;
+    }
+    if (std::string onPath = os::findInSearchPath(Environment("PATH"), exeName); !onPath.empty()) {
+        return onPath;
     }
     PgpDirFound = ShellDirStandsForPgpDir;
     return GetShellDir();
+}
+
+std::string DefaultKeyringDir() {
+    if (std::string pgpPath = Environment("PGPPATH"); !pgpPath.empty()) {
+        return pgpPath;
+    }
+    const std::string home = os::homeDirectory();
+    if (home.empty()) {
+        return {};
+    }
+    return home + (home.ends_with('/') ? "" : "/") + DefaultKeyringDirName;
 }
 
 std::string GetKeyringDir() {
     if (const std::string& stored = Stripped(Settings.DirectoryData.KeyringDir); !stored.empty()) {
         return stored;
     }
-    return GetPgpDir();
+    return DefaultKeyringDir();
 }
 
 std::string GetSwapDir() {
@@ -83,7 +105,7 @@ std::string GetPgpExeName() {
 
 std::uint16_t LoadSettings(std::uint16_t detectedMode) {
     const std::string path = ConfigFilePath();
-    if (!util::FileExists(path)) {
+    if (path.empty() || !util::FileExists(path)) {
         StoreDefaults();
         return detectedMode;
     }

@@ -75,13 +75,23 @@ void SetShellDirForTesting(std::optional<std::string> dir);
 
 // The accessors return the environment's values and the shell's directory
 // whole; only what is stored in a setting is held to SettingLength bytes.
+//
+// The PGP directory: the setting, else PGPPATH when it holds the PGP
+// executable, else the shell's own directory when it holds one, else the
+// first absolute directory of PATH that does. When none does, the shell's
+// directory, and PgpDirFound is false.
 std::string GetPgpDir();
+// The keyring directory: the setting, else DefaultKeyringDir().
 std::string GetKeyringDir();
+// PGPPATH when it is set and not empty, else ~/.pgp; empty when no home
+// directory is known.
+std::string DefaultKeyringDir();
+inline constexpr const char* DefaultKeyringDirName = ".pgp";
 std::string GetSwapDir();
 std::string GetPgpExeName();
 
-// Fills the settings at start-up: from the configuration file beside the
-// program when it can be opened for reading and writing, else the defaults.
+// Fills the settings at start-up: from the configuration file (see
+// config_place.h) when it can be opened for reading and writing, else the defaults.
 // `detectedMode` is the screen mode found (3 or 7, plus DisplayManyRows);
 // returns the screen mode in force afterwards, which start-up copies into
 // DisplayType (DisplayType itself is left alone). The defaults are stored with

@@ -8,4 +8,11 @@ void StripTrailingSeparator(std::string& path) {
     }
 }
 
+std::string WithoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
 }  // namespace util

@@ -8,4 +8,8 @@ namespace util {
 // (blanks, a second "/") is touched.
 void StripTrailingSeparator(std::string& path);
 
+// `path` without any trailing "/", except that "/" itself stays "/". Two
+// spellings of one directory ("/a/b/", "/a/b") compare equal this way.
+std::string WithoutTrailingSeparators(std::string path);
+
 }  // namespace util

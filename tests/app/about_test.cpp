@@ -59,25 +59,53 @@ TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
         controls = Controls(*about);
         okCommand = dynamic_cast<const ui::Button&>(*about->children().at(1)).command();
         // A click on Ok: the desktop starts on row 1.
-        b.pushClick({20 + 18, 1 + 5 + 12});
+        b.pushClick({2 + 36, 1 + 5 + 14});
         b.pushKey(kb::Ins);  // reaches the shell once the box is gone
     };
     backend.pushCommand(cmAbout);
     app.run();
     EXPECT_EQ(title, "About Tambrilo");
-    EXPECT_EQ(bounds, (ui::Rect{20, 5, 60, 20}));
+    EXPECT_EQ(bounds, (ui::Rect{2, 5, 78, 22}));
+    // The texts stand centred as in a box of 40 columns; the places in use follow.
     const std::vector<Control> expected = {
-        {{16, 12, 24, 14}, "~O~k"},
-        {{7, 2, 35, 3}, "Tambrilo Version 1.00α"},
-        {{10, 3, 29, 4}, "(c) Tambrilo team"},
-        {{2, 5, 39, 6}, "An user-friendly shell for PGP v2.xx"},
-        {{5, 6, 35, 7}, "Written by the Tambrilo team"},
-        {{3, 8, 37, 9}, "Bug reports: see the README file"},
-        {{3, 9, 37, 10}, "Home page: named in the README"},
+        {{34, 14, 42, 16}, "~O~k"},
+        {{25, 2, 53, 3}, "Tambrilo Version 1.00α"},
+        {{28, 3, 47, 4}, "(c) Tambrilo team"},
+        {{20, 5, 57, 6}, "An user-friendly shell for PGP v2.xx"},
+        {{23, 6, 53, 7}, "Written by the Tambrilo team"},
+        {{21, 8, 55, 9}, "Bug reports: see the README file"},
+        {{21, 9, 55, 10}, "Home page: named in the README"},
+        {{2, 11, 22, 12}, "Configuration file:"},
+        {{22, 11, 74, 12}, dir / ".config/tambrilo/TAMBRILO.CFG"},
+        {{2, 12, 22, 13}, "Keyring directory:"},
+        {{22, 12, 74, 13}, dir / ".pgp"},
     };
     EXPECT_EQ(controls, expected);
     EXPECT_EQ(okCommand, cmOK);
     EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}));
+}
+
+// A place too long for its line keeps its end, where the names that differ
+// stand; control characters are shown as visible stand-ins.
+TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
+    const std::string home = dir / (std::string(60, 'h') + "\n");
+    ::setenv("HOME", home.c_str(), 1);
+    Settings.DirectoryData.KeyringDir = "/keys\x1b[2J";
+    ui::MemoryBackend backend;
+    RecordingApp app(backend, {"ShowAbout"});
+    std::vector<std::string> places;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        if (const ui::Dialog* about = apptest::TopDialog(app); about != nullptr && places.empty()) {
+            for (const Control& c : Controls(*about))
+                if (c.bounds.left == 22)
+                    places.push_back(c.text);
+            b.pushKey(kb::Esc);
+        }
+    };
+    backend.pushCommand(cmAbout);
+    app.run();
+    const std::string tail = std::string(20, 'h') + "␊/.config/tambrilo/TAMBRILO.CFG";
+    EXPECT_EQ(places, (std::vector<std::string>{"…" + tail, "/keys␛[2J"}));
 }
 
 TEST_F(About, ModalBoxClosesWithEnterOnOkAndWithEsc) {

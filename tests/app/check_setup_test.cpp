@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "os/environment.h"
 #include "util/unprivileged.h"
 
 namespace {
@@ -24,7 +25,7 @@ const std::string NoKeyFiles =
     "Warning: [Unable to find key files, please generate them by pressing Alt-G or setup your "
     "directory configuration.]";
 
-enum class Where { Configured, PgpPath, ShellDir };
+enum class Where { Configured, PgpPath, PgpPathWithoutPgp, Home };
 
 struct SetupCase {
     const char* what;
@@ -43,15 +44,26 @@ class CheckSetup : public AppTest {
                 ConfigureDirectories();
                 return dir / "keys";
             case Where::PgpPath:
+            case Where::PgpPathWithoutPgp:
                 std::filesystem::create_directory(dir / "env");
+                std::filesystem::remove(dir / "env/pgp");
+                if (where == Where::PgpPath)
+                    Touch(dir / "env/pgp", std::filesystem::perms::owner_all);
                 ::setenv("PGPPATH", (dir / "env").c_str(), 1);
                 return dir / "env";
-            case Where::ShellDir:
+            case Where::Home:
                 break;
         }
-        return dir.path();
+        // HOME is the test's directory: the keyrings' default is its .pgp.
+        std::filesystem::create_directory(dir / ".pgp");
+        return dir / ".pgp";
     }
-    static void Touch(const std::string& path) { std::ofstream(path) << "ring"; }
+    static void Touch(const std::string& path,
+                      std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write) {
+        std::ofstream(path) << "ring";
+        std::filesystem::permissions(path, perms);
+    }
 
     // The boxes that CheckSetup shows, each closed with its Ok button.
     static std::vector<std::string> BoxesShown() {
@@ -75,22 +87,25 @@ TEST_F(CheckSetup, WarnsAboutSetUpAndKeyFiles) {
         {"set up, no keyrings", Where::Configured, false, false, {NoKeyFiles}},
         {"set up, secret keyring missing", Where::Configured, true, false, {NoKeyFiles}},
         {"set up, public keyring missing", Where::Configured, false, true, {NoKeyFiles}},
-        {"PGPPATH only, both keyrings", Where::PgpPath, true, true, {}},
-        {"no PGP dir, no PGPPATH, keyrings in the shell's directory",
-         Where::ShellDir,
+        {"PGPPATH holding pgp, both keyrings", Where::PgpPath, true, true, {}},
+        {"PGPPATH without pgp, both keyrings", Where::PgpPathWithoutPgp, true, true, {NotSetUp}},
+        {"no PGP dir, no PGPPATH, no pgp anywhere, keyrings in ~/.pgp",
+         Where::Home,
          true,
          true,
          {NotSetUp}},
-        {"no PGP dir, no PGPPATH, no keyrings",
-         Where::ShellDir,
+        {"no PGP dir, no PGPPATH, no pgp anywhere, no keyrings",
+         Where::Home,
          false,
          false,
          {NotSetUp, NoKeyFiles}},
     };
+    // No pgp of the system's may be found on PATH.
+    const os::EnvironmentOverride path("PATH", dir / "no-such-dir");
     for (const SetupCase& c : cases) {
         Settings = TSettings{};
         ::unsetenv("PGPPATH");
-        for (const char* sub : {"", "/keys", "/env"}) {
+        for (const char* sub : {"", "/keys", "/env", "/.pgp"}) {
             std::filesystem::remove(dir.path() + sub + "/pubring.pgp");
             std::filesystem::remove(dir.path() + sub + "/secring.pgp");
         }

@@ -62,8 +62,8 @@ TEST_F(ConfigCancel, EscInEveryDialogChangesNothingBeyondItsPreparation) {
     std::vector<std::string> expected(24);
     expected[0] = "# Begin of configuration file for and created by Tambrilo 0.99\xe1 on " +
                   tambrilo::DateStamp() + ".";
-    expected[1] = Path("pgpdir");  // PGPPATH, its slash stripped by the keyring accessor
-    expected[2] = Path("pgpdir");
+    expected[1] = Path("pgpdir") + "/";  // PGPPATH as it stands: it holds pgp
+    expected[2] = Path("pgpdir") + "/";  // the keyrings' default, PGPPATH again
     expected[3] = dir_.path().string();  // TEMP
     expected[4] = "DISK";
     expected[5] = "pgp";

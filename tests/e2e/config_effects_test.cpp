@@ -67,12 +67,13 @@ TEST_F(ConfigEffects, MonochromeSavedStartsTheNextRunInTheMonochromeScheme) {
 }
 
 TEST_F(ConfigEffects, NoneSavedMakesTheNextPgpRunAPlainOne) {
-    fs::remove(dir_.file("pgpdir/pgp"));
     Start();
     ChooseSwapping('w');
     SaveOptions();
     Quit();
     EXPECT_EQ(ConfigLines().at(4), "NONE");
+    EXPECT_EQ(ConfigLines().at(1), Path("pgpdir"));  // the stored default: PGPPATH holds pgp
+    fs::remove(dir_.file("pgpdir/pgp"));
 
     Start();
     // A plain run leaves the system's error: file not found.
@@ -98,7 +99,9 @@ TEST_F(ConfigEffects, NoneSavedMakesTheNextPgpRunAPlainOne) {
     Quit();
 }
 
-TEST_F(ConfigEffects, ReadOnlyFileEndsSaveOptionsWithRuntimeError5) {
+// Save options that cannot write says so, with the path and the system's
+// message; the shell goes on, and the file stays as it was.
+TEST_F(ConfigEffects, ReadOnlyFileGivesAMessageBoxAndTheShellGoesOn) {
     dir_.write("TAMBRILO.CFG", "# read-only\r\n");
     fs::permissions(dir_.file("TAMBRILO.CFG"),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -115,11 +118,16 @@ TEST_F(ConfigEffects, ReadOnlyFileEndsSaveOptionsWithRuntimeError5) {
     } else {
         Start();
     }
-    SaveOptions();
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(5)) << term_->dump();
-    EXPECT_TRUE(term_->contains("Runtime error 5")) << term_->dump();
-    ExpectRestored();
+    term_->alt('o');
+    ASSERT_TRUE(term_->waitForText("Save options"));
+    term_->type("s");
+    ASSERT_TRUE(term_->waitForText("could not be saved")) << term_->dump();
+    EXPECT_TRUE(term_->contains("Permission denied")) << term_->dump();
+    EXPECT_TRUE(term_->contains(dir_.file("TAMBRILO.CFG").string())) << term_->dump();
+    term_->press(Key::Enter);
+    ASSERT_TRUE(term_->waitForTextGone("could not be saved"));
+    EXPECT_TRUE(term_->running());
+    Quit();
     EXPECT_EQ(dir_.read("TAMBRILO.CFG"), "# read-only\r\n");
 }
 

@@ -7,18 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/pgp_double_log.h"
 #include "shell_session.h"
 
 // Runs of the shell in one test directory, which keeps its TAMBRILO.CFG from
-// one run to the next: a directory for PGP and one for the keyrings (with
-// both keyring files, so that the set-up check stays quiet), PGPPATH naming
-// the first and TEMP naming the test directory.
+// one run to the next (in HOME/.config/tambrilo, HOME being the test
+// directory, unless a test puts one beside the program): a directory for PGP
+// (holding the PGP test double as pgp) and one for the keyrings (with both
+// keyring files, so that the set-up check stays quiet), PGPPATH naming the
+// first and TEMP naming the test directory.
 namespace e2e {
 
 class ConfigSession : public ShellSession {
   protected:
     ConfigSession() {
         MakeKeyDir("pgpdir");
+        std::filesystem::copy_file(harness::PgpDoublePath(), dir_.file("pgpdir/pgp"));
         MakeKeyDir("keys");
         env_ = {"PGPPATH=" + Path("pgpdir"), "TEMP=" + dir_.path().string()};
     }
@@ -59,9 +63,15 @@ class ConfigSession : public ShellSession {
         ASSERT_TRUE(term_->waitForText(text));
     }
 
+    // The configuration file in use: beside the program (portable mode) or
+    // in the user's configuration directory.
+    std::string ConfigFile() const {
+        return dir_.exists("TAMBRILO.CFG") ? "TAMBRILO.CFG" : ".config/tambrilo/TAMBRILO.CFG";
+    }
+
     // The lines of the configuration file, split at CR LF.
     std::vector<std::string> ConfigLines() const {
-        const std::string text = dir_.read("TAMBRILO.CFG");
+        const std::string text = dir_.read(ConfigFile());
         std::vector<std::string> lines;
         std::size_t start = 0;
         for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos;

@@ -231,7 +231,8 @@ TEST_F(ShellStart, NoTerminalGivesAOneLineError) {
 
 TEST_F(ShellStart, ArgumentsChangeNothing) {
     ConfigureDouble();
-    LaunchProgram(dir_.program("tambrilo"), {"--help", "-kg", "x"});
+    // Words that are not options, a lone "-" and whatever follows "--".
+    LaunchProgram(dir_.program("tambrilo"), {"x", "-", "--", "--help", "-kg"});
     ASSERT_TRUE(WaitForShell());
     term_->alt('x');
     ASSERT_TRUE(term_->waitForExit());

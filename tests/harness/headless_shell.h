@@ -22,13 +22,19 @@ inline std::string CurrentDir() {
     return getcwd(path, sizeof path) != nullptr ? path : "";
 }
 
-// Fresh global settings for one test: PGPPATH and TEMP unset and the shell's
-// directory `shellDir`. When the object goes, the variables are put back and
-// the settings are fresh again, with the real shell directory.
+// Fresh global settings for one test: PGPPATH, TEMP and XDG_CONFIG_HOME
+// unset, HOME the shell's directory `shellDir` (so that the user's own
+// configuration file and keys stay out of reach) and the shell's directory
+// `shellDir`. When the object goes, the variables are put back and the
+// settings are fresh again, with the real shell directory.
 class FreshSettings {
   public:
     explicit FreshSettings(const std::string& shellDir)
-        : pgpPath_(Unset("PGPPATH")), temp_(Unset("TEMP")) {
+        : pgpPath_(Unset("PGPPATH")),
+          temp_(Unset("TEMP")),
+          xdgConfigHome_(Unset("XDG_CONFIG_HOME")),
+          home_(Unset("HOME")) {
+        ::setenv("HOME", shellDir.c_str(), 1);
         tambrilo::Settings = tambrilo::TSettings{};
         tambrilo::PgpDirFound = false;
         tambrilo::SetShellDirForTesting(shellDir);
@@ -38,6 +44,8 @@ class FreshSettings {
         tambrilo::SetShellDirForTesting(std::nullopt);
         Restore("PGPPATH", pgpPath_);
         Restore("TEMP", temp_);
+        Restore("XDG_CONFIG_HOME", xdgConfigHome_);
+        Restore("HOME", home_);
     }
     FreshSettings(const FreshSettings&) = delete;
     FreshSettings& operator=(const FreshSettings&) = delete;
@@ -60,6 +68,8 @@ class FreshSettings {
 
     std::optional<std::string> pgpPath_;
     std::optional<std::string> temp_;
+    std::optional<std::string> xdgConfigHome_;
+    std::optional<std::string> home_;
 };
 
 // One child program the runner would have started.

@@ -77,7 +77,8 @@ void PrintTo(const HostileCase& c, std::ostream* out) {
 class HostileNames : public ChildRun, public ::testing::WithParamInterface<HostileCase> {};
 
 // Nothing but the double runs, it gets exactly the words, in the keyring
-// directory, with the shell's environment and default signal handling.
+// directory, with the shell's environment (PGPPATH naming the keyring
+// directory, for this run only) and default signal handling.
 TEST_P(HostileNames, ReachPgpAsTheirWords) {
     const HostileCase& names = GetParam();
     const std::string file = root() + "/" + names.file;
@@ -92,7 +93,8 @@ TEST_P(HostileNames, ReachPgpAsTheirWords) {
     EXPECT_EQ(recorded[0].argv0, pgpDir() + "/pgp");
     EXPECT_EQ(recorded[0].cwd, keyringDir());
     EXPECT_EQ(recorded[0].home, "/home/some one");
-    EXPECT_EQ(recorded[0].pgpPath, "/pgp path");
+    EXPECT_EQ(recorded[0].pgpPath, keyringDir());
+    EXPECT_STREQ(std::getenv("PGPPATH"), "/pgp path");
     EXPECT_EQ(recorded[0].ignoredSignals, "");
     EXPECT_EQ(recorded[0].blockedSignals, "");
     EXPECT_FALSE(std::filesystem::exists(root() + "/pwned"));

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
+
+#include "os/environment.h"
 
 #include "run/multitasker.h"
 #include "run/runner_fakes.h"
@@ -162,6 +167,58 @@ TEST(RunPgp, AKeyringDirectoryWithANulByteNamesNone) {
     RunPgp("-kg");
     EXPECT_EQ(run.steps.at(3), "line Doserror 0");
     EXPECT_EQ(run.steps.at(5), "line " + Environment);
+}
+
+// The default keyring directory (the setting empty, or holding the default)
+// is made private when it is missing, so that Alt-G can make the first key;
+// one that is no directory is named, and PGP does not run.
+TEST(RunPgp, MakesAMissingDefaultKeyringDirectory) {
+    struct Case {
+        const char* what;
+        bool pgpPath;      // PGPPATH names the default, else HOME/.pgp
+        bool stored;       // the setting holds the default rather than nothing
+        const char* kind;  // "missing", "file", "link" (to a directory)
+    };
+    const Case cases[] = {
+        {"~/.pgp missing", false, false, "missing"},
+        {"~/.pgp missing, stored as the setting", false, true, "missing"},
+        {"PGPPATH missing", true, false, "missing"},
+        {"~/.pgp a link to a directory", false, false, "link"},
+        {"~/.pgp a file", false, false, "file"},
+    };
+    for (const Case& c : cases) {
+        FakeStarts run;
+        const std::string home = run.root() + "/my home";
+        std::filesystem::create_directory(home);
+        const std::string keys = c.pgpPath ? run.root() + "/env keys" : home + "/.pgp";
+        const os::EnvironmentOverride homeVariable("HOME", home);
+        if (c.pgpPath) {
+            setenv("PGPPATH", keys.c_str(), 1);
+        } else {
+            unsetenv("PGPPATH");
+        }
+        if (std::string(c.kind) == "file") {
+            std::ofstream(keys) << "not a directory";
+        } else if (std::string(c.kind) == "link") {
+            std::filesystem::create_directory_symlink(run.keyringDir(), keys);
+        }
+        Settings.DirectoryData.KeyringDir = c.stored ? keys : "";
+        RunPgp("-kg");
+        unsetenv("PGPPATH");
+        if (std::string(c.kind) == "file") {
+            EXPECT_EQ(run.steps.at(3), "line Keyring directory " + keys + ": Not a directory")
+                << c.what;
+            EXPECT_EQ(run.steps.at(4), "line Doserror 0") << c.what;
+            continue;
+        }
+        const std::string entered = std::string(c.kind) == "link" ? run.keyringDir() : keys;
+        EXPECT_EQ(run.steps.at(4), "start " + run.pgpDir() + "/pgp [-kg] in " + entered) << c.what;
+        struct stat info {};
+        ASSERT_EQ(::stat(keys.c_str(), &info), 0) << c.what;
+        if (std::string(c.kind) == "missing") {
+            EXPECT_EQ(info.st_mode & 07777, 0700U) << c.what;
+        }
+    }
 }
 
 // An earlier spawner failure does not explain a later, different failure.

@@ -20,27 +20,29 @@ TEST_F(AccessorsTest, PgpDirLosesOneTrailingSlashForGood) {
     EXPECT_EQ(GetPgpDir(), "/pgp");
 }
 
-TEST_F(AccessorsTest, PgpDirFallsBackToPgpPathThenShellDir) {
+TEST_F(AccessorsTest, PgpDirTakesPgpPathOnlyWhenItHoldsPgp) {
     Settings.DirectoryData.PgpDir = "/";  // a single slash counts as empty
-    SetVariable("PGPPATH", "/home/u/.pgp/");
-    EXPECT_EQ(GetPgpDir(), "/home/u/.pgp/");
+    const std::string pgpHome = PgpHome();
+    SetVariable("PGPPATH", pgpHome + "/");
+    EXPECT_EQ(GetPgpDir(), pgpHome + "/");
     EXPECT_TRUE(PgpDirFound);
     EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
 
     SetVariable("PGPPATH", "");
     EXPECT_EQ(GetPgpDir(), "/opt/tambrilo/");
     EXPECT_FALSE(PgpDirFound);
-    EXPECT_EQ(GetKeyringDir(), "/opt/tambrilo/");
+    EXPECT_EQ(GetKeyringDir(), scratch_ / ".pgp");
 }
 
-TEST_F(AccessorsTest, KeyringDirStripsOrFollowsPgpDir) {
+TEST_F(AccessorsTest, KeyringDirStripsOrDefaults) {
     Settings.DirectoryData.KeyringDir = "/keys/";
     EXPECT_EQ(GetKeyringDir(), "/keys");
     EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/keys");
     Settings.DirectoryData.KeyringDir = "";
     Settings.DirectoryData.PgpDir = "/pgp/";
-    EXPECT_EQ(GetKeyringDir(), "/pgp");
-    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/pgp");
+    EXPECT_EQ(GetKeyringDir(), scratch_ / ".pgp");
+    SetVariable("PGPPATH", "/my keys/");
+    EXPECT_EQ(GetKeyringDir(), "/my keys/");
 }
 
 TEST_F(AccessorsTest, SwapDirFallsBackToTempThenDot) {
@@ -65,7 +67,6 @@ TEST_F(AccessorsTest, EnvironmentValuesComeBackWhole) {
     const std::string longPath = "/" + std::string(5000, 'p') + "/\x01\xff\xe1";
     SetVariable("PGPPATH", longPath);
     SetVariable("TEMP", longPath);
-    EXPECT_EQ(GetPgpDir(), longPath);
     EXPECT_EQ(GetKeyringDir(), longPath);
     EXPECT_EQ(GetSwapDir(), longPath);
 }

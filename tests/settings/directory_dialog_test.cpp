@@ -57,7 +57,8 @@ TEST_F(DirectorySetupTest, PreparationStaysWhenTheDialogIsLeftWithoutOk) {
              b.push(ui::Event::mouseEvent(ui::EventType::MouseDown, OnScreen(3, 0)));
          }},
     };
-    SetVariable("PGPPATH", "/usr/local/pgp/");
+    const std::string pgpHome = PgpHome();
+    SetVariable("PGPPATH", pgpHome + "/");
     for (const auto& [how, end] : endings) {
         Settings.DirectoryData = {};
         Run(RunDirectorySetup, [&](ui::MemoryBackend& b) {
@@ -65,19 +66,22 @@ TEST_F(DirectorySetupTest, PreparationStaysWhenTheDialogIsLeftWithoutOk) {
             end(b);
         });
         EXPECT_FALSE(LeftOpen()) << how;
-        // The keyring accessor strips the slash that the first store kept.
-        EXPECT_EQ(Settings.DirectoryData.PgpDir, "/usr/local/pgp") << how;
-        EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/usr/local/pgp") << how;
+        // Both defaults are PGPPATH as it stands; the accessors strip the slash on use.
+        EXPECT_EQ(Settings.DirectoryData.PgpDir, pgpHome + "/") << how;
+        EXPECT_EQ(Settings.DirectoryData.KeyringDir, pgpHome + "/") << how;
         EXPECT_EQ(Settings.DirectoryData.PgpExeName, "pgp") << how;
     }
 }
 
 TEST_F(DirectorySetupTest, ShowsTheEffectiveValuesItStored) {
     SetVariable("PGPPATH", "/usr/local/pgp/");
+    SetShellDirForTesting(PgpHome() + "/");
     Run(RunDirectorySetup, Keys({}));
     const std::vector<std::string> fields = OpenText({15, 8, 51, 15});
-    EXPECT_EQ(fields.at(0), " /usr/local/pgp                     ");
-    EXPECT_EQ(fields.at(3), " /usr/local/pgp                     ");
+    // PGPPATH holds no pgp: the shell's directory, which does, is PGP's.
+    const std::string shown = " " + PgpHome() + "/";
+    EXPECT_EQ(fields.at(0), shown + std::string(36 - shown.size(), ' '));
+    EXPECT_EQ(fields.at(3), " /usr/local/pgp/                    ");
     EXPECT_EQ(fields.at(6), " pgp                                ");
 }
 
@@ -125,11 +129,13 @@ TEST_F(DirectorySetupTest, EnterOnAnInputLinePressesNothing) {
 // An environment value longer than a setting is not cut into another path:
 // the field is left empty and the accessor goes on finding the whole value.
 TEST_F(DirectorySetupTest, EffectiveValueTooLongForASettingLeavesTheFieldEmpty) {
-    const std::string longPath = "/" + std::string(SettingLength + 20, 'p');
+    const std::string longPath = scratch_ / std::string(SettingLength + 20, 'p');
+    PlaceProgram(longPath);
     SetVariable("PGPPATH", longPath);
     Run(RunDirectorySetup, Keys({kb::Esc}));
     EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
     EXPECT_EQ(Settings.DirectoryData.KeyringDir, "");
+    EXPECT_EQ(GetPgpDir(), longPath);
     EXPECT_EQ(GetKeyringDir(), longPath);
 }
 

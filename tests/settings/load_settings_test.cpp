@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "settings/config_file.h"
@@ -25,12 +27,16 @@ class LoadSettingsTest : public testing_support::SettingsTest {
         Settings.ExternalProgramData = {"less", "vi", "mutt"};
     }
     void WriteConfig(const std::string& bytes) { std::ofstream(dir_ / ConfigFileName) << bytes; }
+    // The configuration file in the user's place, its directory made.
+    std::string UserConfigFile() const {
+        std::filesystem::create_directories(UserConfigDir());
+        return UserConfigDir() + "/" + ConfigFileName;
+    }
 
-    // The keyring default, taken through the PGP directory, strips the slash
-    // that the PGP directory's default had stored.
+    // No pgp anywhere: the PGP directory's default is the shell's own.
     void ExpectDefaultsFromShellDir() {
-        EXPECT_EQ(Settings.DirectoryData.PgpDir, dir_.path());
-        EXPECT_EQ(Settings.DirectoryData.KeyringDir, dir_.path());
+        EXPECT_EQ(Settings.DirectoryData.PgpDir, shellDir_);
+        EXPECT_EQ(Settings.DirectoryData.KeyringDir, scratch_ / ".pgp");
         EXPECT_EQ(Settings.DirectoryData.PgpExeName, "pgp");
         EXPECT_EQ(Settings.SwapData.SwapMode, SwapAll);
         EXPECT_EQ(Settings.SwapData.SwapDir, ".");
@@ -46,24 +52,38 @@ class LoadSettingsTest : public testing_support::SettingsTest {
 TEST_F(LoadSettingsTest, WithoutFileStoresTheDefaultsAndCreatesNothing) {
     EXPECT_EQ(LoadSettings(DisplayMono + DisplayManyRows), DisplayMono + DisplayManyRows);
     ExpectDefaultsFromShellDir();
-    EXPECT_FALSE(std::ifstream(dir_ / ConfigFileName).good());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / ConfigFileName));
+    EXPECT_FALSE(std::filesystem::exists(scratch_ / ".config"));
     // The stored default is a setting now, so no set-up warning follows.
     EXPECT_EQ(GetPgpDir(), dir_.path());
     EXPECT_TRUE(PgpDirFound);
 }
 
 TEST_F(LoadSettingsTest, DefaultsComeFromTheEnvironment) {
-    SetVariable("PGPPATH", "/home/u/.pgp/");
+    SetVariable("PGPPATH", PgpHome() + "/");
     SetVariable("TEMP", "/var/tmp/");
     LoadSettings(DisplayColor);
-    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/home/u/.pgp");
-    EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/home/u/.pgp");
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, PgpHome() + "/");
+    EXPECT_EQ(Settings.DirectoryData.KeyringDir, PgpHome() + "/");
     EXPECT_EQ(Settings.SwapData.SwapDir, "/var/tmp/");
+}
+
+TEST_F(LoadSettingsTest, ReadsTheFileInTheUsersPlace) {
+    SetVariable("XDG_CONFIG_HOME", scratch_ / "xdg");
+    std::ofstream(UserConfigFile()) << "# header\r\n/pgp\r\n\r\n/swap/\r\nems\r\n";
+    WriteConfig("# header\r\n/beside\r\n");  // portable mode wins while it is there
+    LoadSettings(DisplayColor);
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/beside");
+    ::unlink((dir_ / ConfigFileName).c_str());
+    LoadSettings(DisplayColor);
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/pgp");
+    EXPECT_EQ(Settings.SwapData.SwapMode, SwapEms);
 }
 
 TEST_F(LoadSettingsTest, ADefaultThatDoesNotFitIsStoredEmptyAndFoundWhole) {
     const std::string fits = "/" + std::string(78, 'f');
-    const std::string tooLong = "/" + std::string(79, 'l');
+    const std::string tooLong = scratch_ / std::string(79, 'l');
+    PlaceProgram(tooLong);
     SetVariable("PGPPATH", tooLong);
     SetVariable("TEMP", fits);
     LoadSettings(DisplayColor);
@@ -116,15 +136,38 @@ TEST_F(LoadSettingsTest, ReturnsTheModeTheFileNames) {
 
 TEST_F(LoadSettingsTest, ADirectoryOfThatNameCountsAsNoFile) {
     ASSERT_EQ(::mkdir((dir_ / ConfigFileName).c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(UserConfigFile().c_str(), 0755), 0);
     LoadSettings(DisplayColor);
     ExpectDefaultsFromShellDir();
 }
 
-TEST_F(LoadSettingsTest, AFifoOfThatNameReadsAsAnEmptyFile) {
-    ASSERT_EQ(::mkfifo((dir_ / ConfigFileName).c_str(), 0644), 0);
-    EXPECT_EQ(LoadSettings(DisplayMono), DisplayMono);
-    EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
-    EXPECT_EQ(Settings.SwapData.SwapMode, SwapAll);
+// What could be read for ever, or a file far beyond the format's size, ends
+// the start with the report instead.
+TEST_F(LoadSettingsTest, AnythingButARegularFileOfSaneSizeIsRefused) {
+    struct Planted {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        const char* report;
+    };
+    const Planted cases[] = {
+        {"FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, "not a regular file"},
+        {"link to /dev/zero", [](const std::string& p) { ::symlink("/dev/zero", p.c_str()); },
+         "not a regular file"},
+        {"huge file",
+         [](const std::string& p) {
+             std::ofstream(p) << std::string(MaxConfigFileBytes + 1, '\r');
+         },
+         "larger than 1 MiB"},
+    };
+    for (const Planted& c : cases) {
+        const std::string path = UserConfigFile();
+        std::filesystem::remove(path);
+        c.plant(path);
+        EXPECT_EXIT(LoadSettings(DisplayColor), testing::ExitedWithCode(100),
+                    std::string("^Runtime error 100: the configuration file is ") + c.report +
+                        ", .*TAMBRILO\\.CFG\n$")
+            << c.what;
+    }
 }
 
 TEST_F(LoadSettingsTest, AReadOnlyFileCountsAsNoFile) {
@@ -137,15 +180,19 @@ TEST_F(LoadSettingsTest, AReadOnlyFileCountsAsNoFile) {
                 ::_exit(100);
             }
             LoadSettings(DisplayColor);
-            ::_exit(Settings.DirectoryData.PgpDir == dir_.path() ? 0 : 1);
+            ::_exit(Settings.DirectoryData.PgpDir == shellDir_ ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
 
-TEST_F(LoadSettingsTest, AReadErrorEndsTheProgram) {
-    // A directory opens for reading, and the first read fails.
+TEST_F(LoadSettingsTest, AnOpenErrorEndsTheProgram) {
+    EXPECT_EXIT(ReadSettingsFile(dir_ / "missing/TAMBRILO.CFG", DisplayColor),
+                testing::ExitedWithCode(3),
+                "^Runtime error 3: cannot open the configuration file, .*, No such file or "
+                "directory\n$");
+    // A directory opens for reading, but it is no file to read.
     EXPECT_EXIT(ReadSettingsFile(dir_.path(), DisplayColor), testing::ExitedWithCode(100),
-                "^Runtime error 100: cannot read the configuration file, .*, Is a directory\n$");
+                "^Runtime error 100: the configuration file is not a regular file, .*\n$");
 }
 
 }  // namespace

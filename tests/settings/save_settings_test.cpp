@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "settings/config_file.h"
 #include "settings/config_format.h"
 #include "settings/date_stamp.h"
+#include "settings/save_failure_box.h"
 #include "settings/settings.h"
 #include "settings/settings_fixture.h"
 #include "util/temp_dir.h"
@@ -65,16 +67,32 @@ class SaveSettingsTest : public testing_support::SettingsTest {
     void SetUp() override {
         SettingsTest::SetUp();
         ASSERT_FALSE(dir_.path().empty());
-        UseDirectory(dir_.path());
+        SetShellDirForTesting(dir_ / "shell/");
+        SetVariable("XDG_CONFIG_HOME", dir_ / "xdg");
+        UseDirectory(dir_ / "xdg/tambrilo");
         Settings.DirectoryData = {"/pgp", "", ""};
         Settings.SwapData = {SwapEms, "/swap"};
         Settings.ExternalProgramData = {"less", "", "mutt"};
         Settings.DisplayType = DisplayLcd;
     }
-    void UseDirectory(const std::string& dir) {
+    // Where the file is expected. A file created there beforehand beside
+    // the shell (`portable`) puts the shell in portable mode.
+    void UseDirectory(const std::string& dir, bool portable = false) {
         configDir_ = dir;
         config_ = dir + "/" + ConfigFileName;
-        SetShellDirForTesting(dir + "/");
+        if (portable) {
+            SetShellDirForTesting(dir + "/");
+        }
+        std::filesystem::create_directories(dir);
+    }
+    // Save options in a process of an ordinary user: 0 when it failed with
+    // `error`, 1 when it failed otherwise, 2 when it succeeded.
+    static void SaveAsUserFailingWith(int error) {
+        if (!testing_support::DropPrivileges()) {
+            ::_exit(3);
+        }
+        const auto failure = SaveSettingsFile();
+        ::_exit(!failure ? 2 : failure->error == error ? 0 : 1);
     }
     std::string Expected() const { return FormatSettings(Settings, DateStamp()); }
 
@@ -84,7 +102,11 @@ class SaveSettingsTest : public testing_support::SettingsTest {
 };
 
 TEST_F(SaveSettingsTest, WritesTheFileThatLoadReadsBack) {
-    SaveSettingsFile();
+    std::filesystem::remove_all(dir_ / "xdg");
+    EXPECT_EQ(SaveSettingsFile(), std::nullopt);
+    // The directories the save made are the user's alone.
+    EXPECT_EQ(ModeOf(dir_ / "xdg"), 0700U);
+    EXPECT_EQ(ModeOf(configDir_), 0700U);
     EXPECT_EQ(ReadFile(config_), Expected());
     const TSettings saved = Settings;
     Settings = TSettings{};
@@ -97,6 +119,7 @@ TEST_F(SaveSettingsTest, WritesTheFileThatLoadReadsBack) {
 }
 
 TEST_F(SaveSettingsTest, ReplacesTheOldFileKeepingItsMode) {
+    UseDirectory(dir_ / "portable", true);
     std::ofstream(config_) << OldContents << std::string(5000, 'x');
     ASSERT_EQ(::chmod(config_.c_str(), 0640), 0);
     SaveSettingsFile();
@@ -113,6 +136,8 @@ TEST_F(SaveSettingsTest, ANewFileGetsTheUsualMode) {
 }
 
 TEST_F(SaveSettingsTest, FollowsASymbolicLinkAndKeepsIt) {
+    SetShellDirForTesting(dir_.path() + "/");
+    config_ = dir_ / ConfigFileName;
     ASSERT_EQ(::mkdir((dir_ / "real").c_str(), 0755), 0);
     std::ofstream(dir_ / "real/target.cfg") << OldContents;
     ASSERT_EQ(::symlink("real/target.cfg", config_.c_str()), 0);
@@ -122,46 +147,94 @@ TEST_F(SaveSettingsTest, FollowsASymbolicLinkAndKeepsIt) {
     EXPECT_EQ(Names(dir_ / "real"), std::vector<std::string>{"target.cfg"});
 }
 
-TEST_F(SaveSettingsTest, AReadOnlyFileFailsWithError5AndStaysWhole) {
+TEST_F(SaveSettingsTest, AReadOnlyFileFailsAndStaysWhole) {
     std::ofstream(config_) << OldContents;
     ASSERT_EQ(::chmod(config_.c_str(), 0444), 0);
     // The directory itself is writable: only the file is protected.
     ASSERT_TRUE(testing_support::GiveToUnprivileged(configDir_));
-    EXPECT_EXIT(
-        {
-            if (testing_support::DropPrivileges()) {
-                SaveSettingsFile();
-            }
-        },
-        testing::ExitedWithCode(5), "^Runtime error 5: .*TAMBRILO\\.CFG, Permission denied\n$");
+    EXPECT_EXIT(SaveAsUserFailingWith(EACCES), testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFile(config_), OldContents);
     EXPECT_EQ(Names(configDir_), std::vector<std::string>{ConfigFileName});
 }
 
-TEST_F(SaveSettingsTest, AReadOnlyDirectoryFailsWithError5) {
-    ASSERT_EQ(::chmod(configDir_.c_str(), 0555), 0);
-    EXPECT_EXIT(
-        {
-            if (testing_support::DropPrivileges()) {
-                SaveSettingsFile();
-            }
-        },
-        testing::ExitedWithCode(5), "^Runtime error 5: .*TAMBRILO\\.CFG, Permission denied\n$");
-    EXPECT_TRUE(Names(configDir_).empty());
+// A directory the user cannot write, on each level the save may reach.
+TEST_F(SaveSettingsTest, AReadOnlyDirectoryFails) {
+    for (const std::string& locked : {configDir_, dir_ / "xdg"}) {
+        std::filesystem::remove_all(dir_ / "xdg");
+        std::filesystem::create_directories(locked);
+        ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+        EXPECT_EXIT(SaveAsUserFailingWith(EACCES), testing::ExitedWithCode(0), "") << locked;
+        EXPECT_TRUE(Names(locked).empty()) << locked;
+    }
 }
 
-TEST_F(SaveSettingsTest, AFailedWriteFailsWithError101AndLeavesTheOldFile) {
+TEST_F(SaveSettingsTest, AHomeThatIsAFileFailsNamingThePath) {
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::ofstream(dir_ / "home") << "not a directory";
+    SetVariable("HOME", dir_ / "home");
+    const auto failure = SaveSettingsFile();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->error, ENOTDIR);
+    EXPECT_EQ(failure->path, dir_ / "home");
+    EXPECT_EQ(ReadFile(dir_ / "home"), "not a directory");
+}
+
+TEST_F(SaveSettingsTest, AFailedWriteFailsAndLeavesTheOldFile) {
     std::ofstream(config_) << OldContents;
     EXPECT_EXIT(
         {
-            // The limit holds for the captured report too: it shows its first 32 bytes.
-            if (LimitFileSize(32)) {
-                SaveSettingsFile();
-            }
+            const bool limited = LimitFileSize(32);
+            const auto failure = SaveSettingsFile();
+            ::_exit(limited && failure && failure->error == EFBIG ? 0 : 1);
         },
-        testing::ExitedWithCode(101), "^Runtime error 101: cannot write");
+        testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFile(config_), OldContents);
     EXPECT_EQ(Names(configDir_), std::vector<std::string>{ConfigFileName});
+}
+
+// Two shells saving the same file at once: whoever reads it meanwhile finds
+// one whole file or the other, never a mixture or a part.
+TEST_F(SaveSettingsTest, ConcurrentSavesNeverLeaveAPartialFile) {
+    ASSERT_EQ(SaveSettingsFile(), std::nullopt);
+    const std::string first = Expected();
+    Settings.ExternalProgramData.ViewerCmd = std::string(70, 'v');
+    const std::string second = Expected();
+    std::vector<pid_t> savers;
+    for (int saver = 0; saver < 2; ++saver) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (saver == 0) {
+                Settings.ExternalProgramData.ViewerCmd = "less";
+            }
+            bool ok = true;
+            for (int round = 0; round < 200; ++round) {
+                ok = ok && !SaveSettingsFile();
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        savers.push_back(pid);
+    }
+    int mixed = 0;
+    for (int read = 0; read < 2000; ++read) {
+        const std::string seen = ReadFile(config_);
+        mixed += seen != first && seen != second ? 1 : 0;
+    }
+    for (const pid_t pid : savers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(Names(configDir_), std::vector<std::string>{ConfigFileName});
+}
+
+TEST(SaveFailureTextTest, NamesWhatFailedThePathAndTheSystemsMessage) {
+    EXPECT_EQ(
+        SaveFailureText({"cannot write the configuration file", "/h/a\nb/TAMBRILO.CFG", ENOSPC}),
+        "The options could not be saved: cannot write the configuration file, "
+        "/h/a\u240Ab/TAMBRILO.CFG, No space left on device.\n"
+        "The shell goes on with the options as they are.");
 }
 
 // A file system of 64 KiB, filled up.
@@ -175,7 +248,7 @@ class FullDiskTest : public SaveSettingsTest {
             GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
         }
         mounted_ = true;
-        UseDirectory(mountPoint_);
+        UseDirectory(mountPoint_, true);
         std::ofstream(config_) << OldContents;
         Fill(mountPoint_ + "/filler");
     }
@@ -198,9 +271,11 @@ class FullDiskTest : public SaveSettingsTest {
     bool mounted_ = false;
 };
 
-TEST_F(FullDiskTest, FailsWithError101AndLeavesTheOldFile) {
-    EXPECT_EXIT(SaveSettingsFile(), testing::ExitedWithCode(101),
-                "^Runtime error 101: .*TAMBRILO\\.CFG, No space left on device\n$");
+TEST_F(FullDiskTest, FailsAndLeavesTheOldFile) {
+    const auto failure = SaveSettingsFile();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->error, ENOSPC);
+    EXPECT_EQ(failure->path, config_);
     EXPECT_EQ(ReadFile(config_), OldContents);
     EXPECT_EQ((Names(configDir_)), (std::vector<std::string>{ConfigFileName, "filler"}));
 }

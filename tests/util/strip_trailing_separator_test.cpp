@@ -22,4 +22,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, StripTrailingSeparatorTest,
                                          Case{"/", ""}, Case{"", ""}, Case{"/pgp", "/pgp"},
                                          Case{"/pgp/ ", "/pgp/ "}, Case{"c:\\pgp\\", "c:\\pgp\\"}));
 
+class WithoutTrailingSeparatorsTest : public testing::TestWithParam<Case> {};
+
+TEST_P(WithoutTrailingSeparatorsTest, RemovesEverySlashButTheRoot) {
+    EXPECT_EQ(util::WithoutTrailingSeparators(GetParam().before), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutTrailingSeparatorsTest,
+                         testing::Values(Case{"/pgp///", "/pgp"}, Case{"/", "/"}, Case{"//", "/"},
+                                         Case{"", ""}, Case{"/my keys/ ", "/my keys/ "}));
+
 }  // namespace

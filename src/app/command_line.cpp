@@ -1,0 +1,79 @@
+#include "app/command_line.h"
+
+#include "settings/config_place.h"
+#include "settings/settings.h"
+#include "util/visible_text.h"
+#include "version.h"
+
+namespace tambrilo {
+
+namespace {
+
+constexpr const char* UsageHead =
+    "Usage: tambrilo [--help | --version]\n"
+    "\n"
+    "Tambrilo is a full-screen menu shell for PGP 2.x-style command lines: it\n"
+    "encrypts, signs, decrypts and manages keys by running pgp for you. Its own\n"
+    "pgp carries the commands out with GnuPG.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Files:\n"
+    "  TAMBRILO.CFG  the options, in $XDG_CONFIG_HOME/tambrilo/ (else\n"
+    "                ~/.config/tambrilo/), made by Options > Save options;\n"
+    "                a TAMBRILO.CFG beside the program is used instead\n"
+    "                (portable mode)\n"
+    "  pubring.pgp, secring.pgp\n"
+    "                the keyrings, in the keyring directory: the one set in\n"
+    "                Options > Directories, else $PGPPATH, else ~/.pgp\n"
+    "\n"
+    "Environment:\n"
+    "  PGPPATH          the keyring directory, and PGP's directory when pgp is\n"
+    "                   there; set to the keyring directory for PGP's runs\n"
+    "  PATH             searched for pgp when neither PGPPATH nor the program's\n"
+    "                   own directory holds it\n"
+    "  XDG_CONFIG_HOME  the configuration directory's parent (absolute paths only)\n"
+    "  HOME             the home directory (else the password database)\n"
+    "  TEMP             the swap directory\n"
+    "  SHELL            the DOS shell and the external programs' command interpreter\n"
+    "  TERM, LANG, LC_ALL, LC_CTYPE  the terminal and its character set\n"
+    "\n"
+    "Exit codes: 0 done; 1 the terminal cannot be used; 2 unknown option;\n"
+    "5, 100 the configuration file cannot be read (with a \"Runtime error\" report).\n";
+
+std::string PlaceOrUnknown(const std::string& path) {
+    return path.empty() ? std::string("(no home directory known)") : util::VisibleText(path);
+}
+
+}  // namespace
+
+CommandLineChoice ParseCommandLine(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "--help") {
+            return {CommandLineAction::ShowHelp, {}};
+        }
+        if (arg == "--version") {
+            return {CommandLineAction::ShowVersion, {}};
+        }
+        if (arg.size() > 1 && arg.front() == '-') {
+            return {CommandLineAction::RefuseOption, arg};
+        }
+    }
+    return {};
+}
+
+std::string UsageText() {
+    return std::string(UsageHead) + "\nFor you now:\n  configuration file  " +
+           PlaceOrUnknown(ConfigFilePath()) + "\n  keyring directory   " +
+           PlaceOrUnknown(DefaultKeyringDir()) + " (unless the configuration file names one)\n";
+}
+
+std::string VersionText() {
+    return std::string("tambrilo ") + TAMBRILO_VERSION + "\n";
+}
+
+}  // namespace tambrilo
