@@ -3,7 +3,7 @@
 #include "settings/config_place.h"
 #include "settings/settings.h"
 #include "util/visible_text.h"
-#include "version.h"
+#include "tambrilo_version.h"
 
 namespace tambrilo {
 

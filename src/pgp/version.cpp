@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "version.h"
+#include "tambrilo_version.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "harness/test_dir.h"
-#include "version.h"
+#include "tambrilo_version.h"
 
 namespace {
 
