@@ -8,7 +8,7 @@
 namespace ui {
 
 // A push button two rows high: its face with a shadow below and to the
-// right. Pressed by Enter or Space while focused, by its hot letter (Alt, or
+// right; a dialog's default button (dialog.h) has a face of its own. Pressed by Enter or Space while focused, by its hot letter (Alt, or
 // plain when the focused control does not take it) or a click; pressing
 // turns the event into the button's command (info: the button).
 class Button : public View {
@@ -17,6 +17,7 @@ class Button : public View {
 
     const std::string& title() const { return title_; }
     Command command() const { return command_; }
+    // Made as the default button; a dialog's Ok button is its default too.
     bool isDefault() const { return default_; }
 
     // Turns `event` into this button's command.

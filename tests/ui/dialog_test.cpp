@@ -62,16 +62,41 @@ TEST_F(DialogTest, TabAndShiftTabFollowInsertionOrderSkippingLabelsAndTexts) {
     }
 }
 
-TEST_F(DialogTest, EnterWithoutDefaultButtonPressesOnlyAFocusedButton) {
-    key(kb::Enter);  // radio buttons focused
-    EXPECT_FALSE(d.modalEnded());
-    d.setCurrent(line);
-    key(kb::Enter);
-    EXPECT_FALSE(d.modalEnded());
+TEST_F(DialogTest, EnterOnAControlPressesOkAndOnAFocusedButtonThatButton) {
+    struct Case {
+        ui::View* focus;
+        ui::Command ends;
+    };
+    for (const Case& c : {Case{radio, ui::cmOK}, Case{line, ui::cmOK}, Case{cancel, ui::cmCancel},
+                          Case{ok, ui::cmOK}}) {
+        d.beginModal();
+        d.setCurrent(c.focus);
+        EXPECT_EQ(key(kb::Enter).type, ui::EventType::Nothing);
+        EXPECT_TRUE(d.modalEnded());
+        EXPECT_EQ(d.endCommand(), c.ends);
+    }
+    EXPECT_EQ(d.defaultButton(), ok);
+}
+
+TEST_F(DialogTest, OkIsDrawnAsTheDefaultUnlessAnotherButtonHasTheFocus) {
+    EXPECT_TRUE(d.showsAsDefault(*ok));
     d.setCurrent(cancel);
-    key(kb::Enter);
-    EXPECT_TRUE(d.modalEnded());
-    EXPECT_EQ(d.endCommand(), ui::cmCancel);
+    EXPECT_FALSE(d.showsAsDefault(*ok));
+    EXPECT_FALSE(d.showsAsDefault(*cancel));
+    d.setCurrent(line);
+    EXPECT_TRUE(d.showsAsDefault(*ok));
+}
+
+TEST_F(DialogTest, ADialogWithoutOkOrDefaultButtonLeavesEnterAlone) {
+    ui::Dialog bare{Rect{0, 0, 30, 8}, "Bare"};
+    auto* input = bare.add<ui::InputLine>(Rect{2, 2, 20, 3}, 10);
+    bare.add<ui::Button>(Rect{20, 4, 30, 6}, "~C~ancel", ui::cmCancel);
+    input->focus();
+    bare.beginModal();
+    Event enter = Event::key(kb::Enter);
+    bare.handleEvent(enter);
+    EXPECT_FALSE(bare.modalEnded());
+    EXPECT_EQ(bare.defaultButton(), nullptr);
 }
 
 TEST_F(DialogTest, EnterPressesTheDefaultButtonWhenNoButtonHasTheFocus) {

@@ -73,7 +73,7 @@ TEST(Picture, ColoursOfTheColourScheme) {
     EXPECT_EQ(colourAt(3, 3), 0x2F) << "input line: the loaded text, selected";
     EXPECT_EQ(colourAt(12, 3), 0x1F) << "input line";
     EXPECT_EQ(colourAt(2, 2), 0x7F) << "label of the focused line";
-    EXPECT_EQ(colourAt(21, 5), 0x20) << "button face";
+    EXPECT_EQ(colourAt(21, 5), 0x2B) << "face of the Ok button, the default one";
     EXPECT_EQ(colourAt(21, 6), 0x70) << "button shadow";
     EXPECT_EQ(colourAt(30, 4), 0x08) << "window shadow";
     EXPECT_EQ(s.at(0, 0).colour, 0x70) << "menu bar";
