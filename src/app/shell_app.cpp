@@ -71,8 +71,8 @@ bool TShellApp::Dispatch(ui::Command command) {
         {cmChangeDir, &TShellApp::ChangeDir},
         {cmMessageEditor, &TShellApp::MessageEditor},
         {cmDosShell, &TShellApp::DosShell},
-        // Keys are added from the file-selection dialog's own button.
-        {cmAddKey, &TShellApp::FileSelection},
+        // Keys are added from the file-selection dialog.
+        {cmAddKey, &TShellApp::SelectKeyFile},
         {cmExtractKey, &TShellApp::ExtractKeyDialog},
         {cmGenerateKey, &TShellApp::GenerateKeyPair},
         {cmDirectories, &TShellApp::DirectorySetup},

@@ -29,6 +29,8 @@ class TShellApp : public ui::Application {
     virtual void ChangeDir();
     virtual void DosShell();
     virtual void FileSelection();
+    // The file dialog opened to add keys: opening a file adds its keys.
+    virtual void SelectKeyFile();
     virtual void KeyUserIdDialog(const std::string& title, const std::string& option);
     virtual void GenerateKeyPair();
     virtual void ExtractKeyDialog();

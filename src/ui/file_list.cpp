@@ -69,11 +69,6 @@ void FileList::handleEvent(Event& event) {
             return;
         }
     }
-    if (event.isKey(kb::Enter) && focused()) {
-        const DirEntry* e = focusedEntry();
-        if (e == nullptr || !e->directory)
-            return;
-    }
     const bool click = event.type == EventType::MouseDown;
     ListViewer::handleEvent(event);
     if (click)

@@ -10,9 +10,8 @@
 namespace ui {
 
 // The file list of the standard file dialog, in two columns: the matching
-// files, the subdirectories (shown as "docs/") and "..". A double click
-// chooses any entry, Enter a directory entry; choosing sends
-// chooseCommand(). Enter on a file is left to the dialog. A typed character
+// files, the subdirectories (shown as "docs/") and "..". A double click or
+// Enter chooses the entry; choosing sends chooseCommand(). A typed character
 // moves to the next entry starting with it. onFocusChanged
 // hears of every move, of a click on an entry and of the list taking the
 // focus, so that whoever shows the entry always shows the highlighted one.

@@ -77,7 +77,7 @@ TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
     };
     EXPECT_EQ(controls, expected);
     EXPECT_EQ(okCommand, cmOK);
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}));
 }
 
 TEST_F(About, ModalBoxClosesWithEnterOnOkAndWithEsc) {
@@ -86,7 +86,7 @@ TEST_F(About, ModalBoxClosesWithEnterOnOkAndWithEsc) {
         RecordingApp app(backend, {"ShowAbout"});
         backend.pushKeys({kb::AltA, close, kb::Ins});
         app.run();
-        EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}))
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}))
             << "key " << close;
     }
 }
@@ -111,7 +111,7 @@ TEST_F(About, SplashIsDrawnForTwoAndAHalfSecondsAndReadsNoKey) {
     EXPECT_EQ(apptest::TopDialog(app), nullptr);
     EXPECT_FALSE(backend.scriptEmpty());
     app.run();
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}));
     EXPECT_EQ(ui::renderText(backend.screen).at(6).find("About Tambrilo"), std::string::npos);
 }
 

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "ui/button.h"
 #include "ui/cluster.h"
 #include "ui/dialog.h"
 #include "ui/input_line.h"
 #include "ui/label.h"
+#include "ui/message_box.h"
 #include "ui/static_text.h"
+#include "ui_fixture.h"
 
 // Dialog behaviour driven through handleEvent, the way the modal loop
 // drives it, on a dialog of the shape of the swapping options.
@@ -108,6 +111,29 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonWhenNoButtonHasTheFocus) {
     d.setCurrent(ok);  // a focused button wins over the default one
     key(kb::Enter);
     EXPECT_EQ(d.endCommand(), ui::cmOK);
+}
+
+// A dialog that comes back to the front gives its input line the focus
+// again with the text selected: the next typing replaces it.
+TEST_F(DialogTest, TheFocusedLineSelectsItsTextAgainWhenTheDialogComesBack) {
+    ui::MemoryBackend backend;
+    uitest::TestApp app(backend);
+    d.leaveModal();
+    d.setCurrent(line);
+    line->setText("letter.asc");
+    backend.pushText("x");  // typed over the selected text
+    bool boxShown = false;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        if (std::exchange(boxShown, true))
+            return;
+        EXPECT_EQ(line->text(), "x");
+        b.pushKey(kb::Enter);  // closes the box
+        ui::messageBox(app, "In between", ui::MessageKind::Information, ui::mb::OK);
+        b.pushText("note.txt");
+        b.pushKey(kb::Enter);  // Ok
+    };
+    EXPECT_EQ(app.execView(&d), ui::cmOK);
+    EXPECT_EQ(line->text(), "note.txt");
 }
 
 TEST_F(DialogTest, EscAndTheCloseIconCancel) {

@@ -184,18 +184,66 @@ TEST_F(FileDialogTest, ChoosingADirectoryListsItAndTheParentEntryGoesBack) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"top.txt", "docs/", ".."}));
 }
 
-TEST_F(FileDialogTest, DoubleClickOnAFileEndsAsOkWouldButEnterIsLeftToTheDialog) {
+TEST_F(FileDialogTest, EnterOrADoubleClickOnAFileEndsAsOkWould) {
     file("a.txt");
     file("b.txt");
+    for (const bool twice : {false, true}) {
+        load("*.*");
+        highlight("b.txt");
+        if (twice) {
+            doubleClickOn("b.txt");
+        } else {
+            send(Event::key(kb::Enter));
+        }
+        EXPECT_TRUE(d.modalEnded());
+        EXPECT_EQ(d.endCommand(), ui::cmOK);
+        EXPECT_EQ(d.fileName(), cwd + "/b.txt");
+    }
+    EXPECT_EQ(ui::historyEntries(historyId), (std::vector<std::string>{"b.txt"}));
+}
+
+struct EnteredName {
+    const char* typed;
+    const char* directory;  // listed afterwards, relative to the test's; nullptr: ends
+    std::vector<std::string> listed;
+};
+
+class EnteredNames : public FileDialogTest, public testing::WithParamInterface<EnteredName> {};
+
+TEST_P(EnteredNames, ListAWildcardOrADirectoryAndOpenAFile) {
+    file("a.txt");
+    file("b.c");
+    dir("docs");
+    file("docs/x.c");
+    file("docs/y.txt");
     load("*.*");
-    highlight("b.txt");
+    d.nameLine()->setText(GetParam().typed);
+    EXPECT_EQ(send(Event::key(kb::Enter)).type, ui::EventType::Nothing);
+    if (GetParam().directory == nullptr) {
+        EXPECT_TRUE(d.modalEnded());
+        EXPECT_EQ(d.endCommand(), ui::cmOK);
+        return;
+    }
+    EXPECT_FALSE(d.modalEnded());
+    const std::string where = GetParam().directory;
+    EXPECT_EQ(d.directory(), where.empty() ? cwd : cwd + "/" + where);
+    EXPECT_EQ(listed(), GetParam().listed);
+    EXPECT_EQ(d.nameLine()->text(), d.wildcard());
+    EXPECT_TRUE(d.nameLine()->allSelected()) << "typing replaces it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EnteredNames,
+    testing::Values(EnteredName{"*.txt", "", {"a.txt", "docs/", ".."}},
+                    EnteredName{" docs/*.c ", "docs", {"x.c", ".."}},
+                    EnteredName{"docs", "docs", {"x.c", "y.txt", ".."}},
+                    EnteredName{"a.txt", nullptr, {}}, EnteredName{"new.txt", nullptr, {}}));
+
+TEST_F(FileDialogTest, EnterOnAnEmptyNameLineDoesNothing) {
+    load("*.*");
+    d.nameLine()->setText("  ");
     send(Event::key(kb::Enter));
     EXPECT_FALSE(d.modalEnded());
-    doubleClickOn("b.txt");
-    EXPECT_TRUE(d.modalEnded());
-    EXPECT_EQ(d.endCommand(), ui::cmOK);
-    EXPECT_EQ(d.fileName(), cwd + "/b.txt");
-    EXPECT_EQ(ui::historyEntries(historyId), (std::vector<std::string>{"b.txt"}));
 }
 
 struct NameCase {
