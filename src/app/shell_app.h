@@ -47,6 +47,8 @@ class TShellApp : public ui::Application {
 
   private:
     void MessageEditor();
+    // Puts the keyring directory in use on the status line.
+    void ShowKeyringDir();
     // Carries out a command of the dispatch table; false for any other.
     bool Dispatch(ui::Command command);
 

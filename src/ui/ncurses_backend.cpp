@@ -18,15 +18,16 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "os/environment.h"
 #include "os/signals.h"
 #include "os/terminal_check.h"
 #include "os/terminal_restore.h"
+#include "ui/screen_mode.h"
 
 namespace ui {
 
 namespace {
 
-constexpr int escapeDelayMs = 25;
 constexpr auto doubleClickTime = std::chrono::milliseconds(400);
 constexpr int terminalFd = STDOUT_FILENO;
 
@@ -130,8 +131,10 @@ NcursesBackend::NcursesBackend() {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    set_escdelay(escapeDelayMs);
-    if (has_colors() && start_color() == OK)
+    set_escdelay(escapeDelay(os::environmentVariable("ESCDELAY")));
+    // COLORS is known only once colours are started.
+    if (has_colors() && usableColours(tigetnum("colors"), os::environmentVariable("NO_COLOR")) > 0 &&
+        start_color() == OK)
         colours_ = COLORS;
     mouseinterval(0);  // presses and releases; double clicks are timed here
     setMouse(true);

@@ -21,8 +21,8 @@ struct Drawn {
 
 // Runs the dialog on an application in the given screen mode and returns
 // the screen as it stood while the dialog waited for input.
-Drawn drawDialog(ui::Dialog& d, int mode, Rect area) {
-    ui::MemoryBackend backend;
+Drawn drawDialog(ui::Dialog& d, int mode, Rect area, int colours = 16) {
+    ui::MemoryBackend backend({80, 25}, colours);
     uitest::TestApp app(backend, mode);
     Drawn out;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
@@ -91,6 +91,22 @@ TEST(Picture, MonochromeUsesAttribute07AndNoShadows) {
     }
     EXPECT_NE(got.screen.at(2 + 3, 3 + 3).style, got.screen.at(2 + 1, 3 + 1).style)
         << "the input line stands out by its style";
+}
+
+// A colour or LCD mode (as a configuration file may hold) on a terminal
+// without colours would show no selection, focus or hot letter at all.
+TEST(Picture, ATerminalWithoutColoursGetsTheMonochromeScreenWhateverTheMode) {
+    SampleDialog mono;
+    const ui::ScreenBuffer expected = drawDialog(mono, 7, {0, 0, 80, 25}).screen;
+    for (const int mode : {3, 2, 0x103}) {
+        for (const int colours : {0, 2}) {
+            SampleDialog d;
+            EXPECT_TRUE(drawDialog(d, mode, {0, 0, 80, 25}, colours).screen == expected)
+                << "mode " << mode << ", " << colours << " colours";
+        }
+    }
+    SampleDialog coloured;
+    EXPECT_FALSE(drawDialog(coloured, 3, {0, 0, 80, 25}, 8).screen == expected);
 }
 
 TEST(Picture, BlackAndWhiteUsesGreysOnly) {
