@@ -8,9 +8,10 @@
 namespace ui {
 
 // A push button two rows high: its face with a shadow below and to the
-// right; a dialog's default button (dialog.h) has a face of its own. Pressed by Enter or Space while focused, by its hot letter (Alt, or
+// right. Pressed by Enter or Space while focused, by its hot letter (Alt, or
 // plain when the focused control does not take it) or a click; pressing
-// turns the event into the button's command (info: the button).
+// turns the event into the button's command (info: the button). A dialog's
+// default button (dialog.h) has a face of its own.
 class Button : public View {
   public:
     Button(const Rect& bounds, std::string_view title, Command command, bool isDefault = false);

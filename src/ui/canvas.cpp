@@ -1,6 +1,5 @@
 #include "ui/canvas.h"
 
-
 namespace ui {
 
 Canvas::Canvas(ScreenBuffer& screen, const ColourScheme& scheme, Point origin, const Rect& clip)

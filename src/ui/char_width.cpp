@@ -29,9 +29,8 @@ constexpr Range invisibleFormat[] = {
 };
 
 bool isInvisibleFormat(char32_t ch) {
-    const auto* it =
-        std::upper_bound(std::begin(invisibleFormat), std::end(invisibleFormat), ch,
-                         [](char32_t c, const Range& r) { return c < r.first; });
+    const auto* it = std::upper_bound(std::begin(invisibleFormat), std::end(invisibleFormat), ch,
+                                      [](char32_t c, const Range& r) { return c < r.first; });
     return it != std::begin(invisibleFormat) && ch <= std::prev(it)->last;
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "ui/path_name.h"
 #include "ui/char_width.h"
+#include "ui/path_name.h"
 
 namespace ui {
 

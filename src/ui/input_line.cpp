@@ -35,7 +35,8 @@ void InputLine::scrollToCursor() {
     if (cursor_ < first_)
         first_ = cursor_;
     const int room = visibleCells() > 1 ? visibleCells() - 1 : 0;
-    while (first_ < cursor_ && textWidth(std::string_view(text_).substr(first_, cursor_ - first_)) > room) {
+    while (first_ < cursor_ &&
+           textWidth(std::string_view(text_).substr(first_, cursor_ - first_)) > room) {
         first_ = nextCluster(text_, first_);
     }
 }

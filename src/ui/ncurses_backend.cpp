@@ -133,7 +133,8 @@ NcursesBackend::NcursesBackend() {
     nodelay(stdscr, TRUE);
     set_escdelay(escapeDelay(os::environmentVariable("ESCDELAY")));
     // COLORS is known only once colours are started.
-    if (has_colors() && usableColours(tigetnum("colors"), os::environmentVariable("NO_COLOR")) > 0 &&
+    if (has_colors() &&
+        usableColours(tigetnum("colors"), os::environmentVariable("NO_COLOR")) > 0 &&
         start_color() == OK)
         colours_ = COLORS;
     mouseinterval(0);  // presses and releases; double clicks are timed here

@@ -25,7 +25,7 @@ inline constexpr std::size_t maxMarks = 3;
 // A character that takes two cells stands in the left one; the right one
 // holds ch == 0 and the same attributes.
 struct Cell {
-    char32_t ch = U' ';  // a printable character of width 1 or 2, or 0
+    char32_t ch = U' ';                      // a printable character of width 1 or 2, or 0
     std::array<char32_t, maxMarks> marks{};  // combining marks on ch, 0 after the last
     std::uint8_t colour = 0x07;
     std::uint8_t style = style::Plain;

@@ -28,8 +28,8 @@ void wrapParagraph(std::string_view para, std::size_t width, std::vector<std::st
             if (!line.empty())
                 out.push_back(std::move(line)), line.clear();
             // At least one character, so that a narrow width still gets on.
-            const std::size_t cut = std::max(fitCells(word, static_cast<int>(width)),
-                                             nextCluster(word, 0));
+            const std::size_t cut =
+                std::max(fitCells(word, static_cast<int>(width)), nextCluster(word, 0));
             out.emplace_back(word.substr(0, cut));
             word.remove_prefix(cut);
         }

@@ -56,9 +56,9 @@ TEST_P(NoColours, FallBackToTheMonochromeSchemeWithEverythingVisible) {
     StartOn(GetParam().term, GetParam().env);
     for (int y = 0; y < term_->rows(); ++y)
         for (int x = 0; x < term_->cols(); ++x)
-            ASSERT_EQ(term_->attribute(x, y) & 0x70, 0) << "a background colour at " << x << ","
-                                                        << y << "\n"
-                                                        << term_->dump();
+            ASSERT_EQ(term_->attribute(x, y) & 0x70, 0)
+                << "a background colour at " << x << "," << y << "\n"
+                << term_->dump();
     const int menuX = 70;
     EXPECT_TRUE(term_->cell(menuX, 0).reverse) << "the menu bar stands out";
     const int file = ColumnOf(0, "File");
@@ -79,11 +79,11 @@ TEST_P(NoColours, FallBackToTheMonochromeSchemeWithEverythingVisible) {
     Quit();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NoColours,
-    testing::Values(NoColourCase{"Vt100", "vt100", {}},
-                    NoColourCase{"NoColorSet", "xterm-256color", {"NO_COLOR=1"}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, NoColours,
+                         testing::Values(NoColourCase{"Vt100", "vt100", {}},
+                                         NoColourCase{
+                                             "NoColorSet", "xterm-256color", {"NO_COLOR=1"}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ScreenTerminal, AnEmptyNoColorKeepsTheColours) {
     StartOn("xterm-256color", {"NO_COLOR="});

@@ -250,8 +250,8 @@ TEST_P(Opening, AFileAddsItsKeysOrDecryptsOrEncryptsItByItsName) {
     if (const std::size_t at = expected.find("{dir}"); at != std::string::npos)
         expected.replace(at, 5, cwd);
     const std::vector<std::string> texts = listedIn(opened);
-    const auto index = static_cast<int>(std::find(texts.begin(), texts.end(), GetParam().name) -
-                                        texts.begin());
+    const auto index =
+        static_cast<int>(std::find(texts.begin(), texts.end(), GetParam().name) - texts.begin());
     ASSERT_LT(index, static_cast<int>(texts.size()));
     bool scripted = false;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
@@ -260,7 +260,7 @@ TEST_P(Opening, AFileAddsItsKeysOrDecryptsOrEncryptsItByItsName) {
             return;
         }
         b.pushText(GetParam().name);
-        b.pushKey(kb::Enter);                     // the name typed
+        b.pushKey(kb::Enter);             // the name typed
         b.pushKeys({kb::Tab, kb::Home});  // to the list's first entry
         for (int i = 0; i < index; ++i)
             b.pushKey(kb::Down);

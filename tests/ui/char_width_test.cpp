@@ -51,12 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Fit{"letter.txt", 6, "lette…", "…r.txt"},
                     Fit{"文件名.txt", 10, "文件名.txt", "文件名.txt"},
                     // A wide character that would leave half of itself is left out.
-                    Fit{"文件名.txt", 6, "文件…", "….txt"}, Fit{"文件名.txt", 7, "文件名…", "…名.txt"},
-                    Fit{"文件名", 4, "文…", "…名"},
+                    Fit{"文件名.txt", 6, "文件…", "….txt"},
+                    Fit{"文件名.txt", 7, "文件名…", "…名.txt"}, Fit{"文件名", 4, "文…", "…名"},
                     // A mark stays with its letter, counting no cell.
                     Fit{"cafe\u0301s", 5, "cafe\u0301s", "cafe\u0301s"},
-                    Fit{"cafe\u0301s", 4, "caf…", "…fe\u0301s"},
-                    Fit{"abc", 0, "", ""}, Fit{"", 3, "", ""}));
+                    Fit{"cafe\u0301s", 4, "caf…", "…fe\u0301s"}, Fit{"abc", 0, "", ""},
+                    Fit{"", 3, "", ""}));
 
 TEST(TextWidth, CountsCellsAndClustersStepOverMarks) {
     EXPECT_EQ(ui::textWidth("文件.txt"), 8);

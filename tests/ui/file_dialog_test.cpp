@@ -232,12 +232,12 @@ TEST_P(EnteredNames, ListAWildcardOrADirectoryAndOpenAFile) {
     EXPECT_TRUE(d.nameLine()->allSelected()) << "typing replaces it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EnteredNames,
-    testing::Values(EnteredName{"*.txt", "", {"a.txt", "docs/", ".."}},
-                    EnteredName{" docs/*.c ", "docs", {"x.c", ".."}},
-                    EnteredName{"docs", "docs", {"x.c", "y.txt", ".."}},
-                    EnteredName{"a.txt", nullptr, {}}, EnteredName{"new.txt", nullptr, {}}));
+INSTANTIATE_TEST_SUITE_P(Table, EnteredNames,
+                         testing::Values(EnteredName{"*.txt", "", {"a.txt", "docs/", ".."}},
+                                         EnteredName{" docs/*.c ", "docs", {"x.c", ".."}},
+                                         EnteredName{"docs", "docs", {"x.c", "y.txt", ".."}},
+                                         EnteredName{"a.txt", nullptr, {}},
+                                         EnteredName{"new.txt", nullptr, {}}));
 
 TEST_F(FileDialogTest, EnterOnAnEmptyNameLineDoesNothing) {
     load("*.*");

@@ -21,20 +21,23 @@ TEST_P(SanitiseTest, ReachesTheBufferAsAVisibleStandIn) {
     EXPECT_EQ(s.at(0, 0).ch, GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Characters, SanitiseTest,
-    testing::Values(
-        Sanitised{"Plain", "a", U'a'}, Sanitised{"Umlaut", "\xC3\xA4", U'ä'},
-        Sanitised{"Escape", "\x1B", U'\u241B'}, Sanitised{"Nul", std::string(1, '\0'), U'\u2400'},
-        Sanitised{"Newline", "\n", U'\u240A'}, Sanitised{"Delete", "\x7F", U'\u2421'},
-        Sanitised{"C1Csi", "\xC2\x9B", U'\uFFFD'}, Sanitised{"LoneC1Byte", "\x9B", U'\uFFFD'},
-        Sanitised{"Truncated", "\xE2\x82", U'\uFFFD'}, Sanitised{"Overlong", "\xC0\xAF", U'\uFFFD'},
-        Sanitised{"Surrogate", "\xED\xA0\x80", U'\uFFFD'},
-        Sanitised{"RightToLeftOverride", "\u202E", U'\uFFFD'},
-        Sanitised{"ZeroWidthJoiner", "\u200D", U'\uFFFD'},
-        Sanitised{"Unassigned", "\U000E0080", U'\uFFFD'},
-        Sanitised{"BoxDrawing", "\xE2\x95\x90", U'═'}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Characters, SanitiseTest,
+                         testing::Values(Sanitised{"Plain", "a", U'a'},
+                                         Sanitised{"Umlaut", "\xC3\xA4", U'ä'},
+                                         Sanitised{"Escape", "\x1B", U'\u241B'},
+                                         Sanitised{"Nul", std::string(1, '\0'), U'\u2400'},
+                                         Sanitised{"Newline", "\n", U'\u240A'},
+                                         Sanitised{"Delete", "\x7F", U'\u2421'},
+                                         Sanitised{"C1Csi", "\xC2\x9B", U'\uFFFD'},
+                                         Sanitised{"LoneC1Byte", "\x9B", U'\uFFFD'},
+                                         Sanitised{"Truncated", "\xE2\x82", U'\uFFFD'},
+                                         Sanitised{"Overlong", "\xC0\xAF", U'\uFFFD'},
+                                         Sanitised{"Surrogate", "\xED\xA0\x80", U'\uFFFD'},
+                                         Sanitised{"RightToLeftOverride", "\u202E", U'\uFFFD'},
+                                         Sanitised{"ZeroWidthJoiner", "\u200D", U'\uFFFD'},
+                                         Sanitised{"Unassigned", "\U000E0080", U'\uFFFD'},
+                                         Sanitised{"BoxDrawing", "\xE2\x95\x90", U'═'}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ScreenBuffer, EachBadByteIsOneCellAndTextIsClipped) {
     ui::ScreenBuffer s(6, 2);

@@ -43,12 +43,13 @@ TEST_P(EscapeDelays, FollowEscDelayWhenItIsANumberElseStayShort) {
     EXPECT_EQ(escapeDelay(GetParam().value), GetParam().ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EscapeDelays,
-    ::testing::Values(DelayCase{std::nullopt, 25}, DelayCase{"", 25}, DelayCase{"0", 0},
-                      DelayCase{"1000", 1000}, DelayCase{"250", 250}, DelayCase{"-5", 25},
-                      DelayCase{"12ms", 25}, DelayCase{" 100", 25}, DelayCase{"99999", 10000},
-                      DelayCase{"99999999999999999999", 25}));
+INSTANTIATE_TEST_SUITE_P(Table, EscapeDelays,
+                         ::testing::Values(DelayCase{std::nullopt, 25}, DelayCase{"", 25},
+                                           DelayCase{"0", 0}, DelayCase{"1000", 1000},
+                                           DelayCase{"250", 250}, DelayCase{"-5", 25},
+                                           DelayCase{"12ms", 25}, DelayCase{" 100", 25},
+                                           DelayCase{"99999", 10000},
+                                           DelayCase{"99999999999999999999", 25}));
 
 }  // namespace
 }  // namespace ui
