@@ -85,7 +85,11 @@ void FileDialog::rereadInPlace() {
     const std::string text = name_->text();
     const std::string chosen = chosen_;
     const std::string shown = shown_;
+    const std::string path = fileName();
     listDirectory(directory());
+    const std::size_t slash = path.rfind('/');
+    if (path.substr(0, slash == 0 ? 1 : slash) == directory())
+        list_->focusName(path.substr(slash + 1));
     name_->setText(text);
     chosen_ = chosen;
     shown_ = shown;

@@ -51,9 +51,10 @@ class FileDialog : public Dialog {
 
     // Lists the process's current directory anew with `wildcard`.
     void readDirectory(std::string_view wildcard);
-    // Reads the listed directory again where it stands: the highlight stays
-    // on the same entry while it is there, the name line keeps its text (and
-    // selects it, as the next typing replaces it, when it has the focus).
+    // Reads the listed directory again where it stands: the highlight goes
+    // to the entry the name line names, else stays on the same entry while
+    // it is there; the name line keeps its text (and selects it, as the next
+    // typing replaces it, when it has the focus).
     void rereadInPlace();
     // Lists `directory` (absolute) with the dialog's wildcard.
     void listDirectory(const std::string& directory);

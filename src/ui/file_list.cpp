@@ -35,6 +35,14 @@ std::size_t FileList::indexOf(const std::string& name) const {
     return 0;
 }
 
+bool FileList::focusName(const std::string& name) {
+    const std::size_t i = indexOf(name);
+    if (i >= entries_.size() || entries_[i].name != name)
+        return false;
+    focusItem(i);
+    return true;
+}
+
 std::string FileList::itemText(std::size_t item) const {
     const DirEntry& e = entries_[item];
     return e.directory && e.name != ".." ? e.name + "/" : e.name;

@@ -34,6 +34,8 @@ class FileList : public ListViewer {
     const DirEntry& entry(std::size_t item) const { return entries_[item]; }
     // The focused entry, or nullptr when the list is empty.
     const DirEntry* focusedEntry() const;
+    // Moves the highlight to the entry of that name; false when there is none.
+    bool focusName(const std::string& name);
 
     void handleEvent(Event& event) override;
     // Taking the focus tells of the highlighted entry, as a click does.

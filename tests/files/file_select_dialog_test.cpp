@@ -288,17 +288,20 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenCase{FileSelectPurpose::AddKeys, "a.txt", "addkeys a.txt"}));
 
 // After an action that showed a dialog, the name line has its text selected
-// again: what is typed next replaces it.
+// again: what is typed next replaces it. The list's highlight follows a
+// listed name that was typed, and stays put for one that is not listed.
 TEST_F(FileSelectDialogTest, TypingAfterAnActionReplacesTheName) {
     dialog.boxes = true;
-    backend.pushText("letter.asc");
-    backend.pushKeys({kb::Enter, kb::Enter});  // decrypt, then Ok in its box
-    backend.pushText("note.txt");
+    backend.pushText("my letter.txt");
+    backend.pushKeys({kb::Enter, kb::Enter});  // encrypt, then Ok in its box
+    backend.pushText("note.asc");
     backend.pushKeys({kb::Enter, kb::Enter});
     backend.onExhausted = [](ui::MemoryBackend& b) { b.pushKey(kb::Esc); };
     app.execView(&dialog);
-    EXPECT_EQ(dialog.calls, (std::vector<std::string>{"decrypt " + cwd + "/letter.asc",
-                                                      "encrypt " + cwd + "/note.txt"}));
+    EXPECT_EQ(dialog.calls, (std::vector<std::string>{"encrypt " + cwd + "/my letter.txt",
+                                                      "decrypt " + cwd + "/note.asc"}));
+    EXPECT_EQ(dialog.fileList()->itemText(dialog.fileList()->focusedItem()), "my letter.txt");
+    EXPECT_EQ(dialog.nameLine()->text(), "note.asc");
 }
 
 struct NamePartCase {
