@@ -193,7 +193,13 @@ short NcursesBackend::pairFor(std::uint8_t colour, bool& bright) {
     return nextPair_++;
 }
 
-void NcursesBackend::drawCell(int x, int y, const Cell& cell) {
+void NcursesBackend::drawCell(int x, int y, const Cell& shownCell) {
+    // A wide character needs both of its cells on the terminal.
+    Cell cell = shownCell;
+    if (cell.wide() && x + 1 >= COLS) {
+        cell.ch = U' ';
+        cell.marks = {};
+    }
     // The character with its marks; the buffer holds sanitised text only.
     std::array<wchar_t, maxMarks + 2> text{};
     std::size_t n = 0;

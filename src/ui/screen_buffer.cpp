@@ -47,9 +47,7 @@ void ScreenBuffer::resize(int width, int height) {
     clip_ = bounds();
 }
 
-void ScreenBuffer::blankIfHalf(int x, int y) {
-    if (x < 0 || x >= width_)
-        return;
+void ScreenBuffer::blank(int x, int y) {
     Cell& c = at(x, y);
     c.ch = U' ';
     c.marks = {};
@@ -57,10 +55,10 @@ void ScreenBuffer::blankIfHalf(int x, int y) {
 
 void ScreenBuffer::set(int x, int y, const Cell& cell) {
     const Cell& old = at(x, y);
-    if (old.rightHalf() && !cell.rightHalf())
-        blankIfHalf(x - 1, y);
-    if (old.wide())
-        blankIfHalf(x + 1, y);
+    if (old.rightHalf() && !cell.rightHalf() && x > 0 && at(x - 1, y).wide())
+        blank(x - 1, y);
+    if (old.wide() && x + 1 < width_ && at(x + 1, y).rightHalf())
+        blank(x + 1, y);
     at(x, y) = cell;
 }
 

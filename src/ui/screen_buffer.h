@@ -78,7 +78,7 @@ class ScreenBuffer {
     bool inClip(int x, int y) const { return clip_.contains({x, y}); }
     // Stores the cell, blanking the other half of a wide character it hits.
     void set(int x, int y, const Cell& cell);
-    void blankIfHalf(int x, int y);
+    void blank(int x, int y);
 
     int width_ = 0;
     int height_ = 0;
