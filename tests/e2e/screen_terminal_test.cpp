@@ -103,11 +103,14 @@ TEST_F(ScreenTerminal, WideAndCombiningNamesAreDrawnInTheirCells) {
     const int y = RowOf("文件.txt");
     const int x = ColumnOf(y, "文");
     ASSERT_GE(x, 0);
+    EXPECT_EQ(term_->cell(x, y).width, 2);
     EXPECT_EQ(term_->cell(x + 2, y).text, "件");
+    EXPECT_EQ(term_->cell(x + 2, y).width, 2);
     EXPECT_EQ(term_->cell(x + 4, y).text, ".");
     const int cy = RowOf("cafe\u0301.txt");
     const int cx = ColumnOf(cy, "caf");
     EXPECT_EQ(term_->cell(cx + 3, cy).text, "e\u0301");
+    EXPECT_EQ(term_->cell(cx + 3, cy).width, 1);
     EXPECT_EQ(term_->cell(cx + 4, cy).text, ".");
     // The dialog's right frame stands in one column on every row of the list.
     const int right = ColumnOf(y - 1, "║", x);
