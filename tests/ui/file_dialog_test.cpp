@@ -298,6 +298,32 @@ TEST_F(FileDialogTest, StrangeAndLongNamesPassWholeAndReachTheScreenHarmless) {
     EXPECT_EQ(app.execView(&d), ui::cmCancel);
 }
 
+// Each column of the list holds 13 cells of a name: a wide character takes
+// two, an accent made of a combining mark none, and a name that does not fit
+// is cut at a whole character and marked.
+TEST_F(FileDialogTest, WideAndCombiningNamesAreDrawnInTheirCellsAndCutWhole) {
+    file("文件.txt");
+    file("cafe\u0301.txt");
+    file("很长的文件名字很长.txt");
+    load("*.*");
+    d.leaveModal();
+    d.setCentred(true);
+    std::vector<std::string> rows;
+    std::string pane;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        const ui::Point list = d.fileList()->origin();
+        rows = ui::renderText(b.screen, {list.x, list.y, list.x + 15, list.y + 3});
+        const ui::Point info = d.infoPane()->origin();
+        pane = ui::renderText(b.screen, {info.x, info.y + 1, info.x + 16, info.y + 2})[0];
+        b.pushKey(kb::Esc);
+    };
+    highlight("文件.txt");
+    app.execView(&d);
+    EXPECT_EQ(rows, (std::vector<std::string>{" cafe\u0301.txt     │", " 很长的文件名…│",
+                                              " 文件.txt     │"}));
+    EXPECT_EQ(pane, " 文件.txt       ");
+}
+
 TEST_F(FileDialogTest, ASymbolicLinkLoopIsAFileAndKeepsTheDialogUsable) {
     ASSERT_EQ(::symlink("loop", (cwd + "/loop").c_str()), 0);
     ASSERT_EQ(::symlink(".", (cwd + "/here").c_str()), 0);
