@@ -66,6 +66,23 @@ TEST_F(Screen, StatusLineStaysWhileADialogIsOpen) {
     EXPECT_NE(Row(shown, 6).find("About Tambrilo"), std::string::npos);
 }
 
+TEST_F(Screen, TheStatusLineFollowsTheKeyringDirectorySetUp) {
+    // Options > Directories, to the keyring line, a new directory, Enter for Ok.
+    ui::MemoryBackend backend;
+    tambrilo::TShellApp app(backend, 3);
+    backend.pushKeys({kb::AltO, ui::charCode('d'), kb::Tab});
+    backend.pushText("/new/keys");
+    backend.pushKey(kb::Enter);
+    ui::ScreenBuffer after;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        if (after.width() == 0)
+            after = b.screen;
+    };
+    app.run();
+    EXPECT_EQ(tambrilo::GetKeyringDir(), "/new/keys");
+    EXPECT_EQ(Row(after, 24), StatusRow());
+}
+
 TEST_F(Screen, FileMenu) {
     const std::vector<std::string> expected = {
         "┌────────────────────┐", "│ Select...          │", "│ Change dir...      │",
