@@ -40,24 +40,62 @@ locale_t utf8Locale() {
     return locale;
 }
 
-int libraryWidth(char32_t ch) {
+// wcwidth() in the UTF-8 locale for each of `chars`, written to `out`.
+template <class Out>
+void libraryWidths(char32_t first, std::size_t count, Out out) {
     const locale_t locale = utf8Locale();
-    if (locale == locale_t{})
-        return -1;
-    const locale_t before = uselocale(locale);
-    const int width = wcwidth(static_cast<wchar_t>(ch));
-    uselocale(before);
-    return width;
+    const locale_t before = locale != locale_t{} ? uselocale(locale) : locale_t{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const int w = locale != locale_t{} ? wcwidth(static_cast<wchar_t>(first + i)) : -1;
+        out(i, w);
+    }
+    if (locale != locale_t{})
+        uselocale(before);
 }
 
-// Cells of each character of the text, in order, as textWidth counts them.
-std::vector<std::pair<std::size_t, int>> cellsOfCharacters(std::string_view s) {
-    std::vector<std::pair<std::size_t, int>> out;
-    for (std::size_t at = 0; at < s.size(); at = util::utf8::next(s, at)) {
+// What charWidth() says, worked out each time.
+int widthOf(char32_t ch, int libraryWidth) {
+    if (ch < 0x7F)
+        return ch >= 0x20 ? 1 : -1;
+    if (ch < 0xA0 || ch > 0x10FFFF || isInvisibleFormat(ch))
+        return -1;
+    return libraryWidth > 2 ? -1 : libraryWidth;
+}
+
+// The widths of the Basic Multilingual Plane, worked out once: every cell
+// drawn asks for one.
+constexpr char32_t planeSize = 0x10000;
+
+const std::vector<signed char>& planeWidths() {
+    static const std::vector<signed char> plane = [] {
+        std::vector<signed char> table(planeSize);
+        libraryWidths(0, planeSize, [&](std::size_t i, int w) {
+            table[i] = static_cast<signed char>(widthOf(static_cast<char32_t>(i), w));
+        });
+        return table;
+    }();
+    return plane;
+}
+
+// Calls `each` with the byte position and the cells of every character of
+// the text, in order, as textWidth counts them; stops when it returns false.
+template <class Each>
+void forEachCharacter(std::string_view s, Each each) {
+    for (std::size_t at = 0; at < s.size();) {
         const util::utf8::Decoded d = util::utf8::decode(s, at);
         const int w = d.valid ? charWidth(d.ch) : 1;
-        out.emplace_back(at, w == 0 && out.empty() ? 1 : (w < 0 ? 1 : w));
+        if (!each(at, w == 0 && at == 0 ? 1 : (w < 0 ? 1 : w)))
+            return;
+        at += d.length;
     }
+}
+
+std::vector<std::pair<std::size_t, int>> cellsOfCharacters(std::string_view s) {
+    std::vector<std::pair<std::size_t, int>> out;
+    forEachCharacter(s, [&](std::size_t at, int w) {
+        out.emplace_back(at, w);
+        return true;
+    });
     return out;
 }
 
@@ -71,18 +109,21 @@ constexpr std::string_view ellipsis = "…";
 }  // namespace
 
 int charWidth(char32_t ch) {
-    if (ch < 0x7F)
-        return ch >= 0x20 ? 1 : -1;
-    if (ch < 0xA0 || ch > 0x10FFFF || isInvisibleFormat(ch))
-        return -1;
-    const int width = libraryWidth(ch);
-    return width > 2 ? -1 : width;
+    if (ch < planeSize) {
+        static const std::vector<signed char>& plane = planeWidths();
+        return plane[ch];
+    }
+    int width = -1;
+    libraryWidths(ch, 1, [&](std::size_t, int w) { width = widthOf(ch, w); });
+    return width;
 }
 
 int textWidth(std::string_view utf8) {
     int cells = 0;
-    for (const auto& [at, w] : cellsOfCharacters(utf8))
+    forEachCharacter(utf8, [&](std::size_t, int w) {
         cells += w;
+        return true;
+    });
     return cells;
 }
 
@@ -102,23 +143,28 @@ std::size_t prevCluster(std::string_view s, std::size_t pos) {
 
 std::size_t offsetOfCells(std::string_view s, int cells) {
     int used = 0;
-    for (const auto& [at, w] : cellsOfCharacters(s)) {
-        if (w > 0 && used >= cells)
-            return at;
+    std::size_t found = s.size();
+    forEachCharacter(s, [&](std::size_t at, int w) {
+        if (w > 0 && used >= cells) {
+            found = at;
+            return false;
+        }
         used += w;
-    }
-    return s.size();
+        return true;
+    });
+    return found;
 }
 
 std::size_t fitCells(std::string_view s, int cells) {
     std::size_t end = 0;
     int used = 0;
-    for (const auto& [at, w] : cellsOfCharacters(s)) {
+    forEachCharacter(s, [&](std::size_t at, int w) {
         if (used + w > cells)
-            break;
+            return false;
         used += w;
         end = util::utf8::next(s, at);
-    }
+        return true;
+    });
     return end;
 }
 

@@ -79,6 +79,8 @@ class ScreenBuffer {
     // Stores the cell, blanking the other half of a wide character it hits.
     void set(int x, int y, const Cell& cell);
     void blank(int x, int y);
+    // put() of a sanitised character taking `cells` cells (0: a mark).
+    int putShown(int x, int y, char32_t ch, int cells, std::uint8_t colour, std::uint8_t style);
 
     int width_ = 0;
     int height_ = 0;
