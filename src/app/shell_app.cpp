@@ -6,6 +6,7 @@
 #include "run/multitasker.h"
 #include "run/screen_handover.h"
 #include "run/shell_programs.h"
+#include "settings/settings.h"
 #include "ui/message_box.h"
 
 namespace tambrilo {
@@ -38,6 +39,7 @@ TShellApp::TShellApp(ui::Backend& backend, int screenMode)
     // Builds the status line and the menu bar now, with this class's builders.
     initialise();
     SetScreenHandover(handover_.get());
+    ShowKeyringDir();
 }
 
 TShellApp::~TShellApp() {
@@ -56,7 +58,13 @@ void TShellApp::handleEvent(ui::Event& event) {
     Application::handleEvent(event);
     if (event.type == ui::EventType::Command && Dispatch(event.command)) {
         event.clear();
+        ShowKeyringDir();  // the directory setup may have changed it
     }
+}
+
+void TShellApp::ShowKeyringDir() {
+    if (ui::StatusLine* status = statusLine())
+        status->setNote(GetKeyringDir());
 }
 
 bool TShellApp::Dispatch(ui::Command command) {
@@ -71,8 +79,8 @@ bool TShellApp::Dispatch(ui::Command command) {
         {cmChangeDir, &TShellApp::ChangeDir},
         {cmMessageEditor, &TShellApp::MessageEditor},
         {cmDosShell, &TShellApp::DosShell},
-        // Keys are added from the file-selection dialog's own button.
-        {cmAddKey, &TShellApp::FileSelection},
+        // Keys are added from the file-selection dialog.
+        {cmAddKey, &TShellApp::SelectKeyFile},
         {cmExtractKey, &TShellApp::ExtractKeyDialog},
         {cmGenerateKey, &TShellApp::GenerateKeyPair},
         {cmDirectories, &TShellApp::DirectorySetup},

@@ -29,6 +29,8 @@ class TShellApp : public ui::Application {
     virtual void ChangeDir();
     virtual void DosShell();
     virtual void FileSelection();
+    // The file dialog opened to add keys: opening a file adds its keys.
+    virtual void SelectKeyFile();
     virtual void KeyUserIdDialog(const std::string& title, const std::string& option);
     virtual void GenerateKeyPair();
     virtual void ExtractKeyDialog();
@@ -45,6 +47,8 @@ class TShellApp : public ui::Application {
 
   private:
     void MessageEditor();
+    // Puts the keyring directory in use on the status line.
+    void ShowKeyringDir();
     // Carries out a command of the dispatch table; false for any other.
     bool Dispatch(ui::Command command);
 

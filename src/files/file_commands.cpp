@@ -13,11 +13,23 @@ constexpr int ChangeDirHistoryId = 2;
 
 }  // namespace
 
-void TShellApp::FileSelection() {
+namespace {
+
+void OpenFileSelection(ui::Application& app, FileSelectPurpose purpose) {
     SelectedFile = FileWildcard;
-    TFileSelectDialog dialog;
+    TFileSelectDialog dialog(purpose);
     dialog.setData(ui::DataRecord{SelectedFile});
-    execView(&dialog);
+    app.execView(&dialog);
+}
+
+}  // namespace
+
+void TShellApp::FileSelection() {
+    OpenFileSelection(*this, FileSelectPurpose::SelectFile);
+}
+
+void TShellApp::SelectKeyFile() {
+    OpenFileSelection(*this, FileSelectPurpose::AddKeys);
 }
 
 void TShellApp::ChangeDir() {

@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/message_box.h"
+#include "util/equal_no_case.h"
 
 namespace tambrilo {
 
@@ -35,6 +36,18 @@ constexpr ActionButton ActionButtons[] = {
     {{35, 13, 46, 15}, "~O~pen", cmEditFile},
 };
 
+// Names that hold PGP data: opening one decrypts it (or checks its signature).
+constexpr const char* PgpDataEndings[] = {".pgp", ".asc", ".gpg", ".sig"};
+
+bool IsPgpData(std::string_view name) {
+    for (const std::string_view ending : PgpDataEndings) {
+        if (name.size() > ending.size() &&
+            util::EqualNoCase(name.substr(name.size() - ending.size()), ending))
+            return true;
+    }
+    return false;
+}
+
 bool IsAction(ui::Command command) {
     for (const ActionButton& b : ActionButtons) {
         if (b.command == command)
@@ -50,10 +63,16 @@ std::string FileNamePart(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-TFileSelectDialog::TFileSelectDialog()
-    : ui::FileDialog(FileWildcard, Title, NameLabel, NameHistoryId) {
+TFileSelectDialog::TFileSelectDialog(FileSelectPurpose purpose)
+    : ui::FileDialog(FileWildcard, Title, NameLabel, NameHistoryId), purpose_(purpose) {
     for (const ActionButton& b : ActionButtons)
         add<ui::Button>(b.bounds, b.title, b.command);
+}
+
+ui::Command TFileSelectDialog::openCommand(const std::string& path) const {
+    if (purpose_ == FileSelectPurpose::AddKeys)
+        return cmAddKey;
+    return IsPgpData(FileNamePart(path)) ? cmDecrypt : cmEncrypt;
 }
 
 void TFileSelectDialog::handleEvent(ui::Event& event) {
@@ -66,7 +85,7 @@ void TFileSelectDialog::handleEvent(ui::Event& event) {
     rememberName();
     RunAction(event.command);
     event.clear();
-    readDirectory(FileWildcard);
+    rereadInPlace();
 }
 
 void TFileSelectDialog::RunAction(ui::Command command) {

@@ -7,8 +7,12 @@
 
 // The file-selection dialog: the standard file dialog with a column of five
 // action buttons (Add key, Encrypt, Decrypt, View, Open). Each button works
-// on the chosen file while the dialog stays open; the list is read anew
-// after every action.
+// on the chosen file while the dialog stays open; after every action the
+// list is read anew where it stands, and the name line keeps the name, so
+// that the next action works on the file the user sees. Opening a file
+// (Enter, a double click) adds its keys when the dialog was opened to add
+// keys, else decrypts a name ending in .pgp, .asc, .gpg or .sig and encrypts
+// any other.
 
 namespace tambrilo {
 
@@ -22,9 +26,12 @@ extern std::string SelectedFile;
 // The part of `path` behind its last "/"; the whole text when it has none.
 std::string FileNamePart(std::string_view path);
 
+// What the dialog was opened for: File > Select, or Key > Add a key.
+enum class FileSelectPurpose { SelectFile, AddKeys };
+
 class TFileSelectDialog : public ui::FileDialog {
   public:
-    TFileSelectDialog();
+    explicit TFileSelectDialog(FileSelectPurpose purpose = FileSelectPurpose::SelectFile);
 
     // Plain dialog handling first; then every command sets SelectedFile and
     // the five action commands are carried out.
@@ -34,10 +41,15 @@ class TFileSelectDialog : public ui::FileDialog {
     virtual void DecryptOptions(const std::string& fileName);
     virtual void AddKeysDialog(const std::string& name);
 
+  protected:
+    ui::Command openCommand(const std::string& path) const override;
+
   private:
     // Runs the viewer or editor on SelectedFile, or says it is missing.
     void RunExternal(const std::string& command, std::string_view missingText);
     void RunAction(ui::Command command);
+
+    FileSelectPurpose purpose_;
 };
 
 }  // namespace tambrilo

@@ -27,7 +27,7 @@ Application::Application(Backend& backend, int screenMode)
     : Group(screenRect(backend.size())),
       backend_(backend),
       screenMode_(screenMode),
-      scheme_(&ColourScheme::forScreenMode(screenMode)) {
+      scheme_(&ColourScheme::forTerminal(screenMode, backend.colours())) {
     const Point size = backend_.size();
     screen_.resize(size.x, size.y);
     desktop_ = add<Desktop>(deskArea(size));

@@ -27,7 +27,8 @@ class Dialog;
 // a C++ base constructor cannot call a derived class's overrides.
 class Application : public Group {
   public:
-    // `screenMode`'s low byte chooses the colour scheme (7 mono, 2 b/w).
+    // `screenMode`'s low byte chooses the colour scheme (7 mono, 2 b/w); a
+    // backend without colours gets the monochrome one.
     Application(Backend& backend, int screenMode);
     ~Application() override;
 

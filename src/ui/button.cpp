@@ -1,5 +1,6 @@
 #include "ui/button.h"
 
+#include "ui/dialog.h"
 #include "ui/hot_text.h"
 
 namespace ui {
@@ -15,9 +16,11 @@ void Button::press(Event& event) const {
 }
 
 void Button::draw(Canvas& canvas) const {
-    const Role role = focused()  ? Role::ButtonFocused
-                      : default_ ? Role::ButtonDefault
-                                 : Role::ButtonNormal;
+    const auto* dialog = dynamic_cast<const Dialog*>(owner());
+    const bool asDefault = dialog != nullptr ? dialog->showsAsDefault(*this) : default_;
+    const Role role = focused()   ? Role::ButtonFocused
+                      : asDefault ? Role::ButtonDefault
+                                  : Role::ButtonNormal;
     const Attr face = canvas.attr(role);
     const int faceWidth = width() - 1;
     canvas.fill(extent(), U' ', canvas.attr(Role::DialogText));

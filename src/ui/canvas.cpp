@@ -1,7 +1,5 @@
 #include "ui/canvas.h"
 
-#include "util/utf8.h"
-
 namespace ui {
 
 Canvas::Canvas(ScreenBuffer& screen, const ColourScheme& scheme, Point origin, const Rect& clip)
@@ -28,14 +26,13 @@ int Canvas::text(int x, int y, std::string_view utf8, Attr a) {
 
 int Canvas::hotText(int x, int y, std::string_view text, Attr normal, Attr hot) {
     bool inHot = false;
-    for (std::size_t at = 0; at < text.size();) {
-        const util::utf8::Decoded d = util::utf8::decode(text, at);
-        at += d.length;
-        if (d.ch == U'~') {
-            inHot = !inHot;
-            continue;
-        }
-        put(x++, y, d.ch, inHot ? hot : normal);
+    for (std::size_t from = 0; from <= text.size();) {
+        std::size_t tilde = text.find('~', from);
+        if (tilde == std::string_view::npos)
+            tilde = text.size();
+        x = this->text(x, y, text.substr(from, tilde - from), inHot ? hot : normal);
+        inHot = !inHot;
+        from = tilde + 1;
     }
     return x;
 }

@@ -1,7 +1,13 @@
 #include "ui/char_width.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <algorithm>
 #include <iterator>
+#include <vector>
+
+#include "util/utf8.h"
 
 namespace ui {
 
@@ -12,51 +18,181 @@ struct Range {
     char32_t last;
 };
 
-constexpr Range zeroWidth[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD},   {0x05BF, 0x05BF},   {0x05C1, 0x05C2},
-    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0600, 0x0605},   {0x0610, 0x061A},   {0x061C, 0x061C},
-    {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DD},   {0x06DF, 0x06E4},   {0x06E7, 0x06E8},
-    {0x06EA, 0x06ED}, {0x070F, 0x070F}, {0x0711, 0x0711},   {0x0730, 0x074A},   {0x07A6, 0x07B0},
-    {0x0900, 0x0903}, {0x093A, 0x094F}, {0x0951, 0x0957},   {0x0962, 0x0963},   {0x0E31, 0x0E31},
-    {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x200B, 0x200F},
-    {0x2028, 0x202E}, {0x2060, 0x206F}, {0x20D0, 0x20FF},   {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},
-    {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0x1D167, 0x1D169}, {0x1D173, 0x1D182}, {0xE0000, 0xE0FFF},
+// Format characters to which wcwidth() gives no width: they would steer the
+// terminal's layout (bidirectional overrides, joiners, tags) instead of
+// showing something, so they are drawn as stand-ins.
+constexpr Range invisibleFormat[] = {
+    {0x061C, 0x061C},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},
+    {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
 };
 
-constexpr Range wide[] = {
-    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
-    {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
-    {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
-    {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
-    {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
-    {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},
-    {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},
-    {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
-    {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
-    {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
-    {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
-    {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
-    {0x17000, 0x18CFF}, {0x1B000, 0x1B2FF}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
-    {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F251}, {0x1F300, 0x1F64F},
-    {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF},
-    {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-};
-
-template <std::size_t N>
-bool inRanges(const Range (&table)[N], char32_t ch) {
-    const auto* it = std::upper_bound(std::begin(table), std::end(table), ch,
+bool isInvisibleFormat(char32_t ch) {
+    const auto* it = std::upper_bound(std::begin(invisibleFormat), std::end(invisibleFormat), ch,
                                       [](char32_t c, const Range& r) { return c < r.first; });
-    return it != std::begin(table) && ch <= std::prev(it)->last;
+    return it != std::begin(invisibleFormat) && ch <= std::prev(it)->last;
 }
+
+// The C library's UTF-8 character table, used for this thread's calls only.
+locale_t utf8Locale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return locale;
+}
+
+// wcwidth() in the UTF-8 locale for each of `chars`, written to `out`.
+template <class Out>
+void libraryWidths(char32_t first, std::size_t count, Out out) {
+    const locale_t locale = utf8Locale();
+    const locale_t before = locale != locale_t{} ? uselocale(locale) : locale_t{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const int w = locale != locale_t{} ? wcwidth(static_cast<wchar_t>(first + i)) : -1;
+        out(i, w);
+    }
+    if (locale != locale_t{})
+        uselocale(before);
+}
+
+// What charWidth() says, worked out each time.
+int widthOf(char32_t ch, int libraryWidth) {
+    if (ch < 0x7F)
+        return ch >= 0x20 ? 1 : -1;
+    if (ch < 0xA0 || ch > 0x10FFFF || isInvisibleFormat(ch))
+        return -1;
+    return libraryWidth > 2 ? -1 : libraryWidth;
+}
+
+// The widths of the Basic Multilingual Plane, worked out once: every cell
+// drawn asks for one.
+constexpr char32_t planeSize = 0x10000;
+
+const std::vector<signed char>& planeWidths() {
+    static const std::vector<signed char> plane = [] {
+        std::vector<signed char> table(planeSize);
+        libraryWidths(0, planeSize, [&](std::size_t i, int w) {
+            table[i] = static_cast<signed char>(widthOf(static_cast<char32_t>(i), w));
+        });
+        return table;
+    }();
+    return plane;
+}
+
+// Calls `each` with the byte position and the cells of every character of
+// the text, in order, as textWidth counts them; stops when it returns false.
+template <class Each>
+void forEachCharacter(std::string_view s, Each each) {
+    for (std::size_t at = 0; at < s.size();) {
+        const util::utf8::Decoded d = util::utf8::decode(s, at);
+        const int w = d.valid ? charWidth(d.ch) : 1;
+        if (!each(at, w == 0 && at == 0 ? 1 : (w < 0 ? 1 : w)))
+            return;
+        at += d.length;
+    }
+}
+
+std::vector<std::pair<std::size_t, int>> cellsOfCharacters(std::string_view s) {
+    std::vector<std::pair<std::size_t, int>> out;
+    forEachCharacter(s, [&](std::size_t at, int w) {
+        out.emplace_back(at, w);
+        return true;
+    });
+    return out;
+}
+
+bool isMarkAt(std::string_view s, std::size_t pos) {
+    const util::utf8::Decoded d = util::utf8::decode(s, pos);
+    return d.valid && charWidth(d.ch) == 0;
+}
+
+constexpr std::string_view ellipsis = "…";
 
 }  // namespace
 
 int charWidth(char32_t ch) {
-    if (inRanges(zeroWidth, ch))
-        return 0;
-    if (inRanges(wide, ch))
-        return 2;
-    return 1;
+    if (ch < planeSize) {
+        static const std::vector<signed char>& plane = planeWidths();
+        return plane[ch];
+    }
+    int width = -1;
+    libraryWidths(ch, 1, [&](std::size_t, int w) { width = widthOf(ch, w); });
+    return width;
+}
+
+int textWidth(std::string_view utf8) {
+    int cells = 0;
+    forEachCharacter(utf8, [&](std::size_t, int w) {
+        cells += w;
+        return true;
+    });
+    return cells;
+}
+
+std::size_t nextCluster(std::string_view s, std::size_t pos) {
+    pos = util::utf8::next(s, pos);
+    while (pos < s.size() && isMarkAt(s, pos))
+        pos = util::utf8::next(s, pos);
+    return pos;
+}
+
+std::size_t prevCluster(std::string_view s, std::size_t pos) {
+    pos = util::utf8::prev(s, pos);
+    while (pos > 0 && isMarkAt(s, pos))
+        pos = util::utf8::prev(s, pos);
+    return pos;
+}
+
+std::size_t offsetOfCells(std::string_view s, int cells) {
+    int used = 0;
+    std::size_t found = s.size();
+    forEachCharacter(s, [&](std::size_t at, int w) {
+        if (w > 0 && used >= cells) {
+            found = at;
+            return false;
+        }
+        used += w;
+        return true;
+    });
+    return found;
+}
+
+std::size_t fitCells(std::string_view s, int cells) {
+    std::size_t end = 0;
+    int used = 0;
+    forEachCharacter(s, [&](std::size_t at, int w) {
+        if (used + w > cells)
+            return false;
+        used += w;
+        end = util::utf8::next(s, at);
+        return true;
+    });
+    return end;
+}
+
+std::string fitStart(std::string_view s, int cells) {
+    if (textWidth(s) <= cells)
+        return std::string(s);
+    if (cells <= 0)
+        return {};
+    return std::string(s.substr(0, fitCells(s, cells - 1))) + std::string(ellipsis);
+}
+
+std::string fitEnd(std::string_view s, int cells) {
+    if (textWidth(s) <= cells)
+        return std::string(s);
+    if (cells <= 0)
+        return {};
+    const auto chars = cellsOfCharacters(s);
+    int used = 0;
+    std::size_t start = s.size();
+    // Whole characters from the end; a mark goes with the character before it.
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
+        if (used + it->second > cells - 1)
+            break;
+        used += it->second;
+        if (it->second > 0)
+            start = it->first;
+    }
+    return std::string(ellipsis) + std::string(s.substr(start));
 }
 
 }  // namespace ui

@@ -159,4 +159,9 @@ const ColourScheme& ColourScheme::forScreenMode(int screenMode) {
     }
 }
 
+const ColourScheme& ColourScheme::forTerminal(int screenMode, int colours) {
+    constexpr int leastColours = 8;
+    return colours < leastColours ? get(SchemeKind::Monochrome) : forScreenMode(screenMode);
+}
+
 }  // namespace ui

@@ -57,6 +57,10 @@ enum class SchemeKind : std::uint8_t { Colour, BlackWhite, Monochrome };
 class ColourScheme {
   public:
     static const ColourScheme& forScreenMode(int screenMode);
+    // The scheme of the screen mode on a terminal showing `colours` colours:
+    // one that shows fewer than 8 gets the monochrome scheme whatever the
+    // mode, so that selection, focus and hot letters stay visible.
+    static const ColourScheme& forTerminal(int screenMode, int colours);
     static const ColourScheme& get(SchemeKind kind);
 
     SchemeKind kind() const { return kind_; }

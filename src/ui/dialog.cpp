@@ -11,12 +11,24 @@ bool Dialog::endsDialog(Command command) {
 }
 
 Button* Dialog::defaultButton() const {
+    Button* ok = nullptr;
     for (View* v : children()) {
         auto* b = dynamic_cast<Button*>(v);
-        if (b != nullptr && b->isDefault() && b->visible())
+        if (b == nullptr || !b->visible())
+            continue;
+        if (b->isDefault())
             return b;
+        if (ok == nullptr && b->command() == cmOK)
+            ok = b;
     }
-    return nullptr;
+    return ok;
+}
+
+bool Dialog::showsAsDefault(const Button& button) const {
+    if (defaultButton() != &button)
+        return false;
+    const auto* focusedButton = dynamic_cast<const Button*>(current());
+    return focusedButton == nullptr || focusedButton == &button;
 }
 
 void Dialog::handleEvent(Event& event) {

@@ -1,5 +1,7 @@
 #include "ui/file_dialog.h"
 
+#include <sys/stat.h>
+
 #include "os/current_dir.h"
 #include "ui/application.h"
 #include "ui/button.h"
@@ -23,6 +25,12 @@ constexpr std::string_view cancelTitle = "~C~ancel";
 
 bool isWildcard(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return path.find('\0') == std::string::npos && stat(path.c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -73,6 +81,20 @@ void FileDialog::listDirectory(const std::string& path) {
         reportTooMany();
 }
 
+void FileDialog::rereadInPlace() {
+    const std::string text = name_->text();
+    const std::string chosen = chosen_;
+    const std::string shown = shown_;
+    const std::string path = fileName();
+    listDirectory(directory());
+    const std::size_t slash = path.rfind('/');
+    if (path.substr(0, slash == 0 ? 1 : slash) == directory())
+        list_->focusName(path.substr(slash + 1));
+    name_->setText(text);
+    chosen_ = chosen;
+    shown_ = shown;
+}
+
 void FileDialog::reportTooMany() {
     if (Application* app = application()) {
         messageBox(*app, tooManyFiles, MessageKind::Warning, mb::OK);
@@ -82,6 +104,11 @@ void FileDialog::reportTooMany() {
 }
 
 void FileDialog::focusChanged(bool on) {
+    // The dialog coming back to the front is no move in the list: the name
+    // line keeps what it holds.
+    comingBack_ = true;
+    Dialog::focusChanged(on);
+    comingBack_ = false;
     if (on && tooManyPending_ && application() != nullptr) {
         tooManyPending_ = false;
         reportTooMany();
@@ -101,11 +128,27 @@ void FileDialog::showName(const std::string& name) {
 void FileDialog::entryFocused() {
     const DirEntry* e = list_->focusedEntry();
     pane_->show(directory(), wildcard_, e);
-    if (e != nullptr && !name_->focused())
+    if (e != nullptr && !name_->focused() && !comingBack_)
         showName(e->directory ? joinPath(e->name, wildcard_) : e->name);
 }
 
-void FileDialog::chooseEntry() {
+Command FileDialog::openCommand(const std::string&) const {
+    return cmOK;
+}
+
+void FileDialog::openFile(const std::string& path, Event& event) {
+    const Command command = openCommand(path);
+    if (endsDialog(command)) {
+        event.clear();
+        if (modal())
+            endModal(command);
+    } else {
+        event = Event::commandEvent(command, this);
+    }
+}
+
+void FileDialog::chooseEntry(Event& event) {
+    event.clear();
     const DirEntry* e = list_->focusedEntry();
     if (e == nullptr)
         return;
@@ -114,8 +157,29 @@ void FileDialog::chooseEntry() {
         return;
     }
     showName(e->name);
-    if (modal())
-        endModal(cmOK);
+    openFile(fileName(), event);
+}
+
+void FileDialog::enterName(Event& event) {
+    event.clear();
+    const std::string text(trimBlanks(name_->text()));
+    if (text.empty())
+        return;
+    if (isWildcard(text)) {
+        const std::size_t slash = text.rfind('/');
+        const std::string where = slash == std::string::npos ? "." : text.substr(0, slash + 1);
+        wildcard_ = slash == std::string::npos ? text : text.substr(slash + 1);
+        listDirectory(absolutePath(where, directory()));
+        showName(wildcard_);
+        return;
+    }
+    const std::string path = fileName();
+    if (isDirectory(path)) {
+        listDirectory(path);
+        showName(wildcard_);
+        return;
+    }
+    openFile(path, event);
 }
 
 void FileDialog::setData(const DataRecord& record, std::size_t& next) {
@@ -129,11 +193,13 @@ void FileDialog::setData(const DataRecord& record, std::size_t& next) {
 }
 
 void FileDialog::handleEvent(Event& event) {
-    Dialog::handleEvent(event);
-    if (event.isCommand(cmFileChosen) && event.info == list_) {
-        event.clear();
-        chooseEntry();
+    if (event.isKey(kb::Enter) && current() == name_) {
+        enterName(event);
+        return;
     }
+    Dialog::handleEvent(event);
+    if (event.isCommand(cmFileChosen) && event.info == list_)
+        chooseEntry(event);
 }
 
 }  // namespace ui

@@ -23,8 +23,11 @@ inline constexpr Command cmFileChosen = 40;
 // wildcard, lists the current directory and focuses the name line. Moving
 // through the list shows the entry in the information pane and, while the
 // name line has no focus, in the name line ("docs/*.*" for a directory).
-// Choosing a directory or ".." lists it; choosing a file ends the dialog
-// with cmOK.
+// Choosing an entry (Enter, a double click) lists a directory or ".." and
+// opens a file. Enter in the name line lists a wildcard ("*.txt",
+// "docs/*.c") or a directory it names and opens anything else. Opening a
+// file turns the event into openCommand() for it: cmOK ends the dialog, any
+// other command is left for a derived dialog.
 //
 // The name line holds at most 79 bytes, but a listed name may be longer:
 // the dialog keeps the exact name of the entry it put into the line, and
@@ -48,6 +51,11 @@ class FileDialog : public Dialog {
 
     // Lists the process's current directory anew with `wildcard`.
     void readDirectory(std::string_view wildcard);
+    // Reads the listed directory again where it stands: the highlight goes
+    // to the entry the name line names, else stays on the same entry while
+    // it is there; the name line keeps its text (and selects it, as the next
+    // typing replaces it, when it has the focus).
+    void rereadInPlace();
     // Lists `directory` (absolute) with the dialog's wildcard.
     void listDirectory(const std::string& directory);
     const std::string& wildcard() const { return wildcard_; }
@@ -66,10 +74,16 @@ class FileDialog : public Dialog {
     void handleEvent(Event& event) override;
     void focusChanged(bool on) override;
 
+  protected:
+    // The command that opening the file `path` (absolute) gives.
+    virtual Command openCommand(const std::string& path) const;
+
   private:
     void entryFocused();
     void showName(const std::string& name);
-    void chooseEntry();
+    void chooseEntry(Event& event);
+    void enterName(Event& event);
+    void openFile(const std::string& path, Event& event);
     void reportTooMany();
 
     InputLine* name_ = nullptr;
@@ -80,6 +94,7 @@ class FileDialog : public Dialog {
     std::string chosen_;  // the exact name put into the name line
     std::string shown_;   // the line's text just after that
     bool tooManyPending_ = false;
+    bool comingBack_ = false;  // while the dialog regains the focus
 };
 
 }  // namespace ui

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "ui/char_width.h"
 #include "ui/path_name.h"
-#include "util/utf8.h"
 
 namespace ui {
 
@@ -17,25 +17,6 @@ constexpr int nameCells = 14;
 constexpr int sizeRight = 26;  // the size ends before this column
 constexpr int dateColumn = 27;
 constexpr std::string_view directoryText = "Directory";
-constexpr std::string_view ellipsis = "…";
-
-// The first `cells` characters of the text; a cut one ends in "…".
-std::string fitStart(std::string_view text, std::size_t cells) {
-    if (util::utf8::length(text) <= cells)
-        return std::string(text);
-    return std::string(text.substr(0, util::utf8::offsetOf(text, cells - 1))) +
-           std::string(ellipsis);
-}
-
-// The last `cells` characters; a cut one begins with "…".
-std::string fitEnd(std::string_view text, std::size_t cells) {
-    const std::size_t length = util::utf8::length(text);
-    if (length <= cells)
-        return std::string(text);
-    return std::string(ellipsis) +
-           std::string(text.substr(util::utf8::offsetOf(text, length - cells + 1)));
-}
-
 std::string dateText(std::time_t t) {
     std::tm local{};
     char text[32] = "";
@@ -68,7 +49,7 @@ std::string FileInfoPane::entryText() const {
         return text;
     const std::string size =
         details_->directory ? std::string(directoryText) : std::to_string(details_->size);
-    const std::size_t used = util::utf8::length(text) + static_cast<std::size_t>(nameColumn);
+    const auto used = static_cast<std::size_t>(textWidth(text) + nameColumn);
     const std::size_t sizeAt = static_cast<std::size_t>(sizeRight) - size.size();
     text.append(sizeAt > used ? sizeAt - used : 1, ' ');
     text += size;
@@ -80,7 +61,7 @@ std::string FileInfoPane::entryText() const {
 void FileInfoPane::draw(Canvas& canvas) const {
     const Attr a = canvas.attr(Role::ListNormal);
     canvas.fill(extent(), U' ', a);
-    const auto room = static_cast<std::size_t>(width() > 2 ? width() - 2 : 0);
+    const int room = width() > 2 ? width() - 2 : 0;
     canvas.text(1, 0, fitEnd(path_, room), a);
     canvas.text(nameColumn, 1, fitStart(entryText(), room), a);
 }

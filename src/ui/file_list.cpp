@@ -35,6 +35,14 @@ std::size_t FileList::indexOf(const std::string& name) const {
     return 0;
 }
 
+bool FileList::focusName(const std::string& name) {
+    const std::size_t i = indexOf(name);
+    if (i >= entries_.size() || entries_[i].name != name)
+        return false;
+    focusItem(i);
+    return true;
+}
+
 std::string FileList::itemText(std::size_t item) const {
     const DirEntry& e = entries_[item];
     return e.directory && e.name != ".." ? e.name + "/" : e.name;
@@ -68,11 +76,6 @@ void FileList::handleEvent(Event& event) {
             event.clear();
             return;
         }
-    }
-    if (event.isKey(kb::Enter) && focused()) {
-        const DirEntry* e = focusedEntry();
-        if (e == nullptr || !e->directory)
-            return;
     }
     const bool click = event.type == EventType::MouseDown;
     ListViewer::handleEvent(event);

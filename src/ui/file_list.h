@@ -10,9 +10,8 @@
 namespace ui {
 
 // The file list of the standard file dialog, in two columns: the matching
-// files, the subdirectories (shown as "docs/") and "..". A double click
-// chooses any entry, Enter a directory entry; choosing sends
-// chooseCommand(). Enter on a file is left to the dialog. A typed character
+// files, the subdirectories (shown as "docs/") and "..". A double click or
+// Enter chooses the entry; choosing sends chooseCommand(). A typed character
 // moves to the next entry starting with it. onFocusChanged
 // hears of every move, of a click on an entry and of the list taking the
 // focus, so that whoever shows the entry always shows the highlighted one.
@@ -35,6 +34,8 @@ class FileList : public ListViewer {
     const DirEntry& entry(std::size_t item) const { return entries_[item]; }
     // The focused entry, or nullptr when the list is empty.
     const DirEntry* focusedEntry() const;
+    // Moves the highlight to the entry of that name; false when there is none.
+    bool focusName(const std::string& name);
 
     void handleEvent(Event& event) override;
     // Taking the focus tells of the highlighted entry, as a click does.

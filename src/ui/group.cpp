@@ -56,6 +56,11 @@ void Group::setCurrent(View* view) {
         view->focusChanged(true);
 }
 
+void Group::focusChanged(bool on) {
+    if (current_ != nullptr)
+        current_->focusChanged(on);
+}
+
 bool Group::focusNext(bool forward) {
     const auto n = static_cast<long>(children_.size());
     if (n == 0)

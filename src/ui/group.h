@@ -48,6 +48,10 @@ class Group : public View {
 
     void draw(Canvas& canvas) const override;
     void handleEvent(Event& event) override;
+    // Passes the change on to the current child, which gains or loses the
+    // focus with the group (an input line selects its text again when its
+    // dialog comes back to the front).
+    void focusChanged(bool on) override;
 
     // The record of all children in insertion order.
     DataRecord getData() const;

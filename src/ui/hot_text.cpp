@@ -1,5 +1,6 @@
 #include "ui/hot_text.h"
 
+#include "ui/char_width.h"
 #include "ui/keys.h"
 #include "util/utf8.h"
 
@@ -30,7 +31,7 @@ char32_t hotChar(std::string_view text) {
 }
 
 int hotTextWidth(std::string_view text) {
-    return static_cast<int>(util::utf8::length(stripHot(text)));
+    return textWidth(stripHot(text));
 }
 
 bool isAltHotKey(std::string_view text, const Event& event) {

@@ -1,5 +1,6 @@
 #include "ui/input_line.h"
 
+#include "ui/char_width.h"
 #include "util/utf8.h"
 
 namespace ui {
@@ -33,10 +34,10 @@ void InputLine::moveTo(std::size_t pos) {
 void InputLine::scrollToCursor() {
     if (cursor_ < first_)
         first_ = cursor_;
-    const std::size_t room = visibleCells() > 1 ? static_cast<std::size_t>(visibleCells() - 1) : 0;
+    const int room = visibleCells() > 1 ? visibleCells() - 1 : 0;
     while (first_ < cursor_ &&
-           util::utf8::length(std::string_view(text_).substr(first_, cursor_ - first_)) > room) {
-        first_ = util::utf8::next(text_, first_);
+           textWidth(std::string_view(text_).substr(first_, cursor_ - first_)) > room) {
+        first_ = nextCluster(text_, first_);
     }
 }
 
@@ -49,14 +50,12 @@ void InputLine::draw(Canvas& canvas) const {
                 selected_ && focused() ? canvas.attr(Role::InputSelected) : a);
     if (first_ > 0)
         canvas.put(0, 0, U'◄', arrow);
-    const std::size_t shown = util::utf8::length(std::string_view(text_).substr(first_));
-    if (shown > static_cast<std::size_t>(visibleCells()))
+    if (textWidth(std::string_view(text_).substr(first_)) > visibleCells())
         canvas.put(width() - 1, 0, U'►', arrow);
 }
 
 std::optional<Point> InputLine::cursor() const {
-    const auto cells = util::utf8::length(std::string_view(text_).substr(first_, cursor_ - first_));
-    return Point{1 + static_cast<int>(cells), 0};
+    return Point{1 + textWidth(std::string_view(text_).substr(first_, cursor_ - first_)), 0};
 }
 
 bool InputLine::typeChar(char32_t ch) {
@@ -89,10 +88,10 @@ bool InputLine::editKey(KeyCode key) {
         selected_ = false;
     switch (key) {
         case kb::Left:
-            moveTo(util::utf8::prev(text_, cursor_));
+            moveTo(prevCluster(text_, cursor_));
             return true;
         case kb::Right:
-            moveTo(util::utf8::next(text_, cursor_));
+            moveTo(nextCluster(text_, cursor_));
             return true;
         case kb::Home:
             moveTo(0);
@@ -102,14 +101,14 @@ bool InputLine::editKey(KeyCode key) {
             return true;
         case kb::Back:
             if (cursor_ > 0) {
-                const std::size_t from = util::utf8::prev(text_, cursor_);
+                const std::size_t from = prevCluster(text_, cursor_);
                 text_.erase(from, cursor_ - from);
                 moveTo(from);
             }
             return true;
         case kb::Del:
             if (cursor_ < text_.size())
-                text_.erase(cursor_, util::utf8::next(text_, cursor_) - cursor_);
+                text_.erase(cursor_, nextCluster(text_, cursor_) - cursor_);
             scrollToCursor();
             return true;
         case kb::Ins:
@@ -124,8 +123,7 @@ void InputLine::handleEvent(Event& event) {
     if (event.type == EventType::MouseDown) {
         selected_ = false;
         const int x = toLocal(event.mouse).x - 1;
-        const std::size_t skip = x > 0 ? static_cast<std::size_t>(x) : 0;
-        moveTo(first_ + util::utf8::offsetOf(std::string_view(text_).substr(first_), skip));
+        moveTo(first_ + offsetOfCells(std::string_view(text_).substr(first_), x > 0 ? x : 0));
         event.clear();
         return;
     }

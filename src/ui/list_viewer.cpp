@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/char_width.h"
 #include "ui/scroll_bar.h"
 
 namespace ui {
@@ -88,7 +89,7 @@ void ListViewer::draw(Canvas& canvas) const {
                 const Attr a = i == focused_ ? current : normal;
                 Canvas cell = canvas.sub({x0, r, right, r + 1});
                 cell.fill({0, 0, right - x0, 1}, U' ', a);
-                cell.text(1, 0, itemText(i), a);
+                cell.text(1, 0, fitStart(itemText(i), right - x0 - 1), a);
             }
             if (!lastColumn)
                 canvas.put(right, r, U'│', canvas.attr(Role::ListDivider));

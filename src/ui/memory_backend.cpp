@@ -91,8 +91,15 @@ std::vector<std::string> renderText(const ScreenBuffer& screen, const Rect& area
     std::vector<std::string> lines;
     for (int y = r.top; y < r.bottom; ++y) {
         std::string line;
-        for (int x = r.left; x < r.right; ++x)
-            line += util::utf8::encode(screen.at(x, y).ch);
+        for (int x = r.left; x < r.right; ++x) {
+            const Cell& cell = screen.at(x, y);
+            if (cell.rightHalf())
+                continue;  // the wide character on its left holds both cells
+            line += util::utf8::encode(cell.ch);
+            for (const char32_t mark : cell.marks)
+                if (mark != 0)
+                    line += util::utf8::encode(mark);
+        }
         lines.push_back(std::move(line));
     }
     return lines;

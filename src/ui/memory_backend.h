@@ -62,7 +62,8 @@ class MemoryBackend : public Backend {
 };
 
 // The characters of a screen buffer (or a rectangle of it) as UTF-8 lines,
-// for comparing with a picture of the expected text.
+// for comparing with a picture of the expected text: a wide character stands
+// once for its two cells, combining marks follow their character.
 std::vector<std::string> renderText(const ScreenBuffer& screen);
 std::vector<std::string> renderText(const ScreenBuffer& screen, const Rect& area);
 

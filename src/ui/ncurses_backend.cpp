@@ -18,15 +18,16 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "os/environment.h"
 #include "os/signals.h"
 #include "os/terminal_check.h"
 #include "os/terminal_restore.h"
+#include "ui/screen_mode.h"
 
 namespace ui {
 
 namespace {
 
-constexpr int escapeDelayMs = 25;
 constexpr auto doubleClickTime = std::chrono::milliseconds(400);
 constexpr int terminalFd = STDOUT_FILENO;
 
@@ -130,8 +131,11 @@ NcursesBackend::NcursesBackend() {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    set_escdelay(escapeDelayMs);
-    if (has_colors() && start_color() == OK)
+    set_escdelay(escapeDelay(os::environmentVariable("ESCDELAY")));
+    // COLORS is known only once colours are started.
+    if (has_colors() &&
+        usableColours(tigetnum("colors"), os::environmentVariable("NO_COLOR")) > 0 &&
+        start_color() == OK)
         colours_ = COLORS;
     mouseinterval(0);  // presses and releases; double clicks are timed here
     setMouse(true);
@@ -189,8 +193,20 @@ short NcursesBackend::pairFor(std::uint8_t colour, bool& bright) {
     return nextPair_++;
 }
 
-void NcursesBackend::drawCell(int x, int y, const Cell& cell) {
-    const wchar_t text[2] = {static_cast<wchar_t>(displayable(cell.ch)), L'\0'};
+void NcursesBackend::drawCell(int x, int y, const Cell& shownCell) {
+    // A wide character needs both of its cells on the terminal.
+    Cell cell = shownCell;
+    if (cell.wide() && x + 1 >= COLS) {
+        cell.ch = U' ';
+        cell.marks = {};
+    }
+    // The character with its marks; the buffer holds sanitised text only.
+    std::array<wchar_t, maxMarks + 2> text{};
+    std::size_t n = 0;
+    text[n++] = static_cast<wchar_t>(displayable(cell.ch));
+    for (const char32_t mark : cell.marks)
+        if (mark != 0)
+            text[n++] = static_cast<wchar_t>(mark);
     attr_t attrs = A_NORMAL;
     short pair = 0;
     if (colours_ >= 8) {
@@ -206,7 +222,7 @@ void NcursesBackend::drawCell(int x, int y, const Cell& cell) {
     if ((cell.style & style::Underline) != 0)
         attrs |= A_UNDERLINE;
     cchar_t out;
-    setcchar(&out, text, attrs, pair, nullptr);
+    setcchar(&out, text.data(), attrs, pair, nullptr);
     // The bottom right cell is written although the cursor cannot move on.
     mvwadd_wch(stdscr, y, x, &out);
 }
@@ -236,7 +252,10 @@ void NcursesBackend::present(const ScreenBuffer& screen, Point cursor, bool curs
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Cell& cell = screen.at(x, y);
-            if (full || !(cell == last_.at(x, y)))
+            if (cell.rightHalf())
+                continue;  // written with the wide character on its left
+            const auto changedAt = [&](int at) { return !(screen.at(at, y) == last_.at(at, y)); };
+            if (full || changedAt(x) || (cell.wide() && x + 1 < width && changedAt(x + 1)))
                 drawCell(x, y, cell);
         }
     }

@@ -16,8 +16,11 @@ namespace ui {
 //
 // Keys come as BIOS codes (terminal_keys.h); mouse buttons as 1 left,
 // 2 right, 3 middle; a second press of a button at the same cell within
-// 400 ms is a double click. Ctrl-C arrives as the key 0x2E03. Text is drawn
-// as UTF-8 whatever the locale. While it owns the terminal it registers an
+// 400 ms is a double click. Ctrl-C arrives as the key 0x2E03. A lone Esc is
+// the Esc key after ESCDELAY milliseconds (25 when it is not set). With
+// NO_COLOR set and not empty no colours are used. Text is drawn as UTF-8
+// whatever the locale, wide characters in two cells, combining marks with
+// the character they belong to. While it owns the terminal it registers an
 // async-signal-safe restorer with os::setTerminalRestorer(), so that
 // SIGTERM, SIGHUP and fatal errors leave the terminal as it was found.
 class NcursesBackend final : public Backend {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -18,17 +19,30 @@ inline constexpr std::uint8_t Reverse = 2;
 inline constexpr std::uint8_t Underline = 4;
 }  // namespace style
 
+// Combining marks a cell keeps on its character; further ones are dropped.
+inline constexpr std::size_t maxMarks = 3;
+
+// A character that takes two cells stands in the left one; the right one
+// holds ch == 0 and the same attributes.
 struct Cell {
-    char32_t ch = U' ';  // always a printable character of width 1
+    char32_t ch = U' ';                      // a printable character of width 1 or 2, or 0
+    std::array<char32_t, maxMarks> marks{};  // combining marks on ch, 0 after the last
     std::uint8_t colour = 0x07;
     std::uint8_t style = style::Plain;
+
+    bool rightHalf() const { return ch == 0; }
+    bool wide() const;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
 // The layer's own screen: a grid of cells that views draw into and that a
 // backend shows. Every text goes in through put()/putText(), which turn
 // control characters and malformed UTF-8 into visible replacements, so that
-// nothing drawn can send a control sequence to the terminal.
+// nothing drawn can send a control sequence to the terminal. Characters take
+// the cells the terminal gives them (char_width.h): a wide one two, a
+// combining mark none (it joins the character before it); a wide character
+// that would be cut by the clip's edge leaves a blank, and writing over one
+// half of a wide character blanks the other half.
 class ScreenBuffer {
   public:
     ScreenBuffer() = default;
@@ -42,8 +56,10 @@ class ScreenBuffer {
     const Cell& at(int x, int y) const { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
     Cell& at(int x, int y) { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
 
-    // Writes one character, sanitised, if (x, y) lies inside the clip rectangle.
-    void put(int x, int y, char32_t ch, std::uint8_t colour, std::uint8_t style = style::Plain);
+    // Writes one character, sanitised, if (x, y) lies inside the clip
+    // rectangle; returns the column after it. A lone combining mark is put
+    // on a blank.
+    int put(int x, int y, char32_t ch, std::uint8_t colour, std::uint8_t style = style::Plain);
     // Writes UTF-8 text from (x, y) to the right, clipped; returns the column
     // after the last cell written (or that would have been written).
     int putText(int x, int y, std::string_view utf8, std::uint8_t colour,
@@ -59,6 +75,13 @@ class ScreenBuffer {
     }
 
   private:
+    bool inClip(int x, int y) const { return clip_.contains({x, y}); }
+    // Stores the cell, blanking the other half of a wide character it hits.
+    void set(int x, int y, const Cell& cell);
+    void blank(int x, int y);
+    // put() of a sanitised character taking `cells` cells (0: a mark).
+    int putShown(int x, int y, char32_t ch, int cells, std::uint8_t colour, std::uint8_t style);
+
     int width_ = 0;
     int height_ = 0;
     Rect clip_{};
@@ -66,8 +89,8 @@ class ScreenBuffer {
 };
 
 // The visible stand-in for a character that must not reach the terminal as
-// it is (C0 and C1 controls, DEL, wide or zero-width characters); a printable
-// character of width 1 is returned unchanged.
+// it is (C0 and C1 controls, DEL, format characters, unassigned code
+// points); a printable character or a combining mark is returned unchanged.
 char32_t displayable(char32_t ch);
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 #include "ui/static_text.h"
 
-#include "util/utf8.h"
+#include <algorithm>
+
+#include "ui/char_width.h"
 
 namespace ui {
 
@@ -9,7 +11,7 @@ StaticText::StaticText(const Rect& bounds, std::string_view text) : View(bounds)
 namespace {
 
 std::size_t cells(std::string_view s) {
-    return util::utf8::length(s);
+    return static_cast<std::size_t>(textWidth(s));
 }
 
 // Appends the words of one paragraph, breaking at blanks; a word longer
@@ -25,7 +27,9 @@ void wrapParagraph(std::string_view para, std::size_t width, std::vector<std::st
         while (cells(word) > width) {
             if (!line.empty())
                 out.push_back(std::move(line)), line.clear();
-            const std::size_t cut = util::utf8::offsetOf(word, width);
+            // At least one character, so that a narrow width still gets on.
+            const std::size_t cut =
+                std::max(fitCells(word, static_cast<int>(width)), nextCluster(word, 0));
             out.emplace_back(word.substr(0, cut));
             word.remove_prefix(cut);
         }

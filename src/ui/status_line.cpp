@@ -1,10 +1,20 @@
 #include "ui/status_line.h"
 
+#include <algorithm>
+
 #include "ui/application.h"
+#include "ui/char_width.h"
 #include "ui/hot_text.h"
 #include "ui/status_hint.h"
 
 namespace ui {
+
+namespace {
+
+// A cut note keeps at least this many cells, or it is left out.
+constexpr int leastNoteCells = 8;
+
+}  // namespace
 
 StatusLine::StatusLine(const Rect& bounds, std::vector<StatusItem> items)
     : View(bounds), items_(std::move(items)) {}
@@ -51,6 +61,16 @@ void StatusLine::draw(Canvas& canvas) const {
     int x = 0;
     for (const StatusItem& item : shownItems())
         x = canvas.hotText(x + 1, 0, item.text, a, hot) + 1;
+    drawNote(canvas, x);
+}
+
+void StatusLine::drawNote(Canvas& canvas, int itemsEnd) const {
+    // One blank after the items and one at the right edge.
+    const int room = width() - itemsEnd - 2;
+    if (note_.empty() || room < std::min(leastNoteCells, textWidth(note_)))
+        return;
+    const std::string shown = fitEnd(note_, room);
+    canvas.text(width() - 1 - textWidth(shown), 0, shown, canvas.attr(Role::StatusNormal));
 }
 
 void StatusLine::handleEvent(Event& event) {

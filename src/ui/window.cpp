@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "util/utf8.h"
+#include "ui/char_width.h"
 
 namespace ui {
 
@@ -13,11 +13,6 @@ struct Lines {
 };
 constexpr Lines doubleLines{U'╔', U'╗', U'╚', U'╝', U'═', U'║'};
 constexpr Lines singleLines{U'┌', U'┐', U'└', U'┘', U'─', U'│'};
-
-// The first `cells` characters of a text.
-std::string_view cut(std::string_view text, std::size_t cells) {
-    return text.substr(0, util::utf8::offsetOf(text, cells));
-}
 
 }  // namespace
 
@@ -46,8 +41,9 @@ void Frame::draw(Canvas& canvas) const {
         constexpr int margin = iconRight + 1;
         const int room = w - margin - 4;
         if (room > 0) {
-            const std::string_view title = cut(window->title(), static_cast<std::size_t>(room));
-            const int len = static_cast<int>(util::utf8::length(title)) + 2;
+            const std::string_view title =
+                std::string_view(window->title()).substr(0, fitCells(window->title(), room));
+            const int len = textWidth(title) + 2;
             const int x = std::clamp((w - len) / 2, margin, w - 2 - len);
             canvas.put(x, 0, U' ', a);
             canvas.put(canvas.text(x + 1, 0, title, a), 0, U' ', a);

@@ -82,7 +82,7 @@ TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
     };
     EXPECT_EQ(controls, expected);
     EXPECT_EQ(okCommand, cmOK);
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}));
 }
 
 // A place too long for its line keeps its end, where the names that differ
@@ -114,7 +114,7 @@ TEST_F(About, ModalBoxClosesWithEnterOnOkAndWithEsc) {
         RecordingApp app(backend, {"ShowAbout"});
         backend.pushKeys({kb::AltA, close, kb::Ins});
         app.run();
-        EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}))
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}))
             << "key " << close;
     }
 }
@@ -139,7 +139,7 @@ TEST_F(About, SplashIsDrawnForTwoAndAHalfSecondsAndReadsNoKey) {
     EXPECT_EQ(apptest::TopDialog(app), nullptr);
     EXPECT_FALSE(backend.scriptEmpty());
     app.run();
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "FileSelection"}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}));
     EXPECT_EQ(ui::renderText(backend.screen).at(6).find("About Tambrilo"), std::string::npos);
 }
 

@@ -104,6 +104,9 @@ class RecordingApp : public tambrilo::TShellApp {
     void FileSelection() override {
         Call("FileSelection", [this] { TShellApp::FileSelection(); });
     }
+    void SelectKeyFile() override {
+        Call("SelectKeyFile", [this] { TShellApp::SelectKeyFile(); });
+    }
     void KeyUserIdDialog(const std::string& title, const std::string& option) override {
         Call("KeyUserIdDialog(" + title + "|" + option + ")",
              [&] { TShellApp::KeyUserIdDialog(title, option); });

@@ -27,7 +27,7 @@ const DispatchCase DispatchTable[] = {
     {cmSelectFile, "FileSelection"},
     {cmChangeDir, "ChangeDir"},
     {cmDosShell, "DosShell"},
-    {cmAddKey, "FileSelection"},
+    {cmAddKey, "SelectKeyFile"},
     {cmRemoveKey, "KeyUserIdDialog(Delete a key|-kr )"},
     {cmSwitchKey, "KeyUserIdDialog(Switch a public key on or off|-kd )"},
     {cmFingerprint, "KeyUserIdDialog(View the fingerprint of a key|-kvc )"},
@@ -80,9 +80,9 @@ struct KeyCase {
 
 TEST_F(Dispatch, HotKeysAndMenuItemsSendTheirCommands) {
     const KeyCase cases[] = {
-        {"Ins", {kb::Ins}, "FileSelection"},
+        {"Ins", {kb::Ins}, "SelectKeyFile"},
         {"Alt-S", {kb::AltS}, "FileSelection"},
-        {"Key/Add a key", {kb::AltK, ui::charCode('a')}, "FileSelection"},
+        {"Key/Add a key", {kb::AltK, ui::charCode('a')}, "SelectKeyFile"},
         {"Tab", {kb::Tab}, "KeyUserIdDialog(Switch a public key on or off|-kd )"},
         {"Del", {kb::Del}, "KeyUserIdDialog(Delete a key|-kr )"},
         {"F2", {kb::F2}, "ExtractKeyDialog"},

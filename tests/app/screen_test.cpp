@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "settings/settings.h"
 #include "ui/keys.h"
 
 namespace {
@@ -39,6 +40,12 @@ class Screen : public AppTest {
         line.erase(line.find_last_not_of(' ') + 1);
         return line;
     }
+    // The items, then the keyring directory in use at the right end.
+    static std::string StatusRow() {
+        const std::string items = " Alt-X Exit  F10 Menu";
+        const std::string dir = tambrilo::GetKeyringDir();
+        return items + std::string(79 - items.size() - dir.size(), ' ') + dir;
+    }
     static std::vector<std::string> Area(const ui::ScreenBuffer& screen, int x, int y, int width,
                                          int height) {
         return ui::renderText(screen, {x, y, x + width, y + height});
@@ -50,13 +57,30 @@ TEST_F(Screen, MenuBarAndStatusLine) {
     ASSERT_EQ(shown.height(), 25);
     // The first title is "≡" followed by its own blank.
     EXPECT_EQ(Row(shown, 0), "  ≡   File  Key  Options");
-    EXPECT_EQ(Row(shown, 24), " Alt-X Exit  F10 Menu");
+    EXPECT_EQ(Row(shown, 24), StatusRow());
 }
 
 TEST_F(Screen, StatusLineStaysWhileADialogIsOpen) {
     const auto shown = ShownAfter({kb::AltA});
-    EXPECT_EQ(Row(shown, 24), " Alt-X Exit  F10 Menu");
+    EXPECT_EQ(Row(shown, 24), StatusRow());
     EXPECT_NE(Row(shown, 6).find("About Tambrilo"), std::string::npos);
+}
+
+TEST_F(Screen, TheStatusLineFollowsTheKeyringDirectorySetUp) {
+    // Options > Directories, to the keyring line, a new directory, Enter for Ok.
+    ui::MemoryBackend backend;
+    tambrilo::TShellApp app(backend, 3);
+    backend.pushKeys({kb::AltO, ui::charCode('d'), kb::Tab});
+    backend.pushText("/new/keys");
+    backend.pushKey(kb::Enter);
+    ui::ScreenBuffer after;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        if (after.width() == 0)
+            after = b.screen;
+    };
+    app.run();
+    EXPECT_EQ(tambrilo::GetKeyringDir(), "/new/keys");
+    EXPECT_EQ(Row(after, 24), StatusRow());
 }
 
 TEST_F(Screen, FileMenu) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "app/commands.h"
 #include "keys/dialog_fixture.h"
@@ -13,6 +14,7 @@
 #include "ui/file_list.h"
 #include "ui/history_store.h"
 #include "ui/input_line.h"
+#include "ui/message_box.h"
 #include "util/temp_dir.h"
 
 namespace tambrilo {
@@ -20,17 +22,21 @@ namespace {
 
 namespace kb = ui::kb;
 
-// The dialog with its three dialog actions recorded instead of opened.
+// The dialog with its three dialog actions recorded instead of opened; with
+// `boxes` each action shows a message box, as the real ones show a dialog.
 class RecordingDialog : public TFileSelectDialog {
   public:
-    void EncryptOptions(const std::string& fileName) override {
-        calls.push_back("encrypt " + fileName);
+    using TFileSelectDialog::TFileSelectDialog;
+    void EncryptOptions(const std::string& fileName) override { record("encrypt " + fileName); }
+    void DecryptOptions(const std::string& fileName) override { record("decrypt " + fileName); }
+    void AddKeysDialog(const std::string& name) override { record("addkeys " + name); }
+    void record(const std::string& call) {
+        calls.push_back(call);
+        if (boxes && application() != nullptr)
+            ui::messageBox(*application(), call, ui::MessageKind::Information, ui::mb::OK);
     }
-    void DecryptOptions(const std::string& fileName) override {
-        calls.push_back("decrypt " + fileName);
-    }
-    void AddKeysDialog(const std::string& name) override { calls.push_back("addkeys " + name); }
     std::vector<std::string> calls;
+    bool boxes = false;
 };
 
 class FileSelectDialogTest : public testing_support::DialogTest {
@@ -48,12 +54,13 @@ class FileSelectDialogTest : public testing_support::DialogTest {
         dialog.setData(ui::DataRecord{std::string(FileWildcard)});
     }
     void touch(const std::string& name) const { std::ofstream(cwd + "/" + name).put('x'); }
-    std::vector<std::string> listed() const {
+    static std::vector<std::string> listedIn(const TFileSelectDialog& d) {
         std::vector<std::string> out;
-        for (std::size_t i = 0; i < dialog.fileList()->count(); ++i)
-            out.push_back(dialog.fileList()->itemText(i));
+        for (std::size_t i = 0; i < d.fileList()->count(); ++i)
+            out.push_back(d.fileList()->itemText(i));
         return out;
     }
+    std::vector<std::string> listed() const { return listedIn(dialog); }
     void highlight(const std::string& text) {
         const std::vector<std::string> texts = listed();
         const auto it = std::find(texts.begin(), texts.end(), text);
@@ -107,11 +114,12 @@ struct ActionCase {
 
 class Actions : public FileSelectDialogTest, public testing::WithParamInterface<ActionCase> {};
 
-TEST_P(Actions, GetTheChosenFileAndLeaveTheDialogOpenWithTheListReadAgain) {
+TEST_P(Actions, GetTheChosenFileAndLeaveTheDialogWhereItWasWithTheListReadAgain) {
     highlight("docs/");
     ui::Event open = ui::Event::key(kb::Enter);
     dialog.handleEvent(open);  // lists docs/
     highlight("keys.asc");
+    touch("docs/added.asc");  // read anew after the action
     std::string expected = GetParam().call;
     if (const std::size_t at = expected.find("{dir}"); at != std::string::npos)
         expected.replace(at, 5, cwd);
@@ -119,8 +127,10 @@ TEST_P(Actions, GetTheChosenFileAndLeaveTheDialogOpenWithTheListReadAgain) {
     EXPECT_EQ(dialog.calls, std::vector<std::string>{expected});
     EXPECT_EQ(SelectedFile, cwd + "/docs/keys.asc");
     ASSERT_EQ(screens.size(), 1u) << "open again after the action";
-    EXPECT_EQ(dialog.directory(), cwd) << "read anew in the process's directory";
-    EXPECT_EQ(listed(), (std::vector<std::string>{"letter.txt", "my letter.txt", "docs/", ".."}));
+    EXPECT_EQ(dialog.directory(), cwd + "/docs") << "still where the user went";
+    EXPECT_EQ(listed(), (std::vector<std::string>{"added.asc", "keys.asc", ".."}));
+    EXPECT_EQ(dialog.fileList()->itemText(dialog.fileList()->focusedItem()), "keys.asc");
+    EXPECT_EQ(dialog.nameLine()->text(), "keys.asc");
     EXPECT_EQ(ui::historyEntries(1), std::vector<std::string>{"keys.asc"});
 }
 
@@ -191,7 +201,7 @@ TEST_P(MissingPrograms, ShowTheErrorBoxAndRunNothing) {
     EXPECT_NE(screenText(0).find(GetParam().text), std::string::npos) << screenText(0);
     EXPECT_NE(screenText(0).find("Error"), std::string::npos);
     EXPECT_TRUE(starts.empty());
-    EXPECT_EQ(dialog.directory(), cwd) << "the list is read again";
+    EXPECT_EQ(dialog.directory(), cwd + "/docs") << "the list is read again where it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MissingPrograms,
@@ -207,14 +217,91 @@ TEST_F(FileSelectDialogTest, ALongOrVanishedNameReachesTheActionWhole) {
     ASSERT_EQ(dialog.calls.size(), 1u);
     EXPECT_EQ(dialog.calls[0], "encrypt " + cwd + "/" + name);
 
-    // Read again after the action, the list keeps the highlighted entry.
+    // Read again after the action, the list no longer holds the vanished
+    // file, but the name line keeps it: the next action never takes another
+    // file than the one shown.
     ASSERT_EQ(unlink((cwd + "/" + name).c_str()), 0);
     EXPECT_EQ(run({kb::AltV}), ui::cmCancel);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args[1], "less -R " + ShellQuote(cwd + "/" + name));
     const std::vector<std::string> after = listed();
     EXPECT_EQ(std::count(after.begin(), after.end(), name), 0);
-    EXPECT_EQ(dialog.nameLine()->text(), "letter.txt");
+    EXPECT_EQ(dialog.nameLine()->text(), name.substr(0, ui::FileDialog::nameCapacity));
+    run({kb::AltO});
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1].args[1], "vi " + ShellQuote(cwd + "/" + name));
+}
+
+struct OpenCase {
+    FileSelectPurpose purpose;
+    const char* name;
+    const char* call;  // {dir} for the listed directory
+};
+
+class Opening : public FileSelectDialogTest, public testing::WithParamInterface<OpenCase> {};
+
+// Enter on a highlighted file, a double click on it and Enter on its name
+// typed into the name line all open it with the same action.
+TEST_P(Opening, AFileAddsItsKeysOrDecryptsOrEncryptsItByItsName) {
+    RecordingDialog opened(GetParam().purpose);
+    touch(GetParam().name);
+    opened.setData(ui::DataRecord{std::string(FileWildcard)});
+    std::string expected = GetParam().call;
+    if (const std::size_t at = expected.find("{dir}"); at != std::string::npos)
+        expected.replace(at, 5, cwd);
+    const std::vector<std::string> texts = listedIn(opened);
+    const auto index =
+        static_cast<int>(std::find(texts.begin(), texts.end(), GetParam().name) - texts.begin());
+    ASSERT_LT(index, static_cast<int>(texts.size()));
+    bool scripted = false;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        if (std::exchange(scripted, true)) {
+            b.pushKey(kb::Esc);
+            return;
+        }
+        b.pushText(GetParam().name);
+        b.pushKey(kb::Enter);             // the name typed
+        b.pushKeys({kb::Tab, kb::Home});  // to the list's first entry
+        for (int i = 0; i < index; ++i)
+            b.pushKey(kb::Down);
+        b.pushKey(kb::Enter);
+        // The entry's cell: the list has two columns of 8 rows, 15 cells apart.
+        const ui::Point list = opened.fileList()->origin();
+        const ui::Point at{list.x + (index / 8) * 15 + 2, list.y + index % 8};
+        b.pushClick(at, false);
+        b.pushClick(at, true);
+    };
+    EXPECT_EQ(app.execView(&opened), ui::cmCancel);
+    EXPECT_EQ(opened.calls, std::vector<std::string>(3, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Opening,
+    testing::Values(OpenCase{FileSelectPurpose::SelectFile, "a.asc", "decrypt {dir}/a.asc"},
+                    OpenCase{FileSelectPurpose::SelectFile, "a.PGP", "decrypt {dir}/a.PGP"},
+                    OpenCase{FileSelectPurpose::SelectFile, "a.gpg", "decrypt {dir}/a.gpg"},
+                    OpenCase{FileSelectPurpose::SelectFile, "a.sig", "decrypt {dir}/a.sig"},
+                    OpenCase{FileSelectPurpose::SelectFile, "a.txt", "encrypt {dir}/a.txt"},
+                    OpenCase{FileSelectPurpose::SelectFile, "a.asc.bak", "encrypt {dir}/a.asc.bak"},
+                    OpenCase{FileSelectPurpose::SelectFile, "asc", "encrypt {dir}/asc"},
+                    OpenCase{FileSelectPurpose::AddKeys, "a.asc", "addkeys a.asc"},
+                    OpenCase{FileSelectPurpose::AddKeys, "a.txt", "addkeys a.txt"}));
+
+// After an action that showed a dialog, the name line has its text selected
+// again: what is typed next replaces it. The list's highlight follows a
+// listed name that was typed, and stays put for one that is not listed.
+TEST_F(FileSelectDialogTest, TypingAfterAnActionReplacesTheName) {
+    dialog.boxes = true;
+    backend.pushText("my letter.txt");
+    backend.pushKeys({kb::Enter, kb::Enter});  // encrypt, then Ok in its box
+    backend.pushText("note.asc");
+    backend.pushKeys({kb::Enter, kb::Enter});
+    backend.onExhausted = [](ui::MemoryBackend& b) { b.pushKey(kb::Esc); };
+    app.execView(&dialog);
+    EXPECT_EQ(dialog.calls, (std::vector<std::string>{"encrypt " + cwd + "/my letter.txt",
+                                                      "decrypt " + cwd + "/note.asc"}));
+    EXPECT_EQ(dialog.fileList()->itemText(dialog.fileList()->focusedItem()), "my letter.txt");
+    EXPECT_EQ(dialog.nameLine()->text(), "note.asc");
 }
 
 struct NamePartCase {

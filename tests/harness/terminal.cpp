@@ -405,6 +405,7 @@ CellInfo Terminal::cell(int x, int y) const {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
         info.text += encodeUtf8(cell.chars[i]);
     }
+    info.width = cell.width;
     info.fg = paletteIndex(cell.fg, true);
     info.bg = paletteIndex(cell.bg, false);
     info.bold = cell.attrs.bold != 0;

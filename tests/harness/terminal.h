@@ -67,7 +67,8 @@ struct Options {
 // One cell of the emulated screen. Colours are palette indexes, -1 for the
 // terminal's default.
 struct CellInfo {
-    std::string text;  // UTF-8, " " for an empty cell
+    std::string text;  // UTF-8 with any combining marks, " " for an empty cell
+    int width = 1;     // 2 for a wide character (the cell on its right is its other half)
     int fg = -1;
     int bg = -1;
     bool bold = false;

@@ -116,14 +116,14 @@ TEST_F(DirectorySetupTest, SettingOfFullLengthIsReadBackWholeAndTakesNoMore) {
     EXPECT_EQ(Settings.DirectoryData.PgpDir, full);
 }
 
-TEST_F(DirectorySetupTest, EnterOnAnInputLinePressesNothing) {
+TEST_F(DirectorySetupTest, EnterOnAnInputLinePressesOk) {
     Settings.DirectoryData = {"/opt/pgp", "/keys", "pgp"};
     Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
         b.pushText("2");
         b.pushKey(kb::Enter);
     });
-    EXPECT_TRUE(LeftOpen());
-    EXPECT_EQ(Settings.DirectoryData.PgpDir, "/opt/pgp");
+    EXPECT_FALSE(LeftOpen());
+    EXPECT_EQ(Settings.DirectoryData.PgpDir, "2");
 }
 
 // An environment value longer than a setting is not cut into another path:

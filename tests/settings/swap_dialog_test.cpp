@@ -87,11 +87,11 @@ TEST_F(SwappingOptionsTest, OkMakesTheTypedDirectoryEffectiveAtOnce) {
     }
 }
 
-TEST_F(SwappingOptionsTest, EnterOnTheRadioButtonsPressesNothing) {
+TEST_F(SwappingOptionsTest, EnterOnTheRadioButtonsPressesOk) {
     Settings.SwapData = {SwapAll, "/swap"};
     Run(RunSwappingOptions, Keys({kb::Down, kb::Enter}));
-    EXPECT_TRUE(LeftOpen());
-    EXPECT_EQ(Settings.SwapData.SwapMode, SwapAll);
+    EXPECT_FALSE(LeftOpen());
+    EXPECT_EQ(Settings.SwapData.SwapMode, SwapNone);
 }
 
 // The choice between a plain run and a spawned one follows the dialog at the

@@ -64,11 +64,11 @@ TEST_F(VideoConfigurationTest, CancelLeavesTheDisplayTypeAlone) {
     EXPECT_EQ(Settings.DisplayType, DisplayMono);
 }
 
-TEST_F(VideoConfigurationTest, EnterOnTheRadioButtonsPressesNothing) {
+TEST_F(VideoConfigurationTest, EnterOnTheRadioButtonsPressesOk) {
     Settings.DisplayType = DisplayColor;
     Run(RunVideoConfiguration, Keys({kb::Down, kb::Enter}));
-    EXPECT_TRUE(LeftOpen());
-    EXPECT_EQ(Settings.DisplayType, DisplayColor);
+    EXPECT_FALSE(LeftOpen());
+    EXPECT_EQ(Settings.DisplayType, DisplayMono);
 }
 
 }  // namespace

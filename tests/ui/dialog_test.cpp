@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "ui/button.h"
 #include "ui/cluster.h"
 #include "ui/dialog.h"
 #include "ui/input_line.h"
 #include "ui/label.h"
+#include "ui/message_box.h"
 #include "ui/static_text.h"
+#include "ui_fixture.h"
 
 // Dialog behaviour driven through handleEvent, the way the modal loop
 // drives it, on a dialog of the shape of the swapping options.
@@ -62,16 +65,41 @@ TEST_F(DialogTest, TabAndShiftTabFollowInsertionOrderSkippingLabelsAndTexts) {
     }
 }
 
-TEST_F(DialogTest, EnterWithoutDefaultButtonPressesOnlyAFocusedButton) {
-    key(kb::Enter);  // radio buttons focused
-    EXPECT_FALSE(d.modalEnded());
-    d.setCurrent(line);
-    key(kb::Enter);
-    EXPECT_FALSE(d.modalEnded());
+TEST_F(DialogTest, EnterOnAControlPressesOkAndOnAFocusedButtonThatButton) {
+    struct Case {
+        ui::View* focus;
+        ui::Command ends;
+    };
+    for (const Case& c : {Case{radio, ui::cmOK}, Case{line, ui::cmOK}, Case{cancel, ui::cmCancel},
+                          Case{ok, ui::cmOK}}) {
+        d.beginModal();
+        d.setCurrent(c.focus);
+        EXPECT_EQ(key(kb::Enter).type, ui::EventType::Nothing);
+        EXPECT_TRUE(d.modalEnded());
+        EXPECT_EQ(d.endCommand(), c.ends);
+    }
+    EXPECT_EQ(d.defaultButton(), ok);
+}
+
+TEST_F(DialogTest, OkIsDrawnAsTheDefaultUnlessAnotherButtonHasTheFocus) {
+    EXPECT_TRUE(d.showsAsDefault(*ok));
     d.setCurrent(cancel);
-    key(kb::Enter);
-    EXPECT_TRUE(d.modalEnded());
-    EXPECT_EQ(d.endCommand(), ui::cmCancel);
+    EXPECT_FALSE(d.showsAsDefault(*ok));
+    EXPECT_FALSE(d.showsAsDefault(*cancel));
+    d.setCurrent(line);
+    EXPECT_TRUE(d.showsAsDefault(*ok));
+}
+
+TEST_F(DialogTest, ADialogWithoutOkOrDefaultButtonLeavesEnterAlone) {
+    ui::Dialog bare{Rect{0, 0, 30, 8}, "Bare"};
+    auto* input = bare.add<ui::InputLine>(Rect{2, 2, 20, 3}, 10);
+    bare.add<ui::Button>(Rect{20, 4, 30, 6}, "~C~ancel", ui::cmCancel);
+    input->focus();
+    bare.beginModal();
+    Event enter = Event::key(kb::Enter);
+    bare.handleEvent(enter);
+    EXPECT_FALSE(bare.modalEnded());
+    EXPECT_EQ(bare.defaultButton(), nullptr);
 }
 
 TEST_F(DialogTest, EnterPressesTheDefaultButtonWhenNoButtonHasTheFocus) {
@@ -83,6 +111,29 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonWhenNoButtonHasTheFocus) {
     d.setCurrent(ok);  // a focused button wins over the default one
     key(kb::Enter);
     EXPECT_EQ(d.endCommand(), ui::cmOK);
+}
+
+// A dialog that comes back to the front gives its input line the focus
+// again with the text selected: the next typing replaces it.
+TEST_F(DialogTest, TheFocusedLineSelectsItsTextAgainWhenTheDialogComesBack) {
+    ui::MemoryBackend backend;
+    uitest::TestApp app(backend);
+    d.leaveModal();
+    d.setCurrent(line);
+    line->setText("letter.asc");
+    backend.pushText("x");  // typed over the selected text
+    bool boxShown = false;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        if (std::exchange(boxShown, true))
+            return;
+        EXPECT_EQ(line->text(), "x");
+        b.pushKey(kb::Enter);  // closes the box
+        ui::messageBox(app, "In between", ui::MessageKind::Information, ui::mb::OK);
+        b.pushText("note.txt");
+        b.pushKey(kb::Enter);  // Ok
+    };
+    EXPECT_EQ(app.execView(&d), ui::cmOK);
+    EXPECT_EQ(line->text(), "note.txt");
 }
 
 TEST_F(DialogTest, EscAndTheCloseIconCancel) {

@@ -184,18 +184,66 @@ TEST_F(FileDialogTest, ChoosingADirectoryListsItAndTheParentEntryGoesBack) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"top.txt", "docs/", ".."}));
 }
 
-TEST_F(FileDialogTest, DoubleClickOnAFileEndsAsOkWouldButEnterIsLeftToTheDialog) {
+TEST_F(FileDialogTest, EnterOrADoubleClickOnAFileEndsAsOkWould) {
     file("a.txt");
     file("b.txt");
+    for (const bool twice : {false, true}) {
+        load("*.*");
+        highlight("b.txt");
+        if (twice) {
+            doubleClickOn("b.txt");
+        } else {
+            send(Event::key(kb::Enter));
+        }
+        EXPECT_TRUE(d.modalEnded());
+        EXPECT_EQ(d.endCommand(), ui::cmOK);
+        EXPECT_EQ(d.fileName(), cwd + "/b.txt");
+    }
+    EXPECT_EQ(ui::historyEntries(historyId), (std::vector<std::string>{"b.txt"}));
+}
+
+struct EnteredName {
+    const char* typed;
+    const char* directory;  // listed afterwards, relative to the test's; nullptr: ends
+    std::vector<std::string> listed;
+};
+
+class EnteredNames : public FileDialogTest, public testing::WithParamInterface<EnteredName> {};
+
+TEST_P(EnteredNames, ListAWildcardOrADirectoryAndOpenAFile) {
+    file("a.txt");
+    file("b.c");
+    dir("docs");
+    file("docs/x.c");
+    file("docs/y.txt");
     load("*.*");
-    highlight("b.txt");
+    d.nameLine()->setText(GetParam().typed);
+    EXPECT_EQ(send(Event::key(kb::Enter)).type, ui::EventType::Nothing);
+    if (GetParam().directory == nullptr) {
+        EXPECT_TRUE(d.modalEnded());
+        EXPECT_EQ(d.endCommand(), ui::cmOK);
+        return;
+    }
+    EXPECT_FALSE(d.modalEnded());
+    const std::string where = GetParam().directory;
+    EXPECT_EQ(d.directory(), where.empty() ? cwd : cwd + "/" + where);
+    EXPECT_EQ(listed(), GetParam().listed);
+    EXPECT_EQ(d.nameLine()->text(), d.wildcard());
+    EXPECT_TRUE(d.nameLine()->allSelected()) << "typing replaces it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EnteredNames,
+                         testing::Values(EnteredName{"*.txt", "", {"a.txt", "docs/", ".."}},
+                                         EnteredName{" docs/*.c ", "docs", {"x.c", ".."}},
+                                         EnteredName{"docs", "docs", {"x.c", "y.txt", ".."}},
+                                         EnteredName{"a.txt", nullptr, {}},
+                                         EnteredName{"new.txt", nullptr, {}}));
+
+TEST_F(FileDialogTest, EnterOnAnEmptyNameLineDoesNothing) {
+    load("*.*");
+    d.nameLine()->setText("  ");
     send(Event::key(kb::Enter));
     EXPECT_FALSE(d.modalEnded());
-    doubleClickOn("b.txt");
-    EXPECT_TRUE(d.modalEnded());
-    EXPECT_EQ(d.endCommand(), ui::cmOK);
-    EXPECT_EQ(d.fileName(), cwd + "/b.txt");
-    EXPECT_EQ(ui::historyEntries(historyId), (std::vector<std::string>{"b.txt"}));
 }
 
 struct NameCase {
@@ -248,6 +296,32 @@ TEST_F(FileDialogTest, StrangeAndLongNamesPassWholeAndReachTheScreenHarmless) {
         b.pushKey(kb::Esc);
     };
     EXPECT_EQ(app.execView(&d), ui::cmCancel);
+}
+
+// Each column of the list holds 13 cells of a name: a wide character takes
+// two, an accent made of a combining mark none, and a name that does not fit
+// is cut at a whole character and marked.
+TEST_F(FileDialogTest, WideAndCombiningNamesAreDrawnInTheirCellsAndCutWhole) {
+    file("文件.txt");
+    file("cafe\u0301.txt");
+    file("很长的文件名字很长.txt");
+    load("*.*");
+    d.leaveModal();
+    d.setCentred(true);
+    std::vector<std::string> rows;
+    std::string pane;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        const ui::Point list = d.fileList()->origin();
+        rows = ui::renderText(b.screen, {list.x, list.y, list.x + 15, list.y + 3});
+        const ui::Point info = d.infoPane()->origin();
+        pane = ui::renderText(b.screen, {info.x, info.y + 1, info.x + 16, info.y + 2})[0];
+        b.pushKey(kb::Esc);
+    };
+    highlight("文件.txt");
+    app.execView(&d);
+    EXPECT_EQ(rows, (std::vector<std::string>{" cafe\u0301.txt     │", " 很长的文件名…│",
+                                              " 文件.txt     │"}));
+    EXPECT_EQ(pane, " 文件.txt       ");
 }
 
 TEST_F(FileDialogTest, ASymbolicLinkLoopIsAFileAndKeepsTheDialogUsable) {

@@ -38,44 +38,52 @@ TEST_P(InputLineTyping, KeepsBytesWithinCapacity) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputLineTyping,
-    testing::Values(Typing{"OverflowRefused",
-                           5,
-                           "",
-                           {ch('a'), ch('b'), ch('c'), ch('d'), ch('e'), ch('f')},
-                           "abcde"},
-                    Typing{"TwoByteCharDoesNotFitOneByte", 5, "abcd", {ch(U'é')}, "abcd"},
-                    Typing{"TwoByteCharFits", 6, "abcd", {ch(U'é')}, "abcd\xC3\xA9"},
-                    Typing{"RefusedThenSmallerFits", 5, "abc", {ch(U'€'), ch('x')}, "abcx"},
-                    Typing{"SetDataCutOnBoundary", 5, "abcd\xC3\xA9", {}, "abcd"},
-                    Typing{"SetDataCutPlain", 3, "abcdef", {}, "abc"},
-                    Typing{"BackspaceTakesWholeChar", 9, "a\xC3\xA9", {Event::key(kb::Back)}, "a"},
-                    Typing{"LeftThenDelTakesWholeChar",
-                           9,
-                           "\xE2\x82\xAC"
-                           "b",
-                           {Event::key(kb::Left), Event::key(kb::Left), Event::key(kb::Del)},
-                           "b"},
-                    Typing{"HomeInsert",
-                           9,
-                           "bc",
-                           {Event::key(kb::Home), ch('a'), Event::key(kb::End), ch('d')},
-                           "abcd"},
-                    Typing{"OverwriteAtFullCapacity",
-                           3,
-                           "abc",
-                           {Event::key(kb::Home), Event::key(kb::Ins), ch('X'), ch('Y')},
-                           "XYc"},
-                    Typing{"OverwriteWithLongerRefused",
-                           3,
-                           "abc",
-                           {Event::key(kb::Home), Event::key(kb::Ins), ch(U'é')},
-                           "abc"},
-                    Typing{"OverwriteShorterWithLonger",
-                           4,
-                           "\xC3\xA9"
-                           "b",
-                           {Event::key(kb::Home), Event::key(kb::Ins), ch('x'), ch(U'ü')},
-                           "x\xC3\xBC"}),
+    testing::Values(
+        Typing{"OverflowRefused",
+               5,
+               "",
+               {ch('a'), ch('b'), ch('c'), ch('d'), ch('e'), ch('f')},
+               "abcde"},
+        Typing{"TwoByteCharDoesNotFitOneByte", 5, "abcd", {ch(U'é')}, "abcd"},
+        Typing{"TwoByteCharFits", 6, "abcd", {ch(U'é')}, "abcd\xC3\xA9"},
+        Typing{"RefusedThenSmallerFits", 5, "abc", {ch(U'€'), ch('x')}, "abcx"},
+        Typing{"SetDataCutOnBoundary", 5, "abcd\xC3\xA9", {}, "abcd"},
+        Typing{"SetDataCutPlain", 3, "abcdef", {}, "abc"},
+        Typing{"BackspaceTakesWholeChar", 9, "a\xC3\xA9", {Event::key(kb::Back)}, "a"},
+        Typing{"LeftThenDelTakesWholeChar",
+               9,
+               "\xE2\x82\xAC"
+               "b",
+               {Event::key(kb::Left), Event::key(kb::Left), Event::key(kb::Del)},
+               "b"},
+        Typing{"HomeInsert",
+               9,
+               "bc",
+               {Event::key(kb::Home), ch('a'), Event::key(kb::End), ch('d')},
+               "abcd"},
+        Typing{"OverwriteAtFullCapacity",
+               3,
+               "abc",
+               {Event::key(kb::Home), Event::key(kb::Ins), ch('X'), ch('Y')},
+               "XYc"},
+        Typing{"OverwriteWithLongerRefused",
+               3,
+               "abc",
+               {Event::key(kb::Home), Event::key(kb::Ins), ch(U'é')},
+               "abc"},
+        Typing{"OverwriteShorterWithLonger",
+               4,
+               "\xC3\xA9"
+               "b",
+               {Event::key(kb::Home), Event::key(kb::Ins), ch('x'), ch(U'ü')},
+               "x\xC3\xBC"},
+        // A letter and its combining accent are one step of the cursor.
+        Typing{"BackspaceTakesTheLetterWithItsMark", 9, "ae\u0301", {Event::key(kb::Back)}, "a"},
+        Typing{"LeftStepsOverTheMark",
+               9,
+               "e\u0301b",
+               {Event::key(kb::Left), Event::key(kb::Left), ch('x')},
+               "xe\u0301b"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(InputLine, ScrollsToKeepTheCursorInViewAndShowsArrows) {
@@ -138,6 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Selecting{"HomeKeeps", {Event::key(kb::Home), ch('x')}, "x*.*"},
                     Selecting{"LeftKeeps", {Event::key(kb::Left), Event::key(kb::Back)}, "**"}),
     [](const testing::TestParamInfo<Selecting>& p) { return std::string(p.param.name); });
+
+// The line is 8 cells wide: 6 for the text between the arrows' places.
+TEST(InputLine, WideCharactersTakeTwoCellsOfTheFieldAndTheCursor) {
+    ui::InputLine line({0, 0, 8, 1}, 40);
+    line.setSelectOnFocus(false);
+    line.setText("文件");
+    EXPECT_EQ(line.cursor(), (ui::Point{5, 0}));
+    line.setText("文件名字");  // 8 cells: the start scrolls out of view
+    EXPECT_EQ(line.cursor(), (ui::Point{5, 0}));
+    Event home = Event::key(kb::Home);
+    line.handleEvent(home);
+    EXPECT_EQ(line.cursor(), (ui::Point{1, 0}));
+    const ui::Point click{4, 0};  // the right half of 件
+    Event press = Event::mouseEvent(ui::EventType::MouseDown, click);
+    line.handleEvent(press);
+    EXPECT_EQ(line.cursorPos(), 6u) << "behind 件";
+}
 
 TEST(InputLine, SelectsOnFocusUnlessToldNotToAndOnlyWhileFocused) {
     ui::InputLine plain({0, 0, 12, 1}, 20);

@@ -21,8 +21,8 @@ struct Drawn {
 
 // Runs the dialog on an application in the given screen mode and returns
 // the screen as it stood while the dialog waited for input.
-Drawn drawDialog(ui::Dialog& d, int mode, Rect area) {
-    ui::MemoryBackend backend;
+Drawn drawDialog(ui::Dialog& d, int mode, Rect area, int colours = 16) {
+    ui::MemoryBackend backend({80, 25}, colours);
     uitest::TestApp app(backend, mode);
     Drawn out;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
@@ -73,7 +73,7 @@ TEST(Picture, ColoursOfTheColourScheme) {
     EXPECT_EQ(colourAt(3, 3), 0x2F) << "input line: the loaded text, selected";
     EXPECT_EQ(colourAt(12, 3), 0x1F) << "input line";
     EXPECT_EQ(colourAt(2, 2), 0x7F) << "label of the focused line";
-    EXPECT_EQ(colourAt(21, 5), 0x20) << "button face";
+    EXPECT_EQ(colourAt(21, 5), 0x2B) << "face of the Ok button, the default one";
     EXPECT_EQ(colourAt(21, 6), 0x70) << "button shadow";
     EXPECT_EQ(colourAt(30, 4), 0x08) << "window shadow";
     EXPECT_EQ(s.at(0, 0).colour, 0x70) << "menu bar";
@@ -91,6 +91,22 @@ TEST(Picture, MonochromeUsesAttribute07AndNoShadows) {
     }
     EXPECT_NE(got.screen.at(2 + 3, 3 + 3).style, got.screen.at(2 + 1, 3 + 1).style)
         << "the input line stands out by its style";
+}
+
+// A colour or LCD mode (as a configuration file may hold) on a terminal
+// without colours would show no selection, focus or hot letter at all.
+TEST(Picture, ATerminalWithoutColoursGetsTheMonochromeScreenWhateverTheMode) {
+    SampleDialog mono;
+    const ui::ScreenBuffer expected = drawDialog(mono, 7, {0, 0, 80, 25}).screen;
+    for (const int mode : {3, 2, 0x103}) {
+        for (const int colours : {0, 2}) {
+            SampleDialog d;
+            EXPECT_TRUE(drawDialog(d, mode, {0, 0, 80, 25}, colours).screen == expected)
+                << "mode " << mode << ", " << colours << " colours";
+        }
+    }
+    SampleDialog coloured;
+    EXPECT_FALSE(drawDialog(coloured, 3, {0, 0, 80, 25}, 8).screen == expected);
 }
 
 TEST(Picture, BlackAndWhiteUsesGreysOnly) {

@@ -21,18 +21,23 @@ TEST_P(SanitiseTest, ReachesTheBufferAsAVisibleStandIn) {
     EXPECT_EQ(s.at(0, 0).ch, GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Characters, SanitiseTest,
-    testing::Values(
-        Sanitised{"Plain", "a", U'a'}, Sanitised{"Umlaut", "\xC3\xA4", U'ä'},
-        Sanitised{"Escape", "\x1B", U'\u241B'}, Sanitised{"Nul", std::string(1, '\0'), U'\u2400'},
-        Sanitised{"Newline", "\n", U'\u240A'}, Sanitised{"Delete", "\x7F", U'\u2421'},
-        Sanitised{"C1Csi", "\xC2\x9B", U'\uFFFD'}, Sanitised{"LoneC1Byte", "\x9B", U'\uFFFD'},
-        Sanitised{"Truncated", "\xE2\x82", U'\uFFFD'}, Sanitised{"Overlong", "\xC0\xAF", U'\uFFFD'},
-        Sanitised{"Surrogate", "\xED\xA0\x80", U'\uFFFD'},
-        Sanitised{"Wide", "\xE4\xB8\xAD", U'\uFFFD'}, Sanitised{"Combining", "\xCC\x81", U'\uFFFD'},
-        Sanitised{"BoxDrawing", "\xE2\x95\x90", U'═'}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Characters, SanitiseTest,
+                         testing::Values(Sanitised{"Plain", "a", U'a'},
+                                         Sanitised{"Umlaut", "\xC3\xA4", U'ä'},
+                                         Sanitised{"Escape", "\x1B", U'\u241B'},
+                                         Sanitised{"Nul", std::string(1, '\0'), U'\u2400'},
+                                         Sanitised{"Newline", "\n", U'\u240A'},
+                                         Sanitised{"Delete", "\x7F", U'\u2421'},
+                                         Sanitised{"C1Csi", "\xC2\x9B", U'\uFFFD'},
+                                         Sanitised{"LoneC1Byte", "\x9B", U'\uFFFD'},
+                                         Sanitised{"Truncated", "\xE2\x82", U'\uFFFD'},
+                                         Sanitised{"Overlong", "\xC0\xAF", U'\uFFFD'},
+                                         Sanitised{"Surrogate", "\xED\xA0\x80", U'\uFFFD'},
+                                         Sanitised{"RightToLeftOverride", "\u202E", U'\uFFFD'},
+                                         Sanitised{"ZeroWidthJoiner", "\u200D", U'\uFFFD'},
+                                         Sanitised{"Unassigned", "\U000E0080", U'\uFFFD'},
+                                         Sanitised{"BoxDrawing", "\xE2\x95\x90", U'═'}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ScreenBuffer, EachBadByteIsOneCellAndTextIsClipped) {
     ui::ScreenBuffer s(6, 2);
@@ -47,6 +52,50 @@ TEST(ScreenBuffer, EachBadByteIsOneCellAndTextIsClipped) {
     EXPECT_EQ(s.at(0, 0).colour, 0x07);  // outside the clip: untouched
     s.put(2, 1, U'x', 0x07);             // row 1 lies outside the clip
     EXPECT_EQ(s.at(2, 1).ch, U' ');
+}
+
+struct Drawn {
+    const char* name;
+    int clipRight;  // the buffer is 8 cells wide
+    const char* text;
+    const char* row;  // as renderText gives it
+    int end;          // what putText returns
+};
+
+class WideAndCombining : public testing::TestWithParam<Drawn> {};
+
+TEST_P(WideAndCombining, TakeTheCellsTheTerminalGivesThem) {
+    ui::ScreenBuffer s(8, 1);
+    s.setClip({0, 0, GetParam().clipRight, 1});
+    EXPECT_EQ(s.putText(0, 0, GetParam().text, 0x07), GetParam().end);
+    EXPECT_EQ(ui::renderText(s)[0], GetParam().row);
+    for (int x = 1; x < 8; ++x) {
+        if (s.at(x, 0).rightHalf()) {
+            EXPECT_TRUE(s.at(x - 1, 0).wide()) << "a right half without its character at " << x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WideAndCombining,
+    testing::Values(Drawn{"TwoCellsEach", 8, "文件.txt", "文件.txt", 8},
+                    Drawn{"MarkJoinsTheLetterBefore", 8, "cafe\u0301!", "cafe\u0301!   ", 5},
+                    Drawn{"TwoMarksOnOneLetter", 8, "a\u0301\u0323b", "a\u0301\u0323b      ", 2},
+                    Drawn{"LoneMarkSitsOnABlank", 8, "\u0301x", " \u0301x      ", 2},
+                    Drawn{"MarkAfterAControlStandIn", 8, "\x1b\u0301", "\u241B\u0301       ", 1},
+                    Drawn{"HalfAtTheClipEdgeStaysBlank", 3, "ab文件", "ab      ", 6},
+                    Drawn{"MarkOfAClippedLetterIsDropped", 2, "abc\u0301", "ab      ", 3},
+                    Drawn{"EmojiIsWide", 8, "\U0001F600x", "\U0001F600x     ", 3}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ScreenBuffer, WritingOverHalfAWideCharacterBlanksTheOtherHalf) {
+    ui::ScreenBuffer s(6, 1);
+    s.putText(0, 0, "文件字", 0x07);
+    s.put(1, 0, U'x', 0x07);  // the right half of 文
+    s.put(2, 0, U'y', 0x07);  // the left half of 件
+    EXPECT_EQ(ui::renderText(s)[0], " xy 字");
+    s.fill({4, 0, 5, 1}, U'-', 0x07);  // the left half of 字
+    EXPECT_EQ(ui::renderText(s)[0], " xy - ");
 }
 
 TEST(Utf8, FitBytesNeverSplitsASequence) {

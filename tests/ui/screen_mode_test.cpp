@@ -25,5 +25,31 @@ INSTANTIATE_TEST_SUITE_P(Table, ScreenModes,
                                            ModeCase{2, 24, 0x0007}, ModeCase{16, 26, 0x0103},
                                            ModeCase{0, 50, 0x0107}));
 
+TEST(UsableColours, NoColorSetAndNotEmptyMeansNone) {
+    EXPECT_EQ(usableColours(256, std::nullopt), 256);
+    EXPECT_EQ(usableColours(256, std::string()), 256);
+    EXPECT_EQ(usableColours(256, std::string("1")), 0);
+    EXPECT_EQ(usableColours(8, std::string("no")), 0);
+}
+
+struct DelayCase {
+    std::optional<std::string> value;
+    int ms;
+};
+
+class EscapeDelays : public ::testing::TestWithParam<DelayCase> {};
+
+TEST_P(EscapeDelays, FollowEscDelayWhenItIsANumberElseStayShort) {
+    EXPECT_EQ(escapeDelay(GetParam().value), GetParam().ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EscapeDelays,
+                         ::testing::Values(DelayCase{std::nullopt, 25}, DelayCase{"", 25},
+                                           DelayCase{"0", 0}, DelayCase{"1000", 1000},
+                                           DelayCase{"250", 250}, DelayCase{"-5", 25},
+                                           DelayCase{"12ms", 25}, DelayCase{" 100", 25},
+                                           DelayCase{"99999", 10000},
+                                           DelayCase{"99999999999999999999", 25}));
+
 }  // namespace
 }  // namespace ui
