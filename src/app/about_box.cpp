@@ -61,7 +61,7 @@ void AddAboutControls(ui::Dialog& about) {
                               PathOnOneLine(ConfigFilePath(), width));
     about.add<ui::StaticText>(Rect{2, 12, PathLeft, 13}, "Keyring directory:");
     about.add<ui::StaticText>(Rect{PathLeft, 12, PathRight, 13},
-                              PathOnOneLine(GetKeyringDir(), width));
+                              PathOnOneLine(KeyringDirInUse(), width));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void TShellApp::handleEvent(ui::Event& event) {
 
 void TShellApp::ShowKeyringDir() {
     if (ui::StatusLine* status = statusLine())
-        status->setNote(GetKeyringDir());
+        status->setNote(KeyringDirInUse());
 }
 
 bool TShellApp::Dispatch(ui::Command command) {

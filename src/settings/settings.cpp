@@ -89,6 +89,14 @@ std::string GetKeyringDir() {
     return DefaultKeyringDir();
 }
 
+std::string KeyringDirInUse() {
+    std::string stored = Settings.DirectoryData.KeyringDir;
+    if (!Stripped(stored).empty()) {
+        return stored;
+    }
+    return DefaultKeyringDir();
+}
+
 std::string GetSwapDir() {
     if (const std::string& stored = Stripped(Settings.SwapData.SwapDir); !stored.empty()) {
         return stored;
