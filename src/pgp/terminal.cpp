@@ -157,7 +157,7 @@ std::optional<std::string> Terminal::readLine(int fd) {
 }
 
 bool Terminal::confirm(std::string_view question) {
-    std::string prompt = Visible(question) + " (y/N)? ";
+    std::string prompt = VisibleLines(question) + " (y/N)? ";
     if (batch_) {
         sayRaw(prompt + "n (batch mode)\n");
         return false;
@@ -184,7 +184,7 @@ std::optional<std::string> Terminal::askLine(std::string_view prompt) {
     if (fd < 0)
         return std::nullopt;
     endProgress();
-    WriteFd(fd, Visible(prompt));
+    WriteFd(fd, VisibleLines(prompt));
     auto line = readLine(fd);
     if (!line)
         return std::nullopt;
@@ -206,7 +206,7 @@ std::optional<SecretString> Terminal::readHidden(std::string_view prompt) {
         SetEchoRestore(fd, &saved);
         ::tcsetattr(fd, TCSANOW, &quiet);
     }
-    WriteFd(fd, Visible(prompt));
+    WriteFd(fd, VisibleLines(prompt));
     auto line = ReadLineFrom<SecretString>(fd);
     if (canHide) {
         ::tcsetattr(fd, TCSANOW, &saved);

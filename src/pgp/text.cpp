@@ -126,4 +126,16 @@ std::string Visible(std::string_view s) {
     return os::VisibleText(s);
 }
 
+std::string VisibleLines(std::string_view s) {
+    std::string shown;
+    for (size_t start = 0;;) {
+        const size_t end = s.find('\n', start);
+        shown += Visible(s.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            return shown;
+        shown += '\n';
+        start = end + 1;
+    }
+}
+
 }  // namespace pgp

@@ -110,11 +110,12 @@ TEST(TerminalQuestions, ShowOutsideTextVisiblyAndTrimTheAnswer) {
 TEST(TerminalQuestions, BatchModeShowsTheQuestionVisiblyAndAnswersNo) {
     pgp::Terminal terminal(true, -1, -1);
     ::testing::internal::CaptureStderr();
-    bool yes = terminal.confirm("Certify \"" + kHostile + "\"");
+    bool yes = terminal.confirm("Certify with your key:\n\"" + kHostile + "\"");
     std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(yes);
     EXPECT_TRUE(NothingRaw(shown));
-    EXPECT_EQ(shown, "Certify \"" + kHostileShown + "\" (y/N)? n (batch mode)\n");
+    // The question's own line break stays one; the name's controls do not.
+    EXPECT_EQ(shown, "Certify with your key:\n\"" + kHostileShown + "\" (y/N)? n (batch mode)\n");
 }
 
 // Pass phrases are read without echo into secret memory.
