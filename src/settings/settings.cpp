@@ -14,11 +14,10 @@ bool PgpDirFound = false;
 
 namespace {
 
-// Set when the defaults of a first start meant to store the shell's own
-// directory as the PGP directory but it did not fit a setting: the empty
-// field then stands for that stored default, so falling back to the shell's
-// directory is no sign of a missing set-up. It is never saved.
-bool ShellDirStandsForPgpDir = false;
+// Set when the defaults of a first start stored the shell's own directory as
+// the PGP directory for want of a PGP anywhere: that stored default is no
+// sign of a set-up until PGP is put there. It is never saved.
+bool StoredPgpDirIsFallback = false;
 
 // The value of an environment variable; empty when it is unset.
 std::string Environment(const char* name) {
@@ -38,9 +37,9 @@ void StoreDefault(std::string& field, std::string (*accessor)()) {
 }
 
 void StoreDefaults() {
-    ShellDirStandsForPgpDir = false;
+    StoredPgpDirIsFallback = false;
     StoreDefault(Settings.DirectoryData.PgpDir, GetPgpDir);
-    ShellDirStandsForPgpDir = !PgpDirFound && Settings.DirectoryData.PgpDir.empty();
+    StoredPgpDirIsFallback = !PgpDirFound;
     StoreDefault(Settings.DirectoryData.KeyringDir, GetKeyringDir);
     StoreDefault(Settings.DirectoryData.PgpExeName, GetPgpExeName);
     Settings.SwapData.SwapMode = SwapAll;
@@ -51,11 +50,12 @@ void StoreDefaults() {
 }  // namespace
 
 std::string GetPgpDir() {
+    const std::string exeName = GetPgpExeName();
     PgpDirFound = true;
     if (const std::string& stored = Stripped(Settings.DirectoryData.PgpDir); !stored.empty()) {
+        PgpDirFound = !StoredPgpDirIsFallback || os::isRunnableFile(stored + "/" + exeName);
         return stored;
     }
-    const std::string exeName = GetPgpExeName();
     if (std::string pgpPath = Environment("PGPPATH");
         !pgpPath.empty() && os::isRunnableFile(pgpPath + "/" + exeName)) {
         return pgpPath;
@@ -67,7 +67,7 @@ std::string GetPgpDir() {
     if (std::string onPath = os::findInSearchPath(Environment("PATH"), exeName); !onPath.empty()) {
         return onPath;
     }
-    PgpDirFound = ShellDirStandsForPgpDir;
+    PgpDirFound = false;
     return GetShellDir();
 }
 
@@ -117,7 +117,7 @@ std::uint16_t LoadSettings(std::uint16_t detectedMode) {
         StoreDefaults();
         return detectedMode;
     }
-    ShellDirStandsForPgpDir = false;
+    StoredPgpDirIsFallback = false;
     const TSettings loaded = ReadSettingsFile(path, detectedMode);
     Settings.DirectoryData = loaded.DirectoryData;
     Settings.SwapData = loaded.SwapData;

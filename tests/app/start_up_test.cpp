@@ -51,7 +51,8 @@ TEST_F(StartUp, FirstStartWarnsBeforeTheGreetingAndEndsWithZero) {
     ui::MemoryBackend backend;
     std::vector<std::string> events;
     EXPECT_EQ(Run(backend, events), 0);
-    EXPECT_EQ(events, (std::vector<std::string>{"Warning", "splash 2500"}));
+    // No PGP anywhere and no key files: both warnings, then the greeting.
+    EXPECT_EQ(events, (std::vector<std::string>{"Warning", "Warning", "splash 2500"}));
     EXPECT_FALSE(StartingUp);
     EXPECT_EQ(Settings.DisplayType, DisplayColor);
     const os::SpawnerParameters& spawner = os::GetSpawnerParameters();

@@ -54,7 +54,11 @@ TEST_F(LoadSettingsTest, WithoutFileStoresTheDefaultsAndCreatesNothing) {
     ExpectDefaultsFromShellDir();
     EXPECT_FALSE(std::filesystem::exists(dir_ / ConfigFileName));
     EXPECT_FALSE(std::filesystem::exists(scratch_ / ".config"));
-    // The stored default is a setting now, so no set-up warning follows.
+    // No PGP anywhere: the stored default is only the fallback, and the
+    // set-up warning follows, until PGP is put there.
+    EXPECT_EQ(GetPgpDir(), dir_.path());
+    EXPECT_FALSE(PgpDirFound);
+    PlaceProgram(dir_.path());
     EXPECT_EQ(GetPgpDir(), dir_.path());
     EXPECT_TRUE(PgpDirFound);
 }
@@ -99,21 +103,28 @@ TEST_F(LoadSettingsTest, ADefaultThatDoesNotFitIsStoredEmptyAndFoundWhole) {
     EXPECT_EQ(GetSwapDir(), "/tmp/a\rb");
 }
 
-// The default that did not fit still counts as stored at a first start: no
-// set-up warning. A file whose PGP directory line is empty gives it, as ever.
-TEST_F(LoadSettingsTest, ALongShellDirIsNeverCutAndCountsAsStored) {
+// A shell directory too long for a setting is stored as an empty field and
+// found whole; it counts as set up when it holds PGP, as a short one does. A
+// file whose PGP directory line is empty gives the warning, as ever.
+TEST_F(LoadSettingsTest, ALongShellDirIsNeverCutAndCountsWhenItHoldsPgp) {
     const std::string longDir = dir_.path() + "/" + std::string(200, 'd') + "/";
     ASSERT_EQ(::mkdir(longDir.c_str(), 0755), 0);
     SetShellDirForTesting(longDir);
     LoadSettings(DisplayColor);
     EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
     EXPECT_EQ(GetPgpDir(), longDir);
-    EXPECT_TRUE(PgpDirFound);
+    EXPECT_FALSE(PgpDirFound);
 
     std::ofstream(longDir + ConfigFileName) << "# header\r\n\r\n";
     LoadSettings(DisplayColor);
     EXPECT_EQ(GetPgpDir(), longDir);
     EXPECT_FALSE(PgpDirFound);
+
+    ::unlink((longDir + ConfigFileName).c_str());
+    PlaceProgram(longDir);
+    LoadSettings(DisplayColor);
+    EXPECT_EQ(GetPgpDir(), longDir);
+    EXPECT_TRUE(PgpDirFound);
 }
 
 TEST_F(LoadSettingsTest, ReadsTheFileBesideTheProgram) {
