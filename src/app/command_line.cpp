@@ -2,8 +2,8 @@
 
 #include "settings/config_place.h"
 #include "settings/settings.h"
-#include "util/visible_text.h"
 #include "tambrilo_version.h"
+#include "util/visible_text.h"
 
 namespace tambrilo {
 
@@ -38,6 +38,9 @@ constexpr const char* UsageHead =
     "  TEMP             the swap directory\n"
     "  SHELL            the DOS shell and the external programs' command interpreter\n"
     "  TERM, LANG, LC_ALL, LC_CTYPE  the terminal and its character set\n"
+    "  NO_COLOR         set and not empty: the monochrome colours\n"
+    "  ESCDELAY         how long a lone Esc waits for the rest of a key, in ms\n"
+    "                   (25 when unset)\n"
     "\n"
     "Exit codes: 0 done; 1 the terminal cannot be used; 2 unknown option;\n"
     "5, 100 the configuration file cannot be read (with a \"Runtime error\" report).\n";

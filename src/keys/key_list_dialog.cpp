@@ -104,6 +104,8 @@ TKeyListDialog::TKeyListDialog(TKeyList list, std::string_view keyring, bool sev
     auto* bar = add<ui::ScrollBar>(ui::Rect{76, 2, 77, 16});
     view_ = add<TKeyListView>(ui::Rect{1, 2, 76, 16}, bar, *this, several);
     whole_ = add<ui::StaticText>(ui::Rect{2, 16, 76, 18}, "");
+    // Where a damaged keyring stopped, under the keys read before it.
+    add<ui::StaticText>(ui::Rect{2, 18, 76, 19}, list_.keys().empty() ? "" : list_.message());
     add<ui::StaticText>(ui::Rect{2, 19, 76, 20}, several ? MarkHelpText : HelpText);
     view_->onFocusChanged = [this](std::size_t) { showFocused(); };
     view_->itemsChanged();

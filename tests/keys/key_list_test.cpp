@@ -451,6 +451,21 @@ TEST_F(KeyListDialogTest, ListIsDrawnAsItsPicture) {
     EXPECT_TRUE(focusShown);
 }
 
+// A keyring damaged after some keys lists them and says where it stopped.
+TEST_F(KeyListDialogTest, DamageAfterTheFirstKeysIsNotedUnderThem) {
+    Write(PublicRingPath(), PublicKeys + "\xff\xff");
+    std::string shown;
+    backend.pushKeys({kb::F3});
+    Steps({[&] {
+        shown = ScreenText();
+        return Keys{kb::Esc, kb::Esc};
+    }});
+    OpenEncryptOptions(app, runner.root() + "/letter.txt");
+    EXPECT_NE(shown.find("Alice <alice@example.org>"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Keys up to byte " + std::to_string(PublicKeys.size())), std::string::npos)
+        << shown;
+}
+
 TEST_F(KeyListDialogTest, UserIdThatCannotGoInLeavesTheLineWithANote) {
     std::string note;
     backend.pushText("old");
