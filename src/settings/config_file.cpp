@@ -107,7 +107,7 @@ std::string WriteFileBeside(const std::string& target, mode_t mode, std::string_
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        FailToSave("cannot create a new configuration file beside", target, errno);
+        FailToSave("cannot create a temporary file beside the configuration file", target, errno);
     }
     const bool written = ::fchmod(fd, mode) == 0 && os::writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
