@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,9 +16,9 @@
 #include <cstring>
 #include <vector>
 
+#include "openpgp/packets.h"
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
-#include "openpgp/packets.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -89,7 +90,15 @@ std::string DefaultKeyDir() {
     const char* path = std::getenv("PGPPATH");
     if (path != nullptr && *path != '\0')
         return path;
-    return ".";
+    const char* home = std::getenv("HOME");
+    std::string dir = home != nullptr && *home != '\0' ? home : "";
+    if (dir.empty()) {
+        const passwd* entry = ::getpwuid(::getuid());
+        dir = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
+    }
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return (dir == "/" ? "" : dir) + "/.pgp";
 }
 
 namespace {
@@ -195,8 +204,14 @@ bool Session::readKeyring(const std::string& path, std::string& data, int& v3, s
     return true;
 }
 
-bool Session::open(const std::string& keyDir, const std::string& pubring, std::string& error) {
+bool Session::open(const std::string& keyDir, const std::string& pubring, std::string& error,
+                   bool create) {
     keyDir_ = keyDir;
+    if (create && !PathExists(keyDir) && ::mkdir(keyDir.c_str(), 0700) != 0) {
+        error =
+            "Cannot make the key directory " + Visible(keyDir) + ": " + std::strerror(errno) + ".";
+        return false;
+    }
     pubring_ = pubring;
     secring_ = keyDir + "/secring.pgp";
     trustdb_ = keyDir + "/" + kTrustDbName;
@@ -272,11 +287,20 @@ Gpg Session::gpg(Rings rings) const {
                                   "--utf8-strings",
                                   "--lock-never",
                                   "--no-permission-warning"};
-    if (rings != Rings::SecretOnly) {
-        args.insert(args.end(), {"--keyring", "gnupg-ring:" + HomePub(home_)});
-    }
-    if (rings != Rings::Public) {
-        args.insert(args.end(), {"--keyring", "gnupg-ring:" + HomeSecPub(home_)});
+    std::string pub = "gnupg-ring:" + HomePub(home_), halves = "gnupg-ring:" + HomeSecPub(home_);
+    switch (rings) {
+        case Rings::Public:
+            args.insert(args.end(), {"--keyring", pub});
+            break;
+        case Rings::WithSecret:
+            args.insert(args.end(), {"--keyring", pub, "--keyring", halves});
+            break;
+        case Rings::SecretOnly:
+            args.insert(args.end(), {"--keyring", halves});
+            break;
+        case Rings::SecretThenPublic:
+            args.insert(args.end(), {"--keyring", halves, "--keyring", pub});
+            break;
     }
     return Gpg(home_, args);
 }
@@ -395,8 +419,10 @@ bool Session::syncSecret(std::string& error) {
     GpgJob job;
     job.args = {"--batch", "--import-options", "import-show", "--import"};
     job.input = &modern;
+    ImportHandler import;
+    job.handlers = {&import};
     auto out = gpg(Rings::SecretOnly).run(job);
-    if (!out.ok() && !out.has("IMPORT_RES")) {
+    if (!out.ok() && !import.result().summarised) {
         error = "GnuPG could not take the secret keys of " + secring_ + ".";
         return false;
     }
@@ -486,9 +512,8 @@ bool Session::exportSecret(const std::string& fingerprint, const std::string& pa
                            std::string& error) {
     GpgJob job;
     job.args = {"--export-secret-keys", fingerprint};
-    job.answer = [&](const std::string& kind, const std::string& keyword,
-                     const std::vector<std::string>&) -> std::optional<std::string> {
-        if (kind == "GET_HIDDEN" && keyword == "passphrase.enter")
+    job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<std::string> {
+        if (q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter")
             return passphrase;
         return std::nullopt;
     };
@@ -562,7 +587,10 @@ void Session::keepLearned() {
         if (WriteFileAtomically(pubring_, kept, Secrecy::Plain, ignored))
             pubOriginal_ = std::move(kept);
     }
-    if (trust && !trust->empty() && *trust != trustOriginal_ && checkWritable(trustdb_, ignored) &&
+    // A trust database is kept only where there is one: a listing in an empty
+    // directory leaves nothing behind.
+    if (trust && trustExisted_ && !trust->empty() && *trust != trustOriginal_ &&
+        checkWritable(trustdb_, ignored) &&
         WriteFileAtomically(trustdb_, *trust, Secrecy::Secret, ignored)) {
         trustOriginal_ = std::move(*trust);
     }

@@ -23,6 +23,9 @@ enum class Rings {
     Public,      // the public keyring alone
     WithSecret,  // the public keyring, then the public halves of our secret keys
     SecretOnly,  // the public halves of our secret keys alone
+    // The public halves first, then the public keyring: a secret key imported
+    // lands among the halves, yet finds its public key when the keyring has it.
+    SecretThenPublic,
 };
 
 struct SecretBlock {
@@ -39,7 +42,10 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // Locks the key directory, reads its keyrings and prepares the home.
-    bool open(const std::string& keyDir, const std::string& pubring, std::string& error);
+    // A missing key directory is made (mode 0700) when `create` is set: for the
+    // commands that make or add the first key.
+    bool open(const std::string& keyDir, const std::string& pubring, std::string& error,
+              bool create = false);
 
     const std::string& keyDir() const { return keyDir_; }
     const std::string& pubringPath() const { return pubring_; }
@@ -98,7 +104,7 @@ class Session {
 };
 
 // The key directory when no keyring is named: PGPPATH when set and not
-// empty, else the current directory.
+// empty, else ~/.pgp (HOME, else the password database's home directory).
 std::string DefaultKeyDir();
 
 }  // namespace pgp

@@ -111,7 +111,9 @@ std::string PgpProgramFor(uid_t uid) {
                           int passFd) {
     if (::chdir(cwd.c_str()) != 0)
         ::_exit(126);
-    ::unsetenv("PGPPATH");
+    // The key directory is the current one, as the shell sets it; a test of
+    // the default puts its own PGPPATH in `options.env`.
+    ::setenv("PGPPATH", cwd.c_str(), 1);
     ::unsetenv("PGPPASS");
     ::unsetenv("PGPPASSFD");
     if (passFd >= 0) {

@@ -32,7 +32,8 @@ struct PgpOptions {
     std::vector<std::string> env;          // more NAME=value settings
 };
 
-// pgp ARGS in `cwd` on a pseudo-terminal of its own, driven step by step.
+// pgp ARGS in `cwd` on a pseudo-terminal of its own, driven step by step;
+// PGPPATH is `cwd` unless `options.env` sets it.
 class LivePgp {
   public:
     LivePgp(const std::string& cwd, const std::vector<std::string>& args,
