@@ -93,6 +93,8 @@ std::string ShortId(const std::string& fingerprint) {
 void ReportImport(Context& c, const ImportResult& r) {
     auto keys = c.session.listPublic(false);
     for (const auto& k : r.keys) {
+        if (k.secret())
+            continue;  // a secret key's own report comes from its import into secring.pgp
         std::string what = k.added() ? "added" : (k.updated() ? "updated" : "already there");
         std::string uid;
         for (const auto& e : keys) {
@@ -118,18 +120,28 @@ void ReportImport(Context& c, const ImportResult& r) {
     }
 }
 
-// Why an import that changed nothing changed nothing.
-void ExplainNothingAdded(Context& c, const std::string& binary, const ImportResult& r) {
+// An import that changed nothing: why, and whether that is as it should be
+// (everything in the file is in the keyring already).
+bool ExplainNothingAdded(Context& c, const std::string& binary, const ImportResult& r) {
     auto tags = openpgp::LeadingPacketTags(binary, 2);
-    if (!tags.empty() && tags.front() == 2 && r.considered == 0) {
+    bool signatureAlone = !tags.empty() && tags.front() == 2;
+    if (signatureAlone && r.considered == 0) {
         c.terminal.say(
             "The file holds a signature alone (a revocation certificate?) for a key that is not"
             " in your keyring; nothing was added.");
-    } else if (r.considered > 0 && r.unchanged == r.considered) {
-        c.terminal.say("Every key in the file is in your keyring already; nothing was added.");
-    } else {
-        c.terminal.say("No key could be added from this file.");
+        return false;
     }
+    if (signatureAlone) {
+        c.terminal.say(
+            "The revocation certificate in the file is applied already; nothing was added.");
+        return true;
+    }
+    if (r.considered > 0 && r.unchanged == r.considered) {
+        c.terminal.say("Every key in the file is in your keyring already; nothing was added.");
+        return true;
+    }
+    c.terminal.say("No key could be added from this file.");
+    return false;
 }
 
 int CountVersion3(const std::string& data) {
@@ -157,11 +169,11 @@ namespace {
 // Takes the secret keys of `binary` into secring.pgp, each after GnuPG has
 // taken it into the working home (so that one it cannot use is never called
 // added); they are our own keys, trusted ultimately as a key made here is.
-// The number taken, or -1 when none could be.
-int AddSecretKeys(Context& c, const std::string& binary) {
+// The number taken, or -1 when none could be; `ownTrust` gets their lines of
+// owner trust, to be set once their public keys are in the keyring.
+int AddSecretKeys(Context& c, const std::string& binary, std::string& ownTrust) {
     auto blocks = openpgp::SplitKeyBlocks(binary);
     int taken = 0;
-    std::string trust;
     for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
         if (!b.secret || b.version < 4)
             continue;
@@ -190,16 +202,10 @@ int AddSecretKeys(Context& c, const std::string& binary) {
         c.terminal.say("Secret key " + fpr +
                        (c.session.hasSecret(fpr) ? ": updated." : ": added."));
         c.session.putSecretBlock(fpr, block);
-        trust += fpr + ":6:\n";
+        ownTrust += fpr + ":6:\n";
         ++taken;
     }
-    if (taken == 0)
-        return -1;
-    GpgJob own;
-    own.args = {"--import-ownertrust"};
-    own.input = &trust;
-    c.session.gpg(Rings::Public).run(own);
-    return taken;
+    return taken == 0 ? -1 : taken;
 }
 
 }  // namespace
@@ -217,8 +223,9 @@ int AddKeys(Context& c, const std::string& data, bool toSecret) {
     }
     std::string binary = openpgp::LooksArmoured(data) ? openpgp::Dearmour(data).value_or("") : data;
     int secretAdded = 0;
+    std::string ownTrust;
     if (toSecret) {
-        secretAdded = AddSecretKeys(c, binary);
+        secretAdded = AddSecretKeys(c, binary, ownTrust);
         if (secretAdded < 0) {
             c.terminal.say("The file holds no secret key for " + c.session.secringPath() +
                            " that could be added.");
@@ -232,11 +239,15 @@ int AddKeys(Context& c, const std::string& data, bool toSecret) {
     job.handlers = {&import};
     c.session.gpg(Rings::Public).run(job);
     const ImportResult& r = import.result();
-    ReportImport(c, r);
-    if (!r.changedAnything() && secretAdded == 0) {
-        ExplainNothingAdded(c, binary, r);
-        return r.considered > 0 && r.unchanged == r.considered ? kSuccess : kFailure;
+    if (!ownTrust.empty()) {
+        GpgJob own;
+        own.args = {"--import-ownertrust"};
+        own.input = &ownTrust;
+        c.session.gpg(Rings::Public).run(own);
     }
+    ReportImport(c, r);
+    if (!r.changedAnything() && secretAdded == 0)
+        return ExplainNothingAdded(c, binary, r) ? kSuccess : kFailure;
     return Commit(c) ? kSuccess : kFailure;
 }
 

@@ -216,8 +216,14 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
     secring_ = keyDir + "/secring.pgp";
     trustdb_ = keyDir + "/" + kTrustDbName;
     lockFd_ = ::open(keyDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd_ < 0 && errno == ENOENT) {
+        error = "There is no key directory " + Visible(keyDir) +
+                " yet: make a key with pgp -kg, or add one with pgp -ka.";
+        return false;
+    }
     if (lockFd_ < 0) {
-        error = "Cannot use the key directory " + keyDir + ": " + std::strerror(errno) + ".";
+        error =
+            "Cannot use the key directory " + Visible(keyDir) + ": " + std::strerror(errno) + ".";
         return false;
     }
     while (::flock(lockFd_, LOCK_EX) != 0) {
@@ -540,6 +546,11 @@ bool Session::commit(std::string& error) {
         error = "Interrupted; no file was changed.";
         return false;
     }
+    // Validity follows every change at once (gpg marks its cache stale only
+    // for some of them: removing a key leaves our own keys' validity unknown).
+    GpgJob recompute;
+    recompute.args = {"--batch", "--update-trustdb"};
+    gpg(Rings::Public).run(recompute);
     std::string ignored;
     auto pub = ReadWholeFile(HomePub(home_), ignored).value_or(pubOriginal_);
     auto trust = ReadWholeFile(HomeTrust(home_), ignored).value_or(trustOriginal_);
