@@ -166,6 +166,15 @@ void NoteVersion3(Context& c, int count, const std::string& where) {
 
 namespace {
 
+bool HoldsSecretKeys(const std::string& binary) {
+    auto blocks = openpgp::SplitKeyBlocks(binary);
+    for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
+        if (b.secret)
+            return true;
+    }
+    return false;
+}
+
 // Takes the secret keys of `binary` into secring.pgp, each after GnuPG has
 // taken it into the working home (so that one it cannot use is never called
 // added); they are our own keys, trusted ultimately as a key made here is.
@@ -178,6 +187,7 @@ int AddSecretKeys(Context& c, const std::string& binary, std::string& ownTrust) 
         if (!b.secret || b.version < 4)
             continue;
         std::string block = binary.substr(b.offset, b.length);
+        c.session.secretKeysTouched();
         ImportHandler import;
         GpgJob job;
         job.args = {"--batch", "--import"};
@@ -222,6 +232,8 @@ int AddKeys(Context& c, const std::string& data, bool toSecret) {
         return kFailure;
     }
     std::string binary = openpgp::LooksArmoured(data) ? openpgp::Dearmour(data).value_or("") : data;
+    if (HoldsSecretKeys(binary))
+        c.session.secretKeysTouched();  // gpg takes them into its home as it reads them
     int secretAdded = 0;
     std::string ownTrust;
     if (toSecret) {

@@ -14,12 +14,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "openpgp/packets.h"
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
 #include "pgp/text.h"
+#include "pgp/working_home.h"
 
 namespace pgp {
 
@@ -120,10 +122,43 @@ void RemoveHome(const std::string& home) {
 Session::~Session() {
     if (!home_.empty()) {
         stopAgent();
-        RemoveHome(home_);
+        if (kept_)
+            leaveKeptHome();
+        else
+            RemoveHome(home_);
     }
     if (lockFd_ >= 0)
         ::close(lockFd_);
+}
+
+// A kept home is marked in step with the key directory only when every
+// change GnuPG made in it reached the key directory too.
+void Session::leaveKeptHome() {
+    ::unlink((home_ + "/keyparams").c_str());
+    // gpg rewrites its files as it works, often with the same bytes.
+    auto inStep = [](const std::string& copy, const std::string& original, const FileStamp& was) {
+        if (StampOf(copy) == was)
+            return true;
+        std::string ignored;
+        return ReadWholeFile(copy, ignored) == ReadWholeFile(original, ignored);
+    };
+    if (Interrupted() || !inStep(HomePub(home_), pubring_, homePub_) ||
+        !inStep(HomeTrust(home_), trustdb_, homeTrust_)) {
+        return;
+    }
+    HomeState state;
+    state.keyDir = keyDir_;
+    state.pubring = StampOf(pubring_);
+    state.secring = StampOf(secring_);
+    state.trustdb = StampOf(trustdb_);
+    bool secretSame = !secretChanged_ && !secretTouched_ && state.secring == secAtOpen_;
+    state.secretImported = secretImported_ && secretSame;
+    state.halvesReady = halvesReady_ && secretSame && state.pubring == pubAtOpen_;
+    if (secret_ && !secretChanged_) {
+        for (const auto& b : *secret_)
+            state.fingerprints.push_back(b.fingerprint.empty() ? "-" : b.fingerprint);
+    }
+    PutState(home_, state);
 }
 
 // Asks the agent to end over its socket (the Assuan command KILLAGENT), and
@@ -235,6 +270,8 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
     pubExisted_ = PathExists(pubring_);
     secExisted_ = PathExists(secring_);
     trustExisted_ = PathExists(trustdb_);
+    pubAtOpen_ = StampOf(pubring_);
+    secAtOpen_ = StampOf(secring_);
     if (!readKeyring(pubring_, pubOriginal_, v3Public_, error) ||
         !readKeyring(secring_, secOriginal_, v3Secret_, error)) {
         return false;
@@ -247,6 +284,11 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
         }
         trustOriginal_ = std::move(*got);
     }
+    return prepareHome(error);
+}
+
+// A fresh home of this command's own, removed at its end.
+bool Session::makeTemporaryHome(std::string& error) {
     std::string pattern = HomePattern();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -256,14 +298,79 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
         return false;
     }
     home_ = name.data();
-    bool ok = WritePlain(home_ + "/gpg-agent.conf", kAgentConf) &&
-              WritePlain(HomePub(home_), pubOriginal_) && WritePlain(HomeSecPub(home_), "") &&
-              (!trustExisted_ || WritePlain(HomeTrust(home_), trustOriginal_));
+    return true;
+}
+
+// The home brought in step with the key directory: only the copies of files
+// that changed since the last command are written again, and the secret keys
+// are imported again only when secring.pgp changed.
+bool Session::prepareHome(std::string& error) {
+    std::string note;
+    std::optional<HomeState> prior;
+    if (auto kept = KeptHomeFor(keyDir_, note)) {
+        home_ = *kept;
+        kept_ = true;
+        prior = TakeState(home_);
+        if (prior && prior->keyDir != keyDir_)
+            prior.reset();
+        if (!prior)
+            EmptyDirectory(home_);
+    } else {
+        if (!note.empty())
+            terminal_.say(note);
+        if (!makeTemporaryHome(error))
+            return false;
+    }
+    bool pubSame = prior && prior->pubring == pubAtOpen_ && PathExists(HomePub(home_));
+    bool trustSame = prior && prior->trustdb == StampOf(trustdb_) &&
+                     PathExists(HomeTrust(home_)) == trustExisted_;
+    bool secSame = prior && prior->secring == secAtOpen_;
+    bool ok = (PathExists(home_ + "/gpg-agent.conf") ||
+               WritePlain(home_ + "/gpg-agent.conf", kAgentConf)) &&
+              (pubSame || WritePlain(HomePub(home_), pubOriginal_));
+    if (!trustSame) {
+        ::unlink(HomeTrust(home_).c_str());
+        ok = ok && (!trustExisted_ || WritePlain(HomeTrust(home_), trustOriginal_));
+    }
+    if (secOriginal_.empty()) {
+        // No secret keys: nothing to import, and no halves beside the keyring.
+        FileStamp halves = StampOf(HomeSecPub(home_));
+        secretImported_ = true;
+        halvesReady_ = halves.exists && halves.size == 0;
+        RemoveEntry(home_, "private-keys-v1.d");
+    } else if (secSame && prior->secretImported) {
+        secretImported_ = true;
+        halvesReady_ = prior->halvesReady && pubSame && PathExists(HomeSecPub(home_));
+        takeFingerprints(prior->fingerprints);
+    } else {
+        RemoveEntry(home_, "private-keys-v1.d");
+    }
+    if (!halvesReady_)
+        ok = ok && WritePlain(HomeSecPub(home_), "");
     if (!ok) {
         error = "Cannot prepare the working directory " + home_ + ".";
         return false;
     }
+    homePub_ = StampOf(HomePub(home_));
+    homeTrust_ = StampOf(HomeTrust(home_));
     return true;
+}
+
+// The fingerprints of secring.pgp's blocks as the last command left them,
+// when they still fit the blocks.
+void Session::takeFingerprints(const std::vector<std::string>& fingerprints) {
+    splitSecret();
+    if (fingerprints.size() != secret_->size()) {
+        secret_.reset();
+        return;
+    }
+    for (size_t i = 0; i < fingerprints.size(); ++i) {
+        if (((*secret_)[i].version >= 4) != (fingerprints[i] != "-")) {
+            secret_.reset();
+            return;
+        }
+        (*secret_)[i].fingerprint = fingerprints[i] == "-" ? "" : fingerprints[i];
+    }
 }
 
 Gpg Session::gpg(Rings rings) const {
@@ -414,14 +521,28 @@ bool Session::syncSecret(std::string& error) {
     if (synced_)
         return true;
     synced_ = true;
+    if (!secretImported_ && !importSecret(error))
+        return false;
+    if (halvesReady_)
+        return true;
+    if (!keepOnlyMissingHalves(error))
+        return false;
+    halvesReady_ = true;
+    return true;
+}
+
+// Takes secring.pgp's keys into the home, our own keys trusted ultimately.
+bool Session::importSecret(std::string& error) {
     // The import lists the keys as it takes them: their fingerprints, when
     // not read yet, come from there rather than from a run of their own.
     bool known = secret_.has_value();
     if (!known)
         splitSecret();
     std::string modern = Modern(*secret_);
-    if (modern.empty())
+    if (modern.empty()) {
+        secretImported_ = true;
         return true;
+    }
     GpgJob job;
     job.args = {"--batch", "--import-options", "import-show", "--import"};
     job.input = &modern;
@@ -434,7 +555,6 @@ bool Session::syncSecret(std::string& error) {
     }
     if (!known && !AssignFingerprints(*secret_, out.output))
         fingerprintEach();
-    // Our own keys are trusted fully, as PGP 2 trusted them.
     std::string trust;
     for (const auto& b : secretBlocks()) {
         if (!b.fingerprint.empty())
@@ -444,7 +564,8 @@ bool Session::syncSecret(std::string& error) {
     own.args = {"--import-ownertrust"};
     own.input = &trust;
     gpg(Rings::SecretOnly).run(own);
-    return keepOnlyMissingHalves(error);
+    secretImported_ = true;
+    return true;
 }
 
 // The public halves of our secret keys are needed beside the public keyring
@@ -486,9 +607,20 @@ bool Session::keepOnlyMissingHalves(std::string& error) {
 }
 
 std::vector<KeyEntry> Session::listPublic(bool certifications) {
+    // The kept home keeps the last listing of its keys, which holds while
+    // neither the keyring nor the trust database changed and nothing in it
+    // expired since.
+    int64_t now = static_cast<int64_t>(std::time(nullptr));
+    if (kept_ && !certifications) {
+        if (auto cached = CachedListing(home_, now))
+            return ParseColonListing(*cached);
+    }
     GpgJob job;
     job.args = {"--with-fingerprint", certifications ? "--list-sigs" : "--list-keys"};
-    return ParseColonListing(gpg(Rings::Public).run(job).output);
+    auto out = gpg(Rings::Public).run(job);
+    if (kept_ && !certifications && out.ok())
+        CacheListing(home_, out.output, now);
+    return ParseColonListing(out.output);
 }
 
 std::vector<KeyEntry> Session::listSecret() {
@@ -572,6 +704,7 @@ bool Session::commit(std::string& error) {
             return false;
         pubOriginal_ = std::move(kept);
         pubExisted_ = true;
+        homePub_ = StampOf(HomePub(home_));
     }
     if (secretChanged_) {
         if (!WriteFileAtomically(secring_, sec, Secrecy::Secret, error))
@@ -582,21 +715,29 @@ bool Session::commit(std::string& error) {
         if (!WriteFileAtomically(trustdb_, trust, Secrecy::Secret, error))
             return false;
         trustOriginal_ = std::move(trust);
+        trustExisted_ = true;
+        homeTrust_ = StampOf(HomeTrust(home_));
     }
     return true;
 }
 
 void Session::keepLearned() {
     std::string ignored;
-    auto pub = ReadWholeFile(HomePub(home_), ignored);
-    auto trust = ReadWholeFile(HomeTrust(home_), ignored);
+    // Copies that gpg did not touch since they last matched need no reading.
+    std::optional<std::string> pub, trust;
+    if (StampOf(HomePub(home_)) != homePub_)
+        pub = ReadWholeFile(HomePub(home_), ignored);
+    if (StampOf(HomeTrust(home_)) != homeTrust_)
+        trust = ReadWholeFile(HomeTrust(home_), ignored);
     if (Interrupted())
         return;
     if (pub && *pub != pubOriginal_ && !(pub->empty() && !pubExisted_) &&
         checkWritable(pubring_, ignored)) {
         std::string kept = KeepVersion3(pubOriginal_, *pub);
-        if (WriteFileAtomically(pubring_, kept, Secrecy::Plain, ignored))
+        if (WriteFileAtomically(pubring_, kept, Secrecy::Plain, ignored)) {
             pubOriginal_ = std::move(kept);
+            homePub_ = StampOf(HomePub(home_));
+        }
     }
     // A trust database is kept only where there is one: a listing in an empty
     // directory leaves nothing behind.
@@ -604,6 +745,7 @@ void Session::keepLearned() {
         checkWritable(trustdb_, ignored) &&
         WriteFileAtomically(trustdb_, *trust, Secrecy::Secret, ignored)) {
         trustOriginal_ = std::move(*trust);
+        homeTrust_ = StampOf(HomeTrust(home_));
     }
 }
 
