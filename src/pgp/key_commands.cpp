@@ -515,10 +515,12 @@ int KeyEdit(Context& c) {
     std::string error;
     if (!c.session.hasSecret(key->fingerprint))
         return EditTrust(c, *key);
-    if (!c.session.checkWritable(c.session.secringPath(), error) || !Sync(c)) {
+    if (!c.session.checkWritable(c.session.secringPath(), error)) {
         c.terminal.say(error);
         return kFailure;
     }
+    if (!Sync(c))
+        return kFailure;  // Sync said why
     std::string passphrase;
     bool changed = false;
     if (c.terminal.confirm("Do you want to add a new user id")) {
