@@ -99,6 +99,32 @@ std::optional<std::vector<KeyBlock>> SplitKeyBlocks(std::string_view data) {
     return blocks;
 }
 
+std::vector<std::string> Version3KeyIds(std::string_view keyring) {
+    constexpr size_t kModulusAt = 8;  // version, created (4), validity (2), algorithm
+    constexpr int kRsa = 1;
+    std::vector<std::string> ids;
+    auto blocks = SplitKeyBlocks(keyring);
+    for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{}) {
+        auto p = ReadPacket(keyring, b.offset);
+        if (!p || b.version >= 4 || p->bodyLength < kModulusAt + 2 ||
+            Byte(keyring, p->bodyOffset + 7) != kRsa)
+            continue;
+        size_t at = p->bodyOffset + kModulusAt;
+        size_t bits = (Byte(keyring, at) << 8) | Byte(keyring, at + 1);
+        size_t bytes = (bits + 7) / 8;
+        if (bytes < 8 || kModulusAt + 2 + bytes > p->bodyLength)
+            continue;
+        std::string id;
+        static const char kHex[] = "0123456789ABCDEF";
+        for (size_t i = at + 2 + bytes - 8; i < at + 2 + bytes; ++i) {
+            id += kHex[Byte(keyring, i) >> 4];
+            id += kHex[Byte(keyring, i) & 15];
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 int FirstPacketTag(std::string_view data) {
     // The tag alone: messages may use lengths that keyrings never do.
     if (data.empty() || !(Byte(data, 0) & 0x80))

@@ -24,6 +24,10 @@ struct KeyBlock {
 // sequence of key blocks (garbage, truncated, or not starting with a key).
 std::optional<std::vector<KeyBlock>> SplitKeyBlocks(std::string_view data);
 
+// The key ids (16 upper-case hex digits) of the version-3 RSA keys of a
+// keyring: the low 64 bits of each key's modulus, as PGP 2 named them.
+std::vector<std::string> Version3KeyIds(std::string_view keyring);
+
 // The tag of the first packet, or -1 when the data does not start with one.
 int FirstPacketTag(std::string_view data);
 

@@ -208,7 +208,8 @@ int CheckDetached(Context& c, const std::string& file) {
     job.handlers = {&verify};
     c.session.gpg(Rings::WithSecret).run(job);
     c.terminal.say("Signed file: " + data);
-    return ReportSignatures(c.terminal, verify.result()) ? kSuccess : kFailure;
+    return ReportSignatures(c.terminal, verify.result(), c.session.version3KeyIds()) ? kSuccess
+                                                                                     : kFailure;
 }
 
 bool DecryptionFailed(const DecryptResult& d, const GpgOutcome& out, bool onlyKeyMissing) {
@@ -382,7 +383,8 @@ int Decryption::run() {
     if (unwrap_)
         r.verify = CheckUnwrapped(c_, pending_->tempPath());
     bool signedMessage = !r.verify.signatures.empty();
-    bool good = !signedMessage || ReportSignatures(c_.terminal, r.verify);
+    bool good =
+        !signedMessage || ReportSignatures(c_.terminal, r.verify, c_.session.version3KeyIds());
     for (const auto& s : r.verify.signatures) {
         if (s.verdict == Verdict::Bad) {
             c_.terminal.say("No output was written.");

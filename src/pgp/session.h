@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "openpgp/packets.h"
 #include "pgp/gpg.h"
 #include "pgp/keylist.h"
 #include "pgp/terminal.h"
@@ -73,6 +74,10 @@ class Session {
     std::string fingerprintOf(const std::string& block);
 
     int version3Public() const { return v3Public_; }
+    // The key ids of the public keyring's version-3 keys.
+    std::vector<std::string> version3KeyIds() const {
+        return openpgp::Version3KeyIds(pubOriginal_);
+    }
     int version3Secret() const { return v3Secret_; }
 
     // A keyring file that will have to be written: refused early when it

@@ -1,5 +1,7 @@
 #include "pgp/signature_report.h"
 
+#include <algorithm>
+
 #include "pgp/keylist.h"
 
 namespace pgp {
@@ -32,9 +34,14 @@ void ReportGood(Terminal& t, const Signature& s) {
     }
 }
 
-std::string WhyNotChecked(const Signature& s) {
+std::string WhyNotChecked(const Signature& s, const std::vector<std::string>& version3Keys) {
     if (s.signatureExpired)
         return "the signature has expired";
+    if (s.errorCode == kNoPublicKey &&
+        std::find(version3Keys.begin(), version3Keys.end(), s.keyId) != version3Keys.end()) {
+        return "it was made with the version-3 (PGP 2) key " + s.keyId +
+               ", which GnuPG cannot check signatures with";
+    }
     switch (s.errorCode) {
         case kNoPublicKey:
             return "no public key for key ID " + s.keyId + " in your keyring";
@@ -70,7 +77,8 @@ std::string HashName(int algorithm) {
     }
 }
 
-bool ReportSignatures(Terminal& t, const VerifyResult& verify) {
+bool ReportSignatures(Terminal& t, const VerifyResult& verify,
+                      const std::vector<std::string>& version3Keys) {
     if (verify.signatures.empty()) {
         t.say("The file carries no signature that could be checked.");
         return false;
@@ -86,7 +94,7 @@ bool ReportSignatures(Terminal& t, const VerifyResult& verify) {
                 break;
             case Verdict::NotChecked:
                 t.say("The signature by key ID " + s.keyId +
-                      " was not checked: " + WhyNotChecked(s) + ".");
+                      " was not checked: " + WhyNotChecked(s, version3Keys) + ".");
                 break;
         }
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "pgp/gpg_results.h"
 #include "pgp/terminal.h"
 
@@ -12,6 +15,9 @@ namespace pgp {
 std::string HashName(int algorithm);
 
 // Reports every signature; true only when there is one and all are good.
-bool ReportSignatures(Terminal& terminal, const VerifyResult& verify);
+// `version3Keys` are the key ids of the keyring's PGP 2 keys, which GnuPG
+// cannot check signatures with.
+bool ReportSignatures(Terminal& terminal, const VerifyResult& verify,
+                      const std::vector<std::string>& version3Keys = {});
 
 }  // namespace pgp

@@ -192,5 +192,17 @@ TEST(MessageShapeTest, LeadingPacketsTellTheKindOfMessage) {
     EXPECT_EQ(DearmouredStart("no armour", 4096), "");
 }
 
+TEST(Version3KeyIdsTest, LowBitsOfEachVersion3RsaModulus) {
+    std::string modulus = Bytes({0xc1}) + std::string(55, 'x') + "\x01\x02\x03\x04\xa5\xb6\xc7\xd8";
+    std::string v3 = OldPacket(
+        kPublicKey,
+        Bytes({3, 0x2b, 0, 0, 0, 0, 0, 1, 0x02, 0x00}) + modulus + Bytes({0, 0x11, 1, 0, 1}), 2);
+    std::string v4 = OldPacket(kPublicKey, Bytes({4, 0, 0, 0, 0, 22}), 1);
+    std::string uid = OldPacket(kUserId, "u", 1);
+    EXPECT_EQ(Version3KeyIds(v4 + uid + v3 + uid), std::vector<std::string>{"01020304A5B6C7D8"});
+    EXPECT_TRUE(Version3KeyIds(v3.substr(0, 20)).empty());  // cut short
+    EXPECT_TRUE(Version3KeyIds("").empty());
+}
+
 }  // namespace
 }  // namespace openpgp

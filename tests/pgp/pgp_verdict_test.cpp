@@ -96,6 +96,21 @@ TEST_F(Verdict, PgpTwoOrderAndMarkerPacketsAreReadAsMessages) {
     }
 }
 
+// PGP 2's message signed by a version-3 key: named as such, not checked.
+TEST_F(Verdict, SignatureByAVersionThreeKeyIsNamed) {
+    WriteFile(Path("pubring.pgp"), ReadFile(Path("pubring.pgp")) + Version3Key());
+    std::string body("\x03\x05\x00\x2b\x00\x00\x00", 7);
+    body += std::string(8, '\x5a');                      // the key id
+    body += std::string("\x01\x02\x12\x34\x02\x00", 6);  // RSA, SHA-1, 512-bit value
+    body += '\xc1' + std::string(63, '\x11');
+    std::string signature = std::string("\x88", 1) + static_cast<char>(body.size()) + body;
+    WriteFile(Path("v3.pgp"), signature + LiteralPacket("signed text\n"));
+    Outcome read = RunPgp(dir_, {"v3.pgp", "-o", "v3.txt"});
+    EXPECT_NE(read.exitCode, 0) << read.output;
+    EXPECT_TRUE(Has(read.output, "version-3 (PGP 2) key 5A5A5A5A5A5A5A5A")) << read.output;
+    EXPECT_FALSE(Has(read.output, "no public key")) << read.output;
+}
+
 TEST_F(Verdict, DetachedSignatureIsCheckedAgainstTheFileNamed) {
     WriteFile(Path("data.bin"), "the signed data\n");
     ASSERT_EQ(
