@@ -21,6 +21,7 @@
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
 #include "pgp/text.h"
+#include "pgp/version3_blocks.h"
 #include "pgp/working_home.h"
 
 namespace pgp {
@@ -67,23 +68,6 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
 bool WritePlain(const std::string& path, std::string_view data) {
     std::string error;
     return WriteFileAtomically(path, data, Secrecy::Secret, error, false);
-}
-
-// The version-3 blocks of `before` that `after` no longer holds, appended:
-// GnuPG cannot read them, and a keyring never loses one.
-std::string KeepVersion3(const std::string& before, const std::string& after) {
-    auto old = openpgp::SplitKeyBlocks(before);
-    if (!old)
-        return after;
-    std::string out = after;
-    for (const auto& b : *old) {
-        if (b.version >= 4)
-            continue;
-        std::string block = before.substr(b.offset, b.length);
-        if (out.find(block) == std::string::npos)
-            out += block;
-    }
-    return out;
 }
 
 }  // namespace
