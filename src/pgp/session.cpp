@@ -1,8 +1,10 @@
 #include "pgp/session.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,25 +28,46 @@
 
 namespace pgp {
 
+bool AskAgentToEnd(const std::string& socketPath);
+
 namespace {
 
-constexpr const char* kHomeName = "/pgp-XXXXXX";
 // The agent's longest socket name inside the home, which must fit a socket
-// address (108 bytes on Linux).
+// address (108 bytes on Linux), and the longest name of a per-command home.
 constexpr size_t kLongestSocket = sizeof "/S.gpg-agent.browser";
+constexpr size_t kLongestHomeName = sizeof "/pgp-4194304-XXXXXX";
 constexpr size_t kSocketPathMax = 108;
 
-// The home's pattern: in TMPDIR when it is set, absolute and short enough
-// for the agent's sockets, else in /tmp.
-std::string HomePattern() {
+bool ShortEnoughForSockets(const std::string& dir) {
+    return dir.size() + kLongestHomeName + kLongestSocket <= kSocketPathMax;
+}
+
+bool PrivateDirectory(const char* path) {
+    struct stat st {};
+    return path != nullptr && path[0] == '/' && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Where per-command homes go: the runtime directory when there is a private
+// one, else TMPDIR when it is set, absolute and short enough for the agent's
+// sockets, else /tmp.
+std::string TemporaryHomesDir() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (PrivateDirectory(runtime) && ShortEnoughForSockets(runtime))
+        return runtime;
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    if (dir.size() + std::strlen(kHomeName) + kLongestSocket > kSocketPathMax)
-        dir = "/tmp";
-    return dir + kHomeName;
+    return ShortEnoughForSockets(dir) ? dir : "/tmp";
 }
+
+// A per-command home's name carries the process id, so that a later command
+// can tell the homes of commands that were killed.
+std::string HomePattern() {
+    return TemporaryHomesDir() + "/pgp-" + std::to_string(::getpid()) + "-XXXXXX";
+}
+
 constexpr const char* kAgentConf =
     "default-cache-ttl 0\nmax-cache-ttl 0\nallow-loopback-pinentry\n";
 constexpr const char* kTrustDbName = "trustdb.gpg";
@@ -98,6 +121,49 @@ void RemoveHome(const std::string& home) {
         if (!PathExists(home))
             return;
         ::usleep(10000);
+    }
+}
+
+// The process id in a per-command home's name ("pgp-PID-XXXXXX"), 0 for
+// any other name.
+pid_t HomeOwnerPid(const std::string& name) {
+    if (name.rfind("pgp-", 0) != 0)
+        return 0;
+    size_t dash = name.find('-', 4);
+    if (dash == std::string::npos || dash == 4 || name.size() != dash + 7)
+        return 0;
+    pid_t pid = 0;
+    for (size_t i = 4; i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9' || pid > 4194304)
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// Removes the homes that killed commands of ours left behind, stopping their
+// agents first: ours (owner), named for a process that no longer runs.
+void SweepDeadHomes() {
+    std::string dir = TemporaryHomesDir();
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> dead;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        pid_t pid = HomeOwnerPid(name);
+        struct stat st {};
+        std::string path = dir + "/" + name;
+        if (pid <= 0 || pid == ::getpid() || ::lstat(path.c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            dead.push_back(path);
+    }
+    ::closedir(d);
+    for (const auto& home : dead) {
+        AskAgentToEnd(home + "/S.gpg-agent");
+        RemoveHome(home);
     }
 }
 
@@ -289,6 +355,7 @@ bool Session::makeTemporaryHome(std::string& error) {
 // that changed since the last command are written again, and the secret keys
 // are imported again only when secring.pgp changed.
 bool Session::prepareHome(std::string& error) {
+    SweepDeadHomes();
     std::string note;
     std::optional<HomeState> prior;
     if (auto kept = KeptHomeFor(keyDir_, note)) {
@@ -297,8 +364,12 @@ bool Session::prepareHome(std::string& error) {
         prior = TakeState(home_);
         if (prior && prior->keyDir != keyDir_)
             prior.reset();
-        if (!prior)
+        if (!prior) {
+            // Left by a killed command, perhaps with its agent still running.
+            if (PathExists(home_ + "/S.gpg-agent"))
+                AskAgentToEnd(home_ + "/S.gpg-agent");
             EmptyDirectory(home_);
+        }
     } else {
         if (!note.empty())
             terminal_.say(note);

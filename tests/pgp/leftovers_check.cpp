@@ -33,27 +33,6 @@ std::vector<std::string> Entries(const std::string& dir) {
     return found;
 }
 
-// The command lines of running (not defunct) gpg-agents whose home is under `dir`.
-std::vector<std::string> AgentsUnder(const std::string& dir) {
-    std::vector<std::string> found;
-    for (const auto& pid : Entries("/proc")) {
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string line;
-        std::getline(std::ifstream("/proc/" + pid + "/stat"), line);
-        size_t close = line.rfind(')');
-        if (line.find("(gpg-agent)") == std::string::npos || close == std::string::npos ||
-            line.substr(close + 2, 1) == "Z") {
-            continue;
-        }
-        std::string cmdline;
-        std::getline(std::ifstream("/proc/" + pid + "/cmdline"), cmdline, '\x01');
-        if (cmdline.find(dir + "/") != std::string::npos)
-            found.push_back(pid + ": " + cmdline);
-    }
-    return found;
-}
-
 // The homes kept between commands (tambrilo-pgp*) may stay, without an agent
 // and without a per-command home beside them; everything else is a leftover.
 class Leftovers : public ::testing::Environment {

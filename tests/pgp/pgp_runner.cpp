@@ -381,6 +381,30 @@ void StopAgent(const std::string& gpgHome) {
     Wait(pid);
 }
 
+std::vector<std::string> AgentsUnder(const std::string& dir) {
+    std::vector<std::string> found;
+    DIR* d = ::opendir("/proc");
+    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
+        std::string pid = e->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string line;
+        std::getline(std::ifstream("/proc/" + pid + "/stat"), line);
+        size_t close = line.rfind(')');
+        if (line.find("(gpg-agent)") == std::string::npos || close == std::string::npos ||
+            line.substr(close + 2, 1) == "Z") {
+            continue;
+        }
+        std::string cmdline;
+        std::getline(std::ifstream("/proc/" + pid + "/cmdline"), cmdline, '\x01');
+        if (cmdline.find(dir + "/") != std::string::npos)
+            found.push_back(pid + ": " + cmdline);
+    }
+    if (d != nullptr)
+        ::closedir(d);
+    return found;
+}
+
 uid_t UnprivilegedUser() {
     return ::geteuid() == 0 ? kNobody : 0;
 }

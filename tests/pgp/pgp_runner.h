@@ -84,6 +84,8 @@ Outcome RunGpg(const std::string& gpgHome, const std::vector<std::string>& args,
 // gpg reading the key directory's keyrings and trust database.
 std::vector<std::string> KeyDirArgs(const std::string& keyDir);
 void StopAgent(const std::string& gpgHome);
+// The command lines of running (not defunct) gpg-agents whose home is under `dir`.
+std::vector<std::string> AgentsUnder(const std::string& dir);
 
 // The user that root's tests run pgp as, so that file modes count (0 when
 // the tests do not run as root).

@@ -111,6 +111,29 @@ TEST_F(Verdict, SignatureByAVersionThreeKeyIsNamed) {
     EXPECT_FALSE(Has(read.output, "no public key")) << read.output;
 }
 
+// A BAD signature leaves no output on any path: decryption, and -d keeping
+// the signed message.
+TEST_F(Verdict, BadSignatureWritesNothing) {
+    ASSERT_EQ(Sign({"-u", "alice@example.org", "--compress-algo", "none", "-s", "-o",
+                    Path("signed.pgp"), Path("m.txt")})
+                  .exitCode,
+              0);
+    std::string message = ReadFile(Path("signed.pgp"));
+    size_t text = message.find("signed text");
+    ASSERT_NE(text, std::string::npos);
+    message[text] = 'S';
+    WriteFile(Path("bad.pgp"), message);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"bad.pgp", "-o", "out.txt"},
+          std::vector<std::string>{"-d", "bad.pgp", "-o", "out.txt"}}) {
+        std::string before = Snapshot(dir_);
+        Outcome read = RunPgp(dir_, args);
+        EXPECT_NE(read.exitCode, 0) << args[0] << read.output;
+        EXPECT_TRUE(Has(read.output, "BAD signature")) << args[0] << read.output;
+        EXPECT_EQ(Snapshot(dir_), before) << args[0];
+    }
+}
+
 TEST_F(Verdict, DetachedSignatureIsCheckedAgainstTheFileNamed) {
     WriteFile(Path("data.bin"), "the signed data\n");
     ASSERT_EQ(
