@@ -179,8 +179,10 @@ bool HoldsSecretKeys(const std::string& binary) {
 // taken it into the working home (so that one it cannot use is never called
 // added); they are our own keys, trusted ultimately as a key made here is.
 // The number taken, or -1 when none could be; `ownTrust` gets their lines of
-// owner trust, to be set once their public keys are in the keyring.
-int AddSecretKeys(Context& c, const std::string& binary, std::string& ownTrust) {
+// owner trust, to be set once their public keys are in the keyring, and
+// `added` what is to be said once secring.pgp is written.
+int AddSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
+                  std::vector<std::string>& added) {
     auto blocks = openpgp::SplitKeyBlocks(binary);
     int taken = 0;
     for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
@@ -209,8 +211,8 @@ int AddSecretKeys(Context& c, const std::string& binary, std::string& ownTrust) 
                     : "A secret key in the file cannot be used by GnuPG; it was not added.");
             continue;
         }
-        c.terminal.say("Secret key " + fpr +
-                       (c.session.hasSecret(fpr) ? ": updated." : ": added."));
+        added.push_back("Secret key " + fpr +
+                        (c.session.hasSecret(fpr) ? ": updated." : ": added."));
         c.session.putSecretBlock(fpr, block);
         ownTrust += fpr + ":6:\n";
         ++taken;
@@ -236,8 +238,9 @@ int AddKeys(Context& c, const std::string& data, bool toSecret) {
         c.session.secretKeysTouched();  // gpg takes them into its home as it reads them
     int secretAdded = 0;
     std::string ownTrust;
+    std::vector<std::string> secretSaid;
     if (toSecret) {
-        secretAdded = AddSecretKeys(c, binary, ownTrust);
+        secretAdded = AddSecretKeys(c, binary, ownTrust, secretSaid);
         if (secretAdded < 0) {
             c.terminal.say("The file holds no secret key for " + c.session.secringPath() +
                            " that could be added.");
@@ -257,10 +260,19 @@ int AddKeys(Context& c, const std::string& data, bool toSecret) {
         own.input = &ownTrust;
         c.session.gpg(Rings::Public).run(own);
     }
-    ReportImport(c, r);
-    if (!r.changedAnything() && secretAdded == 0)
+    if (!r.changedAnything() && secretAdded == 0) {
+        ReportImport(c, r);
         return ExplainNothingAdded(c, binary, r) ? kSuccess : kFailure;
-    return Commit(c) ? kSuccess : kFailure;
+    }
+    // What was added is said once it is in the key directory, never before.
+    if (!Commit(c)) {
+        c.terminal.say("No key was added.");
+        return kFailure;
+    }
+    for (const auto& line : secretSaid)
+        c.terminal.say(line);
+    ReportImport(c, r);
+    return kSuccess;
 }
 
 int KeyAdd(Context& c) {
@@ -279,6 +291,11 @@ int KeyAdd(Context& c) {
 
 int KeyView(Context& c) {
     bool secret = NamesSecring(c);
+    if (c.args.keyring && !PathExists(secret ? c.session.secringPath() : c.session.pubringPath())) {
+        c.terminal.say("There is no keyring " +
+                       Visible(secret ? c.session.secringPath() : c.session.pubringPath()) + ".");
+        return kFailure;
+    }
     auto keys = secret ? c.session.listSecret() : c.session.listPublic(c.args.certifications);
     std::string pattern = UserIdWords(c);
     std::string ring = secret ? c.session.secringPath() : c.session.pubringPath();
@@ -315,7 +332,10 @@ int KeyView(Context& c) {
         }
     }
     std::printf("%d matching key%s found.\n", shown, shown == 1 ? "" : "s");
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        c.terminal.say("Cannot write the listing to standard output.");
+        return kFailure;
+    }
     NoteVersion3(c, secret ? c.session.version3Secret() : c.session.version3Public(), ring);
     return shown > 0 || pattern.empty() ? kSuccess : kFailure;
 }

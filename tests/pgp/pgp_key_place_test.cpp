@@ -67,5 +67,20 @@ TEST_F(KeyPlace, ListingAnEmptyDirectoryLeavesNothingBehind) {
     RemoveTree(empty);
 }
 
+// A listing that cannot be delivered, or of a keyring that is not there, fails.
+TEST_F(KeyPlace, ListingThatCannotBeShownFails) {
+    PgpOptions full;
+    full.standardOutput = "/dev/full";
+    Outcome toFull = RunPgp(dir_, {"-kv"}, "", full);
+    EXPECT_NE(toFull.exitCode, 0) << toFull.output;
+    EXPECT_TRUE(Has(toFull.output, "Cannot write the listing")) << toFull.output;
+
+    Outcome missing = RunPgp(dir_, {"-kv", "other.pgp"});
+    EXPECT_NE(missing.exitCode, 0) << missing.output;
+    EXPECT_TRUE(Has(missing.output, "There is no keyring " + dir_ + "/other.pgp"))
+        << missing.output;
+    EXPECT_FALSE(Exists(Path("other.pgp")));
+}
+
 }  // namespace
 }  // namespace pgptest

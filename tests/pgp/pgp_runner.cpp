@@ -120,6 +120,11 @@ std::string PgpProgramFor(uid_t uid) {
         ::dup2(passFd, 3);
         ::setenv("PGPPASSFD", "3", 1);
     }
+    if (!options.standardOutput.empty()) {
+        int out = ::open(options.standardOutput.c_str(), O_WRONLY);
+        if (out < 0 || ::dup2(out, 1) < 0)
+            ::_exit(124);
+    }
     ::closefrom(4);
     for (const auto& e : options.env)
         ::putenv(const_cast<char*>(e.c_str()));

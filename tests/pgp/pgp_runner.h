@@ -30,6 +30,7 @@ struct PgpOptions {
     std::vector<std::string> passphrases;  // lines on PGPPASSFD (none when empty)
     uid_t uid = 0;                         // run as this user when not 0 (root's tests)
     std::vector<std::string> env;          // more NAME=value settings
+    std::string standardOutput;            // a file for standard output (the terminal when empty)
 };
 
 // pgp ARGS in `cwd` on a pseudo-terminal of its own, driven step by step;
