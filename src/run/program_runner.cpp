@@ -1,6 +1,8 @@
 #include "run/program_runner.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,8 +117,30 @@ void PgpRun::enterKeyringDirectory() {
     ReportRunError();
 }
 
+// PGPPATH names the keyring directory while PGP runs (our pgp and PGP 2
+// find their keys by it), and is put back as it was afterwards.
+class KeyringPathForChild {
+  public:
+    explicit KeyringPathForChild(const std::string& dir)
+        : saved_(os::environmentVariable("PGPPATH")) {
+        ::setenv("PGPPATH", dir.c_str(), 1);
+    }
+    ~KeyringPathForChild() {
+        if (saved_)
+            ::setenv("PGPPATH", saved_->c_str(), 1);
+        else
+            ::unsetenv("PGPPATH");
+    }
+    KeyringPathForChild(const KeyringPathForChild&) = delete;
+    KeyringPathForChild& operator=(const KeyringPathForChild&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+
 void PgpRun::startPgp() {
     FlushKeyboard();
+    const KeyringPathForChild keyringPath(GetKeyringDir());
     const std::string program = GetPgpDir() + "/" + GetPgpExeName();
     const std::vector<std::string> words = SplitArguments(arguments_);
     if (PlainLoadAndRun()) {
