@@ -140,9 +140,9 @@ class KeyringPathForChild {
 
 void PgpRun::startPgp() {
     FlushKeyboard();
-    const KeyringPathForChild keyringPath(GetKeyringDir());
     const std::string program = GetPgpDir() + "/" + GetPgpExeName();
     const std::vector<std::string> words = SplitArguments(arguments_);
+    const KeyringPathForChild keyringPath(GetKeyringDir());  // once PGP's own place is known
     if (PlainLoadAndRun()) {
         os::LoadAndRun(program, words);
     } else {
