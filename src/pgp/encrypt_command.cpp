@@ -156,6 +156,9 @@ int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string
     std::optional<PendingFile> pending;
     if (!filter) {
         pending.emplace(output, Secrecy::Plain);
+        // Output that can be made again skips the flush to disk; once the
+        // original is to be wiped, it cannot.
+        pending->setDurable(c.args.wipe);
         if (!pending->ok()) {
             c.terminal.say("Cannot write " + pending->error());
             return kFailure;
