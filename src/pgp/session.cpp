@@ -317,12 +317,8 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
             "Cannot use the key directory " + Visible(keyDir) + ": " + std::strerror(errno) + ".";
         return false;
     }
-    while (::flock(lockFd_, LOCK_EX) != 0) {
-        if (errno != EINTR || Interrupted()) {
-            error = "Cannot lock the key directory " + keyDir + ".";
-            return false;
-        }
-    }
+    if (!lockKeyDir(error))
+        return false;
     pubExisted_ = PathExists(pubring_);
     secExisted_ = PathExists(secring_);
     trustExisted_ = PathExists(trustdb_);
@@ -341,6 +337,26 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
         trustOriginal_ = std::move(*got);
     }
     return prepareHome(error);
+}
+
+// The key directory's lock; another command holding it for more than a
+// moment is named, so that a wait is never silent.
+bool Session::lockKeyDir(std::string& error) {
+    constexpr int kQuietWaits = 20;  // of 50 ms: a second
+    for (int i = 0; ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0; ++i) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            error = "Cannot lock the key directory " + Visible(keyDir_) + ".";
+            return false;
+        }
+        if (Interrupted()) {
+            error = "Interrupted; no file was changed.";
+            return false;
+        }
+        if (i == kQuietWaits)
+            terminal_.say("Waiting for another pgp command in " + Visible(keyDir_) + "...");
+        ::usleep(50000);
+    }
+    return true;
 }
 
 // A fresh home of this command's own, removed at its end.

@@ -97,6 +97,7 @@ class Session {
     void secretKeysTouched() { secretTouched_ = true; }
 
   private:
+    bool lockKeyDir(std::string& error);
     bool prepareHome(std::string& error);
     bool makeTemporaryHome(std::string& error);
     void takeFingerprints(const std::vector<std::string>& fingerprints);

@@ -4,8 +4,11 @@
 // holding no more than the key directory does.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -90,6 +93,20 @@ TEST_F(KeptHome, OpenOrUnmarkedHomeIsRebuilt) {
         EXPECT_EQ(Mode(home), 0700) << c.what;
         EXPECT_FALSE(Exists(home + "/planted")) << c.what;
     }
+}
+
+// A command that waits for the key directory's lock says so, and goes on
+// once the lock is free.
+TEST_F(KeptHome, WaitForTheLockIsNamed) {
+    int held = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    LivePgp pgp(dir_, {"-kv"});
+    EXPECT_TRUE(pgp.waitFor("Waiting for another pgp command in " + dir_)) << pgp.shown();
+    ::close(held);
+    Outcome out = pgp.finish();
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+    EXPECT_TRUE(Has(out.output, "Alice Smith")) << out.output;
 }
 
 }  // namespace
