@@ -1,6 +1,7 @@
 #include "pgp/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,6 +49,14 @@ int Terminal::tty() {
 std::optional<std::string> Terminal::readLine(int fd) {
     std::string line;
     while (true) {
+        // A signal that came just before the read would not end it: the wait
+        // looks at the interrupt flag every 200 ms.
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, 200);
+        if (Interrupted())
+            return std::nullopt;
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
         char c = 0;
         ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR && !Interrupted())
