@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "pgp/key_dir_fixture.h"
 
@@ -93,6 +94,31 @@ TEST_F(KeptHome, OpenOrUnmarkedHomeIsRebuilt) {
         EXPECT_EQ(Mode(home), 0700) << c.what;
         EXPECT_FALSE(Exists(home + "/planted")) << c.what;
     }
+}
+
+// Commands at once on one key directory, through its one kept home, lose no
+// update.
+TEST_F(KeptHome, CommandsAtOnceLoseNoUpdate) {
+    const std::vector<std::string> names = {"Carol", "Dave", "Erin", "Frank"};
+    for (const auto& n : names) {
+        ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key",
+                                    n + " <" + n + "@example.org>", "default", "default", "0"})
+                      .exitCode,
+                  0);
+        WriteFile(Path(n + ".asc"), RunGpg(gpgHome_, {"--armor", "--export", n}).output);
+    }
+    std::vector<std::unique_ptr<LivePgp>> running;
+    for (const auto& n : names)
+        running.push_back(
+            std::make_unique<LivePgp>(dir_, std::vector<std::string>{"-ka", n + ".asc"}));
+    for (auto& p : running) {
+        Outcome out = p->finish();
+        EXPECT_EQ(out.exitCode, 0) << out.output;
+    }
+    std::string listing = Gpg({"--list-keys"}).output;
+    for (const auto& n : names)
+        EXPECT_TRUE(Has(listing, n + " <")) << n << listing;
+    EXPECT_TRUE(Has(listing, "Alice Smith"));
 }
 
 // A command that waits for the key directory's lock says so, and goes on
