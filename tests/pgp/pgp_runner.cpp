@@ -30,6 +30,14 @@ int Remove(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
+// A program that ends before it read all its input must not end the test
+// program with it: writes to its pipes fail instead (children get the
+// default back).
+const bool kWritesFailQuietly = [] {
+    ::signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
+
 void WriteAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -109,6 +117,7 @@ std::string PgpProgramFor(uid_t uid) {
 [[noreturn]] void ExecPgp(const std::string& program, const std::string& cwd,
                           const std::vector<std::string>& args, const PgpOptions& options,
                           int passFd) {
+    ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(cwd.c_str()) != 0)
         ::_exit(126);
     // The key directory is the current one, as the shell sets it; a test of
@@ -346,6 +355,7 @@ Outcome RunGpg(const std::string& gpgHome, const std::vector<std::string>& args,
                 ::close(fd);
         }
         ::setenv("GNUPGHOME", gpgHome.c_str(), 1);
+        ::signal(SIGPIPE, SIG_DFL);
         auto a = Argv(argv);
         ::execvp("gpg", a.data());
         ::_exit(127);
