@@ -1,6 +1,8 @@
 // Our pgp against bare gpg doing the same work: encrypt and decrypt a 1 MB
 // and a 100 MB file, and list a keyring of 1000 keys. Prints the median of
-// three runs of each and the ratio.
+// three runs of each and the ratio. Both run as they would from one command to
+// the next: gpg with its home and its agent left running, our pgp with the
+// GnuPG home it keeps for the key directory (and no agent between commands).
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -125,9 +127,13 @@ std::string KeyParams(int n) {
 int main() {
     char dir[] = "/tmp/pgpb-XXXXXX";
     char home[] = "/tmp/pgph-XXXXXX";
+    char runtime[] = "/tmp/pgpr-XXXXXX";
     g_dir = ::mkdtemp(dir);
     g_home = ::mkdtemp(home);
+    std::string kept = ::mkdtemp(runtime);
     ::setenv("HOME", g_home.c_str(), 1);
+    ::setenv("PGPPATH", g_dir.c_str(), 1);         // the key directory
+    ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);  // where pgp keeps its GnuPG home
     std::string pgp = std::string(TAMBRILO_BIN_DIR) + "/pgp";
     std::string params =
         "Key-Type: eddsa\nKey-Curve: ed25519\nSubkey-Type: ecdh\nSubkey-Curve: cv25519\n"
@@ -155,5 +161,6 @@ int main() {
     Run({"gpgconf", "--homedir", g_home, "--kill", "gpg-agent"});
     ::nftw(g_dir.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
     ::nftw(g_home.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
+    ::nftw(kept.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
     return 0;
 }

@@ -99,12 +99,133 @@ std::optional<std::vector<KeyBlock>> SplitKeyBlocks(std::string_view data) {
     return blocks;
 }
 
+std::vector<std::string> Version3KeyIds(std::string_view keyring) {
+    constexpr size_t kModulusAt = 8;  // version, created (4), validity (2), algorithm
+    constexpr int kRsa = 1;
+    std::vector<std::string> ids;
+    auto blocks = SplitKeyBlocks(keyring);
+    for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{}) {
+        auto p = ReadPacket(keyring, b.offset);
+        if (!p || b.version >= 4 || p->bodyLength < kModulusAt + 2 ||
+            Byte(keyring, p->bodyOffset + 7) != kRsa)
+            continue;
+        size_t at = p->bodyOffset + kModulusAt;
+        size_t bits = (Byte(keyring, at) << 8) | Byte(keyring, at + 1);
+        size_t bytes = (bits + 7) / 8;
+        if (bytes < 8 || kModulusAt + 2 + bytes > p->bodyLength)
+            continue;
+        std::string id;
+        static const char kHex[] = "0123456789ABCDEF";
+        for (size_t i = at + 2 + bytes - 8; i < at + 2 + bytes; ++i) {
+            id += kHex[Byte(keyring, i) >> 4];
+            id += kHex[Byte(keyring, i) & 15];
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 int FirstPacketTag(std::string_view data) {
     // The tag alone: messages may use lengths that keyrings never do.
     if (data.empty() || !(Byte(data, 0) & 0x80))
         return -1;
     unsigned first = Byte(data, 0);
     return static_cast<int>((first & 0x40) ? (first & 0x3f) : ((first >> 2) & 0x0f));
+}
+
+namespace {
+
+constexpr int kMarkerTag = 10;
+
+struct Header {
+    int tag = -1;
+    size_t next = 0;    // where the next packet starts
+    bool last = false;  // the length is not known, or the body runs past the end
+};
+
+// A packet header as messages use them, partial and indeterminate lengths too.
+std::optional<Header> ReadHeader(std::string_view d, size_t at) {
+    if (at >= d.size() || !(Byte(d, at) & 0x80))
+        return std::nullopt;
+    unsigned first = Byte(d, at);
+    Header h;
+    size_t pos = at + 1, length = 0;
+    auto need = [&](size_t n) { return pos + n <= d.size(); };
+    if (first & 0x40) {
+        h.tag = static_cast<int>(first & 0x3f);
+        if (!need(1))
+            return h.last = true, h;
+        unsigned o1 = Byte(d, pos++);
+        if (o1 < 192) {
+            length = o1;
+        } else if (o1 < 224) {
+            if (!need(1))
+                return h.last = true, h;
+            length = ((o1 - 192) << 8) + Byte(d, pos++) + 192;
+        } else if (o1 == 255) {
+            if (!need(4))
+                return h.last = true, h;
+            for (int i = 0; i < 4; ++i)
+                length = (length << 8) | Byte(d, pos++);
+        } else {
+            return h.last = true, h;  // partial length: the data streams on
+        }
+    } else {
+        h.tag = static_cast<int>((first >> 2) & 0x0f);
+        unsigned type = first & 3;
+        size_t bytes = type == 0 ? 1 : (type == 1 ? 2 : 4);
+        if (type == 3 || !need(bytes))
+            return h.last = true, h;
+        for (size_t i = 0; i < bytes; ++i)
+            length = (length << 8) | Byte(d, pos++);
+    }
+    if (length > d.size() - pos)
+        return h.last = true, h;
+    h.next = pos + length;
+    return h;
+}
+
+}  // namespace
+
+std::vector<int> LeadingPacketTags(std::string_view data, size_t most) {
+    std::vector<int> tags;
+    size_t at = 0;
+    while (tags.size() < most) {
+        auto h = ReadHeader(data, at);
+        if (!h)
+            break;
+        if (h->tag != kMarkerTag)
+            tags.push_back(h->tag);
+        if (h->last)
+            break;
+        at = h->next;
+    }
+    return tags;
+}
+
+MessageShape ShapeOf(const std::vector<int>& tags) {
+    constexpr int kPublicKeyEnc = 1, kSignature = 2, kSymKeyEnc = 3, kOnePass = 4, kCompressed = 8,
+                  kLiteral = 11;
+    if (tags.empty())
+        return MessageShape::Unknown;
+    int first = tags.front();
+    if (IsKeyTag(first))
+        return MessageShape::Keys;
+    if (first == kPublicKeyEnc || first == kSymKeyEnc)
+        return MessageShape::Encrypted;
+    if (first == kOnePass || first == kCompressed || first == kLiteral)
+        return MessageShape::Signed;
+    if (first != kSignature)
+        return MessageShape::Unknown;
+    // PGP 2 put the signature before the data it signs; signatures alone are
+    // detached from theirs.
+    for (int tag : tags) {
+        if (tag == kLiteral || tag == kCompressed)
+            return MessageShape::Signed;
+        if (tag != kSignature)
+            return MessageShape::Unknown;
+    }
+    return MessageShape::Detached;
 }
 
 bool LooksArmoured(std::string_view data) {
@@ -239,6 +360,20 @@ int FirstArmouredTag(std::string_view text) {
     size_t body = std::min(ArmourBody(text, headerEnd + 1), text.size());
     std::string_view start = text.substr(body, kEnough);
     return FirstPacketTag(Base64Decode(start.substr(0, start.find("-----"))));
+}
+
+std::string DearmouredStart(std::string_view text, size_t most) {
+    size_t at = text.find("-----BEGIN PGP ");
+    if (at == std::string_view::npos)
+        return "";
+    size_t headerEnd = text.find('\n', at);
+    if (headerEnd == std::string_view::npos)
+        return "";
+    size_t body = std::min(ArmourBody(text, headerEnd + 1), text.size());
+    std::string_view start = text.substr(body, most / 3 * 4 + 4);
+    start = start.substr(0, start.find("-----"));
+    size_t crc = start.find("\n=");
+    return Base64Decode(start.substr(0, crc));
 }
 
 }  // namespace openpgp

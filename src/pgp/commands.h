@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ struct Context {
 // Answers gpg's pass-phrase questions from the terminal (or PGPPASSFD),
 // naming the key it is for; `known` answers them without asking.
 GpgAnswer PassphraseAnswer(Terminal& terminal, std::optional<std::string> known = std::nullopt);
+
+// Runs `attempt` (one gpg run with fresh handlers) and, when gpg refused a
+// pass phrase typed on the terminal, runs it again, up to three tries in all.
+// A pass phrase from PGPPASSFD or a batch run gets one try, and so does a run
+// that cannot be repeated (its input read from a pipe).
+GpgOutcome RunWithPassphraseTries(Context& c, const std::function<GpgOutcome()>& attempt,
+                                  bool repeatable = true);
 
 // A key shown as PGP 2 showed it: type, size, key id, date, user id.
 void ShowKeyLine(Terminal& terminal, const KeyEntry& key);

@@ -5,38 +5,52 @@
 #include "os/write_all.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
+#include "pgp/interrupt.h"
 #include "pgp/text.h"
 
 namespace pgp {
 
 namespace {
 
-std::string PassphrasePrompt(const std::vector<std::string>& status) {
-    for (auto it = status.rbegin(); it != status.rend(); ++it) {
-        auto f = SplitFields(*it, ' ');
-        if (f[0] == "NEED_PASSPHRASE_SYM")
-            return "Enter the pass phrase for this message: ";
-        if (f[0] == "USERID_HINT" && f.size() >= 3) {
-            std::string uid = PercentUnescape(JoinWords(f, 2, f.size()));
-            return "You need a pass phrase to unlock the secret key for\n\"" + Visible(uid) +
-                   "\" (key ID " + f[1] + ").\nEnter pass phrase: ";
-        }
+constexpr int kPassphraseTries = 3;
+
+std::string PassphrasePrompt(const RunStatus& sofar) {
+    if (sofar.symmetric)
+        return "Enter the pass phrase for this message: ";
+    if (!sofar.hintKeyId.empty()) {
+        return "You need a pass phrase to unlock the secret key for\n\"" +
+               Visible(sofar.hintUserId) + "\" (key ID " + sofar.hintKeyId +
+               ").\nEnter pass phrase: ";
     }
     return "Enter pass phrase: ";
+}
+
+bool IsPassphraseQuestion(const StatusLine& q) {
+    return q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter";
 }
 
 }  // namespace
 
 GpgAnswer PassphraseAnswer(Terminal& terminal, std::optional<std::string> known) {
-    return
-        [&terminal, known](const std::string& kind, const std::string& keyword,
-                           const std::vector<std::string>& status) -> std::optional<std::string> {
-            if (kind != "GET_HIDDEN" || keyword != "passphrase.enter")
-                return std::nullopt;
-            if (known)
-                return known;
-            return terminal.askPassphrase(PassphrasePrompt(status), false);
-        };
+    return [&terminal, known](const StatusLine& question,
+                              const RunStatus& sofar) -> std::optional<std::string> {
+        if (!IsPassphraseQuestion(question))
+            return std::nullopt;
+        if (known)
+            return known;
+        return terminal.askPassphrase(PassphrasePrompt(sofar), false);
+    };
+}
+
+GpgOutcome RunWithPassphraseTries(Context& c, const std::function<GpgOutcome()>& attempt,
+                                  bool repeatable) {
+    bool mayRetry = repeatable && !c.terminal.hasPassphraseFd() && !c.terminal.batch();
+    for (int tries = 1;; ++tries) {
+        GpgOutcome out = attempt();
+        if (!out.status.badPassphrase || !mayRetry || tries == kPassphraseTries || Interrupted())
+            return out;
+        c.terminal.say("Bad pass phrase; try again.");
+    }
 }
 
 void ShowKeyLine(Terminal& terminal, const KeyEntry& key) {

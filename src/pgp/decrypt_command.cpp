@@ -1,68 +1,99 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "openpgp/packets.h"
+#include "os/unique_fd.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
-#include "openpgp/packets.h"
+#include "pgp/progress_line.h"
+#include "pgp/signature_report.h"
 #include "pgp/text.h"
+
+// Decryption and signature checks: classify the input, choose where the
+// output goes, run gpg, judge its results, deliver the output.
 
 namespace pgp {
 
 namespace {
 
-enum class Kind { Message, Detached, Keys, Unknown };
-
-constexpr int kLiteralTag = 11, kCompressedTag = 8, kOnePassTag = 4, kSignatureTag = 2;
-constexpr int kPublicKeyEncTag = 1, kSymKeyEncTag = 3;
+using openpgp::MessageShape;
 
 constexpr size_t kStartSize = 1 << 16;  // enough of a file to tell its kind
+constexpr size_t kLeadingPackets = 8;
 constexpr std::string_view kArmourLead = "-----BEGIN PGP ";
 
-// The kind of a PGP file from its start: armour by its header line and the
-// first packet inside it, binary data by its first packet.
-Kind KindOf(std::string_view start, bool& encrypted) {
-    int tag = openpgp::FirstPacketTag(start);
+// What a PGP file is, from its start: armour by its header line and the
+// packets inside it, binary data by its packets.
+MessageShape ShapeOfStart(std::string_view start) {
     size_t at = start.find(kArmourLead);
-    if (at != std::string_view::npos) {
-        std::string_view header = start.substr(at, start.find('\n', at) - at);
-        if (StartsWith(header, "-----BEGIN PGP SIGNED MESSAGE"))
-            return Kind::Message;
-        if (StartsWith(header, "-----BEGIN PGP PUBLIC KEY BLOCK") ||
-            StartsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
-            return Kind::Keys;
-        }
-        tag = openpgp::FirstArmouredTag(start.substr(at));
+    if (at == std::string_view::npos || openpgp::FirstPacketTag(start) >= 0)
+        return openpgp::ShapeOf(openpgp::LeadingPacketTags(start, kLeadingPackets));
+    std::string_view header = start.substr(at, start.find('\n', at) - at);
+    if (StartsWith(header, "-----BEGIN PGP SIGNED MESSAGE"))
+        return MessageShape::Signed;
+    if (StartsWith(header, "-----BEGIN PGP PUBLIC KEY BLOCK") ||
+        StartsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
+        return MessageShape::Keys;
     }
-    encrypted = tag == kPublicKeyEncTag || tag == kSymKeyEncTag;
-    if (tag == 5 || tag == 6)
-        return Kind::Keys;
-    if (tag == kSignatureTag)
-        return Kind::Detached;
-    if (encrypted || tag == kLiteralTag || tag == kCompressedTag || tag == kOnePassTag) {
-        return Kind::Message;
-    }
-    return Kind::Unknown;
+    std::string binary = openpgp::DearmouredStart(start.substr(at), kStartSize / 2);
+    return openpgp::ShapeOf(openpgp::LeadingPacketTags(binary, kLeadingPackets));
 }
 
-// The start of a file for KindOf: its first piece, or the piece from its
+// The start of a file for ShapeOfStart: its first piece, or the piece from its
 // first armour line on when text comes before the armour.
 std::optional<std::string> StartOf(const std::string& file, std::string& error) {
     auto start = ReadPart(file, 0, kStartSize, error);
-    if (!start || start->find(kArmourLead) != std::string::npos || openpgp::FirstPacketTag(*start) >= 0)
+    if (!start || start->find(kArmourLead) != std::string::npos ||
+        openpgp::FirstPacketTag(*start) >= 0)
         return start;
     if (auto at = FindInFile(file, kArmourLead))
         return ReadPart(file, *at, kStartSize, error);
     return start;
 }
 
-// The stored file name once gpg has named it (empty for none).
-std::optional<std::string> StoredName(const std::vector<std::string>& status) {
-    for (const auto& line : status) {
-        auto f = SplitFields(line, ' ');
-        if (f[0] == "PLAINTEXT")
-            return f.size() > 3 ? PercentUnescape(f[3]) : std::string();
+struct Input {
+    std::string file;   // empty in filter mode
+    std::string bytes;  // standard input in filter mode, else the file's start
+    MessageShape shape = MessageShape::Unknown;
+    bool encrypted() const { return shape == MessageShape::Encrypted; }
+};
+
+// The file named on the command line, or the same name with .pgp or .asc.
+std::optional<std::string> InputFile(Context& c) {
+    if (c.args.words.empty()) {
+        c.terminal.say("Which file? Give the file name.");
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::string file = c.args.words.front();
+    for (const char* ext : {"", ".pgp", ".asc"}) {
+        if (PathExists(file + ext) && !IsDirectory(file + ext))
+            return file + ext;
+    }
+    return file;
+}
+
+std::optional<Input> ReadInput(Context& c) {
+    Input in;
+    std::string error;
+    if (c.args.filter) {
+        auto got = ReadWholeFile("/dev/stdin", error);
+        if (!got)
+            return std::nullopt;
+        in.bytes = std::move(*got);
+    } else {
+        auto named = InputFile(c);
+        if (!named)
+            return std::nullopt;
+        in.file = *named;
+        auto start = StartOf(in.file, error);
+        if (!start) {
+            c.terminal.say("Cannot read the file " + error + ".");
+            return std::nullopt;
+        }
+        in.bytes = std::move(*start);
+    }
+    in.shape = ShapeOfStart(in.bytes);
+    return in;
 }
 
 // Where the decrypted text goes while gpg works: into a temporary file beside
@@ -71,10 +102,11 @@ std::optional<std::string> StoredName(const std::vector<std::string>& status) {
 class PlainSink {
   public:
     enum class Where { Undecided, File, Memory, Nowhere };
-    PlainSink(PendingFile* file, Where where) : file_(file), where_(where) {}
+    PlainSink(PendingFile* file, Where where, const DecryptHandler& decrypt)
+        : file_(file), where_(where), decrypt_(decrypt) {}
 
-    bool take(std::string_view data, const std::vector<std::string>& status) {
-        if (where_ == Where::Undecided && !decide(status, data.size()))
+    bool take(std::string_view data) {
+        if (where_ == Where::Undecided && !decide(data.size()))
             return false;
         if (where_ == Where::File)
             return file_->write(data);
@@ -86,12 +118,12 @@ class PlainSink {
 
   private:
     // gpg names the literal data before it writes any; until then it is held.
-    bool decide(const std::vector<std::string>& status, size_t more) {
+    bool decide(size_t more) {
         constexpr size_t kUnnamedLimit = 1 << 20;
-        auto stored = StoredName(status);
-        if (!stored && held_.size() + more < kUnnamedLimit)
+        const auto& literal = decrypt_.result().literal;
+        if (!literal && held_.size() + more < kUnnamedLimit)
             return true;
-        where_ = stored == "_CONSOLE" ? Where::Memory : Where::File;
+        where_ = literal && literal->eyesOnly() ? Where::Memory : Where::File;
         if (where_ == Where::File && !held_.empty()) {
             bool ok = file_->write(held_);
             std::string().swap(held_);
@@ -102,49 +134,9 @@ class PlainSink {
 
     PendingFile* file_;
     Where where_;
+    const DecryptHandler& decrypt_;
     std::string held_;
 };
-
-// The signature's verdict; true only for a good signature.
-bool ReportSignature(Context& c, const GpgOutcome& out) {
-    Terminal& t = c.terminal;
-    auto valid = out.find("VALIDSIG");
-    std::string when = valid && valid->size() > 3 ? ShowDate((*valid)[3]) : "";
-    if (auto good = out.find("GOODSIG")) {
-        std::string uid = PercentUnescape(JoinWords(*good, 2, good->size()));
-        t.say("Good signature from user \"" + uid + "\".");
-        t.say("Signature made " + when + " with key ID " + (*good)[1] + ".");
-        if (!out.has("TRUST_FULLY") && !out.has("TRUST_ULTIMATE")) {
-            t.say(out.has("TRUST_MARGINAL")
-                      ? "WARNING: this key is only marginally certified; it may not belong to"
-                        " the user named above."
-                      : "WARNING: this key is not certified by anyone you trust; it may not"
-                        " belong to the user named above.");
-        }
-        return true;
-    }
-    if (auto bad = out.find("BADSIG")) {
-        t.say("WARNING: BAD signature from user \"" +
-              PercentUnescape(JoinWords(*bad, 2, bad->size())) + "\", key ID " + (*bad)[1] +
-              ". The file has been changed since it was signed.");
-        return false;
-    }
-    for (const char* word : {"EXPKEYSIG", "REVKEYSIG", "EXPSIG"}) {
-        if (auto s = out.find(word)) {
-            t.say(std::string("The signature by key ID ") + (*s)[1] +
-                  " cannot be trusted: the key or signature is " +
-                  (std::string(word) == "REVKEYSIG" ? "revoked." : "expired."));
-            return false;
-        }
-    }
-    if (auto err = out.find("ERRSIG")) {
-        t.say("Cannot check the signature: no public key for key ID " +
-              (err->size() > 1 ? (*err)[1] : std::string("?")) + " in your keyring.");
-        return false;
-    }
-    t.say("The file carries no signature that could be checked.");
-    return false;
-}
 
 // A stored name that may be used as it stands: its last part only, never a
 // directory, "..", a leading "-" or control characters.
@@ -162,7 +154,7 @@ void ShowPaged(Context& c, const std::string& text) {
 }
 
 bool WriteOutput(Context& c, const std::string& output, const std::string& input,
-                 const std::string& data) {
+                 const std::string& data, const char* what) {
     if (!OutputAllowed(c, output, input))
         return false;
     std::string error;
@@ -170,14 +162,16 @@ bool WriteOutput(Context& c, const std::string& output, const std::string& input
         c.terminal.say("Cannot write " + error);
         return false;
     }
-    c.terminal.say("Plaintext file: " + output);
+    c.terminal.say(std::string(what) + output);
     return true;
 }
 
+// pgp SIGFILE [DATAFILE]: the signed file is DATAFILE, else SIGFILE less its
+// extension, else asked for.
 int CheckDetached(Context& c, const std::string& file) {
-    std::string data = WithoutExtension(file);
+    std::string data = c.args.words.size() > 1 ? c.args.words[1] : WithoutExtension(file);
     if (data == file || !PathExists(data)) {
-        auto typed = c.terminal.askLine("The signed file " + data +
+        auto typed = c.terminal.askLine("The signed file " + Visible(data) +
                                         " is not there. Name of the signed file: ");
         if (!typed || typed->empty()) {
             c.terminal.say("No signed file; the signature was not checked.");
@@ -185,37 +179,45 @@ int CheckDetached(Context& c, const std::string& file) {
         }
         data = *typed;
     }
+    VerifyHandler verify;
     GpgJob job;
     job.args = {"--verify", "--", file, data};
-    auto out = c.session.gpg(Rings::WithSecret).run(job);
-    return ReportSignature(c, out) && out.exitCode == 0 ? kSuccess : kFailure;
+    job.handlers = {&verify};
+    c.session.gpg(Rings::WithSecret).run(job);
+    c.terminal.say("Signed file: " + data);
+    return ReportSignatures(c.terminal, verify.result(), c.session.version3KeyIds()) ? kSuccess
+                                                                                     : kFailure;
 }
 
-bool SignatureMissingKeyOnly(const GpgOutcome& out) {
-    return out.exitCode == 2 && out.has("ERRSIG") && out.has("NO_PUBKEY") && out.unexpected.empty();
+bool DecryptionFailed(const DecryptResult& d, const GpgOutcome& out, bool onlyKeyMissing) {
+    return !d.succeeded() || !(out.ok() || onlyKeyMissing);
 }
 
-}  // namespace
-
-namespace {
-
-// The file named on the command line, or the same name with .pgp or .asc.
-std::optional<std::string> InputFile(Context& c) {
-    if (c.args.words.empty()) {
-        c.terminal.say("Which file? Give the file name.");
-        return std::nullopt;
+// Signatures whose keys are missing make gpg exit 2, yet the text is sound.
+bool OnlyKeysMissing(const GpgOutcome& out, const VerifyResult& v) {
+    if (out.exitCode != 2 || !out.unexpected.empty() || v.signatures.empty())
+        return false;
+    for (const auto& s : v.signatures) {
+        if (s.verdict == Verdict::Bad)
+            return false;
     }
-    std::string file = c.args.words.front();
-    for (const char* ext : {"", ".pgp", ".asc"}) {
-        if (PathExists(file + ext) && !IsDirectory(file + ext))
-            return file + ext;
-    }
-    return file;
+    return true;
 }
 
-bool DecryptionFailed(const GpgOutcome& out) {
-    return !out.has("DECRYPTION_OKAY") || out.has("DECRYPTION_FAILED") || out.has("BADMDC") ||
-           !(out.ok() || SignatureMissingKeyOnly(out));
+void SayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& status) {
+    if (status.badPassphrase)
+        c.terminal.say("Cannot decrypt: bad pass phrase.");
+    else if (d.noSecretKey)
+        c.terminal.say("Cannot decrypt: the message is not for any of your keys.");
+    else if (d.encrypted && !d.integrityProtected && !d.okay)
+        c.terminal.say(
+            "Cannot decrypt: the message has no integrity check, and GnuPG refuses such"
+            " messages as unsafe.");
+    else
+        c.terminal.say(
+            "Cannot decrypt: the message is damaged, has been changed, or is not for any of"
+            " your keys.");
+    c.terminal.say("No output was written.");
 }
 
 // The output file's name: -o, else the stored name with -p (beside FILE),
@@ -226,7 +228,7 @@ std::string OutputName(Context& c, const std::string& file, const std::string& s
         if (auto name = SafeStoredName(stored)) {
             output = DirName(file) + "/" + *name;
         } else if (!stored.empty()) {
-            c.terminal.say("The stored file name \"" + stored +
+            c.terminal.say("The stored file name \"" + Visible(stored) +
                            "\" is not used; the output goes to " + output + ".");
         }
     }
@@ -234,172 +236,219 @@ std::string OutputName(Context& c, const std::string& file, const std::string& s
 }
 
 // The signed message that -d keeps, checked by gpg as it stands in `path`.
-bool CheckUnwrapped(Context& c, const std::string& path, bool& signedMessage) {
-    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
+VerifyResult CheckUnwrapped(Context& c, const std::string& path) {
+    VerifyHandler verify;
+    os::UniqueFd in = os::OpenFile(path.c_str(), O_RDONLY);
+    if (!in)
+        return {};
     GpgJob check;
     check.args = {"--verify"};
-    check.inputFd = in;
-    auto verdict = c.session.gpg(Rings::WithSecret).run(check);
-    ::close(in);
-    signedMessage = verdict.has("NEWSIG") || verdict.has("GOODSIG") || verdict.has("ERRSIG");
-    return !signedMessage || ReportSignature(c, verdict);
+    check.inputFd = in.get();
+    check.handlers = {&verify};
+    c.session.gpg(Rings::WithSecret).run(check);
+    return verify.result();
+}
+
+// One decryption run and everything it gives.
+struct Run {
+    GpgOutcome out;
+    DecryptResult decrypt;
+    VerifyResult verify;
+    std::string held;  // text kept in memory (-m, eyes only, filter mode)
+};
+
+class Decryption {
+  public:
+    Decryption(Context& c, Input& input) : c_(c), a_(c.args), in_(input) {}
+    int run();
+
+  private:
+    bool prepareOutput();
+    std::optional<Run> runGpg();
+    int deliver(Run& r, const std::string& stored, int result);
+    const char* deliveredAs() const {
+        return keepsSignature() ? "Signed file: " : "Plaintext file: ";
+    }
+    bool keepsSignature() const { return unwrap_ || keepInput_; }
+
+    Context& c_;
+    const Arguments& a_;
+    Input& in_;
+    bool unwrap_ = false, keepInput_ = false;
+    std::optional<PendingFile> pending_;
+    PlainSink::Where where_ = PlainSink::Where::Memory;
+};
+
+bool Decryption::prepareOutput() {
+    unwrap_ = a_.keepSignature && in_.encrypted() && !a_.showPager;
+    keepInput_ = a_.keepSignature && !in_.encrypted();  // the signed message is FILE itself
+    // Decrypted text goes to a temporary file beside the output (mode 0600
+    // until complete) and replaces the output only once gpg has vouched for it.
+    if (a_.filter || a_.showPager)
+        return true;
+    pending_.emplace(a_.output.value_or(WithoutExtension(in_.file)), Secrecy::Plain);
+    pending_->setDurable(false);
+    if (!pending_->ok()) {
+        c_.terminal.say("Cannot write " + pending_->error());
+        return false;
+    }
+    where_ = keepInput_ ? PlainSink::Where::Nowhere
+                        : (unwrap_ ? PlainSink::Where::File : PlainSink::Where::Undecided);
+    return true;
+}
+
+std::optional<Run> Decryption::runGpg() {
+    os::UniqueFd file;
+    if (!a_.filter) {
+        file = os::OpenFile(in_.file.c_str(), O_RDONLY);
+        if (!file) {
+            c_.terminal.say("Cannot read the file " + in_.file + ".");
+            return std::nullopt;
+        }
+    }
+    Run r;
+    auto attempt = [&] {
+        // Each try starts afresh: the input from its start, the output empty.
+        if (file)
+            ::lseek(file.get(), 0, SEEK_SET);
+        if (pending_ && ::ftruncate(pending_->fd(), 0) == 0)
+            ::lseek(pending_->fd(), 0, SEEK_SET);
+        DecryptHandler decrypt;
+        VerifyHandler verify;
+        ProgressLine progress;
+        PlainSink sink(pending_ ? &*pending_ : nullptr, where_, decrypt);
+        GpgJob job;
+        job.args = {"--decrypt"};
+        if (progress.wanted())
+            job.args.insert(job.args.begin(), "--enable-progress-filter");
+        if (unwrap_)
+            job.args.insert(job.args.begin(), "--unwrap");
+        if (a_.filter)
+            job.input = &in_.bytes;
+        else
+            job.inputFd = file.get();
+        job.sink = [&sink](std::string_view data) { return sink.take(data); };
+        job.answer = PassphraseAnswer(c_.terminal);
+        job.handlers = {&decrypt, &verify, &progress};
+        auto out = c_.session.gpg(Rings::WithSecret).run(job);
+        r.decrypt = decrypt.result();
+        r.verify = verify.result();
+        r.held = sink.held();
+        return out;
+    };
+    r.out = RunWithPassphraseTries(c_, attempt);
+    return r;
+}
+
+int Decryption::run() {
+    if (!prepareOutput())
+        return kFailure;
+    auto got = runGpg();
+    if (!got)
+        return kFailure;
+    Run& r = *got;
+    if (r.out.sinkFailed) {
+        c_.terminal.say("Cannot write " + pending_->error());
+        c_.terminal.say("No output was written.");
+        return kFailure;
+    }
+    bool onlyKeysMissing = OnlyKeysMissing(r.out, r.verify);
+    if (in_.encrypted() && DecryptionFailed(r.decrypt, r.out, onlyKeysMissing)) {
+        SayWhyNotDecrypted(c_, r.decrypt, r.out.status);
+        return kFailure;
+    }
+    if (unwrap_)
+        r.verify = CheckUnwrapped(c_, pending_->tempPath());
+    bool signedMessage = !r.verify.signatures.empty();
+    bool good =
+        !signedMessage || ReportSignatures(c_.terminal, r.verify, c_.session.version3KeyIds());
+    for (const auto& s : r.verify.signatures) {
+        if (s.verdict == Verdict::Bad) {
+            c_.terminal.say("No output was written.");
+            return kFailure;
+        }
+    }
+    if (!in_.encrypted() && !signedMessage)
+        c_.terminal.say("The file is neither encrypted nor signed.");
+    if (!in_.encrypted() && !unwrap_ && !r.out.ok() && !onlyKeysMissing) {
+        c_.terminal.say("GnuPG could not read the message; no output was written.");
+        return kFailure;
+    }
+    std::string stored = unwrap_ || !r.decrypt.literal ? "" : r.decrypt.literal->name;
+    return deliver(r, stored, good ? kSuccess : kFailure);
+}
+
+int Decryption::deliver(Run& r, const std::string& stored, int result) {
+    if (stored == "_CONSOLE") {
+        if (!c_.terminal.confirm("This message is for your eyes only. Display now")) {
+            c_.terminal.say("Not displayed; it is never written to a file.");
+            return kFailure;
+        }
+        ShowPaged(c_, r.held);
+        c_.terminal.confirm("Press Enter when done; the screen is cleared then. Clear now");
+        c_.terminal.writeTerminal("\033[H\033[2J\033[3J");
+        return result;
+    }
+    if (a_.filter)
+        return WriteStandardOutput(keepInput_ ? in_.bytes : r.held) ? result : kFailure;
+    std::string output = OutputName(c_, in_.file, stored);
+    if (a_.showPager) {
+        ShowPaged(c_, r.held);
+        if (!c_.terminal.confirm("Save this text to a file"))
+            return result;
+        std::string error;
+        std::string text = keepInput_ ? ReadWholeFile(in_.file, error).value_or("") : r.held;
+        return WriteOutput(c_, output, in_.file, text, deliveredAs()) ? result : kFailure;
+    }
+    if (keepInput_ && !pending_->copyFrom(in_.file)) {
+        c_.terminal.say("Cannot write " + pending_->error());
+        return kFailure;
+    }
+    if (!OutputAllowed(c_, output, in_.file))
+        return kFailure;
+    pending_->retarget(output);
+    if (!pending_->commit()) {
+        c_.terminal.say("Cannot write " + pending_->error());
+        return kFailure;
+    }
+    c_.terminal.say(deliveredAs() + output);
+    return result;
 }
 
 }  // namespace
 
 int Decrypt(Context& c) {
-    const Arguments& a = c.args;
-    std::string file, input, error;
-    if (a.filter) {
-        auto got = ReadWholeFile("/dev/stdin", error);
-        if (!got)
-            return kFailure;
-        input = std::move(*got);
-    } else {
-        auto named = InputFile(c);
-        if (!named)
-            return kFailure;
-        file = *named;
-        auto start = StartOf(file, error);
-        if (!start) {
-            c.terminal.say("Cannot read the file " + error + ".");
-            return kFailure;
-        }
-        input = std::move(*start);
-    }
-    bool encrypted = false;
-    Kind kind = KindOf(input, encrypted);
-    if (kind == Kind::Keys) {
+    auto input = ReadInput(c);
+    if (!input)
+        return kFailure;
+    if (input->shape == MessageShape::Keys) {
         c.terminal.say("This file holds keys.");
-        auto keys = a.filter ? std::optional<std::string>(input) : ReadWholeFile(file, error);
+        std::string error;
+        auto keys = c.args.filter ? std::optional<std::string>(input->bytes)
+                                  : ReadWholeFile(input->file, error);
         if (!keys) {
             c.terminal.say("Cannot read the file " + error + ".");
             return kFailure;
         }
         return AddKeys(c, *keys, false);
     }
-    if (kind == Kind::Unknown) {
+    if (input->shape == MessageShape::Unknown) {
         c.terminal.say("This is no PGP message, signature or key file.");
         return kFailure;
     }
+    if (!c.args.filter && c.args.words.size() > 1 && input->shape != MessageShape::Detached) {
+        c.terminal.say("The signature in " + input->file + " is not detached; " +
+                       Visible(c.args.words[1]) + " is not used.");
+        return kFailure;
+    }
+    std::string error;
     if (!c.session.syncSecret(error)) {
         c.terminal.say(error);
         return kFailure;
     }
-    if (kind == Kind::Detached && !a.filter)
-        return CheckDetached(c, file);
-
-    bool unwrap = a.keepSignature && encrypted && !a.showPager;
-    bool keepInput = a.keepSignature && !encrypted;  // the signed message is FILE itself
-    // Decrypted text goes to a temporary file beside the output (mode 0600
-    // until complete) and replaces the output only once gpg has vouched for it.
-    std::optional<PendingFile> pending;
-    auto where = PlainSink::Where::Memory;
-    if (!a.filter && !a.showPager) {
-        pending.emplace(a.output.value_or(WithoutExtension(file)), Secrecy::Plain);
-        pending->setDurable(false);
-        if (!pending->ok()) {
-            c.terminal.say("Cannot write " + pending->error());
-            return kFailure;
-        }
-        where = keepInput ? PlainSink::Where::Nowhere
-                          : (unwrap ? PlainSink::Where::File : PlainSink::Where::Undecided);
-    }
-    PlainSink sink(pending ? &*pending : nullptr, where);
-
-    int in = -1;
-    GpgJob job;
-    job.args = {"--decrypt"};
-    if (unwrap)
-        job.args.insert(job.args.begin(), "--unwrap");
-    if (a.filter) {
-        job.input = &input;
-    } else {
-        in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) {
-            c.terminal.say("Cannot read the file " + file + ".");
-            return kFailure;
-        }
-        job.inputFd = in;
-    }
-    job.sink = [&sink](std::string_view data, const std::vector<std::string>& status) {
-        return sink.take(data, status);
-    };
-    job.answer = PassphraseAnswer(c.terminal);
-    auto out = c.session.gpg(Rings::WithSecret).run(job);
-    if (in >= 0)
-        ::close(in);
-    if (out.sinkFailed) {
-        c.terminal.say("Cannot write " + pending->error());
-        c.terminal.say("No output was written.");
-        return kFailure;
-    }
-    if (encrypted && DecryptionFailed(out)) {
-        c.terminal.say(out.has("BAD_PASSPHRASE") || out.has("ERROR")
-                           ? "Cannot decrypt: bad pass phrase or no secret key for it."
-                           : "Cannot decrypt: the message is damaged, has been changed, or is"
-                             " not for any of your keys.");
-        c.terminal.say("No output was written.");
-        return kFailure;
-    }
-    bool signedMessage =
-        unwrap || out.has("NEWSIG") || out.has("GOODSIG") || out.has("BADSIG") || out.has("ERRSIG");
-    bool goodSignature = true;
-    if (unwrap) {
-        goodSignature = CheckUnwrapped(c, pending->tempPath(), signedMessage);
-    } else if (signedMessage) {
-        goodSignature = ReportSignature(c, out);
-        if (out.has("BADSIG")) {
-            c.terminal.say("No output was written.");
-            return kFailure;
-        }
-    }
-    if (!encrypted && !signedMessage) {
-        c.terminal.say("The file is neither encrypted nor signed.");
-    }
-    if (!encrypted && !unwrap && !out.ok() && !SignatureMissingKeyOnly(out)) {
-        c.terminal.say("GnuPG could not read the message; no output was written.");
-        return kFailure;
-    }
-    std::string stored = unwrap ? "" : StoredName(out.status).value_or("");
-    int result = goodSignature ? kSuccess : kFailure;
-    if (stored == "_CONSOLE") {
-        if (!c.terminal.confirm("This message is for your eyes only. Display now")) {
-            c.terminal.say("Not displayed; it is never written to a file.");
-            return kFailure;
-        }
-        ShowPaged(c, sink.held());
-        c.terminal.confirm("Press Enter when done; the screen is cleared then. Clear now");
-        c.terminal.writeTerminal("\033[H\033[2J\033[3J");
-        return result;
-    }
-    if (a.filter)
-        return WriteStandardOutput(keepInput ? input : sink.held()) ? result : kFailure;
-    std::string output = OutputName(c, file, stored);
-    if (a.showPager) {
-        ShowPaged(c, sink.held());
-        if (!c.terminal.confirm("Save this text to a file"))
-            return result;
-        return WriteOutput(c, output, file,
-                           keepInput ? ReadWholeFile(file, error).value_or("") : sink.held())
-                   ? result
-                   : kFailure;
-    }
-    if (keepInput && !pending->copyFrom(file)) {
-        c.terminal.say("Cannot write " + pending->error());
-        return kFailure;
-    }
-    if (!OutputAllowed(c, output, file))
-        return kFailure;
-    pending->retarget(output);
-    if (!pending->commit()) {
-        c.terminal.say("Cannot write " + pending->error());
-        return kFailure;
-    }
-    c.terminal.say("Plaintext file: " + output);
-    return result;
+    if (input->shape == MessageShape::Detached && !c.args.filter)
+        return CheckDetached(c, input->file);
+    return Decryption(c, *input).run();
 }
 
 }  // namespace pgp

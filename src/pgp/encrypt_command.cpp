@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "os/unique_fd.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
+#include "pgp/progress_line.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -124,47 +126,65 @@ std::vector<std::string> ModeArgs(const Context& c, bool encrypt, bool sign) {
 
 }  // namespace
 
+// The input file, open for reading; an invalid descriptor (with the reason
+// said) when it cannot be read.
+os::UniqueFd OpenInput(Context& c, const std::string& file) {
+    os::UniqueFd in = os::OpenFile(file.c_str(), O_RDONLY);
+    if (!in || IsDirectory(file)) {
+        c.terminal.say("Cannot read the file " + Visible(file) + ".");
+        return {};
+    }
+    return in;
+}
+
 // Runs gpg on the input (a file, or standard input in filter mode) and puts
 // its output in place only once gpg has succeeded; then wipes when asked.
 int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string> args,
                     GpgAnswer answer, Rings rings) {
     bool filter = c.args.filter;
-    int in = 0;
+    os::UniqueFd in;
     if (!filter) {
-        in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0 || IsDirectory(file)) {
-            c.terminal.say("Cannot read the file " + file + ".");
-            if (in >= 0)
-                ::close(in);
+        in = OpenInput(c, file);
+        if (!in)
             return kFailure;
-        }
         args.insert(args.end(), {"--set-filename", BaseName(file)});
     }
     args.insert(args.end(), {"--output", "-"});
     std::string output = filter ? "" : OutputName(c, file);
-    if (!filter && !OutputAllowed(c, output, file)) {
-        ::close(in);
+    if (!filter && !OutputAllowed(c, output, file))
         return kFailure;
-    }
     std::optional<PendingFile> pending;
     if (!filter) {
         pending.emplace(output, Secrecy::Plain);
+        // Output that can be made again skips the flush to disk; once the
+        // original is to be wiped, it cannot.
+        pending->setDurable(c.args.wipe);
         if (!pending->ok()) {
             c.terminal.say("Cannot write " + pending->error());
-            ::close(in);
             return kFailure;
         }
     }
-    GpgJob job;
-    job.args = std::move(args);
-    job.inputFd = in;
-    job.outputFd = filter ? -1 : pending->fd();
-    job.answer = std::move(answer);
-    auto out = c.session.gpg(rings).run(job);
-    if (!filter)
-        ::close(in);
+    auto attempt = [&] {
+        // Each try starts afresh: the input from its start, the output empty.
+        if (in)
+            ::lseek(in.get(), 0, SEEK_SET);
+        if (pending && ::ftruncate(pending->fd(), 0) == 0)
+            ::lseek(pending->fd(), 0, SEEK_SET);
+        ProgressLine progress;
+        GpgJob job;
+        job.args = args;
+        if (progress.wanted())
+            job.args.insert(job.args.begin(), "--enable-progress-filter");
+        job.inputFd = filter ? STDIN_FILENO : in.get();
+        job.outputFd = filter ? -1 : pending->fd();
+        job.answer = answer;
+        job.handlers = {&progress};
+        return c.session.gpg(rings).run(job);
+    };
+    bool repeatable = !filter || ::lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
+    auto out = RunWithPassphraseTries(c, attempt, repeatable);
     if (!out.ok()) {
-        c.terminal.say(out.has("BAD_PASSPHRASE")
+        c.terminal.say(out.status.badPassphrase
                            ? "Bad pass phrase, or the key could not be used; nothing was written."
                            : "GnuPG could not do it; nothing was written.");
         return kFailure;
@@ -199,6 +219,8 @@ int EncryptOrSign(Context& c) {
         file = words.front();
         words.erase(words.begin());
     }
+    if (!a.filter && !OpenInput(c, file))
+        return kFailure;  // before any recipient is asked about
     bool encrypt = a.action == Action::Encrypt;
     bool sign = a.sign;
     if (!encrypt && !words.empty()) {

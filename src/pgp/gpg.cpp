@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
+#include "os/unique_fd.h"
+#include "os/write_all.h"
 #include "pgp/interrupt.h"
-#include "pgp/text.h"
 
 namespace pgp {
 
@@ -18,37 +20,10 @@ namespace {
 
 constexpr int kStatusFd = 3;
 constexpr int kCommandFd = 4;
-constexpr std::string_view kStatusLead = "[GNUPG:] ";
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    bool open() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        read = fds[0];
-        write = fds[1];
-        return true;
-    }
-    void closeBoth() {
-        if (read >= 0)
-            ::close(read);
-        if (write >= 0)
-            ::close(write);
-        read = write = -1;
-    }
-};
-
-void CloseFd(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
 
 [[noreturn]] void ExecChild(const std::string& home, const std::vector<std::string>& argv, int in,
                             int out, int err, int status, int command) {
-    // dup2 onto the fixed numbers; each source is above 4 or already in place.
+    // dup2 onto the fixed numbers; each source is moved above them first.
     int sources[] = {in, out, err, status, command};
     int moved[5];
     for (int i = 0; i < 5; ++i)
@@ -67,30 +42,140 @@ void CloseFd(int& fd) {
     ::_exit(127);
 }
 
+// The parent's ends of one run's descriptors, and what is done with them.
+class Exchange {
+  public:
+    Exchange(const GpgJob& job, const std::string& data, GpgOutcome& outcome, pid_t pid)
+        : job_(job), input_(data), out_(outcome), pid_(pid) {
+        handlers_ = job.handlers;
+        handlers_.insert(handlers_.begin(), &common_);
+    }
+    os::UniqueFd status, errors, output, input, command;
+
+    void loop();
+    void finish() { out_.status = common_.result(); }
+
+  private:
+    void onStatus(std::string_view got);
+    void onQuestion(const StatusLine& line);
+    void onOutput(std::string_view got);
+    void feed();
+    void stop() { ::kill(pid_, SIGTERM); }
+
+    const GpgJob& job_;
+    const std::string& input_;
+    GpgOutcome& out_;
+    pid_t pid_;
+    RunStatusHandler common_;
+    std::vector<StatusHandler*> handlers_;
+    std::string pending_;
+    size_t fed_ = 0;
+};
+
+void Exchange::onQuestion(const StatusLine& line) {
+    std::optional<std::string> reply;
+    if (job_.answer && out_.unexpected.empty())
+        reply = job_.answer(line, common_.result());
+    if (!reply) {
+        if (out_.unexpected.empty())
+            out_.unexpected = line.arg(0);
+        stop();
+        command.reset();
+        return;
+    }
+    std::string sent = *reply + "\n";
+    if (command && !os::writeAll(command.get(), sent))
+        command.reset();
+    std::fill(sent.begin(), sent.end(), '\0');
+    std::fill(reply->begin(), reply->end(), '\0');
+}
+
+void Exchange::onStatus(std::string_view got) {
+    pending_.append(got);
+    size_t start = 0, eol;
+    while ((eol = pending_.find('\n', start)) != std::string::npos) {
+        auto line = ParseStatusLine(std::string_view(pending_).substr(start, eol - start));
+        start = eol + 1;
+        if (!line)
+            continue;
+        for (auto* h : handlers_)
+            h->take(*line);
+        if (line->keyword.rfind("GET_", 0) == 0)
+            onQuestion(*line);
+    }
+    pending_.erase(0, start);
+}
+
+void Exchange::onOutput(std::string_view got) {
+    if (!job_.sink) {
+        out_.output.append(got);
+    } else if (!out_.sinkFailed && !job_.sink(got)) {
+        out_.sinkFailed = true;
+        stop();
+    }
+}
+
+void Exchange::feed() {
+    const std::string& data = input_;
+    if (fed_ >= data.size()) {
+        input.reset();
+        return;
+    }
+    ssize_t w = ::write(input.get(), data.data() + fed_, data.size() - fed_);
+    if (w > 0)
+        fed_ += static_cast<size_t>(w);
+    if (w < 0 && errno != EAGAIN && errno != EINTR)
+        fed_ = data.size();
+    if (fed_ >= data.size())
+        input.reset();
+}
+
+void Exchange::loop() {
+    char buffer[65536];
+    while (status || errors || output) {
+        pollfd fds[4];
+        os::UniqueFd* owners[4];
+        int n = 0;
+        for (auto [fd, events] : {std::pair{&status, POLLIN}, std::pair{&errors, POLLIN},
+                                  std::pair{&output, POLLIN}, std::pair{&input, POLLOUT}}) {
+            if (*fd) {
+                fds[n] = {fd->get(), static_cast<short>(events), 0};
+                owners[n++] = fd;
+            }
+        }
+        if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        // In order: the status lines that announce data reach the handlers first.
+        for (int i = 0; i < n; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            os::UniqueFd& fd = *owners[i];
+            if (&fd == &input) {
+                feed();
+                continue;
+            }
+            ssize_t r = ::read(fd.get(), buffer, sizeof buffer);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0) {
+                fd.reset();
+                continue;
+            }
+            std::string_view got(buffer, static_cast<size_t>(r));
+            if (&fd == &output)
+                onOutput(got);
+            else if (&fd == &status)
+                onStatus(got);
+            else if (std::getenv("TAMBRILO_PGP_DEBUG") != nullptr)
+                (void)os::writeAll(2, got);  // gpg's own messages, for debugging only
+        }
+    }
+}
+
 }  // namespace
-
-bool GpgOutcome::has(std::string_view keyword) const {
-    return find(keyword).has_value();
-}
-
-std::optional<std::vector<std::string>> GpgOutcome::find(std::string_view keyword) const {
-    for (const auto& line : status) {
-        auto fields = SplitFields(line, ' ');
-        if (fields[0] == keyword)
-            return fields;
-    }
-    return std::nullopt;
-}
-
-std::vector<std::vector<std::string>> GpgOutcome::findAll(std::string_view keyword) const {
-    std::vector<std::vector<std::string>> all;
-    for (const auto& line : status) {
-        auto fields = SplitFields(line, ' ');
-        if (fields[0] == keyword)
-            all.push_back(std::move(fields));
-    }
-    return all;
-}
 
 Gpg::Gpg(std::string home, std::vector<std::string> commonArgs)
     : home_(std::move(home)), common_(std::move(commonArgs)) {}
@@ -99,18 +184,22 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
     GpgOutcome outcome;
     if (Interrupted())
         return outcome;
-    Pipe status, command, errors, output, input;
     bool capture = job.outputFd < 0;
-    bool feed = job.inputFd < 0 && job.input != nullptr;
-    if (!status.open() || !command.open() || !errors.open() || (capture && !output.open()) ||
-        (feed && !input.open())) {
-        status.closeBoth(), command.closeBoth(), errors.closeBoth(), output.closeBoth(),
-            input.closeBoth();
+    // Without input gpg reads an empty pipe (not /dev/null, which a
+    // confined user may be unable to open).
+    static const std::string kNothing;
+    const std::string& fed = job.input != nullptr ? *job.input : kNothing;
+    bool feed = job.inputFd < 0;
+    auto status = os::OpenPipe(), command = os::OpenPipe(), errors = os::OpenPipe();
+    std::optional<os::PipePair> output, input;
+    if (capture)
+        output = os::OpenPipe();
+    if (feed)
+        input = os::OpenPipe();
+    if (!status || !command || !errors || (capture && !output) || (feed && !input))
         return outcome;
-    }
-    int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    int childIn = feed ? input.read : (job.inputFd >= 0 ? job.inputFd : nullFd);
-    int childOut = capture ? output.write : job.outputFd;
+    int childIn = feed ? input->read.get() : job.inputFd;
+    int childOut = capture ? output->write.get() : job.outputFd;
 
     std::vector<std::string> argv{"gpg", "--status-fd", std::to_string(kStatusFd), "--command-fd",
                                   std::to_string(kCommandFd)};
@@ -119,112 +208,29 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
 
     pid_t pid = ::fork();
     if (pid == 0) {
-        ExecChild(home_, argv, childIn, childOut, errors.write, status.write, command.read);
+        ExecChild(home_, argv, childIn, childOut, errors->write.get(), status->write.get(),
+                  command->read.get());
     }
-    ::close(nullFd);
-    CloseFd(status.write), CloseFd(command.read), CloseFd(errors.write), CloseFd(output.write),
-        CloseFd(input.read);
-    if (pid < 0) {
-        status.closeBoth(), command.closeBoth(), errors.closeBoth(), output.closeBoth(),
-            input.closeBoth();
+    if (pid < 0)
         return outcome;
-    }
     outcome.started = true;
     SetRunningChild(pid);
-    if (feed)
-        ::fcntl(input.write, F_SETFL, O_NONBLOCK);
-
-    std::string statusBuffer;
-    size_t fed = 0;
-    char buffer[65536];
-    while (status.read >= 0 || errors.read >= 0 || output.read >= 0) {
-        pollfd fds[4];
-        int n = 0;
-        int* owners[4];
-        auto add = [&](int& fd, short events) {
-            if (fd >= 0) {
-                fds[n] = {fd, events, 0};
-                owners[n++] = &fd;
-            }
-        };
-        add(status.read, POLLIN);
-        add(errors.read, POLLIN);
-        add(output.read, POLLIN);
-        add(input.write, POLLOUT);
-        if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        for (int i = 0; i < n; ++i) {
-            if (fds[i].revents == 0)
-                continue;
-            int& fd = *owners[i];
-            if (&fd == &input.write) {
-                ssize_t w = ::write(fd, job.input->data() + fed, job.input->size() - fed);
-                if (w > 0)
-                    fed += static_cast<size_t>(w);
-                if (w < 0 && errno != EAGAIN && errno != EINTR)
-                    fed = job.input->size();
-                if (fed >= job.input->size())
-                    CloseFd(fd);
-                continue;
-            }
-            ssize_t r = ::read(fd, buffer, sizeof buffer);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0) {
-                CloseFd(fd);
-                continue;
-            }
-            std::string_view got(buffer, static_cast<size_t>(r));
-            if (&fd == &output.read) {
-                if (!job.sink) {
-                    outcome.output.append(got);
-                } else if (!outcome.sinkFailed && !job.sink(got, outcome.status)) {
-                    outcome.sinkFailed = true;
-                    ::kill(pid, SIGTERM);
-                }
-            } else if (&fd == &status.read) {
-                statusBuffer.append(got);
-                size_t eol;
-                while ((eol = statusBuffer.find('\n')) != std::string::npos) {
-                    std::string line = statusBuffer.substr(0, eol);
-                    statusBuffer.erase(0, eol + 1);
-                    if (!StartsWith(line, kStatusLead))
-                        continue;
-                    line.erase(0, kStatusLead.size());
-                    outcome.status.push_back(line);
-                    auto fields = SplitFields(line, ' ');
-                    if (fields.size() < 2 || !StartsWith(fields[0], "GET_"))
-                        continue;
-                    std::optional<std::string> reply;
-                    if (job.answer && outcome.unexpected.empty()) {
-                        reply = job.answer(fields[0], fields[1], outcome.status);
-                    }
-                    if (!reply) {
-                        if (outcome.unexpected.empty())
-                            outcome.unexpected = fields[1];
-                        ::kill(pid, SIGTERM);
-                        CloseFd(command.write);
-                        continue;
-                    }
-                    std::string sent = *reply + "\n";
-                    if (command.write >= 0 &&
-                        ::write(command.write, sent.data(), sent.size()) < 0) {
-                        CloseFd(command.write);
-                    }
-                    std::fill(sent.begin(), sent.end(), '\0');
-                }
-            }
-            // gpg's own messages are drained and dropped, or shown for debugging.
-            if (&fd == &errors.read && std::getenv("TAMBRILO_PGP_DEBUG") != nullptr) {
-                (void)!::write(2, got.data(), got.size());
-            }
-        }
+    Exchange exchange(job, fed, outcome, pid);
+    exchange.status = std::move(status->read);
+    exchange.errors = std::move(errors->read);
+    exchange.command = std::move(command->write);
+    if (capture)
+        exchange.output = std::move(output->read);
+    if (feed) {
+        exchange.input = std::move(input->write);
+        ::fcntl(exchange.input.get(), F_SETFL, O_NONBLOCK);
     }
-    CloseFd(input.write);
-    CloseFd(command.write);
+    // The child's ends close here, so that each pipe ends when gpg does.
+    status.reset(), command.reset(), errors.reset(), output.reset(), input.reset();
+    exchange.loop();
+    exchange.input.reset();
+    exchange.command.reset();
+    exchange.finish();
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }

@@ -1,8 +1,11 @@
-#include <cstdio>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "openpgp/packets.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
-#include "openpgp/packets.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -11,6 +14,17 @@ namespace {
 
 bool NamesSecring(const Context& c) {
     return c.args.keyring && BaseName(*c.args.keyring) == "secring.pgp";
+}
+
+// The path as it names the file from anywhere: relative ones put under the
+// current directory.
+std::string FullPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char* here = ::getcwd(nullptr, 0);
+    std::string full = here != nullptr ? std::string(here) + "/" + path : path;
+    std::free(here);
+    return full;
 }
 
 std::string UserIdWords(const Context& c) {
@@ -45,21 +59,20 @@ bool EditKey(Context& c, const std::string& fingerprint, std::vector<std::string
     GpgAnswer passphrase = PassphraseAnswer(c.terminal);
     GpgJob job;
     job.args = {"--edit-key", fingerprint};
-    job.answer = [&](const std::string& kind, const std::string& keyword,
-                     const std::vector<std::string>& status) -> std::optional<std::string> {
-        if (kind == "GET_LINE" && keyword == "keyedit.prompt") {
+    job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<std::string> {
+        if (q.keyword == "GET_LINE" && q.arg(0) == "keyedit.prompt") {
             if (next < commands.size())
                 return commands[next++];
             return std::nullopt;
         }
-        if (kind == "GET_BOOL") {
+        if (q.keyword == "GET_BOOL") {
             for (const auto& y : yes) {
-                if (keyword == y)
+                if (q.arg(0) == y)
                     return "y";
             }
             return std::nullopt;
         }
-        return passphrase(kind, keyword, status);
+        return passphrase(q, sofar);
     };
     auto out = c.session.gpg(rings).run(job);
     return out.ok() && next == commands.size();
@@ -72,25 +85,63 @@ const KeyEntry* FindKey(Context& c, std::vector<KeyEntry>& keys, bool secret) {
     return ChooseKey(c, keys, UserIdWords(c), "the key");
 }
 
-void ReportImport(Context& c, const GpgOutcome& out) {
+std::string ShortId(const std::string& fingerprint) {
+    return fingerprint.substr(fingerprint.size() > 16 ? fingerprint.size() - 16 : 0);
+}
+
+// What an import did, key by key, and what it refused and why.
+void ReportImport(Context& c, const ImportResult& r) {
     auto keys = c.session.listPublic(false);
-    int count = 0;
-    for (const auto& f : out.findAll("IMPORT_OK")) {
-        if (f.size() < 3)
-            continue;
-        int reason = std::atoi(f[1].c_str());
-        std::string what = reason == 0 ? "already there" : ((reason & 1) ? "added" : "updated");
+    for (const auto& k : r.keys) {
+        if (k.secret())
+            continue;  // a secret key's own report comes from its import into secring.pgp
+        std::string what = k.added() ? "added" : (k.updated() ? "updated" : "already there");
         std::string uid;
-        for (const auto& k : keys) {
-            if (k.fingerprint == f[2])
-                uid = k.primaryUserId();
+        for (const auto& e : keys) {
+            if (e.fingerprint == k.fingerprint)
+                uid = e.primaryUserId();
         }
-        c.terminal.say("Key " + f[2].substr(f[2].size() > 16 ? f[2].size() - 16 : 0) + " \"" + uid +
-                       "\": " + what + ".");
-        ++count;
+        c.terminal.say("Key " + ShortId(k.fingerprint) + " \"" + uid + "\": " + what + ".");
     }
-    if (count == 0)
-        c.terminal.say("No key was found that GnuPG can use.");
+    if (r.newRevocations > 0) {
+        c.terminal.say(std::to_string(r.newRevocations) + " revocation certificate" +
+                       (r.newRevocations > 1 ? "s" : "") +
+                       " applied: the key is revoked from now on.");
+    }
+    if (r.withoutUserId > 0) {
+        c.terminal.say(std::to_string(r.withoutUserId) +
+                       " key(s) not added: no user id signed by the key itself.");
+    }
+    for (const auto& p : r.problems) {
+        c.terminal.say("Key " + ShortId(p.fingerprint) + " not added: " +
+                       (p.reason == 1
+                            ? "it is not a valid key."
+                            : (p.reason == 4 ? "it could not be stored." : "GnuPG refused it.")));
+    }
+}
+
+// An import that changed nothing: why, and whether that is as it should be
+// (everything in the file is in the keyring already).
+bool ExplainNothingAdded(Context& c, const std::string& binary, const ImportResult& r) {
+    auto tags = openpgp::LeadingPacketTags(binary, 2);
+    bool signatureAlone = !tags.empty() && tags.front() == 2;
+    if (signatureAlone && r.considered == 0) {
+        c.terminal.say(
+            "The file holds a signature alone (a revocation certificate?) for a key that is not"
+            " in your keyring; nothing was added.");
+        return false;
+    }
+    if (signatureAlone) {
+        c.terminal.say(
+            "The revocation certificate in the file is applied already; nothing was added.");
+        return true;
+    }
+    if (r.considered > 0 && r.unchanged == r.considered) {
+        c.terminal.say("Every key in the file is in your keyring already; nothing was added.");
+        return true;
+    }
+    c.terminal.say("No key could be added from this file.");
+    return false;
 }
 
 int CountVersion3(const std::string& data) {
@@ -113,6 +164,64 @@ void NoteVersion3(Context& c, int count, const std::string& where) {
 
 }  // namespace
 
+namespace {
+
+bool HoldsSecretKeys(const std::string& binary) {
+    auto blocks = openpgp::SplitKeyBlocks(binary);
+    for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
+        if (b.secret)
+            return true;
+    }
+    return false;
+}
+
+// Takes the secret keys of `binary` into secring.pgp, each after GnuPG has
+// taken it into the working home (so that one it cannot use is never called
+// added); they are our own keys, trusted ultimately as a key made here is.
+// The number taken, or -1 when none could be; `ownTrust` gets their lines of
+// owner trust, to be set once their public keys are in the keyring, and
+// `added` what is to be said once secring.pgp is written.
+int AddSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
+                  std::vector<std::string>& added) {
+    auto blocks = openpgp::SplitKeyBlocks(binary);
+    int taken = 0;
+    for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
+        if (!b.secret || b.version < 4)
+            continue;
+        std::string block = binary.substr(b.offset, b.length);
+        c.session.secretKeysTouched();
+        ImportHandler import;
+        GpgJob job;
+        job.args = {"--batch", "--import"};
+        job.input = &block;
+        job.handlers = {&import};
+        c.session.gpg(Rings::SecretThenPublic).run(job);
+        const ImportResult& r = import.result();
+        std::string fpr;
+        for (const auto& k : r.keys) {
+            if (k.secret())
+                fpr = k.fingerprint;
+        }
+        if (fpr.empty() || r.secretImported + r.secretUnchanged == 0) {
+            c.terminal.say(
+                r.withoutUserId > 0
+                    ? "A secret key in the file has no user id signed by the key itself, which"
+                      " GnuPG needs: add its public key first (pgp -ka with the public key"
+                      " file), then this file again. It was not added."
+                    : "A secret key in the file cannot be used by GnuPG; it was not added.");
+            continue;
+        }
+        added.push_back("Secret key " + fpr +
+                        (c.session.hasSecret(fpr) ? ": updated." : ": added."));
+        c.session.putSecretBlock(fpr, block);
+        ownTrust += fpr + ":6:\n";
+        ++taken;
+    }
+    return taken == 0 ? -1 : taken;
+}
+
+}  // namespace
+
 int AddKeys(Context& c, const std::string& data, bool toSecret) {
     std::string error;
     if (!c.session.checkWritable(c.session.pubringPath(), error) ||
@@ -124,37 +233,46 @@ int AddKeys(Context& c, const std::string& data, bool toSecret) {
     if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
         return kFailure;
     }
+    std::string binary = openpgp::LooksArmoured(data) ? openpgp::Dearmour(data).value_or("") : data;
+    if (HoldsSecretKeys(binary))
+        c.session.secretKeysTouched();  // gpg takes them into its home as it reads them
     int secretAdded = 0;
+    std::string ownTrust;
+    std::vector<std::string> secretSaid;
     if (toSecret) {
-        std::string binary = openpgp::LooksArmoured(data) ? openpgp::Dearmour(data).value_or("") : data;
-        auto blocks = openpgp::SplitKeyBlocks(binary);
-        for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
-            if (!b.secret || b.version < 4)
-                continue;
-            std::string block = binary.substr(b.offset, b.length);
-            std::string fpr = c.session.fingerprintOf(block);
-            if (fpr.empty())
-                continue;
-            c.terminal.say("Secret key " + fpr +
-                           (c.session.hasSecret(fpr) ? ": updated." : ": added."));
-            c.session.putSecretBlock(fpr, block);
-            ++secretAdded;
-        }
-        if (secretAdded == 0) {
-            c.terminal.say("The file holds no secret key for " + c.session.secringPath() + ".");
+        secretAdded = AddSecretKeys(c, binary, ownTrust, secretSaid);
+        if (secretAdded < 0) {
+            c.terminal.say("The file holds no secret key for " + c.session.secringPath() +
+                           " that could be added.");
             return kFailure;
         }
     }
+    ImportHandler import;
     GpgJob job;
     job.args = {"--batch", "--import"};
     job.input = &data;
-    auto out = c.session.gpg(Rings::Public).run(job);
-    if (!out.has("IMPORT_OK") && secretAdded == 0) {
-        c.terminal.say("No key could be added from this file.");
+    job.handlers = {&import};
+    c.session.gpg(Rings::Public).run(job);
+    const ImportResult& r = import.result();
+    if (!ownTrust.empty()) {
+        GpgJob own;
+        own.args = {"--import-ownertrust"};
+        own.input = &ownTrust;
+        c.session.gpg(Rings::Public).run(own);
+    }
+    if (!r.changedAnything() && secretAdded == 0) {
+        ReportImport(c, r);
+        return ExplainNothingAdded(c, binary, r) ? kSuccess : kFailure;
+    }
+    // What was added is said once it is in the key directory, never before.
+    if (!Commit(c)) {
+        c.terminal.say("No key was added.");
         return kFailure;
     }
-    ReportImport(c, out);
-    return Commit(c) ? kSuccess : kFailure;
+    for (const auto& line : secretSaid)
+        c.terminal.say(line);
+    ReportImport(c, r);
+    return kSuccess;
 }
 
 int KeyAdd(Context& c) {
@@ -173,6 +291,11 @@ int KeyAdd(Context& c) {
 
 int KeyView(Context& c) {
     bool secret = NamesSecring(c);
+    if (c.args.keyring && !PathExists(secret ? c.session.secringPath() : c.session.pubringPath())) {
+        c.terminal.say("There is no keyring " +
+                       Visible(secret ? c.session.secringPath() : c.session.pubringPath()) + ".");
+        return kFailure;
+    }
     auto keys = secret ? c.session.listSecret() : c.session.listPublic(c.args.certifications);
     std::string pattern = UserIdWords(c);
     std::string ring = secret ? c.session.secringPath() : c.session.pubringPath();
@@ -209,7 +332,10 @@ int KeyView(Context& c) {
         }
     }
     std::printf("%d matching key%s found.\n", shown, shown == 1 ? "" : "s");
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        c.terminal.say("Cannot write the listing to standard output.");
+        return kFailure;
+    }
     NoteVersion3(c, secret ? c.session.version3Secret() : c.session.version3Public(), ring);
     return shown > 0 || pattern.empty() ? kSuccess : kFailure;
 }
@@ -271,9 +397,9 @@ bool Revoke(Context& c, const KeyEntry& key) {
     GpgAnswer passphrase = PassphraseAnswer(c.terminal);
     GpgJob job;
     job.args = {"--armor", "--gen-revoke", key.fingerprint};
-    job.answer = [&](const std::string& kind, const std::string& keyword,
-                     const std::vector<std::string>& status) -> std::optional<std::string> {
-        if (kind == "GET_BOOL" &&
+    job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<std::string> {
+        const std::string& keyword = q.arg(0);
+        if (q.keyword == "GET_BOOL" &&
             (keyword == "gen_revoke.okay" || keyword == "ask_revocation_reason.okay")) {
             return "y";
         }
@@ -281,7 +407,7 @@ bool Revoke(Context& c, const KeyEntry& key) {
             return "0";
         if (keyword == "ask_revocation_reason.text")
             return "";
-        return passphrase(kind, keyword, status);
+        return passphrase(q, sofar);
     };
     auto out = c.session.gpg(Rings::WithSecret).run(job);
     if (!out.ok() || out.output.empty())
@@ -315,7 +441,11 @@ int KeyDisable(Context& c) {
     if (key == nullptr)
         return kFailure;
     if (c.session.hasSecret(key->fingerprint) && !key->revoked()) {
-        if (c.terminal.confirm("Do you want to revoke your own key permanently")) {
+        c.terminal.say(
+            "This is your own key. Revoking it is permanent: it cannot be undone, and once the"
+            " revoked key is passed on, others will be told not to use it any more. Switching"
+            " it off instead only stops its use here, and can be undone.");
+        if (c.terminal.confirm("Do you want to permanently revoke your own key")) {
             if (!Revoke(c, *key)) {
                 c.terminal.say("The key could not be revoked.");
                 return kFailure;
@@ -383,14 +513,13 @@ bool ChangePassphrase(Context& c, const KeyEntry& key, std::string& passphrase) 
     int asked = 0;
     GpgJob job;
     job.args = {"--passwd", key.fingerprint};
-    job.answer = [&](const std::string& kind, const std::string& keyword,
-                     const std::vector<std::string>&) -> std::optional<std::string> {
-        if (kind != "GET_HIDDEN" || keyword != "passphrase.enter")
+    job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<std::string> {
+        if (q.keyword != "GET_HIDDEN" || q.arg(0) != "passphrase.enter")
             return std::nullopt;
         return asked++ == 0 ? *old : *fresh;
     };
     auto out = c.session.gpg(Rings::WithSecret).run(job);
-    if (!out.ok() || out.has("BAD_PASSPHRASE"))
+    if (!out.ok() || out.status.badPassphrase)
         return false;
     passphrase = *fresh;
     return true;
@@ -406,10 +535,12 @@ int KeyEdit(Context& c) {
     std::string error;
     if (!c.session.hasSecret(key->fingerprint))
         return EditTrust(c, *key);
-    if (!c.session.checkWritable(c.session.secringPath(), error) || !Sync(c)) {
+    if (!c.session.checkWritable(c.session.secringPath(), error)) {
         c.terminal.say(error);
         return kFailure;
     }
+    if (!Sync(c))
+        return kFailure;  // Sync said why
     std::string passphrase;
     bool changed = false;
     if (c.terminal.confirm("Do you want to add a new user id")) {
@@ -419,9 +550,12 @@ int KeyEdit(Context& c) {
             return kFailure;
         }
         changed = true;
-        if (c.terminal.confirm("Make it the primary user id") &&
-            !OwnKeyCommand(c, {"--quick-set-primary-uid", key->fingerprint, *uid}, passphrase)) {
-            c.terminal.say("The primary user id was not changed.");
+        // GnuPG takes the newest self-signed user id for the primary one unless
+        // one is marked: a "no" marks the old one again.
+        bool primary = c.terminal.confirm("Make it the primary user id");
+        std::string marked = primary ? *uid : key->primaryUserId();
+        if (!OwnKeyCommand(c, {"--quick-set-primary-uid", key->fingerprint, marked}, passphrase)) {
+            c.terminal.say("The primary user id could not be set.");
             return kFailure;
         }
     }
@@ -468,7 +602,7 @@ int KeySign(Context& c) {
     job.args = {"--local-user", signer->fingerprint, "--quick-sign-key", key->fingerprint};
     job.answer = PassphraseAnswer(c.terminal);
     auto out = c.session.gpg(Rings::WithSecret).run(job);
-    if (out.has("ALREADY_SIGNED")) {
+    if (out.status.alreadySigned) {
         c.terminal.say("This key is already certified by your key.");
         return kFailure;
     }
@@ -520,7 +654,7 @@ int KeyExtract(Context& c) {
         c.terminal.say("The key was not extracted. " + error);
         return kFailure;
     }
-    c.terminal.say("Key \"" + key->primaryUserId() + "\" written to " + file + ".");
+    c.terminal.say("Key \"" + key->primaryUserId() + "\" written to " + FullPath(file) + ".");
     return kSuccess;
 }
 

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "pgp/commands.h"
 #include "pgp/files.h"
 #include "pgp/text.h"
@@ -83,16 +85,17 @@ int KeyGenerate(Context& c) {
         return kFailure;
     }
     c.terminal.say("Making the key; this can take a moment...");
+    c.session.secretKeysTouched();
     GpgJob job;
     job.args = {"--gen-key", paramFile};
     job.answer = PassphraseAnswer(c.terminal, *passphrase);
     auto out = c.session.gpg(Rings::Public).run(job);
-    auto created = out.find("KEY_CREATED");
-    if (!out.ok() || !created || created->size() < 3) {
+    ::unlink(paramFile.c_str());
+    if (!out.ok() || !out.status.keyCreated || out.status.keyCreated->size() < 16) {
         c.terminal.say("GnuPG could not make the key.");
         return kFailure;
     }
-    std::string fpr = (*created)[2];
+    std::string fpr = *out.status.keyCreated;
     if (!c.session.exportSecret(fpr, *passphrase, error)) {
         c.terminal.say(error);
         return kFailure;

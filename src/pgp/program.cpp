@@ -137,7 +137,8 @@ int RunProgram(const std::vector<std::string>& given) {
     int result = kFailure;
     {
         Session session(terminal);
-        if (!session.open(dir, pubring, error)) {
+        bool firstKey = args.action == Action::KeyGenerate || args.action == Action::KeyAdd;
+        if (!session.open(dir, pubring, error, firstKey)) {
             terminal.say(error);
         } else {
             Context context{args, terminal, session, ReadConfig(dir)};

@@ -1,10 +1,14 @@
 #include "pgp/session.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,34 +17,58 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
+#include "openpgp/packets.h"
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
-#include "openpgp/packets.h"
 #include "pgp/text.h"
+#include "pgp/version3_blocks.h"
+#include "pgp/working_home.h"
 
 namespace pgp {
 
+bool AskAgentToEnd(const std::string& socketPath);
+
 namespace {
 
-constexpr const char* kHomeName = "/pgp-XXXXXX";
 // The agent's longest socket name inside the home, which must fit a socket
-// address (108 bytes on Linux).
+// address (108 bytes on Linux), and the longest name of a per-command home.
 constexpr size_t kLongestSocket = sizeof "/S.gpg-agent.browser";
+constexpr size_t kLongestHomeName = sizeof "/pgp-4194304-XXXXXX";
 constexpr size_t kSocketPathMax = 108;
 
-// The home's pattern: in TMPDIR when it is set, absolute and short enough
-// for the agent's sockets, else in /tmp.
-std::string HomePattern() {
+bool ShortEnoughForSockets(const std::string& dir) {
+    return dir.size() + kLongestHomeName + kLongestSocket <= kSocketPathMax;
+}
+
+bool PrivateDirectory(const char* path) {
+    struct stat st {};
+    return path != nullptr && path[0] == '/' && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Where per-command homes go: the runtime directory when there is a private
+// one, else TMPDIR when it is set, absolute and short enough for the agent's
+// sockets, else /tmp.
+std::string TemporaryHomesDir() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (PrivateDirectory(runtime) && ShortEnoughForSockets(runtime))
+        return runtime;
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    if (dir.size() + std::strlen(kHomeName) + kLongestSocket > kSocketPathMax)
-        dir = "/tmp";
-    return dir + kHomeName;
+    return ShortEnoughForSockets(dir) ? dir : "/tmp";
 }
+
+// A per-command home's name carries the process id, so that a later command
+// can tell the homes of commands that were killed.
+std::string HomePattern() {
+    return TemporaryHomesDir() + "/pgp-" + std::to_string(::getpid()) + "-XXXXXX";
+}
+
 constexpr const char* kAgentConf =
     "default-cache-ttl 0\nmax-cache-ttl 0\nallow-loopback-pinentry\n";
 constexpr const char* kTrustDbName = "trustdb.gpg";
@@ -66,30 +94,21 @@ bool WritePlain(const std::string& path, std::string_view data) {
     return WriteFileAtomically(path, data, Secrecy::Secret, error, false);
 }
 
-// The version-3 blocks of `before` that `after` no longer holds, appended:
-// GnuPG cannot read them, and a keyring never loses one.
-std::string KeepVersion3(const std::string& before, const std::string& after) {
-    auto old = openpgp::SplitKeyBlocks(before);
-    if (!old)
-        return after;
-    std::string out = after;
-    for (const auto& b : *old) {
-        if (b.version >= 4)
-            continue;
-        std::string block = before.substr(b.offset, b.length);
-        if (out.find(block) == std::string::npos)
-            out += block;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string DefaultKeyDir() {
     const char* path = std::getenv("PGPPATH");
     if (path != nullptr && *path != '\0')
         return path;
-    return ".";
+    const char* home = std::getenv("HOME");
+    std::string dir = home != nullptr && *home != '\0' ? home : "";
+    if (dir.empty()) {
+        const passwd* entry = ::getpwuid(::getuid());
+        dir = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
+    }
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return (dir == "/" ? "" : dir) + "/.pgp";
 }
 
 namespace {
@@ -106,15 +125,91 @@ void RemoveHome(const std::string& home) {
     }
 }
 
+// The process id in a per-command home's name ("pgp-PID-XXXXXX"), 0 for
+// any other name.
+pid_t HomeOwnerPid(const std::string& name) {
+    if (name.rfind("pgp-", 0) != 0)
+        return 0;
+    size_t dash = name.find('-', 4);
+    if (dash == std::string::npos || dash == 4 || name.size() != dash + 7)
+        return 0;
+    pid_t pid = 0;
+    for (size_t i = 4; i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9' || pid > 4194304)
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// Removes the homes that killed commands of ours left behind, stopping their
+// agents first: ours (owner), named for a process that no longer runs.
+void SweepDeadHomes() {
+    std::string dir = TemporaryHomesDir();
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return;
+    std::vector<std::string> dead;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        pid_t pid = HomeOwnerPid(name);
+        struct stat st {};
+        std::string path = dir + "/" + name;
+        if (pid <= 0 || pid == ::getpid() || ::lstat(path.c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            dead.push_back(path);
+    }
+    ::closedir(d);
+    for (const auto& home : dead) {
+        AskAgentToEnd(home + "/S.gpg-agent");
+        RemoveHome(home);
+    }
+}
+
 }  // namespace
 
 Session::~Session() {
     if (!home_.empty()) {
         stopAgent();
-        RemoveHome(home_);
+        if (kept_)
+            leaveKeptHome();
+        else
+            RemoveHome(home_);
     }
     if (lockFd_ >= 0)
         ::close(lockFd_);
+}
+
+// A kept home is marked in step with the key directory only when every
+// change GnuPG made in it reached the key directory too.
+void Session::leaveKeptHome() {
+    ::unlink((home_ + "/keyparams").c_str());
+    // gpg rewrites its files as it works, often with the same bytes.
+    auto inStep = [](const std::string& copy, const std::string& original, const FileStamp& was) {
+        if (StampOf(copy) == was)
+            return true;
+        std::string ignored;
+        return ReadWholeFile(copy, ignored) == ReadWholeFile(original, ignored);
+    };
+    if (Interrupted() || !inStep(HomePub(home_), pubring_, homePub_) ||
+        !inStep(HomeTrust(home_), trustdb_, homeTrust_)) {
+        return;
+    }
+    HomeState state;
+    state.keyDir = keyDir_;
+    state.pubring = StampOf(pubring_);
+    state.secring = StampOf(secring_);
+    state.trustdb = StampOf(trustdb_);
+    bool secretSame = !secretChanged_ && !secretTouched_ && state.secring == secAtOpen_;
+    state.secretImported = secretImported_ && secretSame;
+    state.halvesReady = halvesReady_ && secretSame && state.pubring == pubAtOpen_;
+    if (secret_ && !secretChanged_) {
+        for (const auto& b : *secret_)
+            state.fingerprints.push_back(b.fingerprint.empty() ? "-" : b.fingerprint);
+    }
+    PutState(home_, state);
 }
 
 // Asks the agent to end over its socket (the Assuan command KILLAGENT), and
@@ -128,6 +223,11 @@ bool AskAgentToEnd(const std::string& socketPath) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
+    // An agent that does not answer (going down already, or stuck) is not
+    // waited for without end.
+    timeval patience{3, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
     bool asked = false;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         std::string reply;
@@ -195,25 +295,35 @@ bool Session::readKeyring(const std::string& path, std::string& data, int& v3, s
     return true;
 }
 
-bool Session::open(const std::string& keyDir, const std::string& pubring, std::string& error) {
+bool Session::open(const std::string& keyDir, const std::string& pubring, std::string& error,
+                   bool create) {
     keyDir_ = keyDir;
+    if (create && !PathExists(keyDir) && ::mkdir(keyDir.c_str(), 0700) != 0) {
+        error =
+            "Cannot make the key directory " + Visible(keyDir) + ": " + std::strerror(errno) + ".";
+        return false;
+    }
     pubring_ = pubring;
     secring_ = keyDir + "/secring.pgp";
     trustdb_ = keyDir + "/" + kTrustDbName;
     lockFd_ = ::open(keyDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lockFd_ < 0) {
-        error = "Cannot use the key directory " + keyDir + ": " + std::strerror(errno) + ".";
+    if (lockFd_ < 0 && errno == ENOENT) {
+        error = "There is no key directory " + Visible(keyDir) +
+                " yet: make a key with pgp -kg, or add one with pgp -ka.";
         return false;
     }
-    while (::flock(lockFd_, LOCK_EX) != 0) {
-        if (errno != EINTR || Interrupted()) {
-            error = "Cannot lock the key directory " + keyDir + ".";
-            return false;
-        }
+    if (lockFd_ < 0) {
+        error =
+            "Cannot use the key directory " + Visible(keyDir) + ": " + std::strerror(errno) + ".";
+        return false;
     }
+    if (!lockKeyDir(error))
+        return false;
     pubExisted_ = PathExists(pubring_);
     secExisted_ = PathExists(secring_);
     trustExisted_ = PathExists(trustdb_);
+    pubAtOpen_ = StampOf(pubring_);
+    secAtOpen_ = StampOf(secring_);
     if (!readKeyring(pubring_, pubOriginal_, v3Public_, error) ||
         !readKeyring(secring_, secOriginal_, v3Secret_, error)) {
         return false;
@@ -226,6 +336,31 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
         }
         trustOriginal_ = std::move(*got);
     }
+    return prepareHome(error);
+}
+
+// The key directory's lock; another command holding it for more than a
+// moment is named, so that a wait is never silent.
+bool Session::lockKeyDir(std::string& error) {
+    constexpr int kQuietWaits = 20;  // of 50 ms: a second
+    for (int i = 0; ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0; ++i) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            error = "Cannot lock the key directory " + Visible(keyDir_) + ".";
+            return false;
+        }
+        if (Interrupted()) {
+            error = "Interrupted; no file was changed.";
+            return false;
+        }
+        if (i == kQuietWaits)
+            terminal_.say("Waiting for another pgp command in " + Visible(keyDir_) + "...");
+        ::usleep(50000);
+    }
+    return true;
+}
+
+// A fresh home of this command's own, removed at its end.
+bool Session::makeTemporaryHome(std::string& error) {
     std::string pattern = HomePattern();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -235,14 +370,84 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
         return false;
     }
     home_ = name.data();
-    bool ok = WritePlain(home_ + "/gpg-agent.conf", kAgentConf) &&
-              WritePlain(HomePub(home_), pubOriginal_) && WritePlain(HomeSecPub(home_), "") &&
-              (!trustExisted_ || WritePlain(HomeTrust(home_), trustOriginal_));
+    return true;
+}
+
+// The home brought in step with the key directory: only the copies of files
+// that changed since the last command are written again, and the secret keys
+// are imported again only when secring.pgp changed.
+bool Session::prepareHome(std::string& error) {
+    SweepDeadHomes();
+    std::string note;
+    std::optional<HomeState> prior;
+    if (auto kept = KeptHomeFor(keyDir_, note)) {
+        home_ = *kept;
+        kept_ = true;
+        prior = TakeState(home_);
+        if (prior && prior->keyDir != keyDir_)
+            prior.reset();
+        if (!prior) {
+            // Left by a killed command, perhaps with its agent still running.
+            if (PathExists(home_ + "/S.gpg-agent"))
+                AskAgentToEnd(home_ + "/S.gpg-agent");
+            EmptyDirectory(home_);
+        }
+    } else {
+        if (!note.empty())
+            terminal_.say(note);
+        if (!makeTemporaryHome(error))
+            return false;
+    }
+    bool pubSame = prior && prior->pubring == pubAtOpen_ && PathExists(HomePub(home_));
+    bool trustSame = prior && prior->trustdb == StampOf(trustdb_) &&
+                     PathExists(HomeTrust(home_)) == trustExisted_;
+    bool secSame = prior && prior->secring == secAtOpen_;
+    bool ok = (PathExists(home_ + "/gpg-agent.conf") ||
+               WritePlain(home_ + "/gpg-agent.conf", kAgentConf)) &&
+              (pubSame || WritePlain(HomePub(home_), pubOriginal_));
+    if (!trustSame) {
+        ::unlink(HomeTrust(home_).c_str());
+        ok = ok && (!trustExisted_ || WritePlain(HomeTrust(home_), trustOriginal_));
+    }
+    if (secOriginal_.empty()) {
+        // No secret keys: nothing to import, and no halves beside the keyring.
+        FileStamp halves = StampOf(HomeSecPub(home_));
+        secretImported_ = true;
+        halvesReady_ = halves.exists && halves.size == 0;
+        RemoveEntry(home_, "private-keys-v1.d");
+    } else if (secSame && prior->secretImported) {
+        secretImported_ = true;
+        halvesReady_ = prior->halvesReady && pubSame && PathExists(HomeSecPub(home_));
+        takeFingerprints(prior->fingerprints);
+    } else {
+        RemoveEntry(home_, "private-keys-v1.d");
+    }
+    if (!halvesReady_)
+        ok = ok && WritePlain(HomeSecPub(home_), "");
     if (!ok) {
         error = "Cannot prepare the working directory " + home_ + ".";
         return false;
     }
+    homePub_ = StampOf(HomePub(home_));
+    homeTrust_ = StampOf(HomeTrust(home_));
     return true;
+}
+
+// The fingerprints of secring.pgp's blocks as the last command left them,
+// when they still fit the blocks.
+void Session::takeFingerprints(const std::vector<std::string>& fingerprints) {
+    splitSecret();
+    if (fingerprints.size() != secret_->size()) {
+        secret_.reset();
+        return;
+    }
+    for (size_t i = 0; i < fingerprints.size(); ++i) {
+        if (((*secret_)[i].version >= 4) != (fingerprints[i] != "-")) {
+            secret_.reset();
+            return;
+        }
+        (*secret_)[i].fingerprint = fingerprints[i] == "-" ? "" : fingerprints[i];
+    }
 }
 
 Gpg Session::gpg(Rings rings) const {
@@ -272,11 +477,20 @@ Gpg Session::gpg(Rings rings) const {
                                   "--utf8-strings",
                                   "--lock-never",
                                   "--no-permission-warning"};
-    if (rings != Rings::SecretOnly) {
-        args.insert(args.end(), {"--keyring", "gnupg-ring:" + HomePub(home_)});
-    }
-    if (rings != Rings::Public) {
-        args.insert(args.end(), {"--keyring", "gnupg-ring:" + HomeSecPub(home_)});
+    std::string pub = "gnupg-ring:" + HomePub(home_), halves = "gnupg-ring:" + HomeSecPub(home_);
+    switch (rings) {
+        case Rings::Public:
+            args.insert(args.end(), {"--keyring", pub});
+            break;
+        case Rings::WithSecret:
+            args.insert(args.end(), {"--keyring", pub, "--keyring", halves});
+            break;
+        case Rings::SecretOnly:
+            args.insert(args.end(), {"--keyring", halves});
+            break;
+        case Rings::SecretThenPublic:
+            args.insert(args.end(), {"--keyring", halves, "--keyring", pub});
+            break;
     }
     return Gpg(home_, args);
 }
@@ -384,25 +598,40 @@ bool Session::syncSecret(std::string& error) {
     if (synced_)
         return true;
     synced_ = true;
+    if (!secretImported_ && !importSecret(error))
+        return false;
+    if (halvesReady_)
+        return true;
+    if (!keepOnlyMissingHalves(error))
+        return false;
+    halvesReady_ = true;
+    return true;
+}
+
+// Takes secring.pgp's keys into the home, our own keys trusted ultimately.
+bool Session::importSecret(std::string& error) {
     // The import lists the keys as it takes them: their fingerprints, when
     // not read yet, come from there rather than from a run of their own.
     bool known = secret_.has_value();
     if (!known)
         splitSecret();
     std::string modern = Modern(*secret_);
-    if (modern.empty())
+    if (modern.empty()) {
+        secretImported_ = true;
         return true;
+    }
     GpgJob job;
     job.args = {"--batch", "--import-options", "import-show", "--import"};
     job.input = &modern;
+    ImportHandler import;
+    job.handlers = {&import};
     auto out = gpg(Rings::SecretOnly).run(job);
-    if (!out.ok() && !out.has("IMPORT_RES")) {
+    if (!out.ok() && !import.result().summarised) {
         error = "GnuPG could not take the secret keys of " + secring_ + ".";
         return false;
     }
     if (!known && !AssignFingerprints(*secret_, out.output))
         fingerprintEach();
-    // Our own keys are trusted fully, as PGP 2 trusted them.
     std::string trust;
     for (const auto& b : secretBlocks()) {
         if (!b.fingerprint.empty())
@@ -412,7 +641,8 @@ bool Session::syncSecret(std::string& error) {
     own.args = {"--import-ownertrust"};
     own.input = &trust;
     gpg(Rings::SecretOnly).run(own);
-    return keepOnlyMissingHalves(error);
+    secretImported_ = true;
+    return true;
 }
 
 // The public halves of our secret keys are needed beside the public keyring
@@ -454,9 +684,20 @@ bool Session::keepOnlyMissingHalves(std::string& error) {
 }
 
 std::vector<KeyEntry> Session::listPublic(bool certifications) {
+    // The kept home keeps the last listing of its keys, which holds while
+    // neither the keyring nor the trust database changed and nothing in it
+    // expired since.
+    int64_t now = static_cast<int64_t>(std::time(nullptr));
+    if (kept_ && !certifications) {
+        if (auto cached = CachedListing(home_, now))
+            return ParseColonListing(*cached);
+    }
     GpgJob job;
     job.args = {"--with-fingerprint", certifications ? "--list-sigs" : "--list-keys"};
-    return ParseColonListing(gpg(Rings::Public).run(job).output);
+    auto out = gpg(Rings::Public).run(job);
+    if (kept_ && !certifications && out.ok())
+        CacheListing(home_, out.output, now);
+    return ParseColonListing(out.output);
 }
 
 std::vector<KeyEntry> Session::listSecret() {
@@ -486,9 +727,8 @@ bool Session::exportSecret(const std::string& fingerprint, const std::string& pa
                            std::string& error) {
     GpgJob job;
     job.args = {"--export-secret-keys", fingerprint};
-    job.answer = [&](const std::string& kind, const std::string& keyword,
-                     const std::vector<std::string>&) -> std::optional<std::string> {
-        if (kind == "GET_HIDDEN" && keyword == "passphrase.enter")
+    job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<std::string> {
+        if (q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter")
             return passphrase;
         return std::nullopt;
     };
@@ -515,6 +755,11 @@ bool Session::commit(std::string& error) {
         error = "Interrupted; no file was changed.";
         return false;
     }
+    // Validity follows every change at once (gpg marks its cache stale only
+    // for some of them: removing a key leaves our own keys' validity unknown).
+    GpgJob recompute;
+    recompute.args = {"--batch", "--update-trustdb"};
+    gpg(Rings::Public).run(recompute);
     std::string ignored;
     auto pub = ReadWholeFile(HomePub(home_), ignored).value_or(pubOriginal_);
     auto trust = ReadWholeFile(HomeTrust(home_), ignored).value_or(trustOriginal_);
@@ -536,6 +781,7 @@ bool Session::commit(std::string& error) {
             return false;
         pubOriginal_ = std::move(kept);
         pubExisted_ = true;
+        homePub_ = StampOf(HomePub(home_));
     }
     if (secretChanged_) {
         if (!WriteFileAtomically(secring_, sec, Secrecy::Secret, error))
@@ -546,25 +792,37 @@ bool Session::commit(std::string& error) {
         if (!WriteFileAtomically(trustdb_, trust, Secrecy::Secret, error))
             return false;
         trustOriginal_ = std::move(trust);
+        trustExisted_ = true;
+        homeTrust_ = StampOf(HomeTrust(home_));
     }
     return true;
 }
 
 void Session::keepLearned() {
     std::string ignored;
-    auto pub = ReadWholeFile(HomePub(home_), ignored);
-    auto trust = ReadWholeFile(HomeTrust(home_), ignored);
+    // Copies that gpg did not touch since they last matched need no reading.
+    std::optional<std::string> pub, trust;
+    if (StampOf(HomePub(home_)) != homePub_)
+        pub = ReadWholeFile(HomePub(home_), ignored);
+    if (StampOf(HomeTrust(home_)) != homeTrust_)
+        trust = ReadWholeFile(HomeTrust(home_), ignored);
     if (Interrupted())
         return;
     if (pub && *pub != pubOriginal_ && !(pub->empty() && !pubExisted_) &&
         checkWritable(pubring_, ignored)) {
         std::string kept = KeepVersion3(pubOriginal_, *pub);
-        if (WriteFileAtomically(pubring_, kept, Secrecy::Plain, ignored))
+        if (WriteFileAtomically(pubring_, kept, Secrecy::Plain, ignored)) {
             pubOriginal_ = std::move(kept);
+            homePub_ = StampOf(HomePub(home_));
+        }
     }
-    if (trust && !trust->empty() && *trust != trustOriginal_ && checkWritable(trustdb_, ignored) &&
+    // A trust database is kept only where there is one: a listing in an empty
+    // directory leaves nothing behind.
+    if (trust && trustExisted_ && !trust->empty() && *trust != trustOriginal_ &&
+        checkWritable(trustdb_, ignored) &&
         WriteFileAtomically(trustdb_, *trust, Secrecy::Secret, ignored)) {
         trustOriginal_ = std::move(*trust);
+        homeTrust_ = StampOf(HomeTrust(home_));
     }
 }
 

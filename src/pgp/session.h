@@ -5,17 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "openpgp/packets.h"
 #include "pgp/gpg.h"
 #include "pgp/keylist.h"
 #include "pgp/terminal.h"
+#include "pgp/working_home.h"
 
 // One command's work on one key directory. The directory is locked for the
-// whole command. GnuPG works in a private home of its own (a short 0700
-// directory, never ~/.gnupg) holding copies of the public keyring and the
-// trust database and, when a secret key is needed, the secret keys of
-// secring.pgp, which stays their master copy. At the end the copies that
-// changed are written back whole and atomically, GnuPG's agent is stopped and
-// the home removed.
+// whole command. GnuPG works in a private home (0700, never ~/.gnupg) kept
+// for the key directory between commands, holding copies of the public
+// keyring and the trust database and, once a secret key was needed, the
+// secret keys of secring.pgp (still protected by their pass phrases), which
+// stays their master copy; copies are brought in step only when the key
+// directory's files changed. At the end the copies that changed are written
+// back whole and atomically and GnuPG's agent is stopped. Where no private
+// kept home can be had, a fresh one is made and removed at the end.
 
 namespace pgp {
 
@@ -23,6 +27,9 @@ enum class Rings {
     Public,      // the public keyring alone
     WithSecret,  // the public keyring, then the public halves of our secret keys
     SecretOnly,  // the public halves of our secret keys alone
+    // The public halves first, then the public keyring: a secret key imported
+    // lands among the halves, yet finds its public key when the keyring has it.
+    SecretThenPublic,
 };
 
 struct SecretBlock {
@@ -39,7 +46,10 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // Locks the key directory, reads its keyrings and prepares the home.
-    bool open(const std::string& keyDir, const std::string& pubring, std::string& error);
+    // A missing key directory is made (mode 0700) when `create` is set: for the
+    // commands that make or add the first key.
+    bool open(const std::string& keyDir, const std::string& pubring, std::string& error,
+              bool create = false);
 
     const std::string& keyDir() const { return keyDir_; }
     const std::string& pubringPath() const { return pubring_; }
@@ -64,6 +74,10 @@ class Session {
     std::string fingerprintOf(const std::string& block);
 
     int version3Public() const { return v3Public_; }
+    // The key ids of the public keyring's version-3 keys.
+    std::vector<std::string> version3KeyIds() const {
+        return openpgp::Version3KeyIds(pubOriginal_);
+    }
     int version3Secret() const { return v3Secret_; }
 
     // A keyring file that will have to be written: refused early when it
@@ -78,7 +92,17 @@ class Session {
     // need not write it.
     void keepLearned();
 
+    // A command is about to change the home's secret keys (make or import
+    // one): the next command imports secring.pgp's keys again.
+    void secretKeysTouched() { secretTouched_ = true; }
+
   private:
+    bool lockKeyDir(std::string& error);
+    bool prepareHome(std::string& error);
+    bool makeTemporaryHome(std::string& error);
+    void takeFingerprints(const std::vector<std::string>& fingerprints);
+    bool importSecret(std::string& error);
+    void leaveKeptHome();
     bool keepOnlyMissingHalves(std::string& error);
     void splitSecret();
     void fingerprintEach();
@@ -95,10 +119,17 @@ class Session {
     std::optional<std::vector<SecretBlock>> secret_;
     bool secretChanged_ = false;
     bool synced_ = false;
+    // The home kept between commands, and how far it is in step.
+    bool kept_ = false;
+    bool secretImported_ = false;  // holds exactly secring.pgp's keys
+    bool halvesReady_ = false;     // secpub.pgp laid out for them
+    bool secretTouched_ = false;
+    FileStamp pubAtOpen_, secAtOpen_;
+    FileStamp homePub_, homeTrust_;  // the home's copies as the key directory has them
 };
 
 // The key directory when no keyring is named: PGPPATH when set and not
-// empty, else the current directory.
+// empty, else ~/.pgp (HOME, else the password database's home directory).
 std::string DefaultKeyDir();
 
 }  // namespace pgp

@@ -152,5 +152,57 @@ TEST(Armour, RoundTripsAndIsFoundInText) {
     EXPECT_FALSE(LooksArmoured(binary));
 }
 
+// What a message is, from its leading packets: PGP 2's signature before the
+// data, marker packets skipped, streams with partial lengths read by header.
+TEST(MessageShapeTest, LeadingPacketsTellTheKindOfMessage) {
+    const std::string sig = OldPacket(kSignature, std::string(90, 's'), 1);
+    const std::string literal = OldPacket(11, "b\x05m.txthello", 1);
+    const std::string marker = Bytes({0xa8, 0x03, 'P', 'G', 'P'});
+    const std::string partialLiteral = Bytes({0xc0u | 11u, 0xe1}) + "ab";  // 2 bytes, more to come
+    struct Case {
+        const char* what;
+        std::string data;
+        MessageShape shape;
+    };
+    const Case cases[] = {
+        {"pgp 2 order", sig + literal, MessageShape::Signed},
+        {"pgp 2 order, two signatures", sig + sig + literal, MessageShape::Signed},
+        {"pgp 2 order, compressed data", sig + OldPacket(8, "\x01zz", 1), MessageShape::Signed},
+        {"detached", sig, MessageShape::Detached},
+        {"two detached", sig + sig, MessageShape::Detached},
+        {"marker, then encrypted", marker + OldPacket(1, "k", 1), MessageShape::Encrypted},
+        {"marker, then one-pass", marker + OldPacket(4, "o", 1) + literal, MessageShape::Signed},
+        {"marker alone", marker, MessageShape::Unknown},
+        {"symmetric", OldPacket(3, "k", 1), MessageShape::Encrypted},
+        {"partial literal", partialLiteral, MessageShape::Signed},
+        {"key", OldPacket(kPublicKey, "\x04k", 1), MessageShape::Keys},
+        {"signature, then user id", sig + OldPacket(kUserId, "u", 1), MessageShape::Unknown},
+        {"text", "hello world", MessageShape::Unknown},
+        {"cut signature", sig.substr(0, 20), MessageShape::Detached},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShapeOf(LeadingPacketTags(c.data, 8)), c.shape) << c.what;
+    EXPECT_EQ(LeadingPacketTags(marker + sig + literal, 8), (std::vector<int>{2, 11}));
+    EXPECT_EQ(LeadingPacketTags(sig + sig + sig, 2).size(), 2u);
+
+    std::string armoured = Armour(marker + sig + literal, "MESSAGE");
+    EXPECT_EQ(ShapeOf(LeadingPacketTags(DearmouredStart("text before\n" + armoured, 4096), 8)),
+              MessageShape::Signed);
+    EXPECT_EQ(DearmouredStart(armoured, 4096), marker + sig + literal);
+    EXPECT_EQ(DearmouredStart("no armour", 4096), "");
+}
+
+TEST(Version3KeyIdsTest, LowBitsOfEachVersion3RsaModulus) {
+    std::string modulus = Bytes({0xc1}) + std::string(55, 'x') + "\x01\x02\x03\x04\xa5\xb6\xc7\xd8";
+    std::string v3 = OldPacket(
+        kPublicKey,
+        Bytes({3, 0x2b, 0, 0, 0, 0, 0, 1, 0x02, 0x00}) + modulus + Bytes({0, 0x11, 1, 0, 1}), 2);
+    std::string v4 = OldPacket(kPublicKey, Bytes({4, 0, 0, 0, 0, 22}), 1);
+    std::string uid = OldPacket(kUserId, "u", 1);
+    EXPECT_EQ(Version3KeyIds(v4 + uid + v3 + uid), std::vector<std::string>{"01020304A5B6C7D8"});
+    EXPECT_TRUE(Version3KeyIds(v3.substr(0, 20)).empty());  // cut short
+    EXPECT_TRUE(Version3KeyIds("").empty());
+}
+
 }  // namespace
 }  // namespace openpgp

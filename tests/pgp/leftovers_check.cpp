@@ -1,6 +1,7 @@
-// Around the whole test program: pgp makes its GnuPG homes in a TMPDIR of
-// this program's own; at the end no home is left there, no gpg-agent of one
-// of them runs, and the shared key directories are removed.
+// Around the whole test program: pgp keeps its GnuPG homes in a runtime
+// directory (or TMPDIR) of this program's own; at the end nothing else is left
+// there, no gpg-agent of one of them runs, and the shared key directories are
+// removed.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -32,46 +33,33 @@ std::vector<std::string> Entries(const std::string& dir) {
     return found;
 }
 
-// The command lines of running (not defunct) gpg-agents whose home is under `dir`.
-std::vector<std::string> AgentsUnder(const std::string& dir) {
-    std::vector<std::string> found;
-    for (const auto& pid : Entries("/proc")) {
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string line;
-        std::getline(std::ifstream("/proc/" + pid + "/stat"), line);
-        size_t close = line.rfind(')');
-        if (line.find("(gpg-agent)") == std::string::npos || close == std::string::npos ||
-            line.substr(close + 2, 1) == "Z") {
-            continue;
-        }
-        std::string cmdline;
-        std::getline(std::ifstream("/proc/" + pid + "/cmdline"), cmdline, '\x01');
-        if (cmdline.find(dir + "/") != std::string::npos)
-            found.push_back(pid + ": " + cmdline);
-    }
-    return found;
-}
-
+// The homes kept between commands (tambrilo-pgp*) may stay, without an agent
+// and without a per-command home beside them; everything else is a leftover.
 class Leftovers : public ::testing::Environment {
   public:
     void SetUp() override {
         tmp_ = MakeTempDir("pgptmp-");
         ::chmod(tmp_.c_str(), 01777);  // the unprivileged user's runs make homes there too
         ::setenv("TMPDIR", tmp_.c_str(), 1);
+        runtime_ = MakeTempDir("pgprun-");
+        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     }
     void TearDown() override {
         if (KeyDirTest::root_ != nullptr)
             RemoveTree(*KeyDirTest::root_);
-        for (const auto& home : Entries(tmp_))
-            ADD_FAILURE() << "left behind: " << tmp_ << "/" << home;
-        for (const auto& agent : AgentsUnder(tmp_))
-            ADD_FAILURE() << "gpg-agent left running: " << agent;
-        RemoveTree(tmp_);
+        for (const auto& dir : {tmp_, runtime_}) {
+            for (const auto& entry : Entries(dir)) {
+                if (entry.rfind("tambrilo-pgp", 0) != 0)
+                    ADD_FAILURE() << "left behind: " << dir << "/" << entry;
+            }
+            for (const auto& agent : AgentsUnder(dir))
+                ADD_FAILURE() << "gpg-agent left running: " << agent;
+            RemoveTree(dir);
+        }
     }
 
   private:
-    std::string tmp_;
+    std::string tmp_, runtime_;
 };
 
 const auto* const kLeftovers = ::testing::AddGlobalTestEnvironment(new Leftovers);

@@ -49,6 +49,15 @@ TEST_F(OwnKey, RevokedAfterAYesInPubringOnly) {
     EXPECT_FALSE(Exists(Path("m.pgp")));
 }
 
+TEST_F(OwnKey, NewUserIdStaysSecondaryAfterANo) {
+    Outcome edit = RunPgp(dir_, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\nn\nn\n",
+                          {kAlicePass});
+    ASSERT_EQ(edit.exitCode, 0) << edit.output;
+    auto uids = UserIds(Gpg({"--list-keys", "alice@example.org"}).output);
+    ASSERT_EQ(uids.size(), 2u);
+    EXPECT_EQ(uids[0], "Alice Smith <alice@example.org>");
+}
+
 TEST_F(OwnKey, NewUserIdMadePrimaryInBothKeyrings) {
     Outcome edit = RunPgp(dir_, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\ny\nn\n",
                           {kAlicePass});

@@ -63,22 +63,6 @@ TEST_F(Reading, KeepingTheSignatureWritesTheSignedMessage) {
     EXPECT_FALSE(Has(check.output, "BEGIN_DECRYPTION")) << "no longer encrypted";
 }
 
-// A version-3 (PGP 2) RSA public key and its user id, made by hand.
-std::string Version3Key() {
-    std::string body;
-    body += '\x03';
-    body += std::string("\x2b\x00\x00\x00", 4);  // created 1992
-    body += std::string("\x00\x00", 2);          // valid for ever
-    body += '\x01';                              // RSA
-    body += std::string("\x02\x00", 2);          // n: 512 bits
-    body += '\xc1' + std::string(63, '\x5a');
-    body += std::string("\x00\x11\x01\x00\x01", 5);  // e = 65537
-    std::string key = std::string("\x99", 1) + static_cast<char>(body.size() >> 8) +
-                      static_cast<char>(body.size() & 0xff) + body;
-    std::string uid = "Old Timer <old@example.org>";
-    return key + '\xb4' + static_cast<char>(uid.size()) + uid;
-}
-
 TEST_F(Reading, Version3KeysAreNamedAndNeverDropped) {
     const std::string v3 = Version3Key();
     WriteFile(Path("pubring.pgp"), ReadFile(Path("pubring.pgp")) + v3);

@@ -30,6 +30,14 @@ int Remove(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
+// A program that ends before it read all its input must not end the test
+// program with it: writes to its pipes fail instead (children get the
+// default back).
+const bool kWritesFailQuietly = [] {
+    ::signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
+
 void WriteAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -109,14 +117,22 @@ std::string PgpProgramFor(uid_t uid) {
 [[noreturn]] void ExecPgp(const std::string& program, const std::string& cwd,
                           const std::vector<std::string>& args, const PgpOptions& options,
                           int passFd) {
+    ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(cwd.c_str()) != 0)
         ::_exit(126);
-    ::unsetenv("PGPPATH");
+    // The key directory is the current one, as the shell sets it; a test of
+    // the default puts its own PGPPATH in `options.env`.
+    ::setenv("PGPPATH", cwd.c_str(), 1);
     ::unsetenv("PGPPASS");
     ::unsetenv("PGPPASSFD");
     if (passFd >= 0) {
         ::dup2(passFd, 3);
         ::setenv("PGPPASSFD", "3", 1);
+    }
+    if (!options.standardOutput.empty()) {
+        int out = ::open(options.standardOutput.c_str(), O_WRONLY);
+        if (out < 0 || ::dup2(out, 1) < 0)
+            ::_exit(124);
     }
     ::closefrom(4);
     for (const auto& e : options.env)
@@ -339,6 +355,7 @@ Outcome RunGpg(const std::string& gpgHome, const std::vector<std::string>& args,
                 ::close(fd);
         }
         ::setenv("GNUPGHOME", gpgHome.c_str(), 1);
+        ::signal(SIGPIPE, SIG_DFL);
         auto a = Argv(argv);
         ::execvp("gpg", a.data());
         ::_exit(127);
@@ -377,6 +394,30 @@ void StopAgent(const std::string& gpgHome) {
         ::_exit(127);
     }
     Wait(pid);
+}
+
+std::vector<std::string> AgentsUnder(const std::string& dir) {
+    std::vector<std::string> found;
+    DIR* d = ::opendir("/proc");
+    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
+        std::string pid = e->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string line;
+        std::getline(std::ifstream("/proc/" + pid + "/stat"), line);
+        size_t close = line.rfind(')');
+        if (line.find("(gpg-agent)") == std::string::npos || close == std::string::npos ||
+            line.substr(close + 2, 1) == "Z") {
+            continue;
+        }
+        std::string cmdline;
+        std::getline(std::ifstream("/proc/" + pid + "/cmdline"), cmdline, '\x01');
+        if (cmdline.find(dir + "/") != std::string::npos)
+            found.push_back(pid + ": " + cmdline);
+    }
+    if (d != nullptr)
+        ::closedir(d);
+    return found;
 }
 
 uid_t UnprivilegedUser() {

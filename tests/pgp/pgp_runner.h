@@ -30,9 +30,11 @@ struct PgpOptions {
     std::vector<std::string> passphrases;  // lines on PGPPASSFD (none when empty)
     uid_t uid = 0;                         // run as this user when not 0 (root's tests)
     std::vector<std::string> env;          // more NAME=value settings
+    std::string standardOutput;            // a file for standard output (the terminal when empty)
 };
 
-// pgp ARGS in `cwd` on a pseudo-terminal of its own, driven step by step.
+// pgp ARGS in `cwd` on a pseudo-terminal of its own, driven step by step;
+// PGPPATH is `cwd` unless `options.env` sets it.
 class LivePgp {
   public:
     LivePgp(const std::string& cwd, const std::vector<std::string>& args,
@@ -83,6 +85,8 @@ Outcome RunGpg(const std::string& gpgHome, const std::vector<std::string>& args,
 // gpg reading the key directory's keyrings and trust database.
 std::vector<std::string> KeyDirArgs(const std::string& keyDir);
 void StopAgent(const std::string& gpgHome);
+// The command lines of running (not defunct) gpg-agents whose home is under `dir`.
+std::vector<std::string> AgentsUnder(const std::string& dir);
 
 // The user that root's tests run pgp as, so that file modes count (0 when
 // the tests do not run as root).

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -93,8 +95,8 @@ TEST_P(HostileNames, ReachPgpAsTheirWords) {
     EXPECT_EQ(recorded[0].argv0, pgpDir() + "/pgp");
     EXPECT_EQ(recorded[0].cwd, keyringDir());
     EXPECT_EQ(recorded[0].home, "/home/some one");
-    EXPECT_EQ(recorded[0].pgpPath, keyringDir());
-    EXPECT_STREQ(std::getenv("PGPPATH"), "/pgp path");
+    EXPECT_EQ(recorded[0].pgpPath, keyringDir());       // PGPPATH names the keyring directory
+    EXPECT_STREQ(std::getenv("PGPPATH"), "/pgp path");  // and is the shell's own again after
     EXPECT_EQ(recorded[0].ignoredSignals, "");
     EXPECT_EQ(recorded[0].blockedSignals, "");
     EXPECT_FALSE(std::filesystem::exists(root() + "/pwned"));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One of gpg's status lines ("[GNUPG:] KEYWORD ARG ..."), parsed once as it
+// arrives, and the handlers that the lines of one run are given to in turn.
+
+namespace pgp {
+
+struct StatusLine {
+    std::string keyword;
+    std::vector<std::string> args;
+
+    // The argument at `index`, empty when there is none.
+    const std::string& arg(size_t index) const;
+    // The arguments from `first` on, joined by blanks, percent escapes undone
+    // (user ids and file names, which may hold blanks).
+    std::string text(size_t first) const;
+    // The argument as a number; `fallback` when it is none.
+    long number(size_t index, long fallback = 0) const;
+};
+
+// A line as gpg writes it on its status descriptor (without the newline);
+// nothing when it is not a status line.
+std::optional<StatusLine> ParseStatusLine(std::string_view line);
+
+// The error code of an ERROR or FAILURE line's code field ("67108875" or
+// "11_BAD_PASSPHRASE"): the part without gpg's error source.
+int ErrorCode(std::string_view field);
+constexpr int kBadPassphraseCode = 11;
+
+class StatusHandler {
+  public:
+    virtual ~StatusHandler() = default;
+    virtual void take(const StatusLine& line) = 0;
+};
+
+}  // namespace pgp

@@ -1,0 +1,104 @@
+#include "pgp/signature_report.h"
+
+#include <algorithm>
+
+#include "pgp/keylist.h"
+
+namespace pgp {
+
+namespace {
+
+constexpr int kNoPublicKey = 9;
+constexpr int kDigestRefused = 5;
+constexpr int kUnknownAlgorithm = 4;
+
+void ReportGood(Terminal& t, const Signature& s) {
+    t.say("Good signature from user \"" + s.userId + "\".");
+    t.say("Signature made " + ShowDate(s.created) + " with key ID " + s.keyId + ".");
+    if (s.keyRevoked) {
+        t.say("Note: the key has been revoked since; do not rely on it for new messages.");
+        return;
+    }
+    if (s.keyExpired) {
+        t.say("Note: the key has expired since.");
+        return;
+    }
+    if (s.validity == Validity::Marginal) {
+        t.say(
+            "WARNING: this key is only marginally certified; it may not belong to the user"
+            " named above.");
+    } else if (s.validity != Validity::Full && s.validity != Validity::Ultimate) {
+        t.say(
+            "WARNING: this key is not certified by anyone you trust; it may not belong to the"
+            " user named above.");
+    }
+}
+
+std::string WhyNotChecked(const Signature& s, const std::vector<std::string>& version3Keys) {
+    if (s.signatureExpired)
+        return "the signature has expired";
+    if (s.errorCode == kNoPublicKey &&
+        std::find(version3Keys.begin(), version3Keys.end(), s.keyId) != version3Keys.end()) {
+        return "it was made with the version-3 (PGP 2) key " + s.keyId +
+               ", which GnuPG cannot check signatures with";
+    }
+    switch (s.errorCode) {
+        case kNoPublicKey:
+            return "no public key for key ID " + s.keyId + " in your keyring";
+        case kDigestRefused:
+            return "it uses " + HashName(s.hashAlgorithm) + ", which is refused as insecure";
+        case kUnknownAlgorithm:
+            return "it uses an algorithm that GnuPG cannot check";
+        default:
+            return "GnuPG could not check it (error " + std::to_string(s.errorCode) + ")";
+    }
+}
+
+}  // namespace
+
+std::string HashName(int algorithm) {
+    switch (algorithm) {
+        case 1:
+            return "MD5";
+        case 2:
+            return "SHA-1";
+        case 3:
+            return "RIPEMD-160";
+        case 8:
+            return "SHA-256";
+        case 9:
+            return "SHA-384";
+        case 10:
+            return "SHA-512";
+        case 11:
+            return "SHA-224";
+        default:
+            return "hash algorithm " + std::to_string(algorithm);
+    }
+}
+
+bool ReportSignatures(Terminal& t, const VerifyResult& verify,
+                      const std::vector<std::string>& version3Keys) {
+    if (verify.signatures.empty()) {
+        t.say("The file carries no signature that could be checked.");
+        return false;
+    }
+    for (const auto& s : verify.signatures) {
+        switch (s.verdict) {
+            case Verdict::Good:
+                ReportGood(t, s);
+                break;
+            case Verdict::Bad:
+                t.say("WARNING: BAD signature from user \"" + s.userId + "\", key ID " + s.keyId +
+                      ". The file has been changed since it was signed.");
+                break;
+            case Verdict::NotChecked:
+                t.say("The signature by key ID " + s.keyId +
+                      " was not checked: " + WhyNotChecked(s, version3Keys) + ".");
+                break;
+        }
+    }
+    return verify.allGood();
+}
+
+}  // namespace pgp

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The GnuPG home that is kept for a key directory between commands, so that
+// a command need not build one afresh: in $XDG_RUNTIME_DIR/tambrilo-pgp when
+// there is one, else in a private directory named for the user under TMPDIR
+// or /tmp. Each key directory (by device and inode) has a home of its own,
+// used only under the key directory's lock. A state file records which
+// versions of the key directory's files the home is in step with; it is
+// removed while a command works, so that a home left by a killed command is
+// never trusted again.
+
+namespace pgp {
+
+// A file's identity and version: size, modification time and inode.
+struct FileStamp {
+    bool exists = false;
+    uint64_t size = 0, inode = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);
+
+struct HomeState {
+    std::string keyDir;
+    FileStamp pubring, secring, trustdb;
+    bool secretImported = false;            // the home holds exactly secring.pgp's keys
+    bool halvesReady = false;               // the public halves of our keys are laid out
+    std::vector<std::string> fingerprints;  // of secring.pgp's blocks, "-" for version 3
+};
+
+std::string FormatState(const HomeState& state);
+std::optional<HomeState> ParseState(const std::string& text);
+
+// The kept home for `keyDir`, made or checked (owner, mode 0700, a real
+// directory): one that is not private is removed and made again. Nothing
+// when no private home can be had; `note` then says why.
+std::optional<std::string> KeptHomeFor(const std::string& keyDir, std::string& note);
+
+// The state the home was left in, taken out of it: until a new state is
+// written, the home counts as damaged.
+std::optional<HomeState> TakeState(const std::string& home);
+bool PutState(const std::string& home, const HomeState& state);
+
+// Until when a colon listing made at `now` stays true: the first moment at
+// which a key, subkey or user id in it expires, or the trust database wants
+// its next check; at most a day.
+int64_t ListingValidUntil(const std::string& listing, int64_t now);
+
+// A listing of the home's public keyring kept beside it, good while the
+// home's keyring and trust database are as they were when it was made.
+std::optional<std::string> CachedListing(const std::string& home, int64_t now);
+void CacheListing(const std::string& home, const std::string& listing, int64_t now);
+
+// Removes everything in `dir` (not `dir` itself), or the entry `name` in it.
+void EmptyDirectory(const std::string& dir);
+void RemoveEntry(const std::string& dir, const std::string& name);
+
+}  // namespace pgp

@@ -1,0 +1,44 @@
+#include "os/unique_fd.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+TEST(UniqueFd, ClosesOnEveryWayOutAndHandsOver) {
+    int raw = -1;
+    {
+        auto pipe = os::OpenPipe();
+        ASSERT_TRUE(pipe);
+        raw = pipe->read.get();
+        EXPECT_TRUE(IsOpen(raw));
+        EXPECT_TRUE(::fcntl(raw, F_GETFD) & FD_CLOEXEC);
+        os::UniqueFd moved = std::move(pipe->read);
+        EXPECT_FALSE(pipe->read.valid());
+        EXPECT_EQ(moved.get(), raw);
+        EXPECT_EQ(::write(pipe->write.get(), "x", 1), 1);
+        char c = 0;
+        EXPECT_EQ(::read(moved.get(), &c, 1), 1);
+        EXPECT_EQ(c, 'x');
+    }
+    EXPECT_FALSE(IsOpen(raw));
+
+    os::UniqueFd file = os::OpenFile("/dev/null", O_RDONLY);
+    ASSERT_TRUE(file);
+    int first = file.get();
+    file = os::OpenFile("/dev/null", O_RDONLY);  // the old one is closed, not leaked
+    EXPECT_NE(file.get(), first);
+    EXPECT_FALSE(IsOpen(first));
+    int kept = file.release();
+    EXPECT_FALSE(file.valid());
+    EXPECT_TRUE(IsOpen(kept));
+    ::close(kept);
+    EXPECT_FALSE(os::OpenFile("/nonexistent/x", O_RDONLY).valid());
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The GnuPG home kept for a key directory between commands: in step with
+// changes that other programs make to the key directory's files, never
+// trusted when it is reachable by others or was left without its state, and
+// holding no more than the key directory does.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "pgp/key_dir_fixture.h"
+
+namespace pgptest {
+namespace {
+
+class KeptHome : public KeyDirTest {
+  protected:
+    // The kept home whose state names this test's key directory.
+    std::string Home() {
+        std::string root = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tambrilo-pgp";
+        DIR* d = ::opendir(root.c_str());
+        std::string found;
+        while (d != nullptr) {
+            dirent* e = ::readdir(d);
+            if (e == nullptr)
+                break;
+            std::string home = root + "/" + e->d_name;
+            if (Has(ReadFile(home + "/tambrilo-state"), "\ndir " + dir_ + "\n"))
+                found = home;
+        }
+        if (d != nullptr)
+            ::closedir(d);
+        return found;
+    }
+    int Mode(const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    }
+    std::string Decrypt(const std::string& message) {
+        ::unlink(Path("out.txt").c_str());
+        Outcome out = RunPgp(dir_, {message, "-o", "out.txt"}, "", {kAlicePass});
+        return out.exitCode == 0 ? ReadFile(Path("out.txt")) : "failed: " + out.output;
+    }
+};
+
+TEST_F(KeptHome, FollowsChangesMadeByOtherPrograms) {
+    WriteFile(Path("m.txt"), "kept\n");
+    ASSERT_EQ(RunPgp(dir_, {"-e", "m.txt", "alice"}).exitCode, 0);
+    EXPECT_EQ(Decrypt("m.pgp"), "kept\n");
+    std::string home = Home();
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(Mode(home), 0700);
+
+    // A key put into pubring.pgp by gpg itself is seen at once.
+    ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key", "Carol <carol@example.org>",
+                                "default", "default", "0"})
+                  .exitCode,
+              0);
+    WriteFile(Path("carol.asc"), RunGpg(gpgHome_, {"--armor", "--export", "carol"}).output);
+    ASSERT_EQ(Gpg({"--import", Path("carol.asc")}).exitCode, 0);
+    EXPECT_TRUE(Has(RunPgp(dir_, {"-kv", "carol"}).output, "Carol")) << "new key seen";
+
+    // secring.pgp emptied by hand: the kept home no longer decrypts.
+    WriteFile(Path("secring.pgp"), "");
+    EXPECT_NE(Decrypt("m.pgp"), "kept\n");
+}
+
+TEST_F(KeptHome, OpenOrUnmarkedHomeIsRebuilt) {
+    WriteFile(Path("m.txt"), "rebuilt\n");
+    ASSERT_EQ(RunPgp(dir_, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(Decrypt("m.pgp"), "rebuilt\n");
+    std::string home = Home();
+    ASSERT_FALSE(home.empty());
+    struct Case {
+        const char* what;
+        int mode;
+        bool dropState;
+    };
+    const Case cases[] = {
+        {"reachable by others", 0755, false},
+        {"left without its state, as a killed command leaves it", 0700, true},
+    };
+    for (const auto& c : cases) {
+        ::chmod(home.c_str(), static_cast<mode_t>(c.mode));
+        WriteFile(home + "/planted", "not ours");
+        if (c.dropState)
+            ::unlink((home + "/tambrilo-state").c_str());
+        EXPECT_EQ(Decrypt("m.pgp"), "rebuilt\n") << c.what;
+        EXPECT_EQ(Mode(home), 0700) << c.what;
+        EXPECT_FALSE(Exists(home + "/planted")) << c.what;
+    }
+}
+
+// Commands at once on one key directory, through its one kept home, lose no
+// update.
+TEST_F(KeptHome, CommandsAtOnceLoseNoUpdate) {
+    const std::vector<std::string> names = {"Carol", "Dave", "Erin", "Frank"};
+    for (const auto& n : names) {
+        ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key",
+                                    n + " <" + n + "@example.org>", "default", "default", "0"})
+                      .exitCode,
+                  0);
+        WriteFile(Path(n + ".asc"), RunGpg(gpgHome_, {"--armor", "--export", n}).output);
+    }
+    std::vector<std::unique_ptr<LivePgp>> running;
+    for (const auto& n : names)
+        running.push_back(
+            std::make_unique<LivePgp>(dir_, std::vector<std::string>{"-ka", n + ".asc"}));
+    for (auto& p : running) {
+        Outcome out = p->finish();
+        EXPECT_EQ(out.exitCode, 0) << out.output;
+    }
+    std::string listing = Gpg({"--list-keys"}).output;
+    for (const auto& n : names)
+        EXPECT_TRUE(Has(listing, n + " <")) << n << listing;
+    EXPECT_TRUE(Has(listing, "Alice Smith"));
+}
+
+// A command that waits for the key directory's lock says so, and goes on
+// once the lock is free.
+TEST_F(KeptHome, WaitForTheLockIsNamed) {
+    int held = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    LivePgp pgp(dir_, {"-kv"});
+    EXPECT_TRUE(pgp.waitFor("Waiting for another pgp command in " + dir_)) << pgp.shown();
+    ::close(held);
+    Outcome out = pgp.finish();
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+    EXPECT_TRUE(Has(out.output, "Alice Smith")) << out.output;
+}
+
+}  // namespace
+}  // namespace pgptest
