@@ -170,7 +170,12 @@ TEST_F(PassPhraseAsked, EndingSignalStopsPgpAndGnuPGFirst) {
             << "before the signal:\n"
             << Describe(running) << "left:\n"
             << Describe(Left());
-        EXPECT_TRUE(std::filesystem::is_empty(Homes())) << "a GnuPG home is left";
+        // The home pgp keeps for the key directory between commands may stay;
+        // the command's own home must not.
+        for (const auto& entry : std::filesystem::directory_iterator(Homes())) {
+            EXPECT_EQ(entry.path().filename().string().rfind("tambrilo-pgp", 0), 0u)
+                << "a GnuPG home is left: " << entry.path();
+        }
     }
 }
 
