@@ -1,7 +1,7 @@
 #include <chrono>
 
+#include "app/about_box.h"
 #include "app/commands.h"
-#include "app/shell_app.h"
 #include "app/splash_pause.h"
 #include "app/start_up.h"
 #include "settings/config_place.h"
@@ -66,17 +66,17 @@ void AddAboutControls(ui::Dialog& about) {
 
 }  // namespace
 
-void TShellApp::ShowAbout() {
+void ShowAbout(ui::Application& app) {
     ui::Dialog about(Rect{2, 5, 78, 22}, "About Tambrilo");
     AddAboutControls(about);
     about.focusFirst();
     if (StartingUp) {
-        insertWindow(&about);
-        redraw();
+        app.insertWindow(&about);
+        app.redraw();
         SplashPause(SplashTime);
-        removeWindow(&about);
+        app.removeWindow(&about);
     } else {
-        execView(&about);
+        app.execView(&about);
     }
 }
 

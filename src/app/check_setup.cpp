@@ -1,6 +1,7 @@
+#include "app/check_setup.h"
+
 #include <string>
 
-#include "app/shell_app.h"
 #include "settings/settings.h"
 #include "ui/message_box.h"
 #include "util/file_exists.h"
@@ -23,16 +24,16 @@ constexpr const char* SecretKeyring = "/secring.pgp";
 
 }  // namespace
 
-void TShellApp::CheckSetup() {
+void CheckSetup(ui::Application& app) {
     GetPgpDir();
     if (!PgpDirFound) {
-        ui::messageBox(*this, NotSetUpText, ui::MessageKind::Warning, ui::mb::OK);
+        ui::messageBox(app, NotSetUpText, ui::MessageKind::Warning, ui::mb::OK);
     }
     const std::string keyringDir = GetKeyringDir();
     const bool havePublic = util::FileExists(keyringDir + PublicKeyring);
     const bool haveSecret = util::FileExists(keyringDir + SecretKeyring);
     if (!havePublic || !haveSecret) {
-        ui::messageBox(*this, NoKeyFilesText, ui::MessageKind::Warning, ui::mb::OK);
+        ui::messageBox(app, NoKeyFilesText, ui::MessageKind::Warning, ui::mb::OK);
     }
 }
 

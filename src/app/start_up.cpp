@@ -1,5 +1,7 @@
 #include "app/start_up.h"
 
+#include "app/about_box.h"
+#include "app/check_setup.h"
 #include "app/shell_app.h"
 #include "os/spawn.h"
 #include "settings/settings.h"
@@ -27,8 +29,8 @@ class SplashSleeperScope {
 
 void RunApplication(ui::Backend& backend, std::uint16_t screenMode) {
     TShellApp app(backend, screenMode);
-    app.CheckSetup();
-    app.ShowAbout();
+    CheckSetup(app);
+    ShowAbout(app);
     StartingUp = false;
     app.run();
 }

@@ -1,7 +1,6 @@
 #include "files/decrypt_arguments.h"
 
 #include "run/arguments.h"
-#include "run/program_runner.h"
 #include "util/bit_is_set.h"
 
 namespace tambrilo {
@@ -25,11 +24,6 @@ std::string DecryptArguments(std::string_view fileName, const TDecryptData& data
         arguments += LeaveSignatureOption;
     }
     return arguments + " " + QuoteFileName(fileName);
-}
-
-void RunDecryption(const std::string& fileName, TDecryptData data) {
-    const std::string file = fileName;
-    RunPgp(DecryptArguments(file, data));
 }
 
 }  // namespace tambrilo

@@ -2,7 +2,7 @@
 
 #include "files/decrypt_arguments.h"
 #include "files/decrypt_data.h"
-#include "files/file_actions.h"
+#include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
 #include "ui/label.h"
@@ -28,6 +28,11 @@ TDecryptDialog::TDecryptDialog(const std::string& fileName)
     add<ui::Button>(ui::Rect{48, 2, 58, 4}, "~O~k", ui::cmOK);
     add<ui::Button>(ui::Rect{48, 4, 58, 6}, "~C~ancel", ui::cmCancel);
     focusFirst();
+}
+
+void RunDecryption(const std::string& fileName, TDecryptData data) {
+    const std::string file = fileName;
+    RunPgp(DecryptArguments(file, data));
 }
 
 void OpenDecryptOptions(ui::Application& app, const std::string& fileName) {

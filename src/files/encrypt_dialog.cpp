@@ -1,7 +1,6 @@
 #include "files/encrypt_dialog.h"
 
 #include "files/encrypt_arguments.h"
-#include "files/file_actions.h"
 #include "keys/key_input_line.h"
 #include "keys/keyring_file.h"
 #include "run/program_runner.h"

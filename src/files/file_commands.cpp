@@ -1,19 +1,13 @@
-#include "app/shell_app.h"
+#include "files/file_commands.h"
+
 #include "files/file_select_dialog.h"
 #include "ui/change_dir_dialog.h"
 
-// File selection and directory change.
-
 namespace tambrilo {
-
 namespace {
 
 // The change-directory dialog's own history list.
 constexpr int ChangeDirHistoryId = 2;
-
-}  // namespace
-
-namespace {
 
 void OpenFileSelection(ui::Application& app, FileSelectPurpose purpose) {
     SelectedFile = FileWildcard;
@@ -24,17 +18,17 @@ void OpenFileSelection(ui::Application& app, FileSelectPurpose purpose) {
 
 }  // namespace
 
-void TShellApp::FileSelection() {
-    OpenFileSelection(*this, FileSelectPurpose::SelectFile);
+void FileSelection(ui::Application& app) {
+    OpenFileSelection(app, FileSelectPurpose::SelectFile);
 }
 
-void TShellApp::SelectKeyFile() {
-    OpenFileSelection(*this, FileSelectPurpose::AddKeys);
+void selectKeyFile(ui::Application& app) {
+    OpenFileSelection(app, FileSelectPurpose::AddKeys);
 }
 
-void TShellApp::ChangeDir() {
+void ChangeDir(ui::Application& app) {
     ui::ChangeDirDialog dialog(ChangeDirHistoryId);
-    execView(&dialog);
+    app.execView(&dialog);
 }
 
 }  // namespace tambrilo

@@ -1,7 +1,9 @@
 #include "files/file_select_dialog.h"
 
-#include "app/commands.h"
+#include "files/decrypt_dialog.h"
+#include "files/encrypt_dialog.h"
 #include "files/file_actions.h"
+#include "keys/add_keys_dialog.h"
 #include "run/arguments.h"
 #include "run/program_runner.h"
 #include "settings/settings.h"
@@ -132,7 +134,7 @@ void TFileSelectDialog::DecryptOptions(const std::string& fileName) {
 
 void TFileSelectDialog::AddKeysDialog(const std::string& name) {
     if (ui::Application* app = application())
-        OpenAddKeysDialog(*app, name);
+        ExecuteAddKeysDialog(*app, name, SelectedFile);
 }
 
 }  // namespace tambrilo

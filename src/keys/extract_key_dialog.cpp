@@ -1,6 +1,5 @@
 #include "keys/extract_key_dialog.h"
 
-#include "app/shell_app.h"
 #include "keys/key_arguments.h"
 #include "keys/key_user_id_dialog.h"
 #include "run/program_runner.h"
@@ -14,7 +13,7 @@ constexpr const char* ExtractTitle = "Key eXtraction options";
 
 TKeyUserIdData ExtractKeyData;
 
-void ExecuteExtractKeyDialog(ui::Application& app) {
+void ExtractKeyDialog(ui::Application& app) {
     TKeyUserIdDialog dialog(ExtractTitle);
     if (app.execView(&dialog) == ui::cmCancel) {
         return;
@@ -25,10 +24,6 @@ void ExecuteExtractKeyDialog(ui::Application& app) {
     }
     RunPgp(ExtractKeyArguments(ExtractKeyData));
     ExtractKeyData = TKeyUserIdData{};
-}
-
-void TShellApp::ExtractKeyDialog() {
-    ExecuteExtractKeyDialog(*this);
 }
 
 }  // namespace tambrilo

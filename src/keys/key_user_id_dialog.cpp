@@ -1,6 +1,5 @@
 #include "keys/key_user_id_dialog.h"
 
-#include "app/shell_app.h"
 #include "keys/key_arguments.h"
 #include "keys/key_input_line.h"
 #include "keys/key_user_id_data.h"
@@ -31,18 +30,13 @@ TKeyUserIdDialog::TKeyUserIdDialog(std::string_view title)
     focusFirst();
 }
 
-void ExecuteKeyUserIdDialog(ui::Application& app, const std::string& title,
-                            const std::string& option) {
+void KeyUserIdDialog(ui::Application& app, const std::string& title, const std::string& option) {
     TKeyUserIdDialog dialog(title);
     const ui::Command ending = app.execView(&dialog);
     KeyUserIdData = KeyUserIdDataFromRecord(dialog.getData());
     if (ending == ui::cmOK && KeyUserIdRuns(option, KeyUserIdData)) {
         RunPgp(KeyUserIdArguments(option, KeyUserIdData));
     }
-}
-
-void TShellApp::KeyUserIdDialog(const std::string& title, const std::string& option) {
-    ExecuteKeyUserIdDialog(*this, title, option);
 }
 
 }  // namespace tambrilo

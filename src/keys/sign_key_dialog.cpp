@@ -1,6 +1,5 @@
 #include "keys/sign_key_dialog.h"
 
-#include "app/shell_app.h"
 #include "keys/key_arguments.h"
 #include "keys/key_input_line.h"
 #include "keys/keyring_file.h"
@@ -37,8 +36,7 @@ class TSignKeyDialog : public ui::Dialog {
 
 }  // namespace
 
-void ExecuteSignKeyDialog(ui::Application& app, const std::string& title,
-                          const std::string& option) {
+void SignKeyDialog(ui::Application& app, const std::string& title, const std::string& option) {
     TSignKeyDialog dialog(title);
     dialog.setData(ToRecord(SignKeyData));
     if (app.execView(&dialog) == ui::cmCancel) {
@@ -50,10 +48,6 @@ void ExecuteSignKeyDialog(ui::Application& app, const std::string& title,
     } else {
         ui::messageBox(app, NoOwnUserIdText, ui::MessageKind::Warning, ui::mb::OK);
     }
-}
-
-void TShellApp::SignKeyDialog(const std::string& title, const std::string& option) {
-    ExecuteSignKeyDialog(*this, title, option);
 }
 
 }  // namespace tambrilo

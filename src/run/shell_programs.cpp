@@ -3,6 +3,7 @@
 #include "os/environment.h"
 #include "run/program_runner.h"
 #include "settings/settings.h"
+#include "ui/message_box.h"
 
 namespace tambrilo {
 
@@ -17,6 +18,16 @@ bool RunMessageEditor() {
     }
     RunCommand(command);
     return true;
+}
+
+void DosShell(ui::Application& /*app*/) {
+    RunDosShell();
+}
+
+void editMessage(ui::Application& app) {
+    if (!RunMessageEditor()) {
+        ui::messageBox(app, NoMessageEditorText, ui::MessageKind::Error, ui::mb::OK);
+    }
 }
 
 }  // namespace tambrilo

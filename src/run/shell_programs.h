@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/application.h"
+
 // The user's own programs that the shell starts without a file: the
 // interactive sub-shell and the message editor.
 
@@ -14,5 +16,10 @@ void RunDosShell();
 // Runs MessageEditorCmd unchanged when it is not empty (blanks only count as
 // a command); returns false, running nothing, when it is empty.
 bool RunMessageEditor();
+
+// File > Dosshell.
+void DosShell(ui::Application& app);
+// File > Message editor: the editor, or an error box when none is set.
+void editMessage(ui::Application& app);
 
 }  // namespace tambrilo

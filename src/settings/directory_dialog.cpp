@@ -35,7 +35,7 @@ TDirectoryData TDirectoryDialog::FromRecord(const ui::DataRecord& record) {
     return data;
 }
 
-void RunDirectorySetup(ui::Application& app) {
+void DirectorySetup(ui::Application& app) {
     TDirectoryData& stored = Settings.DirectoryData;
     StoreEffectiveValue(stored.PgpDir, GetPgpDir());
     StoreEffectiveValue(stored.KeyringDir, GetKeyringDir());

@@ -20,6 +20,6 @@ class TDirectoryDialog : public ui::Dialog {
 // Stores the effective values into the settings (they stay there even when
 // the user cancels), shows them and keeps what the user typed on Ok, without
 // any validation.
-void RunDirectorySetup(ui::Application& app);
+void DirectorySetup(ui::Application& app);
 
 }  // namespace tambrilo

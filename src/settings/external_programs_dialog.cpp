@@ -36,7 +36,7 @@ TExternalProgramData TExternalProgramsDialog::FromRecord(const ui::DataRecord& r
     return data;
 }
 
-void RunExternalPrograms(ui::Application& app) {
+void ExternalPrograms(ui::Application& app) {
     TExternalProgramData& stored = Settings.ExternalProgramData;
     TExternalProgramsDialog dialog;
     if (const auto record =

@@ -19,6 +19,6 @@ class TExternalProgramsDialog : public ui::Dialog {
 
 // Shows the three command lines and keeps what the user typed on Ok, without
 // any validation.
-void RunExternalPrograms(ui::Application& app);
+void ExternalPrograms(ui::Application& app);
 
 }  // namespace tambrilo

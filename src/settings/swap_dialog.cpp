@@ -38,7 +38,7 @@ TSwapData TSwapDialog::FromRecord(const ui::DataRecord& record) {
     return data;
 }
 
-void RunSwappingOptions(ui::Application& app) {
+void SwappingOptions(ui::Application& app) {
     TSwapData& stored = Settings.SwapData;
     StoreEffectiveValue(stored.SwapDir, GetSwapDir());
     TSwapDialog dialog;

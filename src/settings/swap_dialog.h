@@ -22,6 +22,6 @@ class TSwapDialog : public ui::Dialog {
 // keeps the choice with the directory made effective once more (an emptied
 // field becomes TEMP or "." at once). The spawner keeps what it received at
 // start-up; only the choice of a plain run follows SwapMode at once.
-void RunSwappingOptions(ui::Application& app);
+void SwappingOptions(ui::Application& app);
 
 }  // namespace tambrilo

@@ -43,7 +43,7 @@ std::uint16_t TVideoDialog::DisplayTypeOf(std::uint16_t item) {
     return ItemDisplayTypes.at(item);
 }
 
-void RunVideoConfiguration(ui::Application& app) {
+void VideoConfiguration(ui::Application& app) {
     const std::uint16_t loaded = TVideoDialog::ItemOf(Settings.DisplayType);
     TVideoDialog dialog;
     if (const auto record = ExecuteWithRecord(app, dialog, {loaded})) {

@@ -22,6 +22,6 @@ class TVideoDialog : public ui::Dialog {
 // Marks the item of DisplayType and, when Ok ends the dialog with another
 // item marked, sets DisplayType to that item's mode. The running screen is
 // not switched: the new type takes effect at the next start, once saved.
-void RunVideoConfiguration(ui::Application& app);
+void VideoConfiguration(ui::Application& app);
 
 }  // namespace tambrilo

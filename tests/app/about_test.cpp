@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/about_box.h"
 #include "app/commands.h"
 #include "app_fixture.h"
 #include "ui/button.h"
@@ -45,7 +46,8 @@ class About : public AppTest {};
 
 TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"ShowAbout"});
+    RecordingApp recording(backend, {"ShowAbout"});
+    tambrilo::TShellApp& app = recording.app;
     std::vector<Control> controls;
     ui::Rect bounds;
     ui::Command okCommand = ui::cmNone;
@@ -82,7 +84,7 @@ TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
     };
     EXPECT_EQ(controls, expected);
     EXPECT_EQ(okCommand, cmOK);
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}));
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"ShowAbout", "selectKeyFile"}));
 }
 
 // A place too long for its line keeps its end, where the names that differ
@@ -92,7 +94,8 @@ TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
     ::setenv("HOME", home.c_str(), 1);
     Settings.DirectoryData.KeyringDir = "/keys\x1b[2J";
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"ShowAbout"});
+    RecordingApp recording(backend, {"ShowAbout"});
+    tambrilo::TShellApp& app = recording.app;
     std::vector<std::string> places;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
         if (const ui::Dialog* about = apptest::TopDialog(app); about != nullptr && places.empty()) {
@@ -111,17 +114,19 @@ TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
 TEST_F(About, ModalBoxClosesWithEnterOnOkAndWithEsc) {
     for (const ui::KeyCode close : {kb::Enter, kb::Esc, kb::AltO}) {
         ui::MemoryBackend backend;
-        RecordingApp app(backend, {"ShowAbout"});
+        RecordingApp recording(backend, {"ShowAbout"});
+        tambrilo::TShellApp& app = recording.app;
         backend.pushKeys({kb::AltA, close, kb::Ins});
         app.run();
-        EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}))
+        EXPECT_EQ(recording.calls, (std::vector<std::string>{"ShowAbout", "selectKeyFile"}))
             << "key " << close;
     }
 }
 
 TEST_F(About, SplashIsDrawnForTwoAndAHalfSecondsAndReadsNoKey) {
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"ShowAbout"});
+    RecordingApp recording(backend, {"ShowAbout"});
+    tambrilo::TShellApp& app = recording.app;
     backend.pushKey(kb::Ins);  // typed during the greeting
     bool drawn = false;
     bool keyWaiting = false;
@@ -131,7 +136,7 @@ TEST_F(About, SplashIsDrawnForTwoAndAHalfSecondsAndReadsNoKey) {
         keyWaiting = !backend.scriptEmpty();
     });
     StartingUp = true;
-    app.ShowAbout();
+    ShowAbout(app);
     StartingUp = false;
     EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2500)});
     EXPECT_TRUE(drawn);
@@ -139,7 +144,7 @@ TEST_F(About, SplashIsDrawnForTwoAndAHalfSecondsAndReadsNoKey) {
     EXPECT_EQ(apptest::TopDialog(app), nullptr);
     EXPECT_FALSE(backend.scriptEmpty());
     app.run();
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}));
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"selectKeyFile"});
     EXPECT_EQ(ui::renderText(backend.screen).at(6).find("About Tambrilo"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell_app.h"
+#include "app/shell_commands.h"
 #include "app/splash_pause.h"
 #include "app/start_up.h"
 #include "harness/headless_shell.h"
@@ -74,80 +75,30 @@ class AppTest : public ::testing::Test, protected testing_support::RecordedChild
     std::string savedDir_;
 };
 
-// The application with every command method replaced by a record of the
-// call ("KeyUserIdDialog(Delete a key|-kr )"), except those named in
-// `passThrough`, which also run for real. Commands that its event handler
-// leaves in the event are recorded as "left <code>".
-class RecordingApp : public tambrilo::TShellApp {
+// The shell's command table with every entry point replaced by a record of
+// its name, except those named in `passThrough`, which also run for real.
+inline tambrilo::CommandTable RecordingCommands(std::vector<std::string>& calls,
+                                                const std::set<std::string>& passThrough = {}) {
+    tambrilo::CommandTable table = tambrilo::shellCommands();
+    for (tambrilo::CommandEntry& entry : table) {
+        entry.action = [&calls, real = entry.action, name = entry.name,
+                        runs = passThrough.count(entry.name) != 0](ui::Application& app) {
+            calls.push_back(name);
+            if (runs)
+                real(app);
+        };
+    }
+    return table;
+}
+
+// The application on a recording table: `calls` lists the entry points reached.
+class RecordingApp {
   public:
-    explicit RecordingApp(ui::Backend& backend, std::set<std::string> passThrough = {})
-        : TShellApp(backend, 3), passThrough_(std::move(passThrough)) {}
-
-    void handleEvent(ui::Event& event) override {
-        TShellApp::handleEvent(event);
-        if (event.type == ui::EventType::Command)
-            calls.push_back("left " + std::to_string(event.command));
-    }
-
-    void CheckSetup() override {
-        Call("CheckSetup", [this] { TShellApp::CheckSetup(); });
-    }
-    void ShowAbout() override {
-        Call("ShowAbout", [this] { TShellApp::ShowAbout(); });
-    }
-    void ChangeDir() override {
-        Call("ChangeDir", [this] { TShellApp::ChangeDir(); });
-    }
-    void DosShell() override {
-        Call("DosShell", [this] { TShellApp::DosShell(); });
-    }
-    void FileSelection() override {
-        Call("FileSelection", [this] { TShellApp::FileSelection(); });
-    }
-    void SelectKeyFile() override {
-        Call("SelectKeyFile", [this] { TShellApp::SelectKeyFile(); });
-    }
-    void KeyUserIdDialog(const std::string& title, const std::string& option) override {
-        Call("KeyUserIdDialog(" + title + "|" + option + ")",
-             [&] { TShellApp::KeyUserIdDialog(title, option); });
-    }
-    void GenerateKeyPair() override {
-        Call("GenerateKeyPair", [this] { TShellApp::GenerateKeyPair(); });
-    }
-    void ExtractKeyDialog() override {
-        Call("ExtractKeyDialog", [this] { TShellApp::ExtractKeyDialog(); });
-    }
-    void SignKeyDialog(const std::string& title, const std::string& option) override {
-        Call("SignKeyDialog(" + title + "|" + option + ")",
-             [&] { TShellApp::SignKeyDialog(title, option); });
-    }
-    void DirectorySetup() override {
-        Call("DirectorySetup", [this] { TShellApp::DirectorySetup(); });
-    }
-    void ExternalPrograms() override {
-        Call("ExternalPrograms", [this] { TShellApp::ExternalPrograms(); });
-    }
-    void SwappingOptions() override {
-        Call("SwappingOptions", [this] { TShellApp::SwappingOptions(); });
-    }
-    void VideoConfiguration() override {
-        Call("VideoConfiguration", [this] { TShellApp::VideoConfiguration(); });
-    }
-    void SaveSettings() override {
-        Call("SaveSettings", [this] { TShellApp::SaveSettings(); });
-    }
+    explicit RecordingApp(ui::Backend& backend, const std::set<std::string>& passThrough = {})
+        : app(backend, 3, RecordingCommands(calls, passThrough)) {}
 
     std::vector<std::string> calls;
-
-  private:
-    void Call(const std::string& name, const std::function<void()>& real) {
-        const std::string method = name.substr(0, name.find('('));
-        calls.push_back(name);
-        if (passThrough_.count(method) != 0)
-            real();
-    }
-
-    std::set<std::string> passThrough_;
+    tambrilo::TShellApp app;
 };
 
 // The dialog on top of the desktop, or nullptr.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_setup.h"
 #include "app_fixture.h"
 #include "os/environment.h"
 #include "util/unprivileged.h"
@@ -76,7 +77,7 @@ class CheckSetup : public AppTest {
                 b.pushKey(ui::kb::Enter);
             }
         };
-        app.CheckSetup();
+        tambrilo::CheckSetup(app);
         return boxes;
     }
 };

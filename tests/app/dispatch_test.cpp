@@ -26,17 +26,18 @@ const DispatchCase DispatchTable[] = {
     {cmAbout, "ShowAbout"},
     {cmSelectFile, "FileSelection"},
     {cmChangeDir, "ChangeDir"},
+    {cmMessageEditor, "editMessage"},
     {cmDosShell, "DosShell"},
-    {cmAddKey, "SelectKeyFile"},
-    {cmRemoveKey, "KeyUserIdDialog(Delete a key|-kr )"},
-    {cmSwitchKey, "KeyUserIdDialog(Switch a public key on or off|-kd )"},
-    {cmFingerprint, "KeyUserIdDialog(View the fingerprint of a key|-kvc )"},
-    {cmViewKeyring, "KeyUserIdDialog(View keyring/userId (wildcards allowed)|-kvv )"},
-    {cmEditUserId, "KeyUserIdDialog(Edit pass phrase/userId|-ke )"},
-    {cmEditTrust, "KeyUserIdDialog(Edit trust parameters of a key|-ke )"},
-    {cmExtractKey, "ExtractKeyDialog"},
+    {cmAddKey, "selectKeyFile"},
+    {cmRemoveKey, "removeKey"},
+    {cmSwitchKey, "switchKey"},
+    {cmFingerprint, "viewFingerprint"},
+    {cmViewKeyring, "viewKeyring"},
+    {cmEditUserId, "editUserId"},
+    {cmEditTrust, "editTrust"},
+    {cmExtractKey, "extractKey"},
     {cmGenerateKey, "GenerateKeyPair"},
-    {cmSignKey, "SignKeyDialog(Sign and certify a key|-ks )"},
+    {cmSignKey, "signKey"},
     {cmDirectories, "DirectorySetup"},
     {cmSwapping, "SwappingOptions"},
     {cmExternalPrograms, "ExternalPrograms"},
@@ -49,10 +50,11 @@ class Dispatch : public AppTest {
     // The calls the application makes for the scripted events, up to the end.
     std::vector<std::string> Run(const std::function<void(ui::MemoryBackend&)>& script) {
         ui::MemoryBackend backend;
-        RecordingApp app(backend);
+        RecordingApp recording(backend);
+        tambrilo::TShellApp& app = recording.app;
         script(backend);
         app.run();
-        return app.calls;
+        return recording.calls;
     }
 };
 
@@ -67,9 +69,23 @@ TEST_F(Dispatch, CommandsOutsideTheTableAreLeftInTheEvent) {
     // Buttons of the file-selection dialog, a dialog's own commands, an unknown code.
     for (const ui::Command command : {cmEncrypt, cmDecrypt, cmViewFile, cmEditFile, cmOK, cmCancel,
                                       ui::Command{107}, ui::Command{999}}) {
-        const auto calls = Run([&](ui::MemoryBackend& b) { b.pushCommand(command); });
-        EXPECT_EQ(calls, std::vector<std::string>{"left " + std::to_string(command)});
+        ui::MemoryBackend backend;
+        RecordingApp recording(backend);
+        ui::Event event = ui::Event::commandEvent(command);
+        recording.app.handleEvent(event);
+        EXPECT_EQ(event.type, ui::EventType::Command) << "command " << command;
+        EXPECT_EQ(event.command, command);
+        EXPECT_TRUE(recording.calls.empty()) << "command " << command;
     }
+}
+
+TEST_F(Dispatch, TableCommandsAreClearedFromTheEvent) {
+    ui::MemoryBackend backend;
+    RecordingApp recording(backend);
+    ui::Event event = ui::Event::commandEvent(cmAbout);
+    recording.app.handleEvent(event);
+    EXPECT_EQ(event.type, ui::EventType::Nothing);
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"ShowAbout"});
 }
 
 struct KeyCase {
@@ -80,23 +96,21 @@ struct KeyCase {
 
 TEST_F(Dispatch, HotKeysAndMenuItemsSendTheirCommands) {
     const KeyCase cases[] = {
-        {"Ins", {kb::Ins}, "SelectKeyFile"},
+        {"Ins", {kb::Ins}, "selectKeyFile"},
         {"Alt-S", {kb::AltS}, "FileSelection"},
-        {"Key/Add a key", {kb::AltK, ui::charCode('a')}, "SelectKeyFile"},
-        {"Tab", {kb::Tab}, "KeyUserIdDialog(Switch a public key on or off|-kd )"},
-        {"Del", {kb::Del}, "KeyUserIdDialog(Delete a key|-kr )"},
-        {"F2", {kb::F2}, "ExtractKeyDialog"},
-        {"Alt-P", {kb::AltP}, "KeyUserIdDialog(View the fingerprint of a key|-kvc )"},
-        {"Alt-T", {kb::AltT}, "KeyUserIdDialog(Edit trust parameters of a key|-ke )"},
-        {"Alt-V", {kb::AltV}, "KeyUserIdDialog(View keyring/userId (wildcards allowed)|-kvv )"},
-        {"Alt-I", {kb::AltI}, "KeyUserIdDialog(Edit pass phrase/userId|-ke )"},
+        {"Key/Add a key", {kb::AltK, ui::charCode('a')}, "selectKeyFile"},
+        {"Tab", {kb::Tab}, "switchKey"},
+        {"Del", {kb::Del}, "removeKey"},
+        {"F2", {kb::F2}, "extractKey"},
+        {"Alt-P", {kb::AltP}, "viewFingerprint"},
+        {"Alt-T", {kb::AltT}, "editTrust"},
+        {"Alt-V", {kb::AltV}, "viewKeyring"},
+        {"Alt-I", {kb::AltI}, "editUserId"},
         {"Alt-G", {kb::AltG}, "GenerateKeyPair"},
         {"Alt-A", {kb::AltA}, "ShowAbout"},
         {"Alt-C", {kb::AltC}, "ChangeDir"},
         {"Ctrl-F10", {kb::CtrlF10}, "DosShell"},
-        {"Key/Sign and certify",
-         {kb::AltK, ui::charCode('c')},
-         "SignKeyDialog(Sign and certify a key|-ks )"},
+        {"Key/Sign and certify", {kb::AltK, ui::charCode('c')}, "signKey"},
         {"F10 File Select", {kb::F10, kb::Right, kb::Enter, kb::Enter}, "FileSelection"},
         {"Options/Directories", {kb::AltO, ui::charCode('d')}, "DirectorySetup"},
         {"Options/Swapping", {kb::AltO, ui::charCode('w')}, "SwappingOptions"},
@@ -118,31 +132,34 @@ TEST_F(Dispatch, ExitAndAltXEndTheLoopWithoutACall) {
     for (const auto& keys : {std::vector<ui::KeyCode>{kb::AltX},
                              std::vector<ui::KeyCode>{kb::AltF, ui::charCode('x')}}) {
         ui::MemoryBackend backend;
-        RecordingApp app(backend);
+        RecordingApp recording(backend);
+        tambrilo::TShellApp& app = recording.app;
         for (const ui::KeyCode k : keys)
             backend.pushKey(k);
         backend.pushKey(kb::Ins);  // would call FileSelection if the loop went on
         app.run();
-        EXPECT_TRUE(app.calls.empty());
+        EXPECT_TRUE(recording.calls.empty());
         EXPECT_FALSE(backend.scriptEmpty());
     }
 }
 
 TEST_F(Dispatch, KeyHotKeysKeepTheirMeaningInsideADialog) {
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"ShowAbout"});
+    RecordingApp recording(backend, {"ShowAbout"});
+    tambrilo::TShellApp& app = recording.app;
     backend.pushKey(kb::AltA);
     backend.pushKeys({kb::Tab, kb::Del, kb::F2, kb::Ins, kb::AltS});
     backend.pushKey(kb::Esc);
     app.run();
-    EXPECT_EQ(app.calls, std::vector<std::string>{"ShowAbout"});
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"ShowAbout"});
 }
 
 TEST_F(Dispatch, GenerateKeyPairRunsPgpWithKgInTheKeyringDirectory) {
     ConfigureDirectories();
     const std::string before = apptest::CurrentDir();
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"GenerateKeyPair"});
+    RecordingApp recording(backend, {"GenerateKeyPair"});
+    tambrilo::TShellApp& app = recording.app;
     backend.pushKey(kb::AltG);
     app.run();
     ASSERT_EQ(starts.size(), 1u);
@@ -159,7 +176,8 @@ TEST_F(Dispatch, GenerateKeyPairRunsPgpWithKgInTheKeyringDirectory) {
 TEST_F(Dispatch, DosShellRunsTheUsersShellInteractively) {
     ::setenv("SHELL", "/bin/sh", 1);
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"DosShell"});
+    RecordingApp recording(backend, {"DosShell"});
+    tambrilo::TShellApp& app = recording.app;
     backend.pushKey(kb::CtrlF10);
     app.run();
     ASSERT_EQ(starts.size(), 1u);
@@ -175,19 +193,21 @@ TEST_F(Dispatch, MessageEditorRunsItsCommandLineUnchanged) {
         starts.clear();
         Settings.ExternalProgramData.MessageEditorCmd = command;
         ui::MemoryBackend backend;
-        RecordingApp app(backend);
+        RecordingApp recording(backend, {"editMessage"});
+        tambrilo::TShellApp& app = recording.app;
         backend.pushKey(kb::AltM);
         app.run();
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-c", command}));
-        EXPECT_EQ(app.calls, std::vector<std::string>{});
+        EXPECT_EQ(recording.calls, std::vector<std::string>{"editMessage"});
     }
 }
 
 TEST_F(Dispatch, NoMessageEditorShowsTheErrorBox) {
     Settings.ExternalProgramData.MessageEditorCmd.clear();
     ui::MemoryBackend backend;
-    RecordingApp app(backend);
+    RecordingApp recording(backend, {"editMessage"});
+    tambrilo::TShellApp& app = recording.app;
     std::vector<std::string> boxes;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
         if (const ui::Dialog* box = apptest::TopDialog(app)) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "files/decrypt_data.h"
-#include "files/file_actions.h"
-#include "keys/dialog_fixture.h"
+#include "files/decrypt_dialog.h"
+#include "harness/dialog_fixture.h"
 
 namespace tambrilo {
 namespace {

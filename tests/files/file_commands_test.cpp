@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "app/shell_app.h"
+#include "files/file_commands.h"
 #include "files/file_select_dialog.h"
 #include "os/current_dir.h"
 #include "ui/file_list.h"
@@ -48,14 +48,14 @@ class FileCommandsTest : public testing::Test {
             b.pushKey(kb::Esc);
             b.onExhausted = nullptr;
         };
-        app.FileSelection();
+        FileSelection(app);
         return shown;
     }
 
     ::testing_support::TempDir dir;
     std::string cwd;
     ui::MemoryBackend backend;
-    TShellApp app{backend, 3};
+    ui::Application app{backend, 3};
 
   private:
     std::string previous_;
@@ -78,7 +78,7 @@ TEST_F(FileCommandsTest, TheDirectoryChangedToIsTheOneListedNext) {
     backend.pushKey(kb::End);
     backend.pushText("/sub");
     backend.pushKey(kb::Enter);
-    app.ChangeDir();
+    ChangeDir(app);
     EXPECT_EQ(os::currentDirectory(), cwd + "/sub");
     const Shown shown = selectFile({});
     EXPECT_EQ(shown.directory, cwd + "/sub");
@@ -89,7 +89,7 @@ TEST_F(FileCommandsTest, ChangeDirClosedWithoutOkChangesNothing) {
     backend.pushKey(kb::End);
     backend.pushText("/sub");
     backend.pushKey(kb::Esc);
-    app.ChangeDir();
+    ChangeDir(app);
     EXPECT_EQ(os::currentDirectory(), cwd);
 }
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <utility>
 
-#include "app/commands.h"
-#include "keys/dialog_fixture.h"
+#include "files/file_actions.h"
+#include "harness/dialog_fixture.h"
 #include "run/arguments.h"
 #include "settings/settings.h"
 #include "ui/file_list.h"
@@ -149,9 +149,9 @@ TEST_F(FileSelectDialogTest, AnotherCommandSetsSelectedFileButRunsNothingAndKeep
     ui::Event open = ui::Event::key(kb::Enter);
     dialog.handleEvent(open);
     highlight("keys.asc");
-    ui::Event other = ui::Event::commandEvent(cmAbout);
+    ui::Event other = ui::Event::commandEvent(ui::Command{999});
     dialog.handleEvent(other);
-    EXPECT_TRUE(other.isCommand(cmAbout)) << "left for the rest of the handling";
+    EXPECT_TRUE(other.isCommand(ui::Command{999})) << "left for the rest of the handling";
     EXPECT_EQ(SelectedFile, cwd + "/docs/keys.asc");
     EXPECT_TRUE(dialog.calls.empty());
     EXPECT_EQ(dialog.directory(), cwd + "/docs");

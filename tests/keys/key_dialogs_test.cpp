@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 
+#include "harness/dialog_fixture.h"
 #include "keys/add_keys_dialog.h"
-#include "keys/dialog_fixture.h"
 #include "keys/extract_key_dialog.h"
+#include "keys/key_commands.h"
 #include "keys/key_user_id_data.h"
 #include "keys/key_user_id_dialog.h"
 #include "keys/sign_key_data.h"
@@ -51,7 +53,7 @@ const ui::DataRecord EmptyKeyUserId = {std::string(), std::uint16_t{0}};
 
 TEST_F(KeyDialogTest, KeyUserIdDialogOpensEmptyAndRemembersNothing) {
     ExpectOpening({15, 5, 65, 15}, "Delete a key", KeyUserIdControls, EmptyKeyUserId);
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(KeyUserIdData.UserId, "");
     EXPECT_EQ(KeyUserIdData.Keyring, PublicKeyring);
@@ -60,7 +62,7 @@ TEST_F(KeyDialogTest, KeyUserIdDialogOpensEmptyAndRemembersNothing) {
 TEST_F(KeyDialogTest, KeyUserIdDialogRunsTheOptionOnTheAnswers) {
     backend.pushText("Alice Smith");
     backend.pushKeys({kb::AltS, kb::AltO});
-    ExecuteKeyUserIdDialog(app, "Switch a public key on or off", "-kd ");
+    KeyUserIdDialog(app, "Switch a public key on or off", "-kd ");
     EXPECT_EQ(Echoed(), Words{"-kd Alice Smith " + SecretRing()});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (Words{"-kd", "Alice", "Smith", SecretRing()}));
@@ -69,33 +71,47 @@ TEST_F(KeyDialogTest, KeyUserIdDialogRunsTheOptionOnTheAnswers) {
     EXPECT_EQ(KeyUserIdData.Keyring, SecretKeyring);
 }
 
-// With an empty user id only the fingerprint and view-keyring commands run.
-TEST_F(KeyDialogTest, EmptyUserIdRunsOnlyFingerprintAndView) {
+// Each command of the Key menu that asks for a user id: its title, its
+// option, and whether it runs with an empty user id (only the fingerprint
+// and view-keyring commands do).
+TEST_F(KeyDialogTest, EachUserIdCommandHasItsTitleAndOption) {
     struct Case {
+        void (*command)(ui::Application&);
         const char* title;
         const char* option;
-        bool runs;
+        bool runsEmpty;
     };
     const Case cases[] = {
-        {"Delete a key", "-kr ", false},
-        {"Switch a public key on or off", "-kd ", false},
-        {"View the fingerprint of a key", "-kvc ", true},
-        {"View keyring/userId (wildcards allowed)", "-kvv ", true},
-        {"Edit pass phrase/userId", "-ke ", false},
-        {"Edit trust parameters of a key", "-ke ", false},
+        {removeKey, "Delete a key", "-kr ", false},
+        {switchKey, "Switch a public key on or off", "-kd ", false},
+        {viewFingerprint, "View the fingerprint of a key", "-kvc ", true},
+        {viewKeyring, "View keyring/userId (wildcards allowed)", "-kvv ", true},
+        {editUserId, "Edit pass phrase/userId", "-ke ", false},
+        {editTrust, "Edit trust parameters of a key", "-ke ", false},
     };
     for (const Case& c : cases) {
-        starts.clear();
-        runner.steps.clear();
-        backend.pushKey(kb::AltO);
-        ExecuteKeyUserIdDialog(app, c.title, c.option);
-        if (c.runs) {
-            EXPECT_EQ(Echoed(), Words{std::string(c.option) + " " + PublicRing()}) << c.title;
-            ASSERT_EQ(starts.size(), 1u) << c.title;
-            EXPECT_EQ(starts[0].args, (Words{std::string(c.option, 4), PublicRing()}));
-        } else {
-            EXPECT_TRUE(starts.empty()) << c.title;
-            EXPECT_TRUE(runner.steps.empty()) << c.title;
+        for (const bool typed : {false, true}) {
+            starts.clear();
+            runner.steps.clear();
+            std::string title;
+            if (typed)
+                backend.pushText("Bob");
+            WhenOpen([&](ui::Dialog& dialog) { title = dialog.title(); }, kb::AltO);
+            c.command(app);
+            EXPECT_EQ(title, c.title);
+            const std::string userId = typed ? "Bob" : "";
+            if (typed || c.runsEmpty) {
+                EXPECT_EQ(Echoed(), Words{c.option + userId + " " + PublicRing()}) << c.title;
+                ASSERT_EQ(starts.size(), 1u) << c.title;
+                Words args{std::string(c.option, std::strlen(c.option) - 1)};
+                if (typed)
+                    args.push_back(userId);
+                args.push_back(PublicRing());
+                EXPECT_EQ(starts[0].args, args) << c.title;
+            } else {
+                EXPECT_TRUE(starts.empty()) << c.title;
+                EXPECT_TRUE(runner.steps.empty()) << c.title;
+            }
         }
     }
 }
@@ -103,7 +119,7 @@ TEST_F(KeyDialogTest, EmptyUserIdRunsOnlyFingerprintAndView) {
 TEST_F(KeyDialogTest, UserIdOfEightyCharactersIsTheLongest) {
     backend.pushText(std::string(85, 'u'));
     backend.pushKey(kb::AltO);
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_EQ(KeyUserIdData.UserId, std::string(80, 'u'));
     EXPECT_EQ(Echoed(), Words{"-kr " + std::string(80, 'u') + " " + PublicRing()});
 }
@@ -111,7 +127,7 @@ TEST_F(KeyDialogTest, UserIdOfEightyCharactersIsTheLongest) {
 TEST_F(KeyDialogTest, UserIdGoesAsTyped) {
     backend.pushText("\"Bob B\" *;-kg");
     backend.pushKey(kb::AltO);
-    ExecuteKeyUserIdDialog(app, "View keyring/userId (wildcards allowed)", "-kvv ");
+    KeyUserIdDialog(app, "View keyring/userId (wildcards allowed)", "-kvv ");
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (Words{"-kvv", "Bob B", "*;-kg", PublicRing()}));
 }
@@ -119,7 +135,7 @@ TEST_F(KeyDialogTest, UserIdGoesAsTyped) {
 TEST_F(KeyDialogTest, CancelRunsNothing) {
     backend.pushText("alice");
     backend.pushKey(kb::AltC);
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(KeyUserIdData.UserId, "alice");
 }
@@ -128,7 +144,7 @@ TEST_F(KeyDialogTest, MissingKeyringDirectoryRunsNothingButThePrompt) {
     Settings.DirectoryData.KeyringDir = runner.root() + "/missing";
     backend.pushText("alice");
     backend.pushKey(kb::AltO);
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(Echoed(), Words{"-kr alice " + runner.root() + "/missing/pubring.pgp"});
 }
@@ -146,7 +162,7 @@ TEST_F(KeyDialogTest, SignKeyRunsAndKeepsTheAnswersForTheNextOpening) {
     backend.pushKey(kb::Tab);
     backend.pushText("alice");
     backend.pushKey(kb::AltO);
-    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    SignKeyDialog(app, "Sign and certify a key", "-ks ");
     EXPECT_EQ(Echoed(), Words{"-ks  bob -u alice"});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (Words{"-ks", "bob", "-u", "alice"}));
@@ -154,7 +170,7 @@ TEST_F(KeyDialogTest, SignKeyRunsAndKeepsTheAnswersForTheNextOpening) {
 
     ExpectOpening({8, 6, 72, 15}, "Sign and certify a key", SignControls,
                   {std::string("bob"), std::string("alice")});
-    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    SignKeyDialog(app, "Sign and certify a key", "-ks ");
 }
 
 TEST_F(KeyDialogTest, SignKeyCancelChangesNothing) {
@@ -162,7 +178,7 @@ TEST_F(KeyDialogTest, SignKeyCancelChangesNothing) {
     backend.pushKey(kb::End);
     backend.pushText("by");
     backend.pushKey(kb::Esc);
-    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    SignKeyDialog(app, "Sign and certify a key", "-ks ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(SignKeyData.SignUserId, "bob");
     EXPECT_EQ(SignKeyData.OwnUserId, "alice");
@@ -181,7 +197,7 @@ TEST_F(KeyDialogTest, SignKeyWithoutOwnUserIdWarnsAndKeepsTheEntries) {
         box = ui::renderText(b.screen, {20, 8, 60, 17});
         b.pushKey(kb::Enter);
     };
-    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    SignKeyDialog(app, "Sign and certify a key", "-ks ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(SignKeyData.SignUserId, "bob");
     EXPECT_EQ(SignKeyData.OwnUserId, "");
@@ -195,12 +211,12 @@ TEST_F(KeyDialogTest, SignKeyWithoutOwnUserIdWarnsAndKeepsTheEntries) {
 
 TEST_F(KeyDialogTest, ExtractKeyRunsThenForgetsTheAnswers) {
     ExpectOpening({15, 5, 65, 15}, "Key eXtraction options", KeyUserIdControls, EmptyKeyUserId);
-    ExecuteExtractKeyDialog(app);
+    ExtractKeyDialog(app);
     EXPECT_TRUE(starts.empty());
 
     backend.pushText("alice");
     backend.pushKeys({kb::AltS, kb::AltO});
-    ExecuteExtractKeyDialog(app);
+    ExtractKeyDialog(app);
     EXPECT_EQ(Echoed(), Words{"-kxa alice alice " + SecretRing()});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (Words{"-kxa", "alice", "alice", SecretRing()}));
@@ -210,12 +226,12 @@ TEST_F(KeyDialogTest, ExtractKeyRunsThenForgetsTheAnswers) {
 
 TEST_F(KeyDialogTest, ExtractKeyWithEmptyUserIdOrCancelRunsNothing) {
     backend.pushKeys({kb::AltS, kb::AltO});
-    ExecuteExtractKeyDialog(app);
+    ExtractKeyDialog(app);
     EXPECT_EQ(ExtractKeyData.Keyring, SecretKeyring) << "answers stored, nothing run";
     ExtractKeyData = {"kept", PublicKeyring};
     backend.pushText("alice");
     backend.pushKey(kb::AltC);
-    ExecuteExtractKeyDialog(app);
+    ExtractKeyDialog(app);
     EXPECT_EQ(ExtractKeyData.UserId, "kept");
     EXPECT_TRUE(starts.empty());
 }

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "files/encrypt_data.h"
-#include "files/file_actions.h"
-#include "keys/dialog_fixture.h"
+#include "files/encrypt_dialog.h"
+#include "harness/dialog_fixture.h"
 #include "keys/extract_key_dialog.h"
 #include "keys/key_insertion.h"
 #include "keys/key_user_id_dialog.h"
@@ -318,19 +318,19 @@ TEST_F(KeyListDialogTest, EachLineGetsTheKeyFromTheKeyringItsCommandUses) {
     const Case cases[] = {
         {"user-id dialog, public keyring",
          keys({kb::F3, 0, kb::Enter, kb::AltO}, "bob"),
-         [](ui::Application& a) { ExecuteKeyUserIdDialog(a, "Delete a key", "-kr "); },
+         [](ui::Application& a) { KeyUserIdDialog(a, "Delete a key", "-kr "); },
          {"-kr", "0xAAAABBBBCCCCDDDD", pub}},
         {"user-id dialog, secret keyring",
          keys({kb::AltS, kb::AltU, kb::F3, kb::Enter, kb::AltO}),
-         [](ui::Application& a) { ExecuteKeyUserIdDialog(a, "Delete a key", "-kr "); },
+         [](ui::Application& a) { KeyUserIdDialog(a, "Delete a key", "-kr "); },
          {"-kr", "0x5555666677778888", sec}},
         {"extract",
          keys({kb::F3, kb::End, kb::Enter, kb::AltO}),
-         [](ui::Application& a) { ExecuteExtractKeyDialog(a); },
+         [](ui::Application& a) { ExtractKeyDialog(a); },
          {"-kxa", "0x0123456789ABCDEF", "0x0123456789ABCDEF", pub}},
         {"certify: the key from the public ring, your own from the secret one",
          keys({kb::F3, 0, kb::Down, kb::AltU, kb::Tab, kb::F3, kb::Enter, kb::AltO}, "work"),
-         [](ui::Application& a) { ExecuteSignKeyDialog(a, "Sign and certify a key", "-ks "); },
+         [](ui::Application& a) { SignKeyDialog(a, "Sign and certify a key", "-ks "); },
          {"-ks", "Alice Work <alice@work.example>", "-u", "0x5555666677778888"}},
     };
     for (const Case& c : cases) {
@@ -378,7 +378,7 @@ TEST_F(KeyListDialogTest, ListShowsRowsSafelyAndTheStatusLineOffersF3OnlyOnKeyLi
                withList = ScreenText();
                return Keys{kb::Esc, kb::Esc};
            }});
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_NE(onLine.find("F3 Keys"), std::string::npos) << onLine;
     EXPECT_EQ(onRadio.find("F3"), std::string::npos) << onRadio;
     EXPECT_NE(withList.find("Carol ␛[31mRed␛[0m <carol@exampl 0123456789ABCDEF"), std::string::npos)
@@ -459,7 +459,7 @@ TEST_F(KeyListDialogTest, UserIdThatCannotGoInLeavesTheLineWithANote) {
         note = ScreenText();
         return Keys{kb::Enter, kb::AltO};
     }});
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_NE(note.find("use the key id"), std::string::npos) << note;
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (Words{"-kr", "old", PublicRingPath()}));

@@ -25,7 +25,7 @@ class DirectorySetupTest : public OptionDialogTest {
 
 TEST_F(DirectorySetupTest, ShowsTheStoredDirectoriesInItsLayout) {
     Settings.DirectoryData = {"/opt/pgp", "/home/alice/.pgp", "pgp"};
-    Run(RunDirectorySetup, Keys({}));
+    Run(DirectorySetup, Keys({}));
     const std::vector<std::string> picture = {
         "╔═[■]═════════════ Directory setup ══════════════════╗",
         "║                                                    ║",
@@ -61,7 +61,7 @@ TEST_F(DirectorySetupTest, PreparationStaysWhenTheDialogIsLeftWithoutOk) {
     SetVariable("PGPPATH", pgpHome + "/");
     for (const auto& [how, end] : endings) {
         Settings.DirectoryData = {};
-        Run(RunDirectorySetup, [&](ui::MemoryBackend& b) {
+        Run(DirectorySetup, [&](ui::MemoryBackend& b) {
             b.pushText("typed");
             end(b);
         });
@@ -76,7 +76,7 @@ TEST_F(DirectorySetupTest, PreparationStaysWhenTheDialogIsLeftWithoutOk) {
 TEST_F(DirectorySetupTest, ShowsTheEffectiveValuesItStored) {
     SetVariable("PGPPATH", "/usr/local/pgp/");
     SetShellDirForTesting(PgpHome() + "/");
-    Run(RunDirectorySetup, Keys({}));
+    Run(DirectorySetup, Keys({}));
     const std::vector<std::string> fields = OpenText({15, 8, 51, 15});
     // PGPPATH holds no pgp: the shell's directory, which does, is PGP's.
     const std::string shown = " " + PgpHome() + "/";
@@ -89,7 +89,7 @@ TEST_F(DirectorySetupTest, ShowsTheEffectiveValuesItStored) {
 // the accessor, and an emptied field stays empty (its default then applies).
 TEST_F(DirectorySetupTest, OkKeepsWhatWasTypedWithoutValidation) {
     Settings.DirectoryData = {"/old/pgp", "/old/keys", "pgp"};
-    Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
+    Run(DirectorySetup, [](ui::MemoryBackend& b) {
         Erase(b);
         b.pushText("/new/pgp/");
         b.pushKey(kb::Tab);
@@ -108,7 +108,7 @@ TEST_F(DirectorySetupTest, OkKeepsWhatWasTypedWithoutValidation) {
 TEST_F(DirectorySetupTest, SettingOfFullLengthIsReadBackWholeAndTakesNoMore) {
     const std::string full = "/" + std::string(SettingLength - 1, 'd');
     Settings.DirectoryData = {full, "/keys", "pgp"};
-    Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
+    Run(DirectorySetup, [](ui::MemoryBackend& b) {
         b.pushKey(kb::End);  // keep the loaded text rather than type over it
         b.pushText("x");     // refused: the line is full
         b.pushKeys({kb::Tab, kb::Tab, kb::Tab, kb::Enter});
@@ -118,7 +118,7 @@ TEST_F(DirectorySetupTest, SettingOfFullLengthIsReadBackWholeAndTakesNoMore) {
 
 TEST_F(DirectorySetupTest, EnterOnAnInputLinePressesOk) {
     Settings.DirectoryData = {"/opt/pgp", "/keys", "pgp"};
-    Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
+    Run(DirectorySetup, [](ui::MemoryBackend& b) {
         b.pushText("2");
         b.pushKey(kb::Enter);
     });
@@ -132,7 +132,7 @@ TEST_F(DirectorySetupTest, EffectiveValueTooLongForASettingLeavesTheFieldEmpty) 
     const std::string longPath = scratch_ / std::string(SettingLength + 20, 'p');
     PlaceProgram(longPath);
     SetVariable("PGPPATH", longPath);
-    Run(RunDirectorySetup, Keys({kb::Esc}));
+    Run(DirectorySetup, Keys({kb::Esc}));
     EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
     EXPECT_EQ(Settings.DirectoryData.KeyringDir, "");
     EXPECT_EQ(GetPgpDir(), longPath);

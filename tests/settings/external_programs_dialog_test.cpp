@@ -31,7 +31,7 @@ class ExternalProgramsTest : public OptionDialogTest {
 
 TEST_F(ExternalProgramsTest, OkKeepsTheCommandLinesAsTyped) {
     Settings.ExternalProgramData = {"more", "ed", ""};
-    Run(RunExternalPrograms, [](ui::MemoryBackend& b) { TypeAll(b, kb::Enter); });
+    Run(ExternalPrograms, [](ui::MemoryBackend& b) { TypeAll(b, kb::Enter); });
     EXPECT_EQ(Settings.ExternalProgramData.ViewerCmd, "less -R");
     EXPECT_EQ(Settings.ExternalProgramData.EditorCmd, "vi");
     EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "mutt -s test");
@@ -39,14 +39,14 @@ TEST_F(ExternalProgramsTest, OkKeepsTheCommandLinesAsTyped) {
 
 TEST_F(ExternalProgramsTest, EscChangesNothing) {
     Settings.ExternalProgramData = {"more", "", "ed "};
-    Run(RunExternalPrograms, [](ui::MemoryBackend& b) { TypeAll(b, kb::Esc); });
+    Run(ExternalPrograms, [](ui::MemoryBackend& b) { TypeAll(b, kb::Esc); });
     EXPECT_EQ(Settings.ExternalProgramData.ViewerCmd, "more");
     EXPECT_EQ(Settings.ExternalProgramData.EditorCmd, "");
     EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "ed ");
 }
 
 TEST_F(ExternalProgramsTest, ShowsItsTitleAndLabels) {
-    Run(RunExternalPrograms, Keys({}));
+    Run(ExternalPrograms, Keys({}));
     const auto text = OpenText({13, 5, 67, 17});
     ASSERT_EQ(text.size(), 12u);
     EXPECT_NE(text[0].find(" External Program Commandlines "), std::string::npos);

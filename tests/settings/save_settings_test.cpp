@@ -18,7 +18,7 @@
 #include "settings/config_file.h"
 #include "settings/config_format.h"
 #include "settings/date_stamp.h"
-#include "settings/save_failure_box.h"
+#include "settings/save_options.h"
 #include "settings/settings.h"
 #include "settings/settings_fixture.h"
 #include "util/temp_dir.h"

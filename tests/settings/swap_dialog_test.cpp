@@ -40,7 +40,7 @@ TEST_F(SwappingOptionsTest, RadioButtonIndexIsTheSwapMode) {
         Settings.SwapData = {c.before, "/swap"};
         std::vector<ui::KeyCode> keys = c.keys;
         keys.insert(keys.end(), OkFromRadio.begin(), OkFromRadio.end());
-        Run(RunSwappingOptions, Keys(keys));
+        Run(SwappingOptions, Keys(keys));
         EXPECT_EQ(Settings.SwapData.SwapMode, c.after) << "from " << c.before;
     }
 }
@@ -48,7 +48,7 @@ TEST_F(SwappingOptionsTest, RadioButtonIndexIsTheSwapMode) {
 TEST_F(SwappingOptionsTest, PreparationStoresTheEffectiveDirectoryAlsoWhenCancelled) {
     SetVariable("TEMP", "/var/tmp/");
     Settings.SwapData = {SwapAll, ""};
-    Run(RunSwappingOptions, [](ui::MemoryBackend& b) {
+    Run(SwappingOptions, [](ui::MemoryBackend& b) {
         b.pushKeys({kb::AltW, kb::Tab});
         b.pushText("typed");
         b.pushKey(kb::Esc);
@@ -76,7 +76,7 @@ TEST_F(SwappingOptionsTest, OkMakesTheTypedDirectoryEffectiveAtOnce) {
             ::unsetenv("TEMP");
         }
         Settings.SwapData = {SwapDisk, "/old/swap"};
-        Run(RunSwappingOptions, [&](ui::MemoryBackend& b) {
+        Run(SwappingOptions, [&](ui::MemoryBackend& b) {
             b.pushKey(kb::Tab);
             Erase(b);
             b.pushText(c.typed);
@@ -89,7 +89,7 @@ TEST_F(SwappingOptionsTest, OkMakesTheTypedDirectoryEffectiveAtOnce) {
 
 TEST_F(SwappingOptionsTest, EnterOnTheRadioButtonsPressesOk) {
     Settings.SwapData = {SwapAll, "/swap"};
-    Run(RunSwappingOptions, Keys({kb::Down, kb::Enter}));
+    Run(SwappingOptions, Keys({kb::Down, kb::Enter}));
     EXPECT_FALSE(LeftOpen());
     EXPECT_EQ(Settings.SwapData.SwapMode, SwapNone);
 }
@@ -114,7 +114,7 @@ TEST_F(SwappingOptionsTest, TheNextPgpRunFollowsTheChoiceAtOnce) {
         Settings.SwapData.SwapMode = c.before;
         std::vector<ui::KeyCode> keys = {c.choose};
         keys.insert(keys.end(), OkFromRadio.begin(), OkFromRadio.end());
-        Run(RunSwappingOptions, Keys(keys));
+        Run(SwappingOptions, Keys(keys));
         RunPgp("-kg");
         const auto& steps = runner.steps;
         const bool reported = std::find(steps.begin(), steps.end(), c.report) != steps.end();

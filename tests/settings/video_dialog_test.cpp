@@ -41,7 +41,7 @@ TEST_F(VideoConfigurationTest, ItemsMapToDisplayTypesAndChangeOnlyWhenAnotherIsC
         Settings.DisplayType = c.before;
         std::vector<ui::KeyCode> keys = c.keys;
         keys.insert(keys.end(), Ok.begin(), Ok.end());
-        Run(RunVideoConfiguration, Keys(keys));
+        Run(VideoConfiguration, Keys(keys));
         EXPECT_EQ(Settings.DisplayType, c.after) << "from " << c.before;
     }
     EXPECT_EQ(app_.screenMode(), 3);  // the running screen keeps its mode
@@ -49,7 +49,7 @@ TEST_F(VideoConfigurationTest, ItemsMapToDisplayTypesAndChangeOnlyWhenAnotherIsC
 
 TEST_F(VideoConfigurationTest, MarksTheItemOfTheDisplayType) {
     Settings.DisplayType = DisplayMono;
-    Run(RunVideoConfiguration, Keys({}));
+    Run(VideoConfiguration, Keys({}));
     const auto text = OpenText({23, 5, 57, 13});
     ASSERT_EQ(text.size(), 8u);
     EXPECT_NE(text[2].find("Display type:"), std::string::npos);
@@ -60,13 +60,13 @@ TEST_F(VideoConfigurationTest, MarksTheItemOfTheDisplayType) {
 
 TEST_F(VideoConfigurationTest, CancelLeavesTheDisplayTypeAlone) {
     Settings.DisplayType = DisplayMono;
-    Run(RunVideoConfiguration, Keys({kb::AltR, kb::Esc}));
+    Run(VideoConfiguration, Keys({kb::AltR, kb::Esc}));
     EXPECT_EQ(Settings.DisplayType, DisplayMono);
 }
 
 TEST_F(VideoConfigurationTest, EnterOnTheRadioButtonsPressesOk) {
     Settings.DisplayType = DisplayColor;
-    Run(RunVideoConfiguration, Keys({kb::Down, kb::Enter}));
+    Run(VideoConfiguration, Keys({kb::Down, kb::Enter}));
     EXPECT_FALSE(LeftOpen());
     EXPECT_EQ(Settings.DisplayType, DisplayMono);
 }

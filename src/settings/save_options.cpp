@@ -1,4 +1,4 @@
-#include "settings/save_failure_box.h"
+#include "settings/save_options.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +46,12 @@ void ShowSaveFailure(ui::Application& app, const SaveFailure& failure) {
                         ui::cmOK, true);
     box.focusFirst();
     app.execView(&box);
+}
+
+void SaveSettings(ui::Application& app) {
+    if (const auto failure = SaveSettingsFile()) {
+        ShowSaveFailure(app, *failure);
+    }
 }
 
 }  // namespace tambrilo

@@ -18,4 +18,9 @@ std::string SaveFailureText(const SaveFailure& failure);
 // waits for Ok.
 void ShowSaveFailure(ui::Application& app, const SaveFailure& failure);
 
+// Options > Save options: writes the settings to the configuration file and
+// says nothing when that succeeds; a failure is shown in a box, and the shell
+// goes on with its settings as they are.
+void SaveSettings(ui::Application& app);
+
 }  // namespace tambrilo
