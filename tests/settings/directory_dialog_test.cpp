@@ -61,7 +61,7 @@ TEST_F(DirectorySetupTest, PreparationStaysWhenTheDialogIsLeftWithoutOk) {
     SetVariable("PGPPATH", pgpHome + "/");
     for (const auto& [how, end] : endings) {
         Settings.DirectoryData = {};
-        Run(DirectorySetup, [&](ui::MemoryBackend& b) {
+        Run(DirectorySetup, [&end = end](ui::MemoryBackend& b) {
             b.pushText("typed");
             end(b);
         });
