@@ -15,20 +15,20 @@ TShellApp::TShellApp(ui::Backend& backend, int screenMode, CommandTable commands
       handover_(std::make_unique<ApplicationHandover>(*this)) {
     // Builds the status line and the menu bar now, with this class's builders.
     initialise();
-    SetScreenHandover(handover_.get());
-    ShowKeyringDir();
+    setScreenHandover(handover_.get());
+    showKeyringDir();
 }
 
 TShellApp::~TShellApp() {
-    SetScreenHandover(nullptr);
+    setScreenHandover(nullptr);
 }
 
 std::unique_ptr<ui::MenuBar> TShellApp::initMenuBar(const ui::Rect& bounds) {
-    return std::make_unique<ui::MenuBar>(bounds, ShellMenus());
+    return std::make_unique<ui::MenuBar>(bounds, shellMenus());
 }
 
 std::unique_ptr<ui::StatusLine> TShellApp::initStatusLine(const ui::Rect& bounds) {
-    return std::make_unique<ui::StatusLine>(bounds, ShellStatusItems());
+    return std::make_unique<ui::StatusLine>(bounds, shellStatusItems());
 }
 
 void TShellApp::handleEvent(ui::Event& event) {
@@ -40,15 +40,16 @@ void TShellApp::handleEvent(ui::Event& event) {
         if (entry.command == event.command) {
             entry.action(*this);
             event.clear();
-            ShowKeyringDir();  // the directory setup may have changed it
+            showKeyringDir();  // the directory setup may have changed it
             return;
         }
     }
 }
 
-void TShellApp::ShowKeyringDir() {
-    if (ui::StatusLine* status = statusLine())
+void TShellApp::showKeyringDir() {
+    if (ui::StatusLine* status = statusLine()) {
         status->setNote(GetKeyringDir());
+    }
 }
 
 void TShellApp::idle() {

@@ -29,7 +29,7 @@ class TShellApp : public ui::Application {
 
   private:
     // Puts the keyring directory in use on the status line.
-    void ShowKeyringDir();
+    void showKeyringDir();
 
     CommandTable commands_;
     // Registered with the runner while the application lives.

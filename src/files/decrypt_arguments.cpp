@@ -6,24 +6,24 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* ScreenOption = "-m ";
-constexpr const char* KeepNameOption = "-p ";
-constexpr const char* LeaveSignatureOption = "-d ";
+constexpr const char* kScreenOption = "-m ";
+constexpr const char* kKeepNameOption = "-p ";
+constexpr const char* kLeaveSignatureOption = "-d ";
 
 }  // namespace
 
 std::string DecryptArguments(std::string_view fileName, const TDecryptData& data) {
     std::string arguments;
     if (data.Output == OutputToScreen) {
-        arguments += ScreenOption;
+        arguments += kScreenOption;
     }
     if (util::BitIsSet(data.FileOptions, OptionKeepFileName)) {
-        arguments += KeepNameOption;
+        arguments += kKeepNameOption;
     }
     if (util::BitIsSet(data.FileOptions, OptionLeaveSignature)) {
-        arguments += LeaveSignatureOption;
+        arguments += kLeaveSignatureOption;
     }
-    return arguments + " " + QuoteFileName(fileName);
+    return arguments + " " + quoteFileName(fileName);
 }
 
 }  // namespace tambrilo

@@ -7,10 +7,10 @@ namespace tambrilo {
 namespace {
 
 // The change-directory dialog's own history list.
-constexpr int ChangeDirHistoryId = 2;
+constexpr int kChangeDirHistoryId = 2;
 
-void OpenFileSelection(ui::Application& app, FileSelectPurpose purpose) {
-    SelectedFile = FileWildcard;
+void openFileSelection(ui::Application& app, FileSelectPurpose purpose) {
+    SelectedFile = kFileWildcard;
     TFileSelectDialog dialog(purpose);
     dialog.setData(ui::DataRecord{SelectedFile});
     app.execView(&dialog);
@@ -19,15 +19,15 @@ void OpenFileSelection(ui::Application& app, FileSelectPurpose purpose) {
 }  // namespace
 
 void FileSelection(ui::Application& app) {
-    OpenFileSelection(app, FileSelectPurpose::SelectFile);
+    openFileSelection(app, FileSelectPurpose::SelectFile);
 }
 
 void selectKeyFile(ui::Application& app) {
-    OpenFileSelection(app, FileSelectPurpose::AddKeys);
+    openFileSelection(app, FileSelectPurpose::AddKeys);
 }
 
 void ChangeDir(ui::Application& app) {
-    ui::ChangeDirDialog dialog(ChangeDirHistoryId);
+    ui::ChangeDirDialog dialog(kChangeDirHistoryId);
     app.execView(&dialog);
 }
 

@@ -7,22 +7,22 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* ExtractTitle = "Key eXtraction options";
+constexpr const char* kExtractTitle = "Key eXtraction options";
 
 }  // namespace
 
 TKeyUserIdData ExtractKeyData;
 
 void ExtractKeyDialog(ui::Application& app) {
-    TKeyUserIdDialog dialog(ExtractTitle);
+    TKeyUserIdDialog dialog(kExtractTitle);
     if (app.execView(&dialog) == ui::cmCancel) {
         return;
     }
-    ExtractKeyData = KeyUserIdDataFromRecord(dialog.getData());
+    ExtractKeyData = keyUserIdDataFromRecord(dialog.getData());
     if (ExtractKeyData.UserId.empty()) {
         return;
     }
-    RunPgp(ExtractKeyArguments(ExtractKeyData));
+    RunPgp(extractKeyArguments(ExtractKeyData));
     ExtractKeyData = TKeyUserIdData{};
 }
 

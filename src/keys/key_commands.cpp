@@ -8,7 +8,7 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* GenerateKeyOption = "-kg";
+constexpr const char* kGenerateKeyOption = "-kg";
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void extractKey(ui::Application& app) {
 }
 
 void GenerateKeyPair(ui::Application& /*app*/) {
-    RunPgp(GenerateKeyOption);
+    RunPgp(kGenerateKeyOption);
 }
 
 }  // namespace tambrilo

@@ -7,11 +7,11 @@
 
 namespace tambrilo {
 
-void RunDosShell() {
-    RunCommand(os::environmentVariable(CommandInterpreter).value_or(""));
+void runDosShell() {
+    RunCommand(os::environmentVariable(kCommandInterpreter).value_or(""));
 }
 
-bool RunMessageEditor() {
+bool runMessageEditor() {
     const std::string& command = Settings.ExternalProgramData.MessageEditorCmd;
     if (command.empty()) {
         return false;
@@ -21,12 +21,12 @@ bool RunMessageEditor() {
 }
 
 void DosShell(ui::Application& /*app*/) {
-    RunDosShell();
+    runDosShell();
 }
 
 void editMessage(ui::Application& app) {
-    if (!RunMessageEditor()) {
-        ui::messageBox(app, NoMessageEditorText, ui::MessageKind::Error, ui::mb::OK);
+    if (!runMessageEditor()) {
+        ui::messageBox(app, kNoMessageEditorText, ui::MessageKind::Error, ui::mb::kOk);
     }
 }
 

@@ -13,8 +13,8 @@ class TDirectoryDialog : public ui::Dialog {
   public:
     TDirectoryDialog();
 
-    static ui::DataRecord ToRecord(const TDirectoryData& data);
-    static TDirectoryData FromRecord(const ui::DataRecord& record);
+    static ui::DataRecord toRecord(const TDirectoryData& data);
+    static TDirectoryData fromRecord(const ui::DataRecord& record);
 };
 
 // Stores the effective values into the settings (they stay there even when

@@ -13,8 +13,8 @@ class TExternalProgramsDialog : public ui::Dialog {
   public:
     TExternalProgramsDialog();
 
-    static ui::DataRecord ToRecord(const TExternalProgramData& data);
-    static TExternalProgramData FromRecord(const ui::DataRecord& record);
+    static ui::DataRecord toRecord(const TExternalProgramData& data);
+    static TExternalProgramData fromRecord(const ui::DataRecord& record);
 };
 
 // Shows the three command lines and keeps what the user typed on Ok, without

@@ -13,44 +13,44 @@ namespace tambrilo {
 
 namespace {
 
-constexpr const char* Title = "Error";
-constexpr const char* Opening = "The options could not be saved: ";
-constexpr const char* Closing = "The shell goes on with the options as they are.";
-constexpr int BoxWidth = 66;
-constexpr int TextMargin = 3;
-constexpr int ButtonWidth = 10;
+constexpr const char* kTitle = "Error";
+constexpr const char* kOpening = "The options could not be saved: ";
+constexpr const char* kClosing = "The shell goes on with the options as they are.";
+constexpr int kBoxWidth = 66;
+constexpr int kTextMargin = 3;
+constexpr int kButtonWidth = 10;
 
 }  // namespace
 
-std::string SaveFailureText(const SaveFailure& failure) {
-    std::string text = Opening + failure.what;
+std::string saveFailureText(const SaveFailure& failure) {
+    std::string text = kOpening + failure.what;
     if (!failure.path.empty()) {
-        text += ", " + util::VisibleText(failure.path);
+        text += ", " + util::visibleText(failure.path);
     }
     if (failure.error != 0) {
         text += std::string(", ") + std::strerror(failure.error);
     }
-    return text + ".\n" + Closing;
+    return text + ".\n" + kClosing;
 }
 
-void ShowSaveFailure(ui::Application& app, const SaveFailure& failure) {
-    const std::string text = SaveFailureText(failure);
-    const int textWidth = BoxWidth - 2 * TextMargin;
+void showSaveFailure(ui::Application& app, const SaveFailure& failure) {
+    const std::string text = saveFailureText(failure);
+    const int textWidth = kBoxWidth - 2 * kTextMargin;
     const int lines = static_cast<int>(ui::StaticText::wrap(text, textWidth).size());
     const int buttonRow = 2 + lines + 1;
-    ui::Dialog box({0, 0, BoxWidth, buttonRow + 3}, Title);
+    ui::Dialog box({0, 0, kBoxWidth, buttonRow + 3}, kTitle);
     box.setCentred(true);
-    box.add<ui::StaticText>(ui::Rect{TextMargin, 2, BoxWidth - TextMargin, 2 + lines}, text);
-    const int left = (BoxWidth - ButtonWidth) / 2;
-    box.add<ui::Button>(ui::Rect{left, buttonRow, left + ButtonWidth, buttonRow + 2}, "~O~k",
+    box.add<ui::StaticText>(ui::Rect{kTextMargin, 2, kBoxWidth - kTextMargin, 2 + lines}, text);
+    const int left = (kBoxWidth - kButtonWidth) / 2;
+    box.add<ui::Button>(ui::Rect{left, buttonRow, left + kButtonWidth, buttonRow + 2}, "~O~k",
                         ui::cmOK, true);
     box.focusFirst();
     app.execView(&box);
 }
 
 void SaveSettings(ui::Application& app) {
-    if (const auto failure = SaveSettingsFile()) {
-        ShowSaveFailure(app, *failure);
+    if (const auto failure = saveSettingsFile()) {
+        showSaveFailure(app, *failure);
     }
 }
 

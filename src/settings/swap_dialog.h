@@ -14,8 +14,8 @@ class TSwapDialog : public ui::Dialog {
   public:
     TSwapDialog();
 
-    static ui::DataRecord ToRecord(const TSwapData& data);
-    static TSwapData FromRecord(const ui::DataRecord& record);
+    static ui::DataRecord toRecord(const TSwapData& data);
+    static TSwapData fromRecord(const ui::DataRecord& record);
 };
 
 // Stores the effective swap directory, shows the swap settings, and on Ok

@@ -27,7 +27,7 @@
 
 namespace apptest {
 
-using testing_support::CurrentDir;
+using testing_support::currentDir;
 
 // Records what the runner writes and how often it waits for a key.
 class RecordingConsole : public os::PlainConsole {
@@ -44,14 +44,14 @@ class RecordingConsole : public os::PlainConsole {
 class AppTest : public ::testing::Test, protected testing_support::RecordedChildStarts {
   protected:
     void SetUp() override {
-        savedDir_ = CurrentDir();
-        tambrilo::SetRunnerConsole(&console);
-        tambrilo::SetSplashSleeper([this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
+        savedDir_ = currentDir();
+        tambrilo::setRunnerConsole(&console);
+        tambrilo::setSplashSleeper([this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
         tambrilo::StartingUp = false;
     }
     void TearDown() override {
-        tambrilo::SetSplashSleeper({});
-        tambrilo::SetRunnerConsole(nullptr);
+        tambrilo::setSplashSleeper({});
+        tambrilo::setRunnerConsole(nullptr);
         tambrilo::StartingUp = false;
         if (chdir(savedDir_.c_str()) != 0) {
             ADD_FAILURE() << "cannot go back to " << savedDir_;
@@ -59,7 +59,7 @@ class AppTest : public ::testing::Test, protected testing_support::RecordedChild
     }
 
     // Settings of a set-up shell: PGP and the keyrings in directories of the test.
-    void ConfigureDirectories() {
+    void configureDirectories() {
         tambrilo::Settings.DirectoryData = {dir / "pgp", dir / "keys", "pgp"};
         tambrilo::Settings.SwapData = {tambrilo::SwapAll, dir.path()};
         std::filesystem::create_directories(dir / "pgp");
@@ -77,15 +77,16 @@ class AppTest : public ::testing::Test, protected testing_support::RecordedChild
 
 // The shell's command table with every entry point replaced by a record of
 // its name, except those named in `passThrough`, which also run for real.
-inline tambrilo::CommandTable RecordingCommands(std::vector<std::string>& calls,
+inline tambrilo::CommandTable recordingCommands(std::vector<std::string>& calls,
                                                 const std::set<std::string>& passThrough = {}) {
     tambrilo::CommandTable table = tambrilo::shellCommands();
     for (tambrilo::CommandEntry& entry : table) {
         entry.action = [&calls, real = entry.action, name = entry.name,
                         runs = passThrough.count(entry.name) != 0](ui::Application& app) {
             calls.push_back(name);
-            if (runs)
+            if (runs) {
                 real(app);
+            }
         };
     }
     return table;
@@ -95,28 +96,30 @@ inline tambrilo::CommandTable RecordingCommands(std::vector<std::string>& calls,
 class RecordingApp {
   public:
     explicit RecordingApp(ui::Backend& backend, const std::set<std::string>& passThrough = {})
-        : app(backend, 3, RecordingCommands(calls, passThrough)) {}
+        : app(backend, 3, recordingCommands(calls, passThrough)) {}
 
     std::vector<std::string> calls;
     tambrilo::TShellApp app;
 };
 
 // The dialog on top of the desktop, or nullptr.
-inline ui::Dialog* TopDialog(const ui::Application& app) {
+inline ui::Dialog* topDialog(const ui::Application& app) {
     const auto& kids = app.desktop()->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        if (auto* dialog = dynamic_cast<ui::Dialog*>(*it))
+        if (auto* dialog = dynamic_cast<ui::Dialog*>(*it)) {
             return dialog;
+        }
     }
     return nullptr;
 }
 
 // The title and the texts of the static texts of a dialog, "Title: text|text".
-inline std::string Describe(const ui::Dialog& dialog) {
+inline std::string describe(const ui::Dialog& dialog) {
     std::string out = dialog.title() + ":";
     for (const ui::View* v : dialog.children()) {
-        if (const auto* text = dynamic_cast<const ui::StaticText*>(v))
+        if (const auto* text = dynamic_cast<const ui::StaticText*>(v)) {
             out += " [" + text->text() + "]";
+        }
     }
     return out;
 }

@@ -22,7 +22,7 @@ struct DispatchCase {
     const char* call;
 };
 
-const DispatchCase DispatchTable[] = {
+const DispatchCase kDispatchTable[] = {
     {cmAbout, "ShowAbout"},
     {cmSelectFile, "FileSelection"},
     {cmChangeDir, "ChangeDir"},
@@ -59,7 +59,7 @@ class Dispatch : public AppTest {
 };
 
 TEST_F(Dispatch, EachCommandCallsItsMethodOnceAndIsCleared) {
-    for (const DispatchCase& c : DispatchTable) {
+    for (const DispatchCase& c : kDispatchTable) {
         const auto calls = Run([&](ui::MemoryBackend& b) { b.pushCommand(c.command); });
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << "command " << c.command;
     }
@@ -96,47 +96,49 @@ struct KeyCase {
 
 TEST_F(Dispatch, HotKeysAndMenuItemsSendTheirCommands) {
     const KeyCase cases[] = {
-        {"Ins", {kb::Ins}, "selectKeyFile"},
-        {"Alt-S", {kb::AltS}, "FileSelection"},
-        {"Key/Add a key", {kb::AltK, ui::charCode('a')}, "selectKeyFile"},
-        {"Tab", {kb::Tab}, "switchKey"},
-        {"Del", {kb::Del}, "removeKey"},
-        {"F2", {kb::F2}, "extractKey"},
-        {"Alt-P", {kb::AltP}, "viewFingerprint"},
-        {"Alt-T", {kb::AltT}, "editTrust"},
-        {"Alt-V", {kb::AltV}, "viewKeyring"},
-        {"Alt-I", {kb::AltI}, "editUserId"},
-        {"Alt-G", {kb::AltG}, "GenerateKeyPair"},
-        {"Alt-A", {kb::AltA}, "ShowAbout"},
-        {"Alt-C", {kb::AltC}, "ChangeDir"},
-        {"Ctrl-F10", {kb::CtrlF10}, "DosShell"},
-        {"Key/Sign and certify", {kb::AltK, ui::charCode('c')}, "signKey"},
-        {"F10 File Select", {kb::F10, kb::Right, kb::Enter, kb::Enter}, "FileSelection"},
-        {"Options/Directories", {kb::AltO, ui::charCode('d')}, "DirectorySetup"},
-        {"Options/Swapping", {kb::AltO, ui::charCode('w')}, "SwappingOptions"},
-        {"Options/External programs", {kb::AltO, ui::charCode('e')}, "ExternalPrograms"},
-        {"Options/Video configuration", {kb::AltO, ui::charCode('v')}, "VideoConfiguration"},
-        {"Options/Save options", {kb::AltO, ui::charCode('s')}, "SaveSettings"},
-        {"≡/About", {kb::AltF, kb::Left, kb::Enter}, "ShowAbout"},
+        {"Ins", {kb::kIns}, "selectKeyFile"},
+        {"Alt-S", {kb::kAltS}, "FileSelection"},
+        {"Key/Add a key", {kb::kAltK, ui::charCode('a')}, "selectKeyFile"},
+        {"Tab", {kb::kTab}, "switchKey"},
+        {"Del", {kb::kDel}, "removeKey"},
+        {"F2", {kb::kF2}, "extractKey"},
+        {"Alt-P", {kb::kAltP}, "viewFingerprint"},
+        {"Alt-T", {kb::kAltT}, "editTrust"},
+        {"Alt-V", {kb::kAltV}, "viewKeyring"},
+        {"Alt-I", {kb::kAltI}, "editUserId"},
+        {"Alt-G", {kb::kAltG}, "GenerateKeyPair"},
+        {"Alt-A", {kb::kAltA}, "ShowAbout"},
+        {"Alt-C", {kb::kAltC}, "ChangeDir"},
+        {"Ctrl-F10", {kb::kCtrlF10}, "DosShell"},
+        {"Key/Sign and certify", {kb::kAltK, ui::charCode('c')}, "signKey"},
+        {"F10 File Select", {kb::kF10, kb::kRight, kb::kEnter, kb::kEnter}, "FileSelection"},
+        {"Options/Directories", {kb::kAltO, ui::charCode('d')}, "DirectorySetup"},
+        {"Options/Swapping", {kb::kAltO, ui::charCode('w')}, "SwappingOptions"},
+        {"Options/External programs", {kb::kAltO, ui::charCode('e')}, "ExternalPrograms"},
+        {"Options/Video configuration", {kb::kAltO, ui::charCode('v')}, "VideoConfiguration"},
+        {"Options/Save options", {kb::kAltO, ui::charCode('s')}, "SaveSettings"},
+        {"≡/About", {kb::kAltF, kb::kLeft, kb::kEnter}, "ShowAbout"},
     };
     for (const KeyCase& c : cases) {
         const auto calls = Run([&](ui::MemoryBackend& b) {
-            for (const ui::KeyCode k : c.keys)
+            for (const ui::KeyCode k : c.keys) {
                 b.pushKey(k);
+            }
         });
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.what;
     }
 }
 
 TEST_F(Dispatch, ExitAndAltXEndTheLoopWithoutACall) {
-    for (const auto& keys : {std::vector<ui::KeyCode>{kb::AltX},
-                             std::vector<ui::KeyCode>{kb::AltF, ui::charCode('x')}}) {
+    for (const auto& keys : {std::vector<ui::KeyCode>{kb::kAltX},
+                             std::vector<ui::KeyCode>{kb::kAltF, ui::charCode('x')}}) {
         ui::MemoryBackend backend;
         RecordingApp recording(backend);
         tambrilo::TShellApp& app = recording.app;
-        for (const ui::KeyCode k : keys)
+        for (const ui::KeyCode k : keys) {
             backend.pushKey(k);
-        backend.pushKey(kb::Ins);  // would call FileSelection if the loop went on
+        }
+        backend.pushKey(kb::kIns);  // would call FileSelection if the loop went on
         app.run();
         EXPECT_TRUE(recording.calls.empty());
         EXPECT_FALSE(backend.scriptEmpty());
@@ -147,20 +149,20 @@ TEST_F(Dispatch, KeyHotKeysKeepTheirMeaningInsideADialog) {
     ui::MemoryBackend backend;
     RecordingApp recording(backend, {"ShowAbout"});
     tambrilo::TShellApp& app = recording.app;
-    backend.pushKey(kb::AltA);
-    backend.pushKeys({kb::Tab, kb::Del, kb::F2, kb::Ins, kb::AltS});
-    backend.pushKey(kb::Esc);
+    backend.pushKey(kb::kAltA);
+    backend.pushKeys({kb::kTab, kb::kDel, kb::kF2, kb::kIns, kb::kAltS});
+    backend.pushKey(kb::kEsc);
     app.run();
     EXPECT_EQ(recording.calls, std::vector<std::string>{"ShowAbout"});
 }
 
 TEST_F(Dispatch, GenerateKeyPairRunsPgpWithKgInTheKeyringDirectory) {
-    ConfigureDirectories();
-    const std::string before = apptest::CurrentDir();
+    configureDirectories();
+    const std::string before = apptest::currentDir();
     ui::MemoryBackend backend;
     RecordingApp recording(backend, {"GenerateKeyPair"});
     tambrilo::TShellApp& app = recording.app;
-    backend.pushKey(kb::AltG);
+    backend.pushKey(kb::kAltG);
     app.run();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, dir / "pgp" + "/pgp");
@@ -168,7 +170,7 @@ TEST_F(Dispatch, GenerateKeyPairRunsPgpWithKgInTheKeyringDirectory) {
     EXPECT_EQ(starts[0].cwd, std::filesystem::canonical(dir / "keys").string());
     EXPECT_EQ(console.lines, (std::vector<std::string>{"-kg", "Press any key"}));
     EXPECT_EQ(console.keys, 1);
-    EXPECT_EQ(apptest::CurrentDir(), before);
+    EXPECT_EQ(apptest::currentDir(), before);
     EXPECT_EQ(backend.suspends, 1);
     EXPECT_EQ(backend.resumes, 1);
 }
@@ -178,7 +180,7 @@ TEST_F(Dispatch, DosShellRunsTheUsersShellInteractively) {
     ui::MemoryBackend backend;
     RecordingApp recording(backend, {"DosShell"});
     tambrilo::TShellApp& app = recording.app;
-    backend.pushKey(kb::CtrlF10);
+    backend.pushKey(kb::kCtrlF10);
     app.run();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, "/bin/sh");
@@ -195,7 +197,7 @@ TEST_F(Dispatch, MessageEditorRunsItsCommandLineUnchanged) {
         ui::MemoryBackend backend;
         RecordingApp recording(backend, {"editMessage"});
         tambrilo::TShellApp& app = recording.app;
-        backend.pushKey(kb::AltM);
+        backend.pushKey(kb::kAltM);
         app.run();
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-c", command}));
@@ -210,9 +212,9 @@ TEST_F(Dispatch, NoMessageEditorShowsTheErrorBox) {
     tambrilo::TShellApp& app = recording.app;
     std::vector<std::string> boxes;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (const ui::Dialog* box = apptest::TopDialog(app)) {
-            boxes.push_back(apptest::Describe(*box));
-            b.pushKey(ui::kb::Enter);
+        if (const ui::Dialog* box = apptest::topDialog(app)) {
+            boxes.push_back(apptest::describe(*box));
+            b.pushKey(ui::kb::kEnter);
         }
     };
     backend.pushCommand(cmMessageEditor);

@@ -7,7 +7,7 @@
 namespace tambrilo {
 namespace {
 
-const std::string Letter = "/docs/letter.txt";
+const std::string kLetter = "/docs/letter.txt";
 
 struct Case {
     std::uint16_t kind;
@@ -20,7 +20,7 @@ class EncryptArgumentsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EncryptArgumentsTest, BuildsTheArgumentString) {
     const Case& c = GetParam();
-    EXPECT_EQ(EncryptArguments(Letter, {c.recipients, c.kind, c.options}), c.expected);
+    EXPECT_EQ(EncryptArguments(kLetter, {c.recipients, c.kind, c.options}), c.expected);
 }
 
 // The examples of the encryption options, and each file option alone for
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EncryptArguments, RecipientsGoAsTypedAndWhole) {
     const std::string recipients = " alice  \"Bob Smith\" " + std::string(235, 'r');
     ASSERT_EQ(recipients.size(), 255u);
-    const std::string arguments = EncryptArguments(Letter, {recipients, KindPublicKey, 0});
+    const std::string arguments = EncryptArguments(kLetter, {recipients, KindPublicKey, 0});
     EXPECT_EQ(arguments, "-e /docs/letter.txt " + recipients);
     EXPECT_GT(arguments.size(), 255u);
 }

@@ -43,9 +43,10 @@ class FileCommandsTest : public testing::Test {
             ASSERT_NE(d, nullptr);
             shown.name = d->nameLine()->text();
             shown.directory = d->directory();
-            for (std::size_t i = 0; i < d->fileList()->count(); ++i)
+            for (std::size_t i = 0; i < d->fileList()->count(); ++i) {
                 shown.items.push_back(d->fileList()->itemText(i));
-            b.pushKey(kb::Esc);
+            }
+            b.pushKey(kb::kEsc);
             b.onExhausted = nullptr;
         };
         FileSelection(app);
@@ -63,7 +64,7 @@ class FileCommandsTest : public testing::Test {
 
 TEST_F(FileCommandsTest, EveryOpeningStartsWithTheWildcardAndTheCurrentDirectory) {
     SelectedFile = "old";
-    const Shown first = selectFile({kb::Tab, kb::Down, kb::Enter});  // into sub/
+    const Shown first = selectFile({kb::kTab, kb::kDown, kb::kEnter});  // into sub/
     EXPECT_EQ(first.directory, cwd + "/sub");
     EXPECT_EQ(first.name, "inner.asc");
     EXPECT_EQ(SelectedFile, "*.*");
@@ -75,9 +76,9 @@ TEST_F(FileCommandsTest, EveryOpeningStartsWithTheWildcardAndTheCurrentDirectory
 }
 
 TEST_F(FileCommandsTest, TheDirectoryChangedToIsTheOneListedNext) {
-    backend.pushKey(kb::End);
+    backend.pushKey(kb::kEnd);
     backend.pushText("/sub");
-    backend.pushKey(kb::Enter);
+    backend.pushKey(kb::kEnter);
     ChangeDir(app);
     EXPECT_EQ(os::currentDirectory(), cwd + "/sub");
     const Shown shown = selectFile({});
@@ -86,9 +87,9 @@ TEST_F(FileCommandsTest, TheDirectoryChangedToIsTheOneListedNext) {
 }
 
 TEST_F(FileCommandsTest, ChangeDirClosedWithoutOkChangesNothing) {
-    backend.pushKey(kb::End);
+    backend.pushKey(kb::kEnd);
     backend.pushText("/sub");
-    backend.pushKey(kb::Esc);
+    backend.pushKey(kb::kEsc);
     ChangeDir(app);
     EXPECT_EQ(os::currentDirectory(), cwd);
 }

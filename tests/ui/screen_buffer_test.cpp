@@ -110,16 +110,16 @@ TEST(Utf8, FitBytesNeverSplitsASequence) {
 }
 
 TEST(Keys, BiosCodes) {
-    EXPECT_EQ(ui::altCode('x'), ui::kb::AltX);
-    EXPECT_EQ(ui::altCode('G'), ui::kb::AltG);
+    EXPECT_EQ(ui::altCode('x'), ui::kb::kAltX);
+    EXPECT_EQ(ui::altCode('G'), ui::kb::kAltG);
     EXPECT_EQ(ui::altCode('1'), 0x7800);
     EXPECT_EQ(ui::altCode('#'), 0);
-    EXPECT_EQ(ui::altChar(ui::kb::AltP), 'P');
-    EXPECT_EQ(ui::altChar(ui::kb::Enter), 0);
-    EXPECT_EQ(ui::altChar(ui::kb::F10), 0);
+    EXPECT_EQ(ui::altChar(ui::kb::kAltP), 'P');
+    EXPECT_EQ(ui::altChar(ui::kb::kEnter), 0);
+    EXPECT_EQ(ui::altChar(ui::kb::kF10), 0);
     EXPECT_EQ(ui::charCode('a'), 0x1E61);
     EXPECT_EQ(ui::charCode('A'), 0x1E41);
-    EXPECT_EQ(ui::charCode(' '), ui::kb::Space);
+    EXPECT_EQ(ui::charCode(' '), ui::kb::kSpace);
     EXPECT_EQ(ui::charCode('/'), 0x352F);
     EXPECT_EQ(ui::charCode('\\'), 0x2B5C);
     EXPECT_EQ(ui::charCode('?'), 0x353F);

@@ -20,7 +20,7 @@ class StatusNote : public testing::TestWithParam<NoteCase> {};
 // them and one at the right edge.
 TEST_P(StatusNote, StandsAtTheRightEndWholeCutOrNotAtAll) {
     const NoteCase& c = GetParam();
-    ui::StatusLine status({0, 0, c.width, 1}, {{"~Alt-X~ Exit", ui::kb::AltX, ui::cmQuit}});
+    ui::StatusLine status({0, 0, c.width, 1}, {{"~Alt-X~ Exit", ui::kb::kAltX, ui::cmQuit}});
     status.setNote(c.note);
     ui::ScreenBuffer screen(c.width, 1);
     ui::Canvas canvas(screen, ui::ColourScheme::get(ui::SchemeKind::Colour), {0, 0},

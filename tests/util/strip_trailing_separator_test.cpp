@@ -25,7 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StripTrailingSeparatorTest,
 class WithoutTrailingSeparatorsTest : public testing::TestWithParam<Case> {};
 
 TEST_P(WithoutTrailingSeparatorsTest, RemovesEverySlashButTheRoot) {
-    EXPECT_EQ(util::WithoutTrailingSeparators(GetParam().before), GetParam().after);
+    EXPECT_EQ(util::withoutTrailingSeparators(GetParam().before), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WithoutTrailingSeparatorsTest,

@@ -15,7 +15,7 @@ struct Case {
 class Utf8PrefixTest : public testing::TestWithParam<Case> {};
 
 TEST_P(Utf8PrefixTest, CutsAtASequenceBoundary) {
-    EXPECT_EQ(util::Utf8Prefix(GetParam().text, GetParam().maxBytes), GetParam().kept);
+    EXPECT_EQ(util::utf8Prefix(GetParam().text, GetParam().maxBytes), GetParam().kept);
 }
 
 // "é" is C3 A9, "€" E2 82 AC, "😀" F0 9F 98 80.
