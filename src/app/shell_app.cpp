@@ -48,7 +48,7 @@ void TShellApp::handleEvent(ui::Event& event) {
 
 void TShellApp::showKeyringDir() {
     if (ui::StatusLine* status = statusLine()) {
-        status->setNote(GetKeyringDir());
+        status->setNote(keyringDirInUse());
     }
 }
 

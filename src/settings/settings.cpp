@@ -83,10 +83,14 @@ std::string defaultKeyringDir() {
 }
 
 std::string GetKeyringDir() {
-    if (const std::string& stored = stripped(Settings.DirectoryData.KeyringDir); !stored.empty()) {
-        return stored;
-    }
-    return defaultKeyringDir();
+    stripped(Settings.DirectoryData.KeyringDir);
+    return keyringDirInUse();
+}
+
+std::string keyringDirInUse() {
+    std::string stored = Settings.DirectoryData.KeyringDir;
+    util::StripTrailingSeparator(stored);
+    return stored.empty() ? defaultKeyringDir() : stored;
 }
 
 std::string GetSwapDir() {

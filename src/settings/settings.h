@@ -83,6 +83,9 @@ void setShellDirForTesting(std::optional<std::string> dir);
 std::string GetPgpDir();
 // The keyring directory: the setting, else DefaultKeyringDir().
 std::string GetKeyringDir();
+// What GetKeyringDir returns, leaving the setting as it stands: for showing
+// the directory without changing what Save options writes.
+std::string keyringDirInUse();
 // PGPPATH when it is set and not empty, else ~/.pgp; empty when no home
 // directory is known.
 std::string defaultKeyringDir();

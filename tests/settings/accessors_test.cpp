@@ -45,6 +45,17 @@ TEST_F(AccessorsTest, KeyringDirStripsOrDefaults) {
     EXPECT_EQ(GetKeyringDir(), "/my keys/");
 }
 
+// Showing the directory (the status line) must not change what is saved.
+TEST_F(AccessorsTest, KeyringDirInUseLeavesTheSettingAlone) {
+    Settings.DirectoryData.KeyringDir = "/keys/";
+    EXPECT_EQ(keyringDirInUse(), "/keys");
+    EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/keys/");
+    Settings.DirectoryData.KeyringDir = "/";
+    setVariable("PGPPATH", "/my keys/");
+    EXPECT_EQ(keyringDirInUse(), "/my keys/");
+    EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/");
+}
+
 TEST_F(AccessorsTest, SwapDirFallsBackToTempThenDot) {
     EXPECT_EQ(GetSwapDir(), ".");
     setVariable("TEMP", "");
