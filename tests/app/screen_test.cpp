@@ -87,33 +87,56 @@ TEST_F(Screen, TheStatusLineFollowsTheKeyringDirectorySetUp) {
 }
 
 TEST_F(Screen, FileMenu) {
+    // clang-format off
     const std::vector<std::string> expected = {
-        "┌────────────────────┐", "│ Select...          │", "│ Change dir...      │",
-        "│ Message editor     │", "├────────────────────┤", "│ Dosshell  Ctrl-F10 │",
-        "│ Exit         Alt-X │", "└────────────────────┘",
+        "┌────────────────────┐",
+        "│ Select...          │",
+        "│ Change dir...      │",
+        "│ Message editor     │",
+        "├────────────────────┤",
+        "│ Dosshell  Ctrl-F10 │",
+        "│ Exit         Alt-X │",
+        "└────────────────────┘",
     };
+    // clang-format on
     EXPECT_EQ(area(shownAfter({kb::kAltF}), 4, 1, 22, 8), expected);
 }
 
 TEST_F(Screen, KeyMenu) {
+    // clang-format off
     const std::vector<std::string> expected = {
-        "┌────────────────────────┐", "│ Add a key          Ins │", "│ Remove a key       Del │",
-        "│ Switch key on/off  Tab │", "│ Extract a key       F2 │", "│ FingerPrint            │",
-        "│ Edit Trust parameters  │", "│ Sign and certify a key │", "├────────────────────────┤",
-        "│ View keyring           │", "│ Edit userId/password   │", "│ Generate key pair      │",
+        "┌────────────────────────┐",
+        "│ Add a key          Ins │",
+        "│ Remove a key       Del │",
+        "│ Switch key on/off  Tab │",
+        "│ Extract a key       F2 │",
+        "│ FingerPrint            │",
+        "│ Edit Trust parameters  │",
+        "│ Sign and certify a key │",
+        "├────────────────────────┤",
+        "│ View keyring           │",
+        "│ Edit userId/password   │",
+        "│ Generate key pair      │",
         "└────────────────────────┘",
     };
+    // clang-format on
     EXPECT_EQ(area(shownAfter({kb::kAltK}), 10, 1, 26, 13), expected);
 }
 
 TEST_F(Screen, SystemAndOptionsMenus) {
     EXPECT_EQ(area(shownAfter({kb::kAltF, kb::kLeft}), 0, 1, 12, 3),
               (std::vector<std::string>{"┌──────────┐", "│ About... │", "└──────────┘"}));
+    // clang-format off
     const std::vector<std::string> expected = {
-        "┌─────────────────────┐", "│ Directories         │", "│ Swapping            │",
-        "│ External programs   │", "│ Video configuration │", "│ Save options        │",
+        "┌─────────────────────┐",
+        "│ Directories         │",
+        "│ Swapping            │",
+        "│ External programs   │",
+        "│ Video configuration │",
+        "│ Save options        │",
         "└─────────────────────┘",
     };
+    // clang-format on
     EXPECT_EQ(area(shownAfter({kb::kAltO}), 15, 1, 23, 7), expected);
 }
 

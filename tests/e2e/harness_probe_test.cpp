@@ -118,6 +118,10 @@ struct TermCase {
     const char* shown;
 };
 
+inline void PrintTo(const TermCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.term) << ", " << testing::PrintToString(c.shown);
+}
+
 class ProbeTerminalTypes : public Probe, public ::testing::WithParamInterface<TermCase> {};
 
 TEST_P(ProbeTerminalTypes, ScreenModeFollowsTheColours) {
@@ -199,6 +203,10 @@ struct StartCase {
     std::string term;
     const char* cause;
 };
+
+inline void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class ProbeWithoutTerminalType : public Probe, public ::testing::WithParamInterface<StartCase> {};
 

@@ -52,6 +52,10 @@ struct NoColourCase {
     std::vector<std::string> env;
 };
 
+inline void PrintTo(const NoColourCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class NoColours : public ScreenTerminal, public testing::WithParamInterface<NoColourCase> {};
 
 // The configuration file asks for colours; the terminal shows none (or the
@@ -134,6 +138,10 @@ struct EscDelayCase {
     std::vector<std::string> env;
     bool altX;  // Esc and x, 300 ms apart, make Alt-X
 };
+
+inline void PrintTo(const EscDelayCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EscDelays : public ScreenTerminal, public testing::WithParamInterface<EscDelayCase> {};
 

@@ -16,6 +16,11 @@ struct Case {
     std::string expected;
 };
 
+inline void PrintTo(const Case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.kind) << ", " << testing::PrintToString(c.options) << ", "
+         << testing::PrintToString(c.recipients) << ", " << testing::PrintToString(c.expected);
+}
+
 class EncryptArgumentsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EncryptArgumentsTest, BuildsTheArgumentString) {
@@ -54,6 +59,10 @@ struct FileCase {
     std::string file;
     std::string word;
 };
+
+inline void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.file) << ", " << testing::PrintToString(c.word);
+}
 
 class EncryptFileNameTest : public ::testing::TestWithParam<FileCase> {};
 

@@ -115,6 +115,10 @@ struct ActionCase {
     std::string call;  // with {dir} for the listed directory
 };
 
+inline void PrintTo(const ActionCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.key) << ", " << testing::PrintToString(c.call);
+}
+
 class Actions : public FileSelectDialogTest, public testing::WithParamInterface<ActionCase> {};
 
 TEST_P(Actions, GetTheChosenFileAndLeaveTheDialogWhereItWasWithTheListReadAgain) {
@@ -192,6 +196,10 @@ struct MissingCase {
     const char* text;
 };
 
+inline void PrintTo(const MissingCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.key) << ", " << testing::PrintToString(c.text);
+}
+
 class MissingPrograms : public FileSelectDialogTest,
                         public testing::WithParamInterface<MissingCase> {};
 
@@ -241,6 +249,10 @@ struct OpenCase {
     const char* name;
     const char* call;  // {dir} for the listed directory
 };
+
+inline void PrintTo(const OpenCase& c, std::ostream* out) {
+    *out << (c.purpose == FileSelectPurpose::AddKeys ? "AddKeys " : "SelectFile ") << c.name;
+}
 
 class Opening : public FileSelectDialogTest, public testing::WithParamInterface<OpenCase> {};
 
@@ -314,6 +326,10 @@ struct NamePartCase {
     const char* path;
     const char* part;
 };
+
+inline void PrintTo(const NamePartCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.path) << ", " << testing::PrintToString(c.part);
+}
 
 class NameParts : public testing::TestWithParam<NamePartCase> {};
 

@@ -442,6 +442,7 @@ TEST_F(KeyListDialogTest, ListIsDrawnAsItsPicture) {
         return Keys{kb::kEsc, kb::kEsc};
     }});
     openEncryptOptions(app, runner.root() + "/letter.txt");
+    // clang-format off
     const std::vector<std::string> expected = {
         "░║ Search:                                                                    ║░",
         "░║ *  Alice <alice@example.org>        1111222233334444 RSA 1024  1995-01-01 ▲║░",
@@ -464,6 +465,7 @@ TEST_F(KeyListDialogTest, ListIsDrawnAsItsPicture) {
         "░║ Enter key id  Alt-U user id  Ins mark   R revoked E expired D off          ║░",
         "░╚════════════════════════════════════════════════════════════════════════════╝░",
     };
+    // clang-format on
     EXPECT_EQ(picture, expected);
     EXPECT_NE(title.find(" Keys of " + publicRingPath() + " "), std::string::npos) << title;
     EXPECT_TRUE(focusShown);

@@ -61,6 +61,10 @@ struct Ring {
     std::vector<KeyBlock> blocks;
 };
 
+inline void PrintTo(const Ring& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class KeyringSplit : public ::testing::TestWithParam<Ring> {};
 
 TEST_P(KeyringSplit, FindsEachKeyBlock) {

@@ -24,6 +24,10 @@ struct VisibleCase {
     std::string shown;
 };
 
+inline void PrintTo(const VisibleCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text) << ", " << testing::PrintToString(c.shown);
+}
+
 class VisibleTextTest : public testing::TestWithParam<VisibleCase> {};
 
 TEST_P(VisibleTextTest, ShowsControlsAndBadBytesVisibly) {

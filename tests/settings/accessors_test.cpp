@@ -98,6 +98,10 @@ struct StoreCase {
     std::string stored;
 };
 
+inline void PrintTo(const StoreCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.value) << ", " << testing::PrintToString(c.stored);
+}
+
 class StoreSettingTest : public testing::TestWithParam<StoreCase> {};
 
 TEST_P(StoreSettingTest, KeepsAtMost79BytesOfWholeSequences) {

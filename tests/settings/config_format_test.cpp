@@ -67,6 +67,10 @@ struct ParseCase {
     Expected expected;
 };
 
+inline void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ParseTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTest, ReadsTheLinesThatCount) {
@@ -134,6 +138,10 @@ struct KeywordCase {
     std::string line;
     std::uint16_t value;
 };
+
+inline void PrintTo(const KeywordCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.line) << ", " << testing::PrintToString(c.value);
+}
 
 class SwapModeLineTest : public testing::TestWithParam<KeywordCase> {};
 
@@ -210,6 +218,11 @@ struct FormatCase {
     std::string exeName;
     std::string line5, line6, line23;
 };
+
+inline void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.swapMode) << ", " << testing::PrintToString(c.display) << ", "
+         << testing::PrintToString(c.exeName) << ", " << testing::PrintToString(c.line23);
+}
 
 class FormatLineTest : public testing::TestWithParam<FormatCase> {};
 

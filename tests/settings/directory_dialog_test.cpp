@@ -26,6 +26,7 @@ class DirectorySetupTest : public OptionDialogTest {
 TEST_F(DirectorySetupTest, ShowsTheStoredDirectoriesInItsLayout) {
     Settings.DirectoryData = {"/opt/pgp", "/home/alice/.pgp", "pgp"};
     Run(DirectorySetup, keyScript({}));
+    // clang-format off
     const std::vector<std::string> picture = {
         "╔═[■]═════════════ Directory setup ══════════════════╗",
         "║                                                    ║",
@@ -40,6 +41,7 @@ TEST_F(DirectorySetupTest, ShowsTheStoredDirectoriesInItsLayout) {
         "║                                                    ║",
         "╚════════════════════════════════════════════════════╝",
     };
+    // clang-format on
     EXPECT_EQ(openText({13, 5, 67, 17}), picture);
 }
 

@@ -131,6 +131,10 @@ struct InvalidCase {
     const char* why;
 };
 
+inline void PrintTo(const InvalidCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class InvalidDirectories : public ChangeDirDialogTest,
                            public testing::WithParamInterface<InvalidCase> {};
 

@@ -69,6 +69,10 @@ struct WildcardCase {
     std::vector<std::string> files;  // the files listed, before "docs/" and ".."
 };
 
+inline void PrintTo(const WildcardCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.wildcard) << ", " << testing::PrintToString(c.files);
+}
+
 class Wildcards : public FileDialogTest, public testing::WithParamInterface<WildcardCase> {};
 
 TEST_P(Wildcards, ChooseTheFilesButEveryDirectory) {
@@ -212,6 +216,11 @@ struct EnteredName {
     std::vector<std::string> listed;
 };
 
+inline void PrintTo(const EnteredName& c, std::ostream* out) {
+    *out << testing::PrintToString(c.typed) << ", " << testing::PrintToString(c.directory) << ", "
+         << testing::PrintToString(c.listed);
+}
+
 class EnteredNames : public FileDialogTest, public testing::WithParamInterface<EnteredName> {};
 
 TEST_P(EnteredNames, ListAWildcardOrADirectoryAndOpenAFile) {
@@ -254,6 +263,10 @@ struct NameCase {
     const char* typed;
     const char* expected;  // relative to the test's directory, unless absolute
 };
+
+inline void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.typed) << ", " << testing::PrintToString(c.expected);
+}
 
 class TypedNames : public FileDialogTest, public testing::WithParamInterface<NameCase> {};
 

@@ -16,6 +16,10 @@ struct Typing {
     std::string expected;
 };
 
+inline void PrintTo(const Typing& c, std::ostream* out) {
+    *out << c.name;
+}
+
 Event ch(char32_t c) {
     return c < 0x80 ? Event::key(ui::charCode(static_cast<char>(c))) : Event::text(c);
 }
@@ -125,6 +129,10 @@ struct Selecting {
     std::vector<Event> keys;  // after loading "*.*" into a line that selects on focus
     std::string expected;
 };
+
+inline void PrintTo(const Selecting& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class InputLineSelecting : public testing::TestWithParam<Selecting> {};
 

@@ -18,6 +18,10 @@ struct MenuCase {
     std::vector<ui::Command> commands;  // as the application's handler saw them
 };
 
+inline void PrintTo(const MenuCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 ui::Event key(ui::KeyCode k) {
     return ui::Event::key(k);
 }
@@ -113,12 +117,17 @@ TEST(MenuBar, OpenBoxIsDrawnBelowItsTitle) {
         b.pushKey(kb::kEsc);
     };
     app.run();
+    // clang-format off
     const std::vector<std::string> expected = {
-        "  ≡   File  Key               ", "░░░░┌────────────────────┐░░░░",
-        "░░░░│ Select...          │░░░░", "░░░░├────────────────────┤░░░░",
-        "░░░░│ Dosshell  Ctrl-F10 │░░░░", "░░░░│ Exit         Alt-X │░░░░",
+        "  ≡   File  Key               ",
+        "░░░░┌────────────────────┐░░░░",
+        "░░░░│ Select...          │░░░░",
+        "░░░░├────────────────────┤░░░░",
+        "░░░░│ Dosshell  Ctrl-F10 │░░░░",
+        "░░░░│ Exit         Alt-X │░░░░",
         "░░░░└────────────────────┘░░░░",
     };
+    // clang-format on
     EXPECT_EQ(seen, expected);
 }
 

@@ -52,13 +52,20 @@ struct SampleDialog : ui::Dialog {
 TEST(Picture, DialogCellByCell) {
     SampleDialog d;
     const Drawn got = drawDialog(d, 3, {2, 3, 34, 13});  // desktop row 2 is screen row 3
+    // clang-format off
     const std::vector<std::string> expected = {
-        "╔═[■]═ Key eXtraction optio ═╗░░", "║                            ║░░",
-        "║  UserId:                   ║░░", "║  alice          ▐↓▌        ║░░",
-        "║                            ║░░", "║  ( ) Public          Ok  ▄ ║░░",
-        "║  (•) Secret        ▀▀▀▀▀▀▀ ║░░", "║                            ║░░",
-        "╚════════════════════════════╝░░", "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+        "╔═[■]═ Key eXtraction optio ═╗░░",
+        "║                            ║░░",
+        "║  UserId:                   ║░░",
+        "║  alice          ▐↓▌        ║░░",
+        "║                            ║░░",
+        "║  ( ) Public          Ok  ▄ ║░░",
+        "║  (•) Secret        ▀▀▀▀▀▀▀ ║░░",
+        "║                            ║░░",
+        "╚════════════════════════════╝░░",
+        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
     };
+    // clang-format on
     EXPECT_EQ(got.text, expected);
 }
 

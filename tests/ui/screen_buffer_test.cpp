@@ -13,6 +13,10 @@ struct Sanitised {
     char32_t shown;
 };
 
+inline void PrintTo(const Sanitised& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SanitiseTest : public testing::TestWithParam<Sanitised> {};
 
 TEST_P(SanitiseTest, ReachesTheBufferAsAVisibleStandIn) {
@@ -61,6 +65,10 @@ struct Drawn {
     const char* row;  // as renderText gives it
     int end;          // what putText returns
 };
+
+inline void PrintTo(const Drawn& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WideAndCombining : public testing::TestWithParam<Drawn> {};
 

@@ -14,6 +14,10 @@ struct NoteCase {
     const char* row;  // the whole line as drawn
 };
 
+inline void PrintTo(const NoteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StatusNote : public testing::TestWithParam<NoteCase> {};
 
 // The items take 12 cells (" Alt-X Exit "); the note keeps a blank after

@@ -24,6 +24,10 @@ struct BytesCase {
     std::vector<DecodedKey> expected;
 };
 
+inline void PrintTo(const BytesCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class DecodeBytes : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(DecodeBytes, GivesBiosCodes) {
@@ -71,6 +75,11 @@ struct CursesCase {
     std::string_view name;
     KeyCode expected;
 };
+
+inline void PrintTo(const CursesCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.key) << ", " << testing::PrintToString(c.name) << ", "
+         << testing::PrintToString(c.expected);
+}
 
 class CursesKeys : public ::testing::TestWithParam<CursesCase> {};
 

@@ -9,6 +9,10 @@ struct Case {
     std::string after;
 };
 
+inline void PrintTo(const Case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.before) << ", " << testing::PrintToString(c.after);
+}
+
 class StripTrailingSeparatorTest : public testing::TestWithParam<Case> {};
 
 TEST_P(StripTrailingSeparatorTest, RemovesOneSlashOnly) {

@@ -12,6 +12,11 @@ struct Case {
     std::string kept;
 };
 
+inline void PrintTo(const Case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text) << ", " << testing::PrintToString(c.maxBytes) << ", "
+         << testing::PrintToString(c.kept);
+}
+
 class Utf8PrefixTest : public testing::TestWithParam<Case> {};
 
 TEST_P(Utf8PrefixTest, CutsAtASequenceBoundary) {
