@@ -13,6 +13,8 @@ bool StartingUp = false;
 
 namespace {
 
+// The spawner's resident size and stack: kept, and readable through
+// os::getSpawnerParameters, though no swapping is done here.
 constexpr int kMinimumResident = 20;
 constexpr int kResidentStack = 0;
 constexpr unsigned kAllTargets = 255;

@@ -19,7 +19,9 @@
 namespace os {
 
 // The values the spawner is prepared with once at start-up. The shell is
-// never swapped out; they are kept so that they can be read back.
+// never swapped out and nothing here acts on them; they stay because the
+// platform rules keep them readable (getSpawnerParameters), as the swap
+// options and the resident sizes the shell was always started with.
 struct SpawnerParameters {
     std::string swapDir;
     unsigned swapTargets = 0;

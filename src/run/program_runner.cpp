@@ -22,6 +22,10 @@ namespace {
 constexpr const char* kPressAnyKey = "Press any key";
 constexpr const char* kDosErrorPrefix = "Doserror ";
 constexpr const char* kNotFoundText = " could not be found, please take a look at the Directories";
+// The second line of the two reports of a missing PGP. Both texts stay as the
+// shell has always shown them, the misspelt "environmnet" included: the
+// first goes with "file not found" (DOS error 2), the second with "path not
+// found" (DOS error 3).
 constexpr const char* kNotFoundEnvironmnetText =
     "submenu of the Options menu or set the PGPPATH environmnet variable.";
 constexpr const char* kNotFoundEnvironmentText =

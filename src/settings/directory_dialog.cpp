@@ -22,11 +22,11 @@ TDirectoryDialog::TDirectoryDialog() : ui::Dialog({13, 5, 67, 17}, "Directory se
     focusFirst();
 }
 
-ui::DataRecord TDirectoryDialog::toRecord(const TDirectoryData& data) {
+ui::DataRecord toRecord(const TDirectoryData& data) {
     return {data.PgpDir, data.KeyringDir, data.PgpExeName};
 }
 
-TDirectoryData TDirectoryDialog::fromRecord(const ui::DataRecord& record) {
+TDirectoryData directoryDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TDirectoryData data;
     data.PgpDir = ui::takeText(record, next);
@@ -41,8 +41,8 @@ void DirectorySetup(ui::Application& app) {
     storeEffectiveValue(stored.KeyringDir, GetKeyringDir());
     storeEffectiveValue(stored.PgpExeName, GetPgpExeName());
     TDirectoryDialog dialog;
-    if (const auto record = executeWithRecord(app, dialog, TDirectoryDialog::toRecord(stored))) {
-        stored = TDirectoryDialog::fromRecord(*record);
+    if (const auto record = executeWithRecord(app, dialog, toRecord(stored))) {
+        stored = directoryDataFromRecord(*record);
     }
 }
 

@@ -12,10 +12,11 @@ namespace tambrilo {
 class TDirectoryDialog : public ui::Dialog {
   public:
     TDirectoryDialog();
-
-    static ui::DataRecord toRecord(const TDirectoryData& data);
-    static TDirectoryData fromRecord(const ui::DataRecord& record);
 };
+
+// The dialog's record, fields in the order of its controls.
+ui::DataRecord toRecord(const TDirectoryData& data);
+TDirectoryData directoryDataFromRecord(const ui::DataRecord& record);
 
 // Stores the effective values into the settings (they stay there even when
 // the user cancels), shows them and keeps what the user typed on Ok, without

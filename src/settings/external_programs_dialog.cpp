@@ -23,11 +23,11 @@ TExternalProgramsDialog::TExternalProgramsDialog()
     focusFirst();
 }
 
-ui::DataRecord TExternalProgramsDialog::toRecord(const TExternalProgramData& data) {
+ui::DataRecord toRecord(const TExternalProgramData& data) {
     return {data.ViewerCmd, data.EditorCmd, data.MessageEditorCmd};
 }
 
-TExternalProgramData TExternalProgramsDialog::fromRecord(const ui::DataRecord& record) {
+TExternalProgramData externalProgramDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TExternalProgramData data;
     data.ViewerCmd = ui::takeText(record, next);
@@ -40,8 +40,8 @@ void ExternalPrograms(ui::Application& app) {
     TExternalProgramData& stored = Settings.ExternalProgramData;
     TExternalProgramsDialog dialog;
     if (const auto record =
-            executeWithRecord(app, dialog, TExternalProgramsDialog::toRecord(stored))) {
-        stored = TExternalProgramsDialog::fromRecord(*record);
+            executeWithRecord(app, dialog, toRecord(stored))) {
+        stored = externalProgramDataFromRecord(*record);
     }
 }
 

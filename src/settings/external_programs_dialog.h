@@ -12,10 +12,11 @@ namespace tambrilo {
 class TExternalProgramsDialog : public ui::Dialog {
   public:
     TExternalProgramsDialog();
-
-    static ui::DataRecord toRecord(const TExternalProgramData& data);
-    static TExternalProgramData fromRecord(const ui::DataRecord& record);
 };
+
+// The dialog's record, fields in the order of its controls.
+ui::DataRecord toRecord(const TExternalProgramData& data);
+TExternalProgramData externalProgramDataFromRecord(const ui::DataRecord& record);
 
 // Shows the three command lines and keeps what the user typed on Ok, without
 // any validation.

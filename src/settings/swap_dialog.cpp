@@ -26,11 +26,11 @@ TSwapDialog::TSwapDialog() : ui::Dialog({17, 4, 63, 18}, "Swapping options") {
     focusFirst();
 }
 
-ui::DataRecord TSwapDialog::toRecord(const TSwapData& data) {
+ui::DataRecord toRecord(const TSwapData& data) {
     return {data.SwapMode, data.SwapDir};
 }
 
-TSwapData TSwapDialog::fromRecord(const ui::DataRecord& record) {
+TSwapData swapDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TSwapData data;
     data.SwapMode = ui::takeNumber(record, next);
@@ -42,8 +42,8 @@ void SwappingOptions(ui::Application& app) {
     TSwapData& stored = Settings.SwapData;
     storeEffectiveValue(stored.SwapDir, GetSwapDir());
     TSwapDialog dialog;
-    if (const auto record = executeWithRecord(app, dialog, TSwapDialog::toRecord(stored))) {
-        stored = TSwapDialog::fromRecord(*record);
+    if (const auto record = executeWithRecord(app, dialog, toRecord(stored))) {
+        stored = swapDataFromRecord(*record);
         storeEffectiveValue(stored.SwapDir, GetSwapDir());
     }
 }

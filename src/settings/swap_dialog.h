@@ -13,10 +13,11 @@ namespace tambrilo {
 class TSwapDialog : public ui::Dialog {
   public:
     TSwapDialog();
-
-    static ui::DataRecord toRecord(const TSwapData& data);
-    static TSwapData fromRecord(const ui::DataRecord& record);
 };
+
+// The dialog's record, fields in the order of its controls.
+ui::DataRecord toRecord(const TSwapData& data);
+TSwapData swapDataFromRecord(const ui::DataRecord& record);
 
 // Stores the effective swap directory, shows the swap settings, and on Ok
 // keeps the choice with the directory made effective once more (an emptied
