@@ -83,12 +83,12 @@ void BM_OpenToList_InProcess(benchmark::State& state) {
     InProcessShell shell;
     for (auto _ : state) {
         Clock::time_point shown{};
-        shell.backend.pushKey(kb::AltS);
+        shell.backend.pushKey(kb::kAltS);
         shell.backend.onExhausted = [&](ui::MemoryBackend& b) {
             if (shown == Clock::time_point{} &&
                 ui::renderText(b.screen)[9].find(ListedFile) != std::string::npos) {
                 shown = Clock::now();
-                b.pushKey(kb::Esc);
+                b.pushKey(kb::kEsc);
             }
         };
         const Clock::time_point start = Clock::now();
@@ -102,13 +102,13 @@ void BM_OpenToList_InProcess(benchmark::State& state) {
 void MoveBench(benchmark::State& state, ui::KeyCode key) {
     InProcessShell shell;
     tambrilo::TFileSelectDialog dialog;
-    dialog.setData(ui::DataRecord{std::string(tambrilo::FileWildcard)});
+    dialog.setData(ui::DataRecord{std::string(tambrilo::kFileWildcard)});
     shell.app.insertWindow(&dialog);
     dialog.fileList()->focus();
     shell.app.redraw();
     const std::size_t last = dialog.fileList()->count() - 1;
     for (auto _ : state) {
-        ui::Event e = ui::Event::key(dialog.fileList()->focusedItem() == last ? kb::Home : key);
+        ui::Event e = ui::Event::key(dialog.fileList()->focusedItem() == last ? kb::kHome : key);
         dialog.handleEvent(e);
         shell.app.redraw();
     }
@@ -118,10 +118,10 @@ void MoveBench(benchmark::State& state, ui::KeyCode key) {
 }
 
 void BM_MoveOneEntry(benchmark::State& state) {
-    MoveBench(state, kb::Down);
+    MoveBench(state, kb::kDown);
 }
 void BM_MoveOnePage(benchmark::State& state) {
-    MoveBench(state, kb::PgDn);
+    MoveBench(state, kb::kPgDn);
 }
 
 // The real binary in a pseudo-terminal, its current directory the big one.
@@ -133,7 +133,7 @@ void BM_OpenToList_RealBinary(benchmark::State& state) {
     dir.write("keys/secring.pgp", "");
     tambrilo::TSettings settings;
     settings.DirectoryData = {dir.path().string(), dir.file("keys").string(), ""};
-    dir.write("TAMBRILO.CFG", tambrilo::FormatSettings(settings, "01-01-2024"));
+    dir.write("TAMBRILO.CFG", tambrilo::formatSettings(settings, "01-01-2024"));
     harness::Options options;
     options.workingDir = BigDirectory();
     harness::Terminal term(dir.program("tambrilo"), {}, options);

@@ -73,7 +73,7 @@ void KeyListOpens(benchmark::State& state) {
     const std::string& ring = Keyring();
     std::size_t keys = 0;
     for (auto _ : state) {
-        const tambrilo::TKeyList list = tambrilo::TKeyList::Load(ring, 0);
+        const tambrilo::TKeyList list = tambrilo::TKeyList::load(ring, 0);
         for (std::size_t r = 0; r < ScreenRows && r < list.rows().size(); ++r)
             benchmark::DoNotOptimize(list.rowText(r, 33));
         keys = list.keys().size();
@@ -84,7 +84,7 @@ BENCHMARK(KeyListOpens)->Unit(benchmark::kMillisecond);
 
 // Every row formatted, as when the whole list is paged through.
 void KeyListAllRowsFormatted(benchmark::State& state) {
-    const tambrilo::TKeyList list = tambrilo::TKeyList::Load(Keyring(), 0);
+    const tambrilo::TKeyList list = tambrilo::TKeyList::load(Keyring(), 0);
     for (auto _ : state) {
         for (std::size_t r = 0; r < list.rows().size(); ++r)
             benchmark::DoNotOptimize(list.rowText(r, 33));

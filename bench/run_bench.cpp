@@ -130,8 +130,8 @@ void RunTimed(benchmark::State& state, bool toChildStart) {
     Moments moments;
     TimedHandover handover(moments);
     TypedConsole console(setup.master(), setup.slave(), moments);
-    tambrilo::SetScreenHandover(&handover);
-    tambrilo::SetRunnerConsole(&console);
+    tambrilo::setScreenHandover(&handover);
+    tambrilo::setRunnerConsole(&console);
     for (auto _ : state) {
         const Clock::time_point called = Clock::now();
         tambrilo::RunPgp("-kvv alice /keys/pubring.pgp");
@@ -141,8 +141,8 @@ void RunTimed(benchmark::State& state, bool toChildStart) {
         state.SetIterationTime(static_cast<double>(ns) / 1e9);
         setup.drain();
     }
-    tambrilo::SetScreenHandover(nullptr);
-    tambrilo::SetRunnerConsole(nullptr);
+    tambrilo::setScreenHandover(nullptr);
+    tambrilo::setRunnerConsole(nullptr);
 }
 
 void BM_CommandToChildStart(benchmark::State& state) {

@@ -121,7 +121,7 @@ class PtySession {
             if (Clock::now() > deadline)
                 throw std::runtime_error(
                     "timed out waiting for " + text + "; the output ended in: " +
-                    Visible(output_.substr(output_.size() -
+                    visible(output_.substr(output_.size() -
                                            std::min<std::size_t>(output_.size(), 600))));
             readOnce(20);
         }
@@ -136,7 +136,7 @@ class PtySession {
     }
 
   private:
-    static std::string Visible(const std::string& bytes) {
+    static std::string visible(const std::string& bytes) {
         std::string out;
         for (const char c : bytes)
             out += c == '\033' ? std::string("\\e") : std::string(1, c);

@@ -11,6 +11,7 @@ packages=(
   gnupg                                      # the OpenPGP engine behind our own pgp
   libgcrypt20-dev                            # fingerprints of the keys listed from a keyring
   clang libclang-rt-14-dev                   # libFuzzer for the configuration reader
+  clang-tidy                                 # the naming and bug-finding checks (scripts/tidy.sh)
   libbenchmark-dev                           # benchmarks
 )
 missing=()

@@ -1,7 +1,7 @@
 #include <chrono>
 
+#include "app/about_box.h"
 #include "app/commands.h"
-#include "app/shell_app.h"
 #include "app/splash_pause.h"
 #include "app/start_up.h"
 #include "settings/config_place.h"
@@ -20,26 +20,26 @@ namespace {
 
 using ui::Rect;
 
-constexpr std::chrono::milliseconds SplashTime{2500};
+constexpr std::chrono::milliseconds kSplashTime{2500};
 // The texts keep their places in a box of 40 columns centred in this wider
 // one, which leaves room below them for the places in use.
-constexpr int TextsShift = 18;
-constexpr int PathLeft = 22;
-constexpr int PathRight = 74;
-constexpr const char* NoPlace = "(no home directory known)";
+constexpr int kTextsShift = 18;
+constexpr int kPathLeft = 22;
+constexpr int kPathRight = 74;
+constexpr const char* kNoPlace = "(no home directory known)";
 
-Rect Shifted(const Rect& r) {
-    return {r.left + TextsShift, r.top, r.right + TextsShift, r.bottom};
+Rect shifted(const Rect& r) {
+    return {r.left + kTextsShift, r.top, r.right + kTextsShift, r.bottom};
 }
 
 // The path as shown on one line of `width` cells: control characters as
 // visible stand-ins, and a path too long for the line cut at its start,
 // where "…" stands for what is left out.
-std::string PathOnOneLine(const std::string& path, std::size_t width) {
+std::string pathOnOneLine(const std::string& path, std::size_t width) {
     if (path.empty()) {
-        return NoPlace;
+        return kNoPlace;
     }
-    const std::string shown = util::VisibleText(path);
+    const std::string shown = util::visibleText(path);
     const std::size_t length = util::utf8::length(shown);
     if (length <= width) {
         return shown;
@@ -47,36 +47,36 @@ std::string PathOnOneLine(const std::string& path, std::size_t width) {
     return "…" + shown.substr(util::utf8::offsetOf(shown, length - (width - 1)));
 }
 
-void AddAboutControls(ui::Dialog& about) {
-    about.add<ui::Button>(Shifted(Rect{16, 14, 24, 16}), "~O~k", cmOK);
-    about.add<ui::StaticText>(Shifted(Rect{7, 2, 35, 3}), "Tambrilo Version 1.00α");
-    about.add<ui::StaticText>(Shifted(Rect{10, 3, 29, 4}), "(c) Tambrilo team");
-    about.add<ui::StaticText>(Shifted(Rect{2, 5, 39, 6}), "An user-friendly shell for PGP v2.xx");
-    about.add<ui::StaticText>(Shifted(Rect{5, 6, 35, 7}), "Written by the Tambrilo team");
-    about.add<ui::StaticText>(Shifted(Rect{3, 8, 37, 9}), "Bug reports: see the README file");
-    about.add<ui::StaticText>(Shifted(Rect{3, 9, 37, 10}), "Home page: named in the README");
-    const auto width = static_cast<std::size_t>(PathRight - PathLeft);
-    about.add<ui::StaticText>(Rect{2, 11, PathLeft, 12}, "Configuration file:");
-    about.add<ui::StaticText>(Rect{PathLeft, 11, PathRight, 12},
-                              PathOnOneLine(ConfigFilePath(), width));
-    about.add<ui::StaticText>(Rect{2, 12, PathLeft, 13}, "Keyring directory:");
-    about.add<ui::StaticText>(Rect{PathLeft, 12, PathRight, 13},
-                              PathOnOneLine(KeyringDirInUse(), width));
+void addAboutControls(ui::Dialog& about) {
+    about.add<ui::Button>(shifted(Rect{16, 14, 24, 16}), "~O~k", cmOK);
+    about.add<ui::StaticText>(shifted(Rect{7, 2, 35, 3}), "Tambrilo Version 1.00α");
+    about.add<ui::StaticText>(shifted(Rect{10, 3, 29, 4}), "(c) Tambrilo team");
+    about.add<ui::StaticText>(shifted(Rect{2, 5, 39, 6}), "An user-friendly shell for PGP v2.xx");
+    about.add<ui::StaticText>(shifted(Rect{5, 6, 35, 7}), "Written by the Tambrilo team");
+    about.add<ui::StaticText>(shifted(Rect{3, 8, 37, 9}), "Bug reports: see the README file");
+    about.add<ui::StaticText>(shifted(Rect{3, 9, 37, 10}), "Home page: named in the README");
+    const auto width = static_cast<std::size_t>(kPathRight - kPathLeft);
+    about.add<ui::StaticText>(Rect{2, 11, kPathLeft, 12}, "Configuration file:");
+    about.add<ui::StaticText>(Rect{kPathLeft, 11, kPathRight, 12},
+                              pathOnOneLine(configFilePath(), width));
+    about.add<ui::StaticText>(Rect{2, 12, kPathLeft, 13}, "Keyring directory:");
+    about.add<ui::StaticText>(Rect{kPathLeft, 12, kPathRight, 13},
+                              pathOnOneLine(keyringDirInUse(), width));
 }
 
 }  // namespace
 
-void TShellApp::ShowAbout() {
+void ShowAbout(ui::Application& app) {
     ui::Dialog about(Rect{2, 5, 78, 22}, "About Tambrilo");
-    AddAboutControls(about);
+    addAboutControls(about);
     about.focusFirst();
     if (StartingUp) {
-        insertWindow(&about);
-        redraw();
-        SplashPause(SplashTime);
-        removeWindow(&about);
+        app.insertWindow(&about);
+        app.redraw();
+        splashPause(kSplashTime);
+        app.removeWindow(&about);
     } else {
-        execView(&about);
+        app.execView(&about);
     }
 }
 

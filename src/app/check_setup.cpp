@@ -1,6 +1,7 @@
+#include "app/check_setup.h"
+
 #include <string>
 
-#include "app/shell_app.h"
 #include "settings/settings.h"
 #include "ui/message_box.h"
 #include "util/file_exists.h"
@@ -12,27 +13,27 @@ namespace tambrilo {
 
 namespace {
 
-constexpr const char* NotSetUpText =
+constexpr const char* kNotSetUpText =
     "Sorry, but you did not set up Tambrilo properly. Take a look at your config and read the "
     "documentation. ";
-constexpr const char* NoKeyFilesText =
+constexpr const char* kNoKeyFilesText =
     "Unable to find key files, please generate them by pressing Alt-G or setup your directory "
     "configuration.";
-constexpr const char* PublicKeyring = "/pubring.pgp";
-constexpr const char* SecretKeyring = "/secring.pgp";
+constexpr const char* kPublicKeyring = "/pubring.pgp";
+constexpr const char* kSecretKeyring = "/secring.pgp";
 
 }  // namespace
 
-void TShellApp::CheckSetup() {
+void CheckSetup(ui::Application& app) {
     GetPgpDir();
     if (!PgpDirFound) {
-        ui::messageBox(*this, NotSetUpText, ui::MessageKind::Warning, ui::mb::OK);
+        ui::messageBox(app, kNotSetUpText, ui::MessageKind::Warning, ui::mb::kOk);
     }
     const std::string keyringDir = GetKeyringDir();
-    const bool havePublic = util::FileExists(keyringDir + PublicKeyring);
-    const bool haveSecret = util::FileExists(keyringDir + SecretKeyring);
+    const bool havePublic = util::FileExists(keyringDir + kPublicKeyring);
+    const bool haveSecret = util::FileExists(keyringDir + kSecretKeyring);
     if (!havePublic || !haveSecret) {
-        ui::messageBox(*this, NoKeyFilesText, ui::MessageKind::Warning, ui::mb::OK);
+        ui::messageBox(app, kNoKeyFilesText, ui::MessageKind::Warning, ui::mb::kOk);
     }
 }
 

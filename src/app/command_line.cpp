@@ -9,7 +9,7 @@ namespace tambrilo {
 
 namespace {
 
-constexpr const char* UsageHead =
+constexpr const char* kUsageHead =
     "Usage: tambrilo [--help | --version]\n"
     "\n"
     "Tambrilo is a full-screen menu shell for PGP 2.x-style command lines: it\n"
@@ -45,13 +45,13 @@ constexpr const char* UsageHead =
     "Exit codes: 0 done; 1 the terminal cannot be used; 2 unknown option;\n"
     "5, 100 the configuration file cannot be read (with a \"Runtime error\" report).\n";
 
-std::string PlaceOrUnknown(const std::string& path) {
-    return path.empty() ? std::string("(no home directory known)") : util::VisibleText(path);
+std::string placeOrUnknown(const std::string& path) {
+    return path.empty() ? std::string("(no home directory known)") : util::visibleText(path);
 }
 
 }  // namespace
 
-CommandLineChoice ParseCommandLine(const std::vector<std::string>& args) {
+CommandLineChoice parseCommandLine(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (arg == "--") {
             break;
@@ -69,13 +69,13 @@ CommandLineChoice ParseCommandLine(const std::vector<std::string>& args) {
     return {};
 }
 
-std::string UsageText() {
-    return std::string(UsageHead) + "\nFor you now:\n  configuration file  " +
-           PlaceOrUnknown(ConfigFilePath()) + "\n  keyring directory   " +
-           PlaceOrUnknown(DefaultKeyringDir()) + " (unless the configuration file names one)\n";
+std::string usageText() {
+    return std::string(kUsageHead) + "\nFor you now:\n  configuration file  " +
+           placeOrUnknown(configFilePath()) + "\n  keyring directory   " +
+           placeOrUnknown(defaultKeyringDir()) + " (unless the configuration file names one)\n";
 }
 
-std::string VersionText() {
+std::string versionText() {
     return std::string("tambrilo ") + TAMBRILO_VERSION + "\n";
 }
 

@@ -19,16 +19,16 @@ struct CommandLineChoice {
 // What `args` (without the program name) ask for; the first option decides.
 // A word starting with "-" is an option, except "-" itself; "--" ends the
 // options.
-CommandLineChoice ParseCommandLine(const std::vector<std::string>& args);
+CommandLineChoice parseCommandLine(const std::vector<std::string>& args);
 
 // The usage: what Tambrilo is, its files and the environment it reads, with
 // the places in use for this user now.
-std::string UsageText();
+std::string usageText();
 
 // "tambrilo VERSION".
-std::string VersionText();
+std::string versionText();
 
 // Exit codes.
-inline constexpr int UsageExitCode = 2;
+inline constexpr int kUsageExitCode = 2;
 
 }  // namespace tambrilo

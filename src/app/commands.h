@@ -1,8 +1,10 @@
 #pragma once
 
+#include "files/file_actions.h"
 #include "ui/commands.h"
 
-// The shell's own commands. 1, 3, 10 and 11 are the windowing layer's.
+// The shell's own commands. 1, 3, 10 and 11 are the windowing layer's; the
+// file-selection dialog's action buttons send those of files/file_actions.h.
 
 namespace tambrilo {
 
@@ -13,10 +15,7 @@ using ui::cmQuit;
 
 inline constexpr ui::Command cmAbout = 100;
 inline constexpr ui::Command cmChangeDir = 101;
-inline constexpr ui::Command cmEncrypt = 102;
-inline constexpr ui::Command cmDecrypt = 103;
 inline constexpr ui::Command cmSelectFile = 104;
-inline constexpr ui::Command cmAddKey = 108;
 inline constexpr ui::Command cmRemoveKey = 109;
 inline constexpr ui::Command cmFingerprint = 110;
 inline constexpr ui::Command cmViewKeyring = 111;
@@ -31,8 +30,6 @@ inline constexpr ui::Command cmDirectories = 119;
 inline constexpr ui::Command cmSaveOptions = 120;
 inline constexpr ui::Command cmExternalPrograms = 121;
 inline constexpr ui::Command cmMessageEditor = 122;
-inline constexpr ui::Command cmViewFile = 123;
-inline constexpr ui::Command cmEditFile = 124;
 inline constexpr ui::Command cmVideoConfig = 125;
 inline constexpr ui::Command cmSwapping = 126;
 // 140 is the key input lines' own (keys/key_input_line.h).

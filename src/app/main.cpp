@@ -17,20 +17,20 @@ namespace {
 
 // Answers --help, --version and unknown options with the exit code; -1
 // when the shell is to run.
-int AnswerCommandLine(int argc, char** argv) {
+int answerCommandLine(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const tambrilo::CommandLineChoice choice = tambrilo::ParseCommandLine(args);
+    const tambrilo::CommandLineChoice choice = tambrilo::parseCommandLine(args);
     switch (choice.action) {
         case tambrilo::CommandLineAction::ShowHelp:
-            std::fputs(tambrilo::UsageText().c_str(), stdout);
+            std::fputs(tambrilo::usageText().c_str(), stdout);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         case tambrilo::CommandLineAction::ShowVersion:
-            std::fputs(tambrilo::VersionText().c_str(), stdout);
+            std::fputs(tambrilo::versionText().c_str(), stdout);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         case tambrilo::CommandLineAction::RefuseOption:
             std::fprintf(stderr, "tambrilo: unknown option %s\n\n%s",
-                         util::VisibleText(choice.option).c_str(), tambrilo::UsageText().c_str());
-            return tambrilo::UsageExitCode;
+                         util::visibleText(choice.option).c_str(), tambrilo::usageText().c_str());
+            return tambrilo::kUsageExitCode;
         case tambrilo::CommandLineAction::RunShell:
             break;
     }
@@ -40,7 +40,7 @@ int AnswerCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const int answered = AnswerCommandLine(argc, argv); answered >= 0) {
+    if (const int answered = answerCommandLine(argc, argv); answered >= 0) {
         return answered;
     }
     if (const auto problem = os::terminalProblem()) {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         ui::NcursesBackend backend;
-        code = tambrilo::RunShell(backend);
+        code = tambrilo::runShell(backend);
     } catch (const std::exception& error) {
         // The backend is gone by now, and the terminal is back as it was.
         std::fprintf(stderr, "tambrilo: %s\n", error.what());

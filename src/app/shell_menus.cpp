@@ -11,43 +11,43 @@ namespace {
 
 // Item text, key text, hot key, command: top to bottom as the menus show them.
 
-ui::Menu SystemMenu() {
+ui::Menu systemMenu() {
     return {"~≡~ ",
             {
-                {"~A~bout...", "", kb::AltA, cmAbout},
+                {"~A~bout...", "", kb::kAltA, cmAbout},
             }};
 }
 
-ui::Menu FileMenu() {
+ui::Menu fileMenu() {
     return {"~F~ile",
             {
-                {"~S~elect...", "", kb::AltS, cmSelectFile},
-                {"~C~hange dir...", "", kb::AltC, cmChangeDir},
-                {"~M~essage editor", "", kb::AltM, cmMessageEditor},
+                {"~S~elect...", "", kb::kAltS, cmSelectFile},
+                {"~C~hange dir...", "", kb::kAltC, cmChangeDir},
+                {"~M~essage editor", "", kb::kAltM, cmMessageEditor},
                 MenuItem::separatorLine(),
-                {"~D~osshell", "Ctrl-F10", kb::CtrlF10, cmDosShell},
-                {"E~x~it", "Alt-X", kb::AltX, cmQuit},
+                {"~D~osshell", "Ctrl-F10", kb::kCtrlF10, cmDosShell},
+                {"E~x~it", "Alt-X", kb::kAltX, cmQuit},
             }};
 }
 
-ui::Menu KeyMenu() {
+ui::Menu keyMenu() {
     return {"~K~ey",
             {
-                {"~A~dd a key", "Ins", kb::Ins, cmAddKey},
-                {"~R~emove a key", "Del", kb::Del, cmRemoveKey},
-                {"~S~witch key on/off", "Tab", kb::Tab, cmSwitchKey},
-                {"E~x~tract a key", "F2", kb::F2, cmExtractKey},
-                {"~F~inger~P~rint", "", kb::AltP, cmFingerprint},
-                {"~E~dit ~T~rust parameters", "", kb::AltT, cmEditTrust},
+                {"~A~dd a key", "Ins", kb::kIns, cmAddKey},
+                {"~R~emove a key", "Del", kb::kDel, cmRemoveKey},
+                {"~S~witch key on/off", "Tab", kb::kTab, cmSwitchKey},
+                {"E~x~tract a key", "F2", kb::kF2, cmExtractKey},
+                {"~F~inger~P~rint", "", kb::kAltP, cmFingerprint},
+                {"~E~dit ~T~rust parameters", "", kb::kAltT, cmEditTrust},
                 {"Sign and ~c~ertify a key", "", 0, cmSignKey},
                 MenuItem::separatorLine(),
-                {"~V~iew keyring", "", kb::AltV, cmViewKeyring},
-                {"Edit user~I~d/password", "", kb::AltI, cmEditUserId},
-                {"~G~enerate key pair", "", kb::AltG, cmGenerateKey},
+                {"~V~iew keyring", "", kb::kAltV, cmViewKeyring},
+                {"Edit user~I~d/password", "", kb::kAltI, cmEditUserId},
+                {"~G~enerate key pair", "", kb::kAltG, cmGenerateKey},
             }};
 }
 
-ui::Menu OptionsMenu() {
+ui::Menu optionsMenu() {
     return {"~O~ptions",
             {
                 {"~D~irectories", "", 0, cmDirectories},
@@ -60,14 +60,14 @@ ui::Menu OptionsMenu() {
 
 }  // namespace
 
-std::vector<ui::Menu> ShellMenus() {
-    return {SystemMenu(), FileMenu(), KeyMenu(), OptionsMenu()};
+std::vector<ui::Menu> shellMenus() {
+    return {systemMenu(), fileMenu(), keyMenu(), optionsMenu()};
 }
 
-std::vector<ui::StatusItem> ShellStatusItems() {
+std::vector<ui::StatusItem> shellStatusItems() {
     return {
-        {"~Alt-X~ Exit", kb::AltX, cmQuit},
-        {"~F10~ Menu", kb::F10, cmMenu},
+        {"~Alt-X~ Exit", kb::kAltX, cmQuit},
+        {"~F10~ Menu", kb::kF10, cmMenu},
     };
 }
 

@@ -9,7 +9,7 @@
 
 namespace tambrilo {
 
-std::vector<ui::Menu> ShellMenus();
-std::vector<ui::StatusItem> ShellStatusItems();
+std::vector<ui::Menu> shellMenus();
+std::vector<ui::StatusItem> shellStatusItems();
 
 }  // namespace tambrilo

@@ -9,11 +9,11 @@ namespace {
 Sleeper splashSleeper;
 }  // namespace
 
-void SetSplashSleeper(Sleeper sleeper) {
+void setSplashSleeper(Sleeper sleeper) {
     splashSleeper = std::move(sleeper);
 }
 
-void SplashPause(std::chrono::milliseconds duration) {
+void splashPause(std::chrono::milliseconds duration) {
     if (splashSleeper) {
         splashSleeper(duration);
     } else {

@@ -12,7 +12,7 @@ namespace tambrilo {
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
 
 // An empty function puts the real pause back.
-void SetSplashSleeper(Sleeper sleeper);
-void SplashPause(std::chrono::milliseconds duration);
+void setSplashSleeper(Sleeper sleeper);
+void splashPause(std::chrono::milliseconds duration);
 
 }  // namespace tambrilo

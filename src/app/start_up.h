@@ -13,12 +13,12 @@ namespace tambrilo {
 extern bool StartingUp;
 
 // The swap targets the spawner is prepared with for a SwapMode value.
-unsigned SwapTargetMask(std::uint16_t swapMode);
+unsigned swapTargetMask(std::uint16_t swapMode);
 
 // Everything after the terminal checks, on `backend`: the settings, the
 // display type, the spawner, the application with its set-up check and
 // greeting (paused by `sleeper`; empty: the real clock), the event loop and
 // the shut-down. Returns the exit code.
-int RunShell(ui::Backend& backend, Sleeper sleeper = {});
+int runShell(ui::Backend& backend, Sleeper sleeper = {});
 
 }  // namespace tambrilo

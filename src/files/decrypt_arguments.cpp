@@ -1,35 +1,29 @@
 #include "files/decrypt_arguments.h"
 
 #include "run/arguments.h"
-#include "run/program_runner.h"
 #include "util/bit_is_set.h"
 
 namespace tambrilo {
 namespace {
 
-constexpr const char* ScreenOption = "-m ";
-constexpr const char* KeepNameOption = "-p ";
-constexpr const char* LeaveSignatureOption = "-d ";
+constexpr const char* kScreenOption = "-m ";
+constexpr const char* kKeepNameOption = "-p ";
+constexpr const char* kLeaveSignatureOption = "-d ";
 
 }  // namespace
 
 std::string DecryptArguments(std::string_view fileName, const TDecryptData& data) {
     std::string arguments;
     if (data.Output == OutputToScreen) {
-        arguments += ScreenOption;
+        arguments += kScreenOption;
     }
     if (util::BitIsSet(data.FileOptions, OptionKeepFileName)) {
-        arguments += KeepNameOption;
+        arguments += kKeepNameOption;
     }
     if (util::BitIsSet(data.FileOptions, OptionLeaveSignature)) {
-        arguments += LeaveSignatureOption;
+        arguments += kLeaveSignatureOption;
     }
-    return arguments + " " + QuoteFileName(fileName);
-}
-
-void RunDecryption(const std::string& fileName, TDecryptData data) {
-    const std::string file = fileName;
-    RunPgp(DecryptArguments(file, data));
+    return arguments + " " + quoteFileName(fileName);
 }
 
 }  // namespace tambrilo

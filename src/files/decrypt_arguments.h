@@ -12,7 +12,4 @@ namespace tambrilo {
 // blank and the file name as one word.
 std::string DecryptArguments(std::string_view fileName, const TDecryptData& data);
 
-// Builds the argument string from a copy of the file name and runs PGP.
-void RunDecryption(const std::string& fileName, TDecryptData data);
-
 }  // namespace tambrilo

@@ -4,7 +4,7 @@ namespace tambrilo {
 
 TDecryptData DecryptData;
 
-TDecryptData DecryptDataFromRecord(const ui::DataRecord& record) {
+TDecryptData decryptDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TDecryptData data;
     data.Output = ui::takeNumber(record, next);

@@ -27,6 +27,6 @@ struct TDecryptData {
 // The last answers of the decryption dialog, however it was closed.
 extern TDecryptData DecryptData;
 
-TDecryptData DecryptDataFromRecord(const ui::DataRecord& record);
+TDecryptData decryptDataFromRecord(const ui::DataRecord& record);
 
 }  // namespace tambrilo

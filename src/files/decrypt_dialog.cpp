@@ -2,7 +2,7 @@
 
 #include "files/decrypt_arguments.h"
 #include "files/decrypt_data.h"
-#include "files/file_actions.h"
+#include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
 #include "ui/label.h"
@@ -11,12 +11,12 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* TitlePrefix = "Decryption options for ";
+constexpr const char* kTitlePrefix = "Decryption options for ";
 
 }  // namespace
 
 TDecryptDialog::TDecryptDialog(const std::string& fileName)
-    : ui::Dialog({8, 6, 70, 17}, util::DialogTitle(TitlePrefix + fileName)) {
+    : ui::Dialog({8, 6, 70, 17}, util::dialogTitle(kTitlePrefix + fileName)) {
     auto* output = add<ui::RadioButtons>(
         ui::Rect{2, 3, 29, 5},
         std::vector<std::string>{"Send output to ~D~isk", "Send output to ~S~creen"});
@@ -30,10 +30,15 @@ TDecryptDialog::TDecryptDialog(const std::string& fileName)
     focusFirst();
 }
 
-void OpenDecryptOptions(ui::Application& app, const std::string& fileName) {
+void RunDecryption(const std::string& fileName, TDecryptData data) {
+    const std::string file = fileName;
+    RunPgp(DecryptArguments(file, data));
+}
+
+void openDecryptOptions(ui::Application& app, const std::string& fileName) {
     TDecryptDialog dialog(fileName);
     const ui::Command ending = app.execView(&dialog);
-    DecryptData = DecryptDataFromRecord(dialog.getData());
+    DecryptData = decryptDataFromRecord(dialog.getData());
     if (ending != ui::cmCancel) {
         RunDecryption(fileName, DecryptData);
     }

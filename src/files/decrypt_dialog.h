@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "files/decrypt_data.h"
+#include "ui/application.h"
 #include "ui/dialog.h"
 
 namespace tambrilo {
@@ -13,5 +15,12 @@ class TDecryptDialog : public ui::Dialog {
   public:
     explicit TDecryptDialog(const std::string& fileName);
 };
+
+// Decryption options for `fileName`, then PGP unless cancelled. The answers
+// go into DecryptData, however the dialog closed.
+void openDecryptOptions(ui::Application& app, const std::string& fileName);
+
+// Builds the argument string from a copy of the file name and runs PGP.
+void RunDecryption(const std::string& fileName, TDecryptData data);
 
 }  // namespace tambrilo

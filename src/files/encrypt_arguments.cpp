@@ -9,20 +9,20 @@ namespace tambrilo {
 namespace {
 
 // The letter each file option adds, in bit order.
-constexpr std::array<char, 5> OptionLetters = {'a', 't', 'w', 'm', 'e'};
+constexpr std::array<char, 5> kOptionLetters = {'a', 't', 'w', 'm', 'e'};
 
-constexpr const char* SignOption = "-s";
-constexpr const char* EncryptOption = "-e";
-constexpr const char* ConventionalOption = "-c ";
+constexpr const char* kSignOption = "-s";
+constexpr const char* kEncryptOption = "-e";
+constexpr const char* kConventionalOption = "-c ";
 
 // "Encrypt signed file" counts only when signing.
-std::string Letters(const TEncryptData& data) {
+std::string letters(const TEncryptData& data) {
     const std::size_t count =
-        data.KeyKind == KindSignOnly ? OptionLetters.size() : OptionLetters.size() - 1;
+        data.KeyKind == KindSignOnly ? kOptionLetters.size() : kOptionLetters.size() - 1;
     std::string letters;
     for (std::size_t bit = 0; bit < count; ++bit) {
         if (util::BitIsSet(data.FileOptions, static_cast<unsigned>(bit))) {
-            letters += OptionLetters[bit];
+            letters += kOptionLetters[bit];
         }
     }
     return letters;
@@ -31,12 +31,12 @@ std::string Letters(const TEncryptData& data) {
 }  // namespace
 
 std::string EncryptArguments(std::string_view fileName, const TEncryptData& data) {
-    const std::string file = QuoteFileName(fileName);
+    const std::string file = quoteFileName(fileName);
     if (data.KeyKind == KindConventional) {
-        return ConventionalOption + file;
+        return kConventionalOption + file;
     }
-    const char* option = data.KeyKind == KindSignOnly ? SignOption : EncryptOption;
-    return option + Letters(data) + " " + file + " " + data.Recipients;
+    const char* option = data.KeyKind == KindSignOnly ? kSignOption : kEncryptOption;
+    return option + letters(data) + " " + file + " " + data.Recipients;
 }
 
 }  // namespace tambrilo

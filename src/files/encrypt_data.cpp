@@ -4,11 +4,11 @@ namespace tambrilo {
 
 TEncryptData EncryptData;
 
-ui::DataRecord ToRecord(const TEncryptData& data) {
+ui::DataRecord toRecord(const TEncryptData& data) {
     return {data.Recipients, data.KeyKind, data.FileOptions};
 }
 
-TEncryptData EncryptDataFromRecord(const ui::DataRecord& record) {
+TEncryptData encryptDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TEncryptData data;
     data.Recipients = ui::takeText(record, next);

@@ -33,7 +33,7 @@ struct TEncryptData {
 // The last answers of the encryption dialog, however it was closed.
 extern TEncryptData EncryptData;
 
-ui::DataRecord ToRecord(const TEncryptData& data);
-TEncryptData EncryptDataFromRecord(const ui::DataRecord& record);
+ui::DataRecord toRecord(const TEncryptData& data);
+TEncryptData encryptDataFromRecord(const ui::DataRecord& record);
 
 }  // namespace tambrilo

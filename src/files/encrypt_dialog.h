@@ -3,6 +3,7 @@
 #include <string>
 
 #include "files/encrypt_data.h"
+#include "ui/application.h"
 #include "ui/dialog.h"
 
 namespace tambrilo {
@@ -16,5 +17,9 @@ class TEncryptDialog : public ui::Dialog {
     // Builds the argument string from copies of both and runs PGP with it.
     void RunEncryption(const std::string& fileName, const TEncryptData& data);
 };
+
+// Encryption options for `fileName`, then PGP when the user confirms. The
+// answers go into EncryptData, however the dialog closed.
+void openEncryptOptions(ui::Application& app, const std::string& fileName);
 
 }  // namespace tambrilo

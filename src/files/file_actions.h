@@ -1,20 +1,16 @@
 #pragma once
 
-#include <string>
+#include "ui/commands.h"
 
-#include "ui/application.h"
-
-// What the file-selection dialog's action buttons open, for the file (or
-// name) it hands over. Each runs its own modal dialog on the desktop and, when
-// the user confirms, PGP.
+// The commands of the file-selection dialog's action buttons. Add key is
+// also the Key menu's command, which opens the same dialog to add keys.
 
 namespace tambrilo {
 
-// Encryption options for `fileName`, then PGP.
-void OpenEncryptOptions(ui::Application& app, const std::string& fileName);
-// Decryption options for `fileName`, then PGP.
-void OpenDecryptOptions(ui::Application& app, const std::string& fileName);
-// Adds the keys of SelectedFile to a keyring; `name` is shown in the title.
-void OpenAddKeysDialog(ui::Application& app, const std::string& name);
+inline constexpr ui::Command cmEncrypt = 102;
+inline constexpr ui::Command cmDecrypt = 103;
+inline constexpr ui::Command cmAddKey = 108;
+inline constexpr ui::Command cmViewFile = 123;
+inline constexpr ui::Command cmEditFile = 124;
 
 }  // namespace tambrilo

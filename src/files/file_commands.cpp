@@ -1,22 +1,16 @@
-#include "app/shell_app.h"
+#include "files/file_commands.h"
+
 #include "files/file_select_dialog.h"
 #include "ui/change_dir_dialog.h"
 
-// File selection and directory change.
-
 namespace tambrilo {
-
 namespace {
 
 // The change-directory dialog's own history list.
-constexpr int ChangeDirHistoryId = 2;
+constexpr int kChangeDirHistoryId = 2;
 
-}  // namespace
-
-namespace {
-
-void OpenFileSelection(ui::Application& app, FileSelectPurpose purpose) {
-    SelectedFile = FileWildcard;
+void openFileSelection(ui::Application& app, FileSelectPurpose purpose) {
+    SelectedFile = kFileWildcard;
     TFileSelectDialog dialog(purpose);
     dialog.setData(ui::DataRecord{SelectedFile});
     app.execView(&dialog);
@@ -24,17 +18,17 @@ void OpenFileSelection(ui::Application& app, FileSelectPurpose purpose) {
 
 }  // namespace
 
-void TShellApp::FileSelection() {
-    OpenFileSelection(*this, FileSelectPurpose::SelectFile);
+void FileSelection(ui::Application& app) {
+    openFileSelection(app, FileSelectPurpose::SelectFile);
 }
 
-void TShellApp::SelectKeyFile() {
-    OpenFileSelection(*this, FileSelectPurpose::AddKeys);
+void selectKeyFile(ui::Application& app) {
+    openFileSelection(app, FileSelectPurpose::AddKeys);
 }
 
-void TShellApp::ChangeDir() {
-    ui::ChangeDirDialog dialog(ChangeDirHistoryId);
-    execView(&dialog);
+void ChangeDir(ui::Application& app) {
+    ui::ChangeDirDialog dialog(kChangeDirHistoryId);
+    app.execView(&dialog);
 }
 
 }  // namespace tambrilo

@@ -1,7 +1,9 @@
 #include "files/file_select_dialog.h"
 
-#include "app/commands.h"
+#include "files/decrypt_dialog.h"
+#include "files/encrypt_dialog.h"
 #include "files/file_actions.h"
+#include "keys/add_keys_dialog.h"
 #include "run/arguments.h"
 #include "run/program_runner.h"
 #include "settings/settings.h"
@@ -16,13 +18,13 @@ std::string SelectedFile;
 
 namespace {
 
-constexpr const char* Title = "File Selection";
-constexpr const char* NameLabel = "~N~ame";
+constexpr const char* kTitle = "File Selection";
+constexpr const char* kNameLabel = "~N~ame";
 // No other control of the shell keeps a history list.
-constexpr int NameHistoryId = 1;
+constexpr int kNameHistoryId = 1;
 
-constexpr const char* NoViewerText = "No external viewer installed.";
-constexpr const char* NoEditorText = "No external editor installed.";
+constexpr const char* kNoViewerText = "No external viewer installed.";
+constexpr const char* kNoEditorText = "No external editor installed.";
 
 struct ActionButton {
     ui::Rect bounds;
@@ -30,28 +32,30 @@ struct ActionButton {
     ui::Command command;
 };
 
-constexpr ActionButton ActionButtons[] = {
+constexpr ActionButton kActionButtons[] = {
     {{35, 5, 46, 7}, "~A~dd key", cmAddKey},   {{35, 7, 46, 9}, "~E~ncrypt", cmEncrypt},
     {{35, 9, 46, 11}, "~D~ecrypt", cmDecrypt}, {{35, 11, 46, 13}, "~V~iew", cmViewFile},
     {{35, 13, 46, 15}, "~O~pen", cmEditFile},
 };
 
 // Names that hold PGP data: opening one decrypts it (or checks its signature).
-constexpr const char* PgpDataEndings[] = {".pgp", ".asc", ".gpg", ".sig"};
+constexpr const char* kPgpDataEndings[] = {".pgp", ".asc", ".gpg", ".sig"};
 
-bool IsPgpData(std::string_view name) {
-    for (const std::string_view ending : PgpDataEndings) {
+bool isPgpData(std::string_view name) {
+    for (const std::string_view ending : kPgpDataEndings) {
         if (name.size() > ending.size() &&
-            util::EqualNoCase(name.substr(name.size() - ending.size()), ending))
+            util::EqualNoCase(name.substr(name.size() - ending.size()), ending)) {
             return true;
+        }
     }
     return false;
 }
 
-bool IsAction(ui::Command command) {
-    for (const ActionButton& b : ActionButtons) {
-        if (b.command == command)
+bool isAction(ui::Command command) {
+    for (const ActionButton& b : kActionButtons) {
+        if (b.command == command) {
             return true;
+        }
     }
     return false;
 }
@@ -64,31 +68,35 @@ std::string FileNamePart(std::string_view path) {
 }
 
 TFileSelectDialog::TFileSelectDialog(FileSelectPurpose purpose)
-    : ui::FileDialog(FileWildcard, Title, NameLabel, NameHistoryId), purpose_(purpose) {
-    for (const ActionButton& b : ActionButtons)
+    : ui::FileDialog(kFileWildcard, kTitle, kNameLabel, kNameHistoryId), purpose_(purpose) {
+    for (const ActionButton& b : kActionButtons) {
         add<ui::Button>(b.bounds, b.title, b.command);
+    }
 }
 
 ui::Command TFileSelectDialog::openCommand(const std::string& path) const {
-    if (purpose_ == FileSelectPurpose::AddKeys)
+    if (purpose_ == FileSelectPurpose::AddKeys) {
         return cmAddKey;
-    return IsPgpData(FileNamePart(path)) ? cmDecrypt : cmEncrypt;
+    }
+    return isPgpData(FileNamePart(path)) ? cmDecrypt : cmEncrypt;
 }
 
 void TFileSelectDialog::handleEvent(ui::Event& event) {
     ui::FileDialog::handleEvent(event);
-    if (event.type != ui::EventType::Command)
+    if (event.type != ui::EventType::Command) {
         return;
+    }
     SelectedFile = fileName();
-    if (!IsAction(event.command))
+    if (!isAction(event.command)) {
         return;
+    }
     rememberName();
-    RunAction(event.command);
+    runAction(event.command);
     event.clear();
     rereadInPlace();
 }
 
-void TFileSelectDialog::RunAction(ui::Command command) {
+void TFileSelectDialog::runAction(ui::Command command) {
     const TExternalProgramData& programs = Settings.ExternalProgramData;
     switch (command) {
         case cmAddKey:
@@ -101,38 +109,42 @@ void TFileSelectDialog::RunAction(ui::Command command) {
             DecryptOptions(SelectedFile);
             break;
         case cmViewFile:
-            RunExternal(programs.ViewerCmd, NoViewerText);
+            runExternal(programs.ViewerCmd, kNoViewerText);
             break;
         case cmEditFile:
-            RunExternal(programs.EditorCmd, NoEditorText);
+            runExternal(programs.EditorCmd, kNoEditorText);
             break;
         default:
             break;
     }
 }
 
-void TFileSelectDialog::RunExternal(const std::string& command, std::string_view missingText) {
+void TFileSelectDialog::runExternal(const std::string& command, std::string_view missingText) {
     if (command.empty()) {
-        if (ui::Application* app = application())
-            ui::messageBox(*app, missingText, ui::MessageKind::Error, ui::mb::OK);
+        if (ui::Application* app = application()) {
+            ui::messageBox(*app, missingText, ui::MessageKind::Error, ui::mb::kOk);
+        }
         return;
     }
-    RunCommand(command + " " + ShellQuote(SelectedFile));
+    RunCommand(command + " " + shellQuote(SelectedFile));
 }
 
 void TFileSelectDialog::EncryptOptions(const std::string& fileName) {
-    if (ui::Application* app = application())
-        OpenEncryptOptions(*app, fileName);
+    if (ui::Application* app = application()) {
+        openEncryptOptions(*app, fileName);
+    }
 }
 
 void TFileSelectDialog::DecryptOptions(const std::string& fileName) {
-    if (ui::Application* app = application())
-        OpenDecryptOptions(*app, fileName);
+    if (ui::Application* app = application()) {
+        openDecryptOptions(*app, fileName);
+    }
 }
 
 void TFileSelectDialog::AddKeysDialog(const std::string& name) {
-    if (ui::Application* app = application())
-        OpenAddKeysDialog(*app, name);
+    if (ui::Application* app = application()) {
+        executeAddKeysDialog(*app, name, SelectedFile);
+    }
 }
 
 }  // namespace tambrilo

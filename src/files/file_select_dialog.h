@@ -17,7 +17,7 @@
 namespace tambrilo {
 
 // The dialog's wildcard: every file.
-inline constexpr const char* FileWildcard = "*.*";
+inline constexpr const char* kFileWildcard = "*.*";
 
 // The file the last action worked on, whole (never cut). "*.*" while the
 // dialog opens.
@@ -46,8 +46,8 @@ class TFileSelectDialog : public ui::FileDialog {
 
   private:
     // Runs the viewer or editor on SelectedFile, or says it is missing.
-    void RunExternal(const std::string& command, std::string_view missingText);
-    void RunAction(ui::Command command);
+    void runExternal(const std::string& command, std::string_view missingText);
+    void runAction(ui::Command command);
 
     FileSelectPurpose purpose_;
 };

@@ -11,13 +11,13 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* TitlePrefix = "Add keys in ";
-constexpr const char* TitleSuffix = " to your keyring";
+constexpr const char* kTitlePrefix = "Add keys in ";
+constexpr const char* kTitleSuffix = " to your keyring";
 
 class TAddKeysDialog : public ui::Dialog {
   public:
     explicit TAddKeysDialog(const std::string& name)
-        : ui::Dialog({15, 6, 65, 13}, util::DialogTitle(TitlePrefix + name + TitleSuffix)) {
+        : ui::Dialog({15, 6, 65, 13}, util::dialogTitle(kTitlePrefix + name + kTitleSuffix)) {
         keyring_ =
             add<ui::RadioButtons>(ui::Rect{2, 3, 22, 5},
                                   std::vector<std::string>{"~P~ublic keyring", "~S~ecret keyring"});
@@ -34,12 +34,12 @@ class TAddKeysDialog : public ui::Dialog {
 
 }  // namespace
 
-void ExecuteAddKeysDialog(ui::Application& app, const std::string& name, const std::string& file) {
+void executeAddKeysDialog(ui::Application& app, const std::string& name, const std::string& file) {
     TAddKeysDialog dialog(name);
     if (app.execView(&dialog) == ui::cmCancel) {
         return;
     }
-    RunPgp(AddKeysArguments(file, dialog.keyring()));
+    RunPgp(addKeysArguments(file, dialog.keyring()));
 }
 
 }  // namespace tambrilo

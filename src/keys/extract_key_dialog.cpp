@@ -1,6 +1,5 @@
 #include "keys/extract_key_dialog.h"
 
-#include "app/shell_app.h"
 #include "keys/key_arguments.h"
 #include "keys/key_user_id_dialog.h"
 #include "run/program_runner.h"
@@ -8,27 +7,23 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* ExtractTitle = "Key eXtraction options";
+constexpr const char* kExtractTitle = "Key eXtraction options";
 
 }  // namespace
 
 TKeyUserIdData ExtractKeyData;
 
-void ExecuteExtractKeyDialog(ui::Application& app) {
-    TKeyUserIdDialog dialog(ExtractTitle);
+void ExtractKeyDialog(ui::Application& app) {
+    TKeyUserIdDialog dialog(kExtractTitle);
     if (app.execView(&dialog) == ui::cmCancel) {
         return;
     }
-    ExtractKeyData = KeyUserIdDataFromRecord(dialog.getData());
+    ExtractKeyData = keyUserIdDataFromRecord(dialog.getData());
     if (ExtractKeyData.UserId.empty()) {
         return;
     }
-    RunPgp(ExtractKeyArguments(ExtractKeyData));
+    RunPgp(extractKeyArguments(ExtractKeyData));
     ExtractKeyData = TKeyUserIdData{};
-}
-
-void TShellApp::ExtractKeyDialog() {
-    ExecuteExtractKeyDialog(*this);
 }
 
 }  // namespace tambrilo

@@ -11,6 +11,6 @@ extern TKeyUserIdData ExtractKeyData;
 
 // Asks for a user id and a keyring and has PGP extract that key into a key
 // file named by the user id. Nothing runs without a user id.
-void ExecuteExtractKeyDialog(ui::Application& app);
+void ExtractKeyDialog(ui::Application& app);
 
 }  // namespace tambrilo

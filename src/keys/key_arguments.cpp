@@ -6,41 +6,41 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* FingerprintOption = "-kvc ";
-constexpr const char* ViewKeyringOption = "-kvv ";
-constexpr const char* AddKeysOption = "-ka ";
-constexpr const char* CertifyOption = "-ks ";
-constexpr const char* OwnUserIdOption = " -u ";
-constexpr const char* ExtractOption = "-kxa ";
+constexpr const char* kFingerprintOption = "-kvc ";
+constexpr const char* kViewKeyringOption = "-kvv ";
+constexpr const char* kAddKeysOption = "-ka ";
+constexpr const char* kCertifyOption = "-ks ";
+constexpr const char* kOwnUserIdOption = " -u ";
+constexpr const char* kExtractOption = "-kxa ";
 
-std::string KeyringWord(std::uint16_t keyring) {
-    return QuoteFileName(KeyringFile(keyring));
+std::string keyringWord(std::uint16_t keyring) {
+    return quoteFileName(KeyringFile(keyring));
 }
 
 }  // namespace
 
-std::string KeyUserIdArguments(std::string_view option, const TKeyUserIdData& data) {
-    return std::string(option) + data.UserId + " " + KeyringWord(data.Keyring);
+std::string keyUserIdArguments(std::string_view option, const TKeyUserIdData& data) {
+    return std::string(option) + data.UserId + " " + keyringWord(data.Keyring);
 }
 
-bool KeyUserIdRuns(std::string_view option, const TKeyUserIdData& data) {
-    return option == FingerprintOption || option == ViewKeyringOption || !data.UserId.empty();
+bool keyUserIdRuns(std::string_view option, const TKeyUserIdData& data) {
+    return option == kFingerprintOption || option == kViewKeyringOption || !data.UserId.empty();
 }
 
-std::string AddKeysArguments(std::string_view file, std::uint16_t keyring) {
-    return AddKeysOption + QuoteFileName(file) + " " + KeyringWord(keyring);
+std::string addKeysArguments(std::string_view file, std::uint16_t keyring) {
+    return kAddKeysOption + quoteFileName(file) + " " + keyringWord(keyring);
 }
 
-std::string SignKeyArguments(std::string_view option, const TSignKeyData& data) {
-    return std::string(option) + " " + data.SignUserId + OwnUserIdOption + data.OwnUserId;
+std::string signKeyArguments(std::string_view option, const TSignKeyData& data) {
+    return std::string(option) + " " + data.SignUserId + kOwnUserIdOption + data.OwnUserId;
 }
 
-bool SignKeyRuns(std::string_view option, const TSignKeyData& data) {
-    return option != CertifyOption || !data.OwnUserId.empty();
+bool signKeyRuns(std::string_view option, const TSignKeyData& data) {
+    return option != kCertifyOption || !data.OwnUserId.empty();
 }
 
-std::string ExtractKeyArguments(const TKeyUserIdData& data) {
-    return ExtractOption + data.UserId + " " + data.UserId + " " + KeyringWord(data.Keyring);
+std::string extractKeyArguments(const TKeyUserIdData& data) {
+    return kExtractOption + data.UserId + " " + data.UserId + " " + keyringWord(data.Keyring);
 }
 
 }  // namespace tambrilo

@@ -13,21 +13,21 @@
 namespace tambrilo {
 
 // `option` (with its trailing blank), the user id, one blank, the keyring file.
-std::string KeyUserIdArguments(std::string_view option, const TKeyUserIdData& data);
+std::string keyUserIdArguments(std::string_view option, const TKeyUserIdData& data);
 
 // Only the fingerprint and view-keyring options run without a user id.
-bool KeyUserIdRuns(std::string_view option, const TKeyUserIdData& data);
+bool keyUserIdRuns(std::string_view option, const TKeyUserIdData& data);
 
 // "-ka ", the file, one blank, the keyring file.
-std::string AddKeysArguments(std::string_view file, std::uint16_t keyring);
+std::string addKeysArguments(std::string_view file, std::uint16_t keyring);
 
 // `option`, one blank, the user id to sign, " -u " and the own user id.
-std::string SignKeyArguments(std::string_view option, const TSignKeyData& data);
+std::string signKeyArguments(std::string_view option, const TSignKeyData& data);
 
 // Certifying a key needs the own user id; other options run without it.
-bool SignKeyRuns(std::string_view option, const TSignKeyData& data);
+bool signKeyRuns(std::string_view option, const TSignKeyData& data);
 
 // "-kxa ", the user id twice (key and key file), the keyring file.
-std::string ExtractKeyArguments(const TKeyUserIdData& data);
+std::string extractKeyArguments(const TKeyUserIdData& data);
 
 }  // namespace tambrilo

@@ -10,7 +10,7 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* HintText = "~F3~ Keys";
+constexpr const char* kHintText = "~F3~ Keys";
 
 }  // namespace
 
@@ -19,11 +19,11 @@ TKeyInputLine::TKeyInputLine(const ui::Rect& bounds, std::size_t capacity,
     : ui::InputLine(bounds, capacity), keyringFile_(std::move(keyringFile)), several_(several) {}
 
 ui::StatusItem TKeyInputLine::statusHint() const {
-    return {HintText, ui::kb::F3, cmPickKey};
+    return {kHintText, ui::kb::kF3, cmPickKey};
 }
 
 void TKeyInputLine::handleEvent(ui::Event& event) {
-    const bool key = event.isKey(ui::kb::F3) && focused();
+    const bool key = event.isKey(ui::kb::kF3) && focused();
     if (key || event.isCommand(cmPickKey)) {
         event.clear();
         pickKey();
@@ -34,18 +34,20 @@ void TKeyInputLine::handleEvent(ui::Event& event) {
 
 bool TKeyInputLine::pickKey() {
     ui::Application* app = application();
-    if (app == nullptr)
+    if (app == nullptr) {
         return false;
+    }
     const std::string keyring = keyringFile_();
-    TKeyListDialog dialog(TKeyList::Load(keyring, std::time(nullptr)), keyring, several_);
+    TKeyListDialog dialog(TKeyList::load(keyring, std::time(nullptr)), keyring, several_);
     const bool chosen = app->execView(&dialog) == ui::cmOK && dialog.chosen().has_value();
     focus();
-    if (!chosen)
+    if (!chosen) {
         return false;
-    const TKeyInsertion result = InsertChosenKeys(dialog.list(), dialog.focusedRow(),
+    }
+    const TKeyInsertion result = insertChosenKeys(dialog.list(), dialog.focusedRow(),
                                                   *dialog.chosen(), text(), several_, capacity());
     if (!result.inserted()) {
-        ui::messageBox(*app, result.note, ui::MessageKind::Information, ui::mb::OK);
+        ui::messageBox(*app, result.note, ui::MessageKind::Information, ui::mb::kOk);
         return false;
     }
     // The text is the user's to go on typing after, not selected to be replaced.

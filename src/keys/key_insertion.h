@@ -26,7 +26,7 @@ struct TKeyInsertion {
 // Nothing goes in, and the note says why, when the text would not fit
 // `capacity` bytes, a key id is shared by another key of the keyring, or a
 // user id holds what cannot be typed into a line.
-TKeyInsertion InsertChosenKeys(const TKeyList& list, std::size_t row, TKeyWord word,
+TKeyInsertion insertChosenKeys(const TKeyList& list, std::size_t row, TKeyWord word,
                                std::string_view lineText, bool several, std::size_t capacity);
 
 }  // namespace tambrilo

@@ -13,75 +13,80 @@
 namespace tambrilo {
 namespace {
 
-constexpr int AlgorithmCells = 9;
-constexpr const char* NoKeysText = "No keys in ";
-constexpr const char* NoFileText = ": there is no such file";
-constexpr const char* UnreadableFromText = ": not readable from byte ";
-constexpr const char* PartOnlyText = "Keys up to byte ";
-constexpr const char* PartOnlyOfText = " of ";
-constexpr const char* PartOnlyRestText = " only: the rest is not readable";
-constexpr const char* UserIdIndent = "      ";
-constexpr const char* TrustDbName = "trustdb.gpg";
+constexpr int kAlgorithmCells = 9;
+constexpr const char* kNoKeysText = "No keys in ";
+constexpr const char* kNoFileText = ": there is no such file";
+constexpr const char* kUnreadableFromText = ": not readable from byte ";
+constexpr const char* kPartOnlyText = "Keys up to byte ";
+constexpr const char* kPartOnlyOfText = " of ";
+constexpr const char* kPartOnlyRestText = " only: the rest is not readable";
+constexpr const char* kUserIdIndent = "      ";
+constexpr const char* kTrustDbName = "trustdb.gpg";
 
-char Lower(char c) {
+char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string LowerCase(std::string_view text) {
+std::string lowerCase(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), Lower);
+    std::transform(out.begin(), out.end(), out.begin(), lower);
     return out;
 }
 
 // `text` cut or padded with blanks to exactly `cells` characters.
-std::string Fitted(std::string_view text, int cells) {
+std::string fitted(std::string_view text, int cells) {
     const auto n = static_cast<std::size_t>(std::max(cells, 0));
     std::string out(text.substr(0, util::utf8::offsetOf(text, n)));
     const std::size_t shown = util::utf8::length(out);
-    if (shown < n)
+    if (shown < n) {
         out.append(n - shown, ' ');
+    }
     return out;
 }
 
-std::string Date(std::int64_t seconds) {
+std::string date(std::int64_t seconds) {
     const auto t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     char text[16] = "";
-    if (gmtime_r(&t, &tm) != nullptr)
+    if (gmtime_r(&t, &tm) != nullptr) {
         std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    }
     return text;
 }
 
-std::string Message(const std::string& path, const openpgp::KeyringContents& ring) {
-    if (!ring.damagedAt)
-        return ring.keys.empty() ? NoKeysText + path : std::string();
+std::string listMessage(const std::string& path, const openpgp::KeyringContents& ring) {
+    if (!ring.damagedAt) {
+        return ring.keys.empty() ? kNoKeysText + path : std::string();
+    }
     const std::string at = std::to_string(*ring.damagedAt);
-    if (ring.keys.empty())
-        return NoKeysText + path + UnreadableFromText + at;
-    return PartOnlyText + at + PartOnlyOfText + path + PartOnlyRestText;
+    if (ring.keys.empty()) {
+        return kNoKeysText + path + kUnreadableFromText + at;
+    }
+    return kPartOnlyText + at + kPartOnlyOfText + path + kPartOnlyRestText;
 }
 
 }  // namespace
 
-std::string KeyIdWord(std::uint64_t keyId) {
+std::string keyIdWord(std::uint64_t keyId) {
     return "0x" + openpgp::KeyIdHex(keyId);
 }
 
-TKeyList TKeyList::Load(const std::string& path, std::int64_t now) {
+TKeyList TKeyList::load(const std::string& path, std::int64_t now) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return TKeyList({}, NoKeysText + path + NoFileText, now);
+    if (!in) {
+        return TKeyList({}, kNoKeysText + path + kNoFileText, now);
+    }
     try {
         const std::string data{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
         openpgp::KeyringContents ring = openpgp::ReadKeyring(data);
-        std::string message = Message(path, ring);
+        std::string message = listMessage(path, ring);
         TKeyList list(std::move(ring.keys), std::move(message), now);
         list.switchOff(
-            SwitchedOffKeys((std::filesystem::path(path).parent_path() / TrustDbName).string()));
+            switchedOffKeys((std::filesystem::path(path).parent_path() / kTrustDbName).string()));
         return list;
     } catch (const std::bad_alloc&) {
-        return TKeyList({}, NoKeysText + path + UnreadableFromText + "0", now);
+        return TKeyList({}, kNoKeysText + path + kUnreadableFromText + "0", now);
     }
 }
 
@@ -93,9 +98,10 @@ TKeyList::TKeyList(std::vector<openpgp::KeyEntry> keys, std::string message, std
       off_(keys_.size()) {
     searchText_.reserve(keys_.size());
     for (const openpgp::KeyEntry& key : keys_) {
-        std::string text = LowerCase(KeyIdWord(key.keyId));
-        for (const std::string& id : key.userIds)
-            text += "\n" + LowerCase(id);
+        std::string text = lowerCase(keyIdWord(key.keyId));
+        for (const std::string& id : key.userIds) {
+            text += "\n" + lowerCase(id);
+        }
         searchText_.push_back(std::move(text));
     }
     setFilter("");
@@ -103,27 +109,32 @@ TKeyList::TKeyList(std::vector<openpgp::KeyEntry> keys, std::string message, std
 
 void TKeyList::setFilter(std::string_view text) {
     filter_ = text;
-    const std::string needle = LowerCase(text);
+    const std::string needle = lowerCase(text);
     rows_.clear();
     for (std::size_t k = 0; k < keys_.size(); ++k) {
-        if (!needle.empty() && searchText_[k].find(needle) == std::string::npos)
+        if (!needle.empty() && searchText_[k].find(needle) == std::string::npos) {
             continue;
+        }
         const std::size_t ids = std::max<std::size_t>(keys_[k].userIds.size(), 1);
-        for (std::size_t u = 0; u < ids; ++u)
+        for (std::size_t u = 0; u < ids; ++u) {
             rows_.push_back({k, u});
+        }
     }
 }
 
 void TKeyList::switchOff(const std::unordered_set<std::string>& fingerprints) {
-    for (std::size_t k = 0; k < keys_.size(); ++k)
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
         off_[k] = fingerprints.count(keys_[k].fingerprint) > 0;
+    }
 }
 
 char TKeyList::flag(std::size_t key) const {
-    if (keys_[key].revoked)
+    if (keys_[key].revoked) {
         return 'R';
-    if (keys_[key].expiredAt(now_))
+    }
+    if (keys_[key].expiredAt(now_)) {
         return 'E';
+    }
     return off_[key] ? 'D' : ' ';
 }
 
@@ -136,12 +147,14 @@ const std::string& TKeyList::userIdOf(std::size_t row) const {
 
 std::string TKeyList::rowText(std::size_t row, int userIdCells) const {
     const Row& r = rows_[row];
-    if (r.userId > 0)
-        return UserIdIndent + userIdOf(row);
+    if (r.userId > 0) {
+        return kUserIdIndent + userIdOf(row);
+    }
     const openpgp::KeyEntry& key = keys_[r.key];
     std::string text{marks_[r.key] ? '*' : ' ', flag(r.key), ' '};
-    text += Fitted(userIdOf(row), userIdCells) + " " + openpgp::KeyIdHex(key.keyId) + " " +
-            Fitted(openpgp::AlgorithmName(key.algorithm), AlgorithmCells) + " " + Date(key.created);
+    text += fitted(userIdOf(row), userIdCells) + " " + openpgp::KeyIdHex(key.keyId) + " " +
+            fitted(openpgp::AlgorithmName(key.algorithm), kAlgorithmCells) + " " +
+            date(key.created);
     return text;
 }
 
@@ -152,16 +165,18 @@ void TKeyList::toggleMark(std::size_t key) {
 std::vector<std::size_t> TKeyList::markedKeys() const {
     std::vector<std::size_t> out;
     for (std::size_t k = 0; k < marks_.size(); ++k) {
-        if (marks_[k])
+        if (marks_[k]) {
             out.push_back(k);
+        }
     }
     return out;
 }
 
 bool TKeyList::sharesKeyId(std::size_t key) const {
     for (std::size_t k = 0; k < keys_.size(); ++k) {
-        if (k != key && keys_[k].keyId == keys_[key].keyId)
+        if (k != key && keys_[k].keyId == keys_[key].keyId) {
             return true;
+        }
     }
     return false;
 }

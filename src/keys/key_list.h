@@ -24,7 +24,7 @@ class TKeyList {
 
     // Reads `path`, and the trust database beside it for the keys switched
     // off; `now` decides which keys have expired.
-    static TKeyList Load(const std::string& path, std::int64_t now);
+    static TKeyList load(const std::string& path, std::int64_t now);
     TKeyList(std::vector<openpgp::KeyEntry> keys, std::string message, std::int64_t now);
 
     // One line about the file when it gave no keys or was read only in part:
@@ -65,6 +65,6 @@ class TKeyList {
 };
 
 // "0x" and the 16 hexadecimal digits.
-std::string KeyIdWord(std::uint64_t keyId);
+std::string keyIdWord(std::uint64_t keyId);
 
 }  // namespace tambrilo

@@ -8,14 +8,14 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* TitlePrefix = "Keys of ";
-constexpr const char* SearchText = "Search: ";
-constexpr const char* HelpText =
+constexpr const char* kTitlePrefix = "Keys of ";
+constexpr const char* kSearchText = "Search: ";
+constexpr const char* kHelpText =
     "Enter key id  Alt-U user id  Esc cancel   R revoked E expired D off";
-constexpr const char* MarkHelpText =
+constexpr const char* kMarkHelpText =
     "Enter key id  Alt-U user id  Ins mark   R revoked E expired D off";
-constexpr const char* NoMatchText = "No key holds ";
-constexpr int UserIdCells = 32;  // a blank before the scroll bar
+constexpr const char* kNoMatchText = "No key holds ";
+constexpr int kUserIdCells = 32;  // a blank before the scroll bar
 
 }  // namespace
 
@@ -29,7 +29,7 @@ class TKeyListView : public ui::ListViewer {
 
     std::size_t count() const override { return dialog_.list_.rows().size(); }
     std::string itemText(std::size_t item) const override {
-        return dialog_.list_.rowText(item, UserIdCells);
+        return dialog_.list_.rowText(item, kUserIdCells);
     }
 
     void draw(ui::Canvas& canvas) const override {
@@ -40,12 +40,13 @@ class TKeyListView : public ui::ListViewer {
         const ui::Attr a = canvas.attr(ui::Role::ListNormal);
         canvas.fill(extent(), U' ', a);
         const TKeyList& list = dialog_.list_;
-        canvas.text(1, 0, list.keys().empty() ? list.message() : NoMatchText + list.filter(), a);
+        canvas.text(1, 0, list.keys().empty() ? list.message() : kNoMatchText + list.filter(), a);
     }
 
     void handleEvent(ui::Event& event) override {
-        if (event.type == ui::EventType::KeyDown && focused() && editKey(event))
+        if (event.type == ui::EventType::KeyDown && focused() && editKey(event)) {
             return;
+        }
         ui::ListViewer::handleEvent(event);
     }
 
@@ -55,19 +56,20 @@ class TKeyListView : public ui::ListViewer {
         TKeyList& list = dialog_.list_;
         if (const char32_t ch = event.typed(); ch != 0) {
             list.setFilter(list.filter() + util::utf8::encode(ch));
-        } else if (event.keyCode == ui::kb::Back) {
+        } else if (event.keyCode == ui::kb::kBack) {
             const std::string& f = list.filter();
             list.setFilter(std::string_view(f).substr(0, util::utf8::prev(f, f.size())));
-        } else if (event.keyCode == ui::kb::Ins && several_ && count() > 0) {
+        } else if (event.keyCode == ui::kb::kIns && several_ && count() > 0) {
             list.toggleMark(list.rows()[focusedItem()].key);
-            focusItem(NextKeyRow());
+            focusItem(nextKeyRow());
             event.clear();
             return true;
-        } else if (event.keyCode == ui::kb::AltU) {
-            if (count() > 0)
-                Choose(TKeyWord::UserId, event);
-            else
+        } else if (event.keyCode == ui::kb::kAltU) {
+            if (count() > 0) {
+                choose(TKeyWord::UserId, event);
+            } else {
                 event.clear();
+            }
             return true;
         } else {
             return false;
@@ -78,18 +80,19 @@ class TKeyListView : public ui::ListViewer {
         return true;
     }
 
-    void chooseItem(std::size_t, ui::Event& event) override { Choose(TKeyWord::KeyId, event); }
+    void chooseItem(std::size_t, ui::Event& event) override { choose(TKeyWord::KeyId, event); }
 
-    void Choose(TKeyWord word, ui::Event& event) {
+    void choose(TKeyWord word, ui::Event& event) {
         dialog_.chosen_ = word;
         event = ui::Event::commandEvent(ui::cmOK, this);
     }
 
-    std::size_t NextKeyRow() const {
+    std::size_t nextKeyRow() const {
         const auto& rows = dialog_.list_.rows();
         std::size_t next = focusedItem() + 1;
-        while (next < rows.size() && rows[next].userId != 0)
+        while (next < rows.size() && rows[next].userId != 0) {
             ++next;
+        }
         return next < rows.size() ? next : focusedItem();
     }
 
@@ -98,15 +101,15 @@ class TKeyListView : public ui::ListViewer {
 };
 
 TKeyListDialog::TKeyListDialog(TKeyList list, std::string_view keyring, bool several)
-    : ui::Dialog({0, 0, 78, 21}, TitlePrefix + std::string(keyring)), list_(std::move(list)) {
+    : ui::Dialog({0, 0, 78, 21}, kTitlePrefix + std::string(keyring)), list_(std::move(list)) {
     setCentred(true);
-    search_ = add<ui::StaticText>(ui::Rect{2, 1, 76, 2}, SearchText);
+    search_ = add<ui::StaticText>(ui::Rect{2, 1, 76, 2}, kSearchText);
     auto* bar = add<ui::ScrollBar>(ui::Rect{76, 2, 77, 16});
     view_ = add<TKeyListView>(ui::Rect{1, 2, 76, 16}, bar, *this, several);
     whole_ = add<ui::StaticText>(ui::Rect{2, 16, 76, 18}, "");
     // Where a damaged keyring stopped, under the keys read before it.
     add<ui::StaticText>(ui::Rect{2, 18, 76, 19}, list_.keys().empty() ? "" : list_.message());
-    add<ui::StaticText>(ui::Rect{2, 19, 76, 20}, several ? MarkHelpText : HelpText);
+    add<ui::StaticText>(ui::Rect{2, 19, 76, 20}, several ? kMarkHelpText : kHelpText);
     view_->onFocusChanged = [this](std::size_t) { showFocused(); };
     view_->itemsChanged();
     setCurrent(view_);
@@ -119,7 +122,7 @@ std::size_t TKeyListDialog::focusedRow() const {
 
 void TKeyListDialog::filterChanged() {
     view_->itemsChanged();
-    search_->setText(SearchText + list_.filter());
+    search_->setText(kSearchText + list_.filter());
     showFocused();
 }
 

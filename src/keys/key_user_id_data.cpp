@@ -4,7 +4,7 @@ namespace tambrilo {
 
 TKeyUserIdData KeyUserIdData;
 
-TKeyUserIdData KeyUserIdDataFromRecord(const ui::DataRecord& record) {
+TKeyUserIdData keyUserIdDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TKeyUserIdData data;
     data.UserId = ui::takeText(record, next);

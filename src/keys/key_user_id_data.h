@@ -12,12 +12,12 @@ namespace tambrilo {
 // key extraction dialog, fields in the order of their controls.
 struct TKeyUserIdData {
     std::string UserId;
-    std::uint16_t Keyring = PublicKeyring;
+    std::uint16_t Keyring = kPublicKeyring;
 };
 
 // The last answers of the key user-id dialog, however it was closed.
 extern TKeyUserIdData KeyUserIdData;
 
-TKeyUserIdData KeyUserIdDataFromRecord(const ui::DataRecord& record);
+TKeyUserIdData keyUserIdDataFromRecord(const ui::DataRecord& record);
 
 }  // namespace tambrilo

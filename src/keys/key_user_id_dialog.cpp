@@ -1,6 +1,5 @@
 #include "keys/key_user_id_dialog.h"
 
-#include "app/shell_app.h"
 #include "keys/key_arguments.h"
 #include "keys/key_input_line.h"
 #include "keys/key_user_id_data.h"
@@ -13,14 +12,14 @@
 namespace tambrilo {
 namespace {
 
-constexpr std::size_t UserIdLength = 80;
+constexpr std::size_t kUserIdLength = 80;
 
 }  // namespace
 
 TKeyUserIdDialog::TKeyUserIdDialog(std::string_view title)
-    : ui::Dialog({15, 5, 65, 15}, util::DialogTitle(title)) {
+    : ui::Dialog({15, 5, 65, 15}, util::dialogTitle(title)) {
     auto* userId = add<TKeyInputLine>(
-        ui::Rect{2, 3, 48, 4}, UserIdLength, [this] { return KeyringFile(keyring_->value()); },
+        ui::Rect{2, 3, 48, 4}, kUserIdLength, [this] { return KeyringFile(keyring_->value()); },
         false);
     add<ui::Label>(ui::Rect{2, 2, 25, 3}, "~U~serId:", userId);
     keyring_ = add<ui::RadioButtons>(
@@ -31,18 +30,13 @@ TKeyUserIdDialog::TKeyUserIdDialog(std::string_view title)
     focusFirst();
 }
 
-void ExecuteKeyUserIdDialog(ui::Application& app, const std::string& title,
-                            const std::string& option) {
+void KeyUserIdDialog(ui::Application& app, const std::string& title, const std::string& option) {
     TKeyUserIdDialog dialog(title);
     const ui::Command ending = app.execView(&dialog);
-    KeyUserIdData = KeyUserIdDataFromRecord(dialog.getData());
-    if (ending == ui::cmOK && KeyUserIdRuns(option, KeyUserIdData)) {
-        RunPgp(KeyUserIdArguments(option, KeyUserIdData));
+    KeyUserIdData = keyUserIdDataFromRecord(dialog.getData());
+    if (ending == ui::cmOK && keyUserIdRuns(option, KeyUserIdData)) {
+        RunPgp(keyUserIdArguments(option, KeyUserIdData));
     }
-}
-
-void TShellApp::KeyUserIdDialog(const std::string& title, const std::string& option) {
-    ExecuteKeyUserIdDialog(*this, title, option);
 }
 
 }  // namespace tambrilo

@@ -22,7 +22,6 @@ class TKeyUserIdDialog : public ui::Dialog {
 
 // Asks for a user id and a keyring and runs PGP with `option` on them. The
 // answers go into KeyUserIdData, however the dialog closed.
-void ExecuteKeyUserIdDialog(ui::Application& app, const std::string& title,
-                            const std::string& option);
+void KeyUserIdDialog(ui::Application& app, const std::string& title, const std::string& option);
 
 }  // namespace tambrilo

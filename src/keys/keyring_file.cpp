@@ -5,13 +5,13 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* PublicKeyringName = "/pubring.pgp";
-constexpr const char* SecretKeyringName = "/secring.pgp";
+constexpr const char* kPublicKeyringName = "/pubring.pgp";
+constexpr const char* kSecretKeyringName = "/secring.pgp";
 
 }  // namespace
 
 std::string KeyringFile(std::uint16_t keyring) {
-    return GetKeyringDir() + (keyring == PublicKeyring ? PublicKeyringName : SecretKeyringName);
+    return GetKeyringDir() + (keyring == kPublicKeyring ? kPublicKeyringName : kSecretKeyringName);
 }
 
 }  // namespace tambrilo

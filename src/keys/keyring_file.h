@@ -6,8 +6,8 @@
 namespace tambrilo {
 
 // Keyring choice of the keyring radio buttons.
-inline constexpr std::uint16_t PublicKeyring = 0;
-inline constexpr std::uint16_t SecretKeyring = 1;
+inline constexpr std::uint16_t kPublicKeyring = 0;
+inline constexpr std::uint16_t kSecretKeyring = 1;
 
 // GetKeyringDir + "/pubring.pgp" for the public keyring (0), else
 // + "/secring.pgp". The separator is always inserted.

@@ -4,11 +4,11 @@ namespace tambrilo {
 
 TSignKeyData SignKeyData;
 
-ui::DataRecord ToRecord(const TSignKeyData& data) {
+ui::DataRecord toRecord(const TSignKeyData& data) {
     return {data.SignUserId, data.OwnUserId};
 }
 
-TSignKeyData SignKeyDataFromRecord(const ui::DataRecord& record) {
+TSignKeyData signKeyDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TSignKeyData data;
     data.SignUserId = ui::takeText(record, next);

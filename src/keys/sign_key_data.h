@@ -16,7 +16,7 @@ struct TSignKeyData {
 // shown again at the next opening. Empty at start-up.
 extern TSignKeyData SignKeyData;
 
-ui::DataRecord ToRecord(const TSignKeyData& data);
-TSignKeyData SignKeyDataFromRecord(const ui::DataRecord& record);
+ui::DataRecord toRecord(const TSignKeyData& data);
+TSignKeyData signKeyDataFromRecord(const ui::DataRecord& record);
 
 }  // namespace tambrilo

@@ -9,7 +9,6 @@ namespace tambrilo {
 // Asks for the user id of the key to certify and the user's own user id,
 // showing SignKeyData, and runs PGP with `option` on them. Certifying
 // without an own user id only warns.
-void ExecuteSignKeyDialog(ui::Application& app, const std::string& title,
-                          const std::string& option);
+void SignKeyDialog(ui::Application& app, const std::string& title, const std::string& option);
 
 }  // namespace tambrilo

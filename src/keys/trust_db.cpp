@@ -11,27 +11,29 @@ namespace {
 // record, starts with type 1 and "gpg". A trust record (type 12) holds a
 // fingerprint at bytes 2 to 21 and the owner trust at byte 22, whose top bit
 // says the key is switched off.
-constexpr std::size_t RecordLength = 40;
-constexpr char VersionRecord = 1;
-constexpr std::string_view Magic = "gpg";
-constexpr char TrustRecord = 12;
-constexpr std::size_t FingerprintAt = 2;
-constexpr std::size_t FingerprintLength = 20;
-constexpr std::size_t OwnerTrustAt = 22;
-constexpr unsigned SwitchedOffFlag = 0x80;
+constexpr std::size_t kRecordLength = 40;
+constexpr char kVersionRecord = 1;
+constexpr std::string_view kMagic = "gpg";
+constexpr char kTrustRecord = 12;
+constexpr std::size_t kFingerprintAt = 2;
+constexpr std::size_t kFingerprintLength = 20;
+constexpr std::size_t kOwnerTrustAt = 22;
+constexpr unsigned kSwitchedOffFlag = 0x80;
 
 }  // namespace
 
-std::unordered_set<std::string> SwitchedOffKeys(const std::string& path) {
+std::unordered_set<std::string> switchedOffKeys(const std::string& path) {
     std::unordered_set<std::string> off;
     std::ifstream in(path, std::ios::binary);
     const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (data.size() < RecordLength || data[0] != VersionRecord || data.substr(1, 3) != Magic)
+    if (data.size() < kRecordLength || data[0] != kVersionRecord || data.substr(1, 3) != kMagic) {
         return off;
-    for (std::size_t at = RecordLength; at + RecordLength <= data.size(); at += RecordLength) {
-        const unsigned trust = static_cast<unsigned char>(data[at + OwnerTrustAt]);
-        if (data[at] == TrustRecord && (trust & SwitchedOffFlag) != 0)
-            off.insert(data.substr(at + FingerprintAt, FingerprintLength));
+    }
+    for (std::size_t at = kRecordLength; at + kRecordLength <= data.size(); at += kRecordLength) {
+        const unsigned trust = static_cast<unsigned char>(data[at + kOwnerTrustAt]);
+        if (data[at] == kTrustRecord && (trust & kSwitchedOffFlag) != 0) {
+            off.insert(data.substr(at + kFingerprintAt, kFingerprintLength));
+        }
     }
     return off;
 }

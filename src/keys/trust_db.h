@@ -9,6 +9,6 @@ namespace tambrilo {
 // `path` marks as switched off: where our pgp keeps a key's "disabled" flag,
 // beside the keyrings. Empty when the file is missing or is no trust
 // database. Only read: the file is never written.
-std::unordered_set<std::string> SwitchedOffKeys(const std::string& path);
+std::unordered_set<std::string> switchedOffKeys(const std::string& path);
 
 }  // namespace tambrilo

@@ -9,27 +9,27 @@ namespace os {
 namespace {
 
 // True once `child` has been reaped, or when there is nothing left to wait for.
-bool Reaped(pid_t child) {
+bool reaped(pid_t child) {
     int status = 0;
     const pid_t got = waitpid(child, &status, WNOHANG);
     return got == child || (got < 0 && errno != EINTR);
 }
 
-void Reap(pid_t child) {
+void reap(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
-timespec Now() {
+timespec monotonicNow() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now;
 }
 
 // The time from now until `deadline` in `left`; false once it has passed.
-bool TimeLeft(const timespec& deadline, timespec& left) {
-    const timespec now = Now();
+bool timeLeft(const timespec& deadline, timespec& left) {
+    const timespec now = monotonicNow();
     left.tv_sec = deadline.tv_sec - now.tv_sec;
     left.tv_nsec = deadline.tv_nsec - now.tv_nsec;
     if (left.tv_nsec < 0) {
@@ -39,7 +39,7 @@ bool TimeLeft(const timespec& deadline, timespec& left) {
     return left.tv_sec >= 0 && (left.tv_sec > 0 || left.tv_nsec > 0);
 }
 
-bool Ending(int sig) {
+bool isEndingSignal(int sig) {
     return sig == SIGTERM || sig == SIGHUP;
 }
 
@@ -67,11 +67,11 @@ ChildWatch::~ChildWatch() {
 int ChildWatch::waitFor(pid_t child) const {
     int ending = 0;
     timespec deadline{};
-    while (!Reaped(child)) {
+    while (!reaped(child)) {
         timespec left{};
-        if (ending != 0 && !TimeLeft(deadline, left)) {
+        if (ending != 0 && !timeLeft(deadline, left)) {
             kill(child, SIGKILL);
-            Reap(child);
+            reap(child);
             break;
         }
         // The child's end is a SIGCHLD held back here, so it is seen even
@@ -79,14 +79,14 @@ int ChildWatch::waitFor(pid_t child) const {
         siginfo_t info{};
         const int sig =
             ending != 0 ? sigtimedwait(&watched_, &info, &left) : sigwaitinfo(&watched_, &info);
-        if (!Ending(sig)) {
+        if (!isEndingSignal(sig)) {
             continue;
         }
         kill(child, sig);
         if (ending == 0) {
             ending = sig;
-            deadline = Now();
-            deadline.tv_sec += childGraceSeconds;
+            deadline = monotonicNow();
+            deadline.tv_sec += kChildGraceSeconds;
         }
     }
     return ending;

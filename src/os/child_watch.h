@@ -7,7 +7,7 @@ namespace os {
 
 // How long a child that was passed an ending signal has to end before it is
 // killed: time enough for pgp to stop gpg and its agent and remove its home.
-inline constexpr int childGraceSeconds = 3;
+inline constexpr int kChildGraceSeconds = 3;
 
 // Keeps SIGTERM, SIGHUP and SIGCHLD away from the program's handlers while
 // one child runs, from before it starts until it has been reaped, so that an

@@ -15,7 +15,7 @@ namespace {
 
 // True when the directory that would hold `path` exists, so that a missing
 // `path` is a missing file rather than a missing directory.
-bool ParentDirectoryExists(const char* path) {
+bool parentDirectoryExists(const char* path) {
     const std::string_view whole(path);
     const auto slash = whole.find_last_of('/');
     const std::string parent = slash == std::string_view::npos
@@ -25,11 +25,11 @@ bool ParentDirectoryExists(const char* path) {
     return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int NotFound(const char* path) {
-    return (path == nullptr || ParentDirectoryExists(path)) ? 2 : 3;
+int notFound(const char* path) {
+    return (path == nullptr || parentDirectoryExists(path)) ? 2 : 3;
 }
 
-int Unlisted(int err, Operation operation) {
+int unlisted(int err, Operation operation) {
     switch (operation) {
         case Operation::Read:
             return 100;
@@ -47,7 +47,7 @@ int Unlisted(int err, Operation operation) {
 int dosError(int err, Operation operation, const char* path) {
     switch (err) {
         case ENOENT:
-            return NotFound(path);
+            return notFound(path);
         case ENOTDIR:
             return 3;
         case EMFILE:
@@ -67,7 +67,7 @@ int dosError(int err, Operation operation, const char* path) {
         case EDQUOT:
             return 101;
         default:
-            return Unlisted(err, operation);
+            return unlisted(err, operation);
     }
 }
 

@@ -6,8 +6,9 @@ namespace os {
 
 std::optional<std::string> environmentVariable(const std::string& name) {
     const char* value = std::getenv(name.c_str());
-    if (value == nullptr)
+    if (value == nullptr) {
         return std::nullopt;
+    }
     return std::string(value);
 }
 
@@ -17,10 +18,11 @@ EnvironmentOverride::EnvironmentOverride(const std::string& name, const std::str
 }
 
 EnvironmentOverride::~EnvironmentOverride() {
-    if (saved_)
+    if (saved_) {
         setenv(name_.c_str(), saved_->c_str(), 1);
-    else
+    } else {
         unsetenv(name_.c_str());
+    }
 }
 
 }  // namespace os

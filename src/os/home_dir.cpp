@@ -22,8 +22,9 @@ std::string passwordDatabaseHome() {
             buffer.resize(buffer.size() * 2);
             continue;
         }
-        if (err != 0 || found == nullptr || found->pw_dir == nullptr)
+        if (err != 0 || found == nullptr || found->pw_dir == nullptr) {
             return {};
+        }
         return found->pw_dir;
     }
 }
@@ -31,8 +32,9 @@ std::string passwordDatabaseHome() {
 }  // namespace
 
 std::string homeDirectory() {
-    if (const auto home = environmentVariable("HOME"); home && home->starts_with('/'))
+    if (const auto home = environmentVariable("HOME"); home && home->starts_with('/')) {
         return *home;
+    }
     const std::string fromDatabase = passwordDatabaseHome();
     return fromDatabase.starts_with('/') ? fromDatabase : std::string();
 }

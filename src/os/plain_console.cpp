@@ -17,13 +17,13 @@ namespace {
 
 // How long the rest of an escape sequence or of a UTF-8 character may take
 // to arrive after its first byte.
-constexpr int SequenceTimeoutMs = 25;
+constexpr int kSequenceTimeoutMs = 25;
 // No key sequence of a terminal is longer than this.
-constexpr int LongestSequence = 32;
+constexpr int kLongestSequence = 32;
 
 // Reads one byte, waiting at most timeoutMs (< 0: without limit). False on
 // timeout, end of input or error.
-bool ReadByte(int fd, unsigned char& byte, int timeoutMs) {
+bool readByte(int fd, unsigned char& byte, int timeoutMs) {
     pollfd ready{fd, POLLIN, 0};
     for (;;) {
         const int found = poll(&ready, 1, timeoutMs);
@@ -43,29 +43,29 @@ bool ReadByte(int fd, unsigned char& byte, int timeoutMs) {
 
 // After ESC: the rest of a CSI ("ESC [ ... final") or SS3 ("ESC O x")
 // sequence, or the one key an Alt press prefixed.
-void SkipEscapeTail(int fd) {
+void skipEscapeTail(int fd) {
     unsigned char byte = 0;
-    if (!ReadByte(fd, byte, SequenceTimeoutMs)) {
+    if (!readByte(fd, byte, kSequenceTimeoutMs)) {
         return;  // a lone Esc
     }
     if (byte == 'O') {
-        ReadByte(fd, byte, SequenceTimeoutMs);
+        readByte(fd, byte, kSequenceTimeoutMs);
     } else if (byte == '[') {
-        for (int i = 0; i < LongestSequence; ++i) {
-            if (!ReadByte(fd, byte, SequenceTimeoutMs) || (byte >= 0x40 && byte <= 0x7E)) {
+        for (int i = 0; i < kLongestSequence; ++i) {
+            if (!readByte(fd, byte, kSequenceTimeoutMs) || (byte >= 0x40 && byte <= 0x7E)) {
                 return;
             }
         }
     }
 }
 
-void SkipUtf8Tail(int fd, unsigned char lead) {
+void skipUtf8Tail(int fd, unsigned char lead) {
     int more = (lead & 0xE0) == 0xC0   ? 1
                : (lead & 0xF0) == 0xE0 ? 2
                : (lead & 0xF8) == 0xF0 ? 3
                                        : 0;
     unsigned char byte = 0;
-    while (more-- > 0 && ReadByte(fd, byte, SequenceTimeoutMs)) {
+    while (more-- > 0 && readByte(fd, byte, kSequenceTimeoutMs)) {
     }
 }
 
@@ -116,34 +116,34 @@ class KeyMode {
 
 // Terminal capabilities come out of tputs one byte at a time.
 std::string* capabilityOutput = nullptr;
-int CollectByte(int byte) {
+int collectByte(int byte) {
     capabilityOutput->push_back(static_cast<char>(byte));
     return byte;
 }
 
-const char* Capability(const char* name) {
+const char* capability(const char* name) {
     char* value = tigetstr(name);
     return (value == nullptr || value == reinterpret_cast<char*>(-1)) ? nullptr : value;
 }
 
-void AppendCapability(std::string& out, const char* sequence) {
+void appendCapability(std::string& out, const char* sequence) {
     if (sequence == nullptr) {
         return;
     }
     capabilityOutput = &out;
-    tputs(sequence, 1, CollectByte);
+    tputs(sequence, 1, collectByte);
     capabilityOutput = nullptr;
 }
 
-void AppendColour(std::string& out, const char* name, int colour) {
-    if (const char* parametrised = Capability(name)) {
-        AppendCapability(out, tiparm(parametrised, colour));
+void appendColour(std::string& out, const char* name, int colour) {
+    if (const char* parametrised = capability(name)) {
+        appendCapability(out, tiparm(parametrised, colour));
     }
 }
 
 // The terminal description is the one the windowing layer loaded; without
 // one, it is loaded for the terminal at `fd`.
-bool TerminalDescribed(int fd) {
+bool terminalDescribed(int fd) {
     if (cur_term != nullptr) {
         return true;
     }
@@ -152,36 +152,36 @@ bool TerminalDescribed(int fd) {
 }
 
 // Bright white (15) on black (0); with only 8 colours, white made bold.
-constexpr int Black = 0;
-constexpr int White = 7;
-constexpr int BrightWhite = 15;
+constexpr int kBlack = 0;
+constexpr int kWhite = 7;
+constexpr int kBrightWhite = 15;
 
-std::string BrightWhiteOnBlack() {
+std::string brightWhiteOnBlack() {
     std::string out;
     const int colours = tigetnum("colors");
     if (colours >= 16) {
-        AppendColour(out, "setaf", BrightWhite);
+        appendColour(out, "setaf", kBrightWhite);
     } else {
-        AppendCapability(out, Capability("bold"));
+        appendCapability(out, capability("bold"));
         if (colours >= 8) {
-            AppendColour(out, "setaf", White);
+            appendColour(out, "setaf", kWhite);
         }
     }
     if (colours >= 8) {
-        AppendColour(out, "setab", Black);
+        appendColour(out, "setab", kBlack);
     }
     return out;
 }
 
 }  // namespace
 
-std::string VisibleText(std::string_view text) {
+std::string visibleText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const util::utf8::Decoded d = util::utf8::decode(text, at);
         if (!d.valid) {
-            out += util::utf8::encode(util::utf8::replacement);
+            out += util::utf8::encode(util::utf8::kReplacement);
         } else if (const char32_t shown = util::utf8::visibleControl(d.ch); shown != d.ch) {
             out += util::utf8::encode(shown);
         } else {
@@ -193,13 +193,13 @@ std::string VisibleText(std::string_view text) {
 }
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd)
-    : input_(inputFd), output_(outputFd), capable_(TerminalDescribed(outputFd)) {}
+    : input_(inputFd), output_(outputFd), capable_(terminalDescribed(outputFd)) {}
 
 void TerminalConsole::clear() {
     std::string out;
     if (capable_) {
-        AppendCapability(out, Capability("sgr0"));
-        AppendCapability(out, Capability("clear"));
+        appendCapability(out, capability("sgr0"));
+        appendCapability(out, capability("clear"));
     }
     send(out);
 }
@@ -207,11 +207,11 @@ void TerminalConsole::clear() {
 void TerminalConsole::writeLine(std::string_view text) {
     std::string out;
     if (capable_) {
-        out = BrightWhiteOnBlack();
+        out = brightWhiteOnBlack();
     }
-    out += VisibleText(text);
+    out += visibleText(text);
     if (capable_) {
-        AppendCapability(out, Capability("sgr0"));
+        appendCapability(out, capability("sgr0"));
     }
     // The child may have left output processing off: return the carriage too.
     out += "\r\n";
@@ -221,13 +221,13 @@ void TerminalConsole::writeLine(std::string_view text) {
 void TerminalConsole::waitKey() {
     const KeyMode mode(input_);
     unsigned char first = 0;
-    if (!ReadByte(input_, first, -1)) {
+    if (!readByte(input_, first, -1)) {
         return;
     }
     if (first == 0x1B) {
-        SkipEscapeTail(input_);
+        skipEscapeTail(input_);
     } else if (first >= 0xC0) {
-        SkipUtf8Tail(input_, first);
+        skipUtf8Tail(input_, first);
     }
 }
 
@@ -239,7 +239,7 @@ void TerminalConsole::send(const std::string& bytes) const {
     writeAll(output_, bytes);
 }
 
-PlainConsole& StandardConsole() {
+PlainConsole& standardConsole() {
     static TerminalConsole console(STDIN_FILENO, STDOUT_FILENO);
     return console;
 }

@@ -8,8 +8,9 @@
 namespace os {
 
 bool isRunnableFile(const std::string& path) {
-    if (path.find('\0') != std::string::npos)
+    if (path.find('\0') != std::string::npos) {
         return false;
+    }
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
@@ -19,13 +20,15 @@ std::string findInSearchPath(std::string_view searchPath, std::string_view name)
     std::size_t at = 0;
     while (at <= searchPath.size()) {
         std::size_t end = searchPath.find(':', at);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             end = searchPath.size();
+        }
         const std::string dir =
-            util::WithoutTrailingSeparators(std::string(searchPath.substr(at, end - at)));
+            util::withoutTrailingSeparators(std::string(searchPath.substr(at, end - at)));
         if (dir.starts_with('/') &&
-            isRunnableFile((dir == "/" ? "" : dir) + "/" + std::string(name)))
+            isRunnableFile((dir == "/" ? "" : dir) + "/" + std::string(name))) {
             return dir;
+        }
         at = end + 1;
     }
     return {};

@@ -38,8 +38,9 @@ void install(int sig, void (*handler)(int), int flags, int alsoBlocked = 0) {
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    if (alsoBlocked != 0)
+    if (alsoBlocked != 0) {
         sigaddset(&action.sa_mask, alsoBlocked);
+    }
     sigaction(sig, &action, nullptr);
 }
 

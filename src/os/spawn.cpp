@@ -23,7 +23,7 @@ ChildStarter childStarter;
 int dosErrorCode = 0;
 int spawnErrorCode = 0;
 
-bool HoldsNul(const std::string& text) {
+bool holdsNul(const std::string& text) {
     return text.find('\0') != std::string::npos;
 }
 
@@ -68,12 +68,12 @@ class TerminalKept {
         if (!kept_) {
             return;
         }
-        TakeForeground();
+        takeForeground();
         tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
     }
 
   private:
-    static void TakeForeground() {
+    static void takeForeground() {
         const pid_t own = getpgrp();
         if (tcgetpgrp(STDIN_FILENO) == own) {
             return;
@@ -111,28 +111,28 @@ class DefaultSignals {
     posix_spawnattr_t attr_{};
 };
 
-int Start(const std::string& program, const std::vector<std::string>& args) {
-    return childStarter ? childStarter(program, args) : StartChild(program, args);
+int start(const std::string& program, const std::vector<std::string>& args) {
+    return childStarter ? childStarter(program, args) : startChild(program, args);
 }
 
 }  // namespace
 
-void SpawnerInit(std::string_view swapDir, unsigned swapTargets, int minResident, int stackSize) {
+void spawnerInit(std::string_view swapDir, unsigned swapTargets, int minResident, int stackSize) {
     spawnerParameters = {std::string(swapDir), swapTargets, minResident, stackSize, true};
 }
 
-const SpawnerParameters& GetSpawnerParameters() {
+const SpawnerParameters& getSpawnerParameters() {
     return spawnerParameters;
 }
 
-int StartChild(const std::string& program, const std::vector<std::string>& args) {
-    if (program.empty() || HoldsNul(program)) {
+int startChild(const std::string& program, const std::vector<std::string>& args) {
+    if (program.empty() || holdsNul(program)) {
         return ENOENT;
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) {
-        if (HoldsNul(arg)) {
+        if (holdsNul(arg)) {
             return EINVAL;
         }
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -158,25 +158,25 @@ int StartChild(const std::string& program, const std::vector<std::string>& args)
     return 0;
 }
 
-void SetChildStarter(ChildStarter starter) {
+void setChildStarter(ChildStarter starter) {
     childStarter = std::move(starter);
 }
 
-int GetDosError() {
+int getDosError() {
     return dosErrorCode;
 }
-void ClearDosError() {
+void clearDosError() {
     dosErrorCode = 0;
 }
 
-void LoadAndRun(const std::string& program, const std::vector<std::string>& args) {
-    const int failure = Start(program, args);
+void loadAndRun(const std::string& program, const std::vector<std::string>& args) {
+    const int failure = start(program, args);
     dosErrorCode = failure == 0 ? 0 : dosError(failure, Operation::Start, program.c_str());
 }
 
-int Spawn(const std::string& program, const std::vector<std::string>& args, int environment) {
+int spawn(const std::string& program, const std::vector<std::string>& args, int environment) {
     (void)environment;  // 0, the shell's own environment, is the only selector
-    const int failure = Start(program, args);
+    const int failure = start(program, args);
     if (failure != 0) {
         spawnErrorCode = dosError(failure, Operation::Start, program.c_str());
         return -1;
@@ -185,10 +185,10 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, int 
     return 0;
 }
 
-int GetSpawnError() {
+int getSpawnError() {
     return spawnErrorCode;
 }
-void ClearSpawnError() {
+void clearSpawnError() {
     spawnErrorCode = 0;
 }
 

@@ -19,7 +19,9 @@
 namespace os {
 
 // The values the spawner is prepared with once at start-up. The shell is
-// never swapped out; they are kept so that they can be read back.
+// never swapped out and nothing here acts on them; they stay because the
+// platform rules keep them readable (getSpawnerParameters), as the swap
+// options and the resident sizes the shell was always started with.
 struct SpawnerParameters {
     std::string swapDir;
     unsigned swapTargets = 0;
@@ -28,8 +30,8 @@ struct SpawnerParameters {
     bool prepared = false;
 };
 
-void SpawnerInit(std::string_view swapDir, unsigned swapTargets, int minResident, int stackSize);
-const SpawnerParameters& GetSpawnerParameters();
+void spawnerInit(std::string_view swapDir, unsigned swapTargets, int minResident, int stackSize);
+const SpawnerParameters& getSpawnerParameters();
 
 // Starts `program` (never looked up in PATH, never run through a shell) with
 // argv[0] = program and then `args`, and waits until it has ended. Returns 0
@@ -37,28 +39,28 @@ const SpawnerParameters& GetSpawnerParameters();
 // from starting. A path or argument holding a NUL byte is refused before
 // anything runs (ENOENT for the path, EINVAL for an argument), since passing
 // it would silently cut it.
-int StartChild(const std::string& program, const std::vector<std::string>& args);
+int startChild(const std::string& program, const std::vector<std::string>& args);
 
 // Replaces StartChild for the two ways below (tests); an empty function puts
 // the real one back.
 using ChildStarter =
     std::function<int(const std::string& program, const std::vector<std::string>& args)>;
-void SetChildStarter(ChildStarter starter);
+void setChildStarter(ChildStarter starter);
 
 // The operating system's error code as a DOS number: 0 after a successful
 // plain load-and-run, else why the child could not be started.
-int GetDosError();
-void ClearDosError();
+int getDosError();
+void clearDosError();
 
 // The plain load-and-run: the outcome is left in GetDosError() only.
-void LoadAndRun(const std::string& program, const std::vector<std::string>& args);
+void loadAndRun(const std::string& program, const std::vector<std::string>& args);
 
 // The spawner: -1 when the child could not be started, GetSpawnError() then
 // holds the DOS number of the reason; otherwise 0 (the exit status is not
 // kept), and the spawner's error code is cleared. `environment` 0 gives the
 // child the shell's own environment, the only selector there is.
-int Spawn(const std::string& program, const std::vector<std::string>& args, int environment);
-int GetSpawnError();
-void ClearSpawnError();
+int spawn(const std::string& program, const std::vector<std::string>& args, int environment);
+int getSpawnError();
+void clearSpawnError();
 
 }  // namespace os

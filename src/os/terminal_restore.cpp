@@ -29,8 +29,9 @@ RestoreFunction exchangeTerminalRestorer(RestoreFunction restore) {
 }
 
 void restoreTerminal() {
-    if (RestoreFunction restore = registered.exchange(nullptr))
+    if (RestoreFunction restore = registered.exchange(nullptr)) {
         restore();
+    }
 }
 
 }  // namespace os

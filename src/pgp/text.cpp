@@ -123,7 +123,7 @@ bool HasControlCharacter(std::string_view s) {
 }
 
 std::string Visible(std::string_view s) {
-    return os::VisibleText(s);
+    return os::visibleText(s);
 }
 
 std::string VisibleLines(std::string_view s) {

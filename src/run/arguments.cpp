@@ -3,11 +3,11 @@
 namespace tambrilo {
 namespace {
 
-bool IsBlank(char c) {
+bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool IsShellPlain(char c) {
+bool isShellPlain(char c) {
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     const bool digit = c >= '0' && c <= '9';
     return letter || digit || std::string_view("/._-+,:@%").find(c) != std::string_view::npos;
@@ -15,7 +15,7 @@ bool IsShellPlain(char c) {
 
 }  // namespace
 
-std::vector<std::string> SplitArguments(std::string_view arguments) {
+std::vector<std::string> splitArguments(std::string_view arguments) {
     std::vector<std::string> words;
     std::string word;
     bool inWord = false;
@@ -23,7 +23,7 @@ std::vector<std::string> SplitArguments(std::string_view arguments) {
     std::size_t at = 0;
     while (at < arguments.size()) {
         const char c = arguments[at];
-        if (IsBlank(c) && !quoted) {
+        if (isBlank(c) && !quoted) {
             if (inWord) {
                 words.push_back(std::move(word));
                 word.clear();
@@ -62,7 +62,7 @@ std::vector<std::string> SplitArguments(std::string_view arguments) {
     return words;
 }
 
-std::string QuoteFileName(std::string_view name) {
+std::string quoteFileName(std::string_view name) {
     if (name.find_first_of(" \t\"") == std::string_view::npos) {
         return std::string(name);
     }
@@ -86,10 +86,10 @@ std::string QuoteFileName(std::string_view name) {
     return out;
 }
 
-std::string ShellQuote(std::string_view name) {
+std::string shellQuote(std::string_view name) {
     bool plain = !name.empty();
     for (const char c : name) {
-        plain = plain && IsShellPlain(c);
+        plain = plain && isShellPlain(c);
     }
     if (plain) {
         return std::string(name);

@@ -16,16 +16,16 @@ namespace tambrilo {
 // blanks and the quotes are dropped; 2n backslashes before a double quote
 // give n backslashes and the quote opens or closes a stretch, 2n+1 give n
 // backslashes and a literal quote; any other backslash is literal.
-std::vector<std::string> SplitArguments(std::string_view arguments);
+std::vector<std::string> splitArguments(std::string_view arguments);
 
 // `name` as one word of an argument string: unchanged unless it holds a
 // blank, a tab or a double quote, else in double quotes with the backslashes
 // and quotes inside escaped so that SplitArguments gives `name` back.
-std::string QuoteFileName(std::string_view name);
+std::string quoteFileName(std::string_view name);
 
 // `name` as one word for the shell: unchanged when it is not empty and holds
 // only letters, digits and /._-+,:@% ; else in single quotes, a quote inside
 // written as '\''.
-std::string ShellQuote(std::string_view name);
+std::string shellQuote(std::string_view name);
 
 }  // namespace tambrilo

@@ -6,11 +6,8 @@ bool MultitaskerPresent() {
     return false;
 }
 
-void GiveUpTimeSlice() {
-    if (MultitaskerPresent()) {
-        // There is no multitasker to give the slice to on this system; the
-        // event loop's blocking wait already leaves the CPU to others.
-    }
-}
+// Nothing to give back: no multitasker runs beside the shell here, and the
+// event loop's blocking wait already leaves the CPU to others.
+void GiveUpTimeSlice() {}
 
 }  // namespace tambrilo

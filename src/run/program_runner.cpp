@@ -19,44 +19,48 @@
 namespace tambrilo {
 namespace {
 
-constexpr const char* PressAnyKey = "Press any key";
-constexpr const char* DosErrorPrefix = "Doserror ";
-constexpr const char* NotFoundText = " could not be found, please take a look at the Directories";
-constexpr const char* NotFoundEnvironmnetText =
+constexpr const char* kPressAnyKey = "Press any key";
+constexpr const char* kDosErrorPrefix = "Doserror ";
+constexpr const char* kNotFoundText = " could not be found, please take a look at the Directories";
+// The second line of the two reports of a missing PGP. Both texts stay as the
+// shell has always shown them, the misspelt "environmnet" included: the
+// first goes with "file not found" (DOS error 2), the second with "path not
+// found" (DOS error 3).
+constexpr const char* kNotFoundEnvironmnetText =
     "submenu of the Options menu or set the PGPPATH environmnet variable.";
-constexpr const char* NotFoundEnvironmentText =
+constexpr const char* kNotFoundEnvironmentText =
     "submenu of the Options menu or set the PGPPATH environment variable.";
-constexpr const char* NoMemoryText = "There doesn't seem to be enough memory to run ";
-constexpr const char* NoMemoryRemoveText = ", please remove some";
-constexpr const char* NoMemoryTsrText = "TSR's or load them high if you have a 386 or better.";
+constexpr const char* kNoMemoryText = "There doesn't seem to be enough memory to run ";
+constexpr const char* kNoMemoryRemoveText = ", please remove some";
+constexpr const char* kNoMemoryTsrText = "TSR's or load them high if you have a 386 or better.";
 
-constexpr const char* CommandSwitch = "-c";
-constexpr const char* PgpPathVariable = "PGPPATH";
-constexpr const char* KeyringDirText = "Keyring directory ";
-constexpr unsigned PrivateDirectoryMode = 0700;
+constexpr const char* kCommandSwitch = "-c";
+constexpr const char* kPgpPathVariable = "PGPPATH";
+constexpr const char* kKeyringDirText = "Keyring directory ";
+constexpr unsigned kPrivateDirectoryMode = 0700;
 
-constexpr int FileNotFound = 2;
-constexpr int PathNotFound = 3;
-constexpr int NotEnoughMemory = 8;
-constexpr int SpawnFailed = -1;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kNotEnoughMemory = 8;
+constexpr int kSpawnFailed = -1;
 
-void Prompt() {
-    RunnerConsole().writeLine(PressAnyKey);
-    RunnerConsole().waitKey();
+void prompt() {
+    runnerConsole().writeLine(kPressAnyKey);
+    runnerConsole().waitKey();
 }
 
 // The lines that explain error `number`; `name` is PGP's file name.
-std::vector<std::string> ErrorLines(int number, const std::string& name) {
+std::vector<std::string> errorLines(int number, const std::string& name) {
     switch (number) {
         case 1:
         case 7:
             return {};
-        case FileNotFound:
-            return {name + NotFoundText, NotFoundEnvironmnetText};
-        case PathNotFound:
-            return {name + NotFoundText, NotFoundEnvironmentText};
-        case NotEnoughMemory:
-            return {NoMemoryText + name + NoMemoryRemoveText, NoMemoryTsrText};
+        case kFileNotFound:
+            return {name + kNotFoundText, kNotFoundEnvironmnetText};
+        case kPathNotFound:
+            return {name + kNotFoundText, kNotFoundEnvironmentText};
+        case kNotEnoughMemory:
+            return {kNoMemoryText + name + kNoMemoryRemoveText, kNoMemoryTsrText};
         default:
             return {std::to_string(number)};
     }
@@ -65,13 +69,13 @@ std::vector<std::string> ErrorLines(int number, const std::string& name) {
 // Changes the current directory; returns the DOS number of the failure, 0 on
 // success. A directory that cannot be found is "path not found", and a path
 // holding a NUL byte names no directory.
-int ChangeDirectory(const std::string& path) {
+int changeDirectory(const std::string& path) {
     const int err = os::changeDirectory(path);
     if (err == 0) {
         return 0;
     }
     if (err == ENOENT || err == ENOTDIR) {
-        return PathNotFound;
+        return kPathNotFound;
     }
     return os::dosError(err, os::Operation::Other, path.c_str());
 }
@@ -80,9 +84,9 @@ int ChangeDirectory(const std::string& path) {
 // the user, when it is missing, so that the first key can be made in it. A
 // directory the user named is never made. What keeps the default from being
 // used is said with its path.
-void PrepareDefaultKeyringDir(const std::string& keyringDir) {
-    if (keyringDir.empty() || util::WithoutTrailingSeparators(keyringDir) !=
-                                  util::WithoutTrailingSeparators(DefaultKeyringDir())) {
+void prepareDefaultKeyringDir(const std::string& keyringDir) {
+    if (keyringDir.empty() || util::withoutTrailingSeparators(keyringDir) !=
+                                  util::withoutTrailingSeparators(defaultKeyringDir())) {
         return;
     }
     struct stat info {};
@@ -90,16 +94,16 @@ void PrepareDefaultKeyringDir(const std::string& keyringDir) {
     if (::stat(keyringDir.c_str(), &info) == 0) {
         err = S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
     } else if (errno == ENOENT && ::lstat(keyringDir.c_str(), &info) != 0) {
-        err = os::makeDirectory(keyringDir, PrivateDirectoryMode);
+        err = os::makeDirectory(keyringDir, kPrivateDirectoryMode);
     } else {
         err = errno;
     }
     if (err != 0) {
-        RunnerConsole().writeLine(KeyringDirText + keyringDir + ": " + std::strerror(err));
+        runnerConsole().writeLine(kKeyringDirText + keyringDir + ": " + std::strerror(err));
     }
 }
 
-bool PlainLoadAndRun() {
+bool plainLoadAndRun() {
     return Settings.SwapData.SwapMode == SwapNone;
 }
 
@@ -125,10 +129,10 @@ class PgpRun {
 void PgpRun::run() {
     const std::string remembered = os::currentDirectory();
     SaveScreen();
-    RunnerConsole().clear();
-    RunnerConsole().writeLine(arguments_);
-    os::ClearDosError();
-    os::ClearSpawnError();
+    runnerConsole().clear();
+    runnerConsole().writeLine(arguments_);
+    os::clearDosError();
+    os::clearSpawnError();
     keyringDir_ = GetKeyringDir();
     if (!GetPgpDir().empty()) {
         enterKeyringDirectory();
@@ -136,16 +140,16 @@ void PgpRun::run() {
     if (!failed_) {
         startPgp();
     }
-    Prompt();
-    ChangeDirectory(remembered);
-    RunnerConsole().clear();
+    prompt();
+    changeDirectory(remembered);
+    runnerConsole().clear();
     RestoreScreen();
-    RedrawApplication();
+    redrawApplication();
 }
 
 void PgpRun::enterKeyringDirectory() {
-    PrepareDefaultKeyringDir(keyringDir_);
-    ioResult_ = ChangeDirectory(keyringDir_);
+    prepareDefaultKeyringDir(keyringDir_);
+    ioResult_ = changeDirectory(keyringDir_);
     if (ioResult_ == 0) {
         if (std::string entered = os::currentDirectory(); !entered.empty()) {
             keyringDir_ = std::move(entered);
@@ -157,14 +161,14 @@ void PgpRun::enterKeyringDirectory() {
 void PgpRun::startPgp() {
     FlushKeyboard();
     const std::string program = GetPgpDir() + "/" + GetPgpExeName();
-    const std::vector<std::string> words = SplitArguments(arguments_);
+    const std::vector<std::string> words = splitArguments(arguments_);
     {
         // PGP finds its keyrings through PGPPATH as well as the current directory.
-        const os::EnvironmentOverride pgpPath(PgpPathVariable, keyringDir_);
-        if (PlainLoadAndRun()) {
-            os::LoadAndRun(program, words);
+        const os::EnvironmentOverride pgpPath(kPgpPathVariable, keyringDir_);
+        if (plainLoadAndRun()) {
+            os::loadAndRun(program, words);
         } else {
-            spawnResult_ = os::Spawn(program, words, 0);
+            spawnResult_ = os::spawn(program, words, 0);
         }
     }
     ReportRunError();
@@ -173,25 +177,25 @@ void PgpRun::startPgp() {
 void PgpRun::ReportRunError() {
     const int ioResult = ioResult_;
     ioResult_ = 0;
-    const int dosError = os::GetDosError();
-    if (spawnResult_ == SpawnFailed || ioResult != 0 || dosError > 0) {
+    const int dosError = os::getDosError();
+    if (spawnResult_ == kSpawnFailed || ioResult != 0 || dosError > 0) {
         failed_ = true;
-        RunnerConsole().writeLine(DosErrorPrefix + std::to_string(dosError));
-        const int spawnError = os::GetSpawnError();
+        runnerConsole().writeLine(kDosErrorPrefix + std::to_string(dosError));
+        const int spawnError = os::getSpawnError();
         const int number = dosError > 0 ? dosError : spawnError > 0 ? spawnError : ioResult;
-        for (const std::string& line : ErrorLines(number, GetPgpExeName())) {
-            RunnerConsole().writeLine(line);
+        for (const std::string& line : errorLines(number, GetPgpExeName())) {
+            runnerConsole().writeLine(line);
         }
-        Prompt();
+        prompt();
     }
-    os::ClearDosError();
+    os::clearDosError();
 }
 
 void ReportCommandError() {
-    const int dosError = os::GetDosError();
+    const int dosError = os::getDosError();
     if (dosError > 0) {
-        RunnerConsole().writeLine(DosErrorPrefix + std::to_string(dosError));
-        Prompt();
+        runnerConsole().writeLine(kDosErrorPrefix + std::to_string(dosError));
+        prompt();
     }
 }
 
@@ -205,21 +209,21 @@ void RunCommand(std::string_view commandLine) {
     const std::string command(commandLine);
     FlushKeyboard();
     SaveScreen();
-    RunnerConsole().clear();
-    RunnerConsole().writeLine(command);
-    os::ClearDosError();
+    runnerConsole().clear();
+    runnerConsole().writeLine(command);
+    os::clearDosError();
     // Mouse reports already on their way when the mouse was switched off
     // would otherwise reach the child as keys.
     FlushKeyboard();
-    const std::string program = os::environmentVariable(CommandInterpreter).value_or("");
-    const std::vector<std::string> words = {CommandSwitch, command};
-    if (PlainLoadAndRun()) {
-        os::LoadAndRun(program, words);
+    const std::string program = os::environmentVariable(kCommandInterpreter).value_or("");
+    const std::vector<std::string> words = {kCommandSwitch, command};
+    if (plainLoadAndRun()) {
+        os::loadAndRun(program, words);
     } else {
-        os::Spawn(program, words, 0);
+        os::spawn(program, words, 0);
     }
     ReportCommandError();
-    RunnerConsole().clear();
+    runnerConsole().clear();
     RestoreScreen();
 }
 

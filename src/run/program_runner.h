@@ -9,7 +9,7 @@
 namespace tambrilo {
 
 // The environment variable that names the user's shell.
-inline constexpr const char* CommandInterpreter = "SHELL";
+inline constexpr const char* kCommandInterpreter = "SHELL";
 
 // Runs PGP (GetPgpDir + "/" + GetPgpExeName) with the words of `arguments`,
 // the keyring directory current while it runs, and waits for a key before

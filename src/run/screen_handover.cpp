@@ -4,20 +4,20 @@ namespace tambrilo {
 namespace {
 
 ScreenHandover* screenHandover = nullptr;
-os::PlainConsole* runnerConsole = nullptr;
+os::PlainConsole* consoleInUse = nullptr;
 
 }  // namespace
 
-void SetScreenHandover(ScreenHandover* handover) {
+void setScreenHandover(ScreenHandover* handover) {
     screenHandover = handover;
 }
 
-void SetRunnerConsole(os::PlainConsole* console) {
-    runnerConsole = console;
+void setRunnerConsole(os::PlainConsole* console) {
+    consoleInUse = console;
 }
 
-os::PlainConsole& RunnerConsole() {
-    return runnerConsole != nullptr ? *runnerConsole : os::StandardConsole();
+os::PlainConsole& runnerConsole() {
+    return consoleInUse != nullptr ? *consoleInUse : os::standardConsole();
 }
 
 void SaveScreen() {
@@ -32,14 +32,14 @@ void RestoreScreen() {
     }
 }
 
-void RedrawApplication() {
+void redrawApplication() {
     if (screenHandover != nullptr) {
         screenHandover->redraw();
     }
 }
 
 void FlushKeyboard() {
-    RunnerConsole().flushKeyboard();
+    runnerConsole().flushKeyboard();
 }
 
 }  // namespace tambrilo

@@ -20,16 +20,16 @@ class ScreenHandover {
 };
 
 // nullptr: no windowing layer to hand over from.
-void SetScreenHandover(ScreenHandover* handover);
+void setScreenHandover(ScreenHandover* handover);
 // nullptr: the console on standard input and output.
-void SetRunnerConsole(os::PlainConsole* console);
-os::PlainConsole& RunnerConsole();
+void setRunnerConsole(os::PlainConsole* console);
+os::PlainConsole& runnerConsole();
 
 // Keeps a copy of the screen and hands the terminal over.
 void SaveScreen();
 // Takes the terminal back and shows the kept copy.
 void RestoreScreen();
-void RedrawApplication();
+void redrawApplication();
 // Discards every pending key press.
 void FlushKeyboard();
 

@@ -3,20 +3,31 @@
 #include "os/environment.h"
 #include "run/program_runner.h"
 #include "settings/settings.h"
+#include "ui/message_box.h"
 
 namespace tambrilo {
 
-void RunDosShell() {
-    RunCommand(os::environmentVariable(CommandInterpreter).value_or(""));
+void runDosShell() {
+    RunCommand(os::environmentVariable(kCommandInterpreter).value_or(""));
 }
 
-bool RunMessageEditor() {
+bool runMessageEditor() {
     const std::string& command = Settings.ExternalProgramData.MessageEditorCmd;
     if (command.empty()) {
         return false;
     }
     RunCommand(command);
     return true;
+}
+
+void DosShell(ui::Application& /*app*/) {
+    runDosShell();
+}
+
+void editMessage(ui::Application& app) {
+    if (!runMessageEditor()) {
+        ui::messageBox(app, kNoMessageEditorText, ui::MessageKind::Error, ui::mb::kOk);
+    }
 }
 
 }  // namespace tambrilo

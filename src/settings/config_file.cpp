@@ -17,13 +17,13 @@
 namespace tambrilo {
 namespace {
 
-constexpr std::size_t ReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
 // As many links as the system itself follows in one path.
-constexpr int MaxLinks = 40;
-constexpr mode_t PrivateDirectoryMode = 0700;
+constexpr int kMaxLinks = 40;
+constexpr mode_t kPrivateDirectoryMode = 0700;
 
 // The path as it may be shown on the terminal: control bytes become "?".
-std::string Visible(std::string_view path) {
+std::string visible(std::string_view path) {
     std::string shown(path);
     for (char& c : shown) {
         const auto byte = static_cast<unsigned char>(c);
@@ -36,9 +36,9 @@ std::string Visible(std::string_view path) {
 
 // `err` gives the report's number; its message is added unless the words of
 // `whatFailed` already say what is wrong.
-[[noreturn]] void FailToRead(const char* whatFailed, const std::string& path, int err,
+[[noreturn]] void failToRead(const char* whatFailed, const std::string& path, int err,
                              bool withSystemMessage = true) {
-    std::string what = std::string(whatFailed) + ", " + Visible(path);
+    std::string what = std::string(whatFailed) + ", " + visible(path);
     if (withSystemMessage) {
         what += std::string(", ") + std::strerror(err);
     }
@@ -50,11 +50,11 @@ struct SaveError {
     SaveFailure failure;
 };
 
-[[noreturn]] void FailToSave(const char* whatFailed, const std::string& path, int err) {
+[[noreturn]] void failToSave(const char* whatFailed, const std::string& path, int err) {
     throw SaveError{{whatFailed, path, err}};
 }
 
-std::string DirectoryOf(const std::string& path) {
+std::string directoryOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) {
         return ".";
@@ -64,8 +64,8 @@ std::string DirectoryOf(const std::string& path) {
 
 // The file that writing to `path` reaches: the last target of a chain of
 // symbolic links, or `path` itself.
-std::string FollowLinks(std::string path) {
-    for (int hops = 0; hops < MaxLinks; ++hops) {
+std::string followLinks(std::string path) {
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return path;
@@ -76,14 +76,14 @@ std::string FollowLinks(std::string path) {
             return path;  // changed under us: the open below reports what is wrong
         }
         target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;
+        path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
     }
-    FailToSave("cannot follow the links to the configuration file", path, ELOOP);
+    failToSave("cannot follow the links to the configuration file", path, ELOOP);
 }
 
 // The mode for the new file: the old file's, checked to be writable, or the
 // default for a new file.
-mode_t ModeForNewFile(const std::string& target) {
+mode_t modeForNewFile(const std::string& target) {
     struct stat info {};
     if (::stat(target.c_str(), &info) != 0) {
         const mode_t mask = ::umask(0);
@@ -91,11 +91,11 @@ mode_t ModeForNewFile(const std::string& target) {
         return 0666 & ~mask;
     }
     if (!S_ISREG(info.st_mode)) {
-        FailToSave("the configuration file is not a regular file", target, 0);
+        failToSave("the configuration file is not a regular file", target, 0);
     }
     const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        FailToSave("cannot open the configuration file for writing", target, errno);
+        failToSave("cannot open the configuration file for writing", target, errno);
     }
     ::close(fd);
     return info.st_mode & 07777;
@@ -103,11 +103,11 @@ mode_t ModeForNewFile(const std::string& target) {
 
 // Writes `bytes` with `mode` to a new file beside `target` and flushes it to
 // disk; returns its name. On failure the new file is removed.
-std::string WriteFileBeside(const std::string& target, mode_t mode, std::string_view bytes) {
+std::string writeFileBeside(const std::string& target, mode_t mode, std::string_view bytes) {
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        FailToSave("cannot create a temporary file beside the configuration file", target, errno);
+        failToSave("cannot create a temporary file beside the configuration file", target, errno);
     }
     const bool written = ::fchmod(fd, mode) == 0 && os::writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
@@ -117,13 +117,13 @@ std::string WriteFileBeside(const std::string& target, mode_t mode, std::string_
     }
     if (!written || !closed) {
         ::unlink(temp.c_str());
-        FailToSave("cannot write the configuration file", target, err);
+        failToSave("cannot write the configuration file", target, err);
     }
     return temp;
 }
 
 // Makes the rename itself durable; a directory that cannot be flushed is no error.
-void FlushDirectory(const std::string& directory) {
+void flushDirectory(const std::string& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -133,103 +133,103 @@ void FlushDirectory(const std::string& directory) {
 
 // Makes `dir` and every missing directory above it, each mode 0700; a link
 // to a directory counts as one.
-void MakeDirectories(const std::string& dir) {
+void makeDirectories(const std::string& dir) {
     struct stat info {};
     if (::stat(dir.c_str(), &info) == 0) {
         if (!S_ISDIR(info.st_mode)) {
-            FailToSave("cannot make the configuration directory", dir, ENOTDIR);
+            failToSave("cannot make the configuration directory", dir, ENOTDIR);
         }
         return;
     }
     if (errno != ENOENT && errno != ENOTDIR) {
-        FailToSave("cannot make the configuration directory", dir, errno);
+        failToSave("cannot make the configuration directory", dir, errno);
     }
     // ENOTDIR: a directory above is a file, and the parent names it.
-    if (const std::string parent = DirectoryOf(dir); parent != dir && parent != ".") {
-        MakeDirectories(parent);
+    if (const std::string parent = directoryOf(dir); parent != dir && parent != ".") {
+        makeDirectories(parent);
     }
-    if (::mkdir(dir.c_str(), PrivateDirectoryMode) != 0 && errno != EEXIST) {
-        FailToSave("cannot make the configuration directory", dir, errno);
+    if (::mkdir(dir.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
+        failToSave("cannot make the configuration directory", dir, errno);
     }
 }
 
-void WriteSettings(const std::string& path, const TSettings& settings) {
-    const std::string bytes = FormatSettings(settings, DateStamp());
-    const std::string target = FollowLinks(path);
-    const mode_t mode = ModeForNewFile(target);
-    const std::string temp = WriteFileBeside(target, mode, bytes);
+void writeSettings(const std::string& path, const TSettings& settings) {
+    const std::string bytes = formatSettings(settings, DateStamp());
+    const std::string target = followLinks(path);
+    const mode_t mode = modeForNewFile(target);
+    const std::string temp = writeFileBeside(target, mode, bytes);
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        FailToSave("cannot replace the configuration file", target, err);
+        failToSave("cannot replace the configuration file", target, err);
     }
-    FlushDirectory(DirectoryOf(target));
+    flushDirectory(directoryOf(target));
 }
 
 }  // namespace
 
-TSettings ReadSettingsFile(const std::string& path, std::uint16_t detectedMode) {
+TSettings readSettingsFile(const std::string& path, std::uint16_t detectedMode) {
     // Non-blocking, so that a FIFO of that name cannot hang the start.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        FailToRead("cannot open the configuration file", path, errno);
+        failToRead("cannot open the configuration file", path, errno);
     }
     // A device or a FIFO could be read for ever.
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        FailToRead("cannot read the configuration file", path, errno);
+        failToRead("cannot read the configuration file", path, errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        FailToRead("the configuration file is not a regular file", path, EINVAL, false);
+        failToRead("the configuration file is not a regular file", path, EINVAL, false);
     }
-    if (static_cast<std::size_t>(info.st_size) > MaxConfigFileBytes) {
-        FailToRead("the configuration file is larger than 1 MiB", path, EFBIG, false);
+    if (static_cast<std::size_t>(info.st_size) > kMaxConfigFileBytes) {
+        failToRead("the configuration file is larger than 1 MiB", path, EFBIG, false);
     }
     SettingsReader reader(detectedMode);
-    std::array<char, ReadChunk> chunk{};
+    std::array<char, kReadChunk> chunk{};
     std::size_t total = 0;
-    while (reader.WantsMore()) {
+    while (reader.wantsMore()) {
         const ssize_t length = ::read(fd, chunk.data(), chunk.size());
         if (length < 0 && errno == EINTR) {
             continue;
         }
         if (length < 0) {
-            FailToRead("cannot read the configuration file", path, errno);
+            failToRead("cannot read the configuration file", path, errno);
         }
         if (length == 0) {
             break;
         }
         total += static_cast<std::size_t>(length);
-        if (total > MaxConfigFileBytes) {  // it grew while being read
-            FailToRead("the configuration file is larger than 1 MiB", path, EFBIG, false);
+        if (total > kMaxConfigFileBytes) {  // it grew while being read
+            failToRead("the configuration file is larger than 1 MiB", path, EFBIG, false);
         }
-        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(length)));
+        reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(length)));
     }
     if (::close(fd) != 0) {
-        FailToRead("cannot close the configuration file", path, errno);
+        failToRead("cannot close the configuration file", path, errno);
     }
-    return reader.Finish();
+    return reader.finish();
 }
 
-std::optional<SaveFailure> WriteSettingsFile(const std::string& path, const TSettings& settings) {
+std::optional<SaveFailure> writeSettingsFile(const std::string& path, const TSettings& settings) {
     try {
-        WriteSettings(path, settings);
+        writeSettings(path, settings);
     } catch (const SaveError& error) {
         return error.failure;
     }
     return std::nullopt;
 }
 
-std::optional<SaveFailure> SaveSettingsFile() {
-    const ConfigPlace place = CurrentConfigPlace();
+std::optional<SaveFailure> saveSettingsFile() {
+    const ConfigPlace place = currentConfigPlace();
     if (place.path.empty()) {
         return SaveFailure{"no home directory is known for the configuration file", "", 0};
     }
     try {
         if (!place.portable) {
-            MakeDirectories(place.directory);
+            makeDirectories(place.directory);
         }
-        WriteSettings(place.path, Settings);
+        writeSettings(place.path, Settings);
     } catch (const SaveError& error) {
         return error.failure;
     }

@@ -15,12 +15,12 @@
 namespace tambrilo {
 
 // The most a configuration file may hold: its 24 lines take a few kilobytes.
-inline constexpr std::size_t MaxConfigFileBytes = 1 << 20;
+inline constexpr std::size_t kMaxConfigFileBytes = 1 << 20;
 
 // The settings held by the file at `path`; DisplayType holds the screen mode
 // in force (the file's keyword, else `detectedMode`). Anything but a regular
 // file of at most MaxConfigFileBytes is refused with the fatal report.
-TSettings ReadSettingsFile(const std::string& path, std::uint16_t detectedMode);
+TSettings readSettingsFile(const std::string& path, std::uint16_t detectedMode);
 
 // Why a save failed: what was being done, the path it was done to and the
 // system's error number (0 when the system gave none).
@@ -36,11 +36,11 @@ struct SaveFailure {
 // the new file keeps the old one's mode. A symbolic link is followed: its
 // target is replaced and the link stays. An existing file that cannot be
 // opened for writing fails, as a file rewritten in place would.
-std::optional<SaveFailure> WriteSettingsFile(const std::string& path, const TSettings& settings);
+std::optional<SaveFailure> writeSettingsFile(const std::string& path, const TSettings& settings);
 
 // Writes the global Settings to the current place, the work of Save options.
 // Outside portable mode the missing directories up to the file are made
 // first, mode 0700.
-std::optional<SaveFailure> SaveSettingsFile();
+std::optional<SaveFailure> saveSettingsFile();
 
 }  // namespace tambrilo

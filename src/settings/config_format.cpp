@@ -9,24 +9,24 @@
 namespace tambrilo {
 namespace {
 
-constexpr char Cr = '\r';
-constexpr char Lf = '\n';
-constexpr char CtrlZ = '\x1a';
-constexpr std::string_view LineEnd = "\r\n";
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kCtrlZ = '\x1a';
+constexpr std::string_view kLineEnd = "\r\n";
 
-constexpr std::string_view Header =
+constexpr std::string_view kHeader =
     "# Begin of configuration file for and created by Tambrilo 0.99\xe1"
     " on ";
-constexpr std::string_view HeaderEnd = ".";
-constexpr std::string_view Trailer =
+constexpr std::string_view kHeaderEnd = ".";
+constexpr std::string_view kTrailer =
     "# End of configuration file, blank lines are intended for future enhancements.";
 
-constexpr int LineCount = 24;
-constexpr int SwapModeLine = 5;
-constexpr int DisplayTypeLine = 23;
-constexpr int LastLineRead = 23;
+constexpr int kLineCount = 24;
+constexpr int kSwapModeLine = 5;
+constexpr int kDisplayTypeLine = 23;
+constexpr int kLastLineRead = 23;
 // A keyword line is taken up to this many bytes.
-constexpr std::size_t KeywordLineLength = 255;
+constexpr std::size_t kKeywordLineLength = 255;
 
 struct Keyword {
     std::string_view text;
@@ -34,7 +34,7 @@ struct Keyword {
 };
 
 // In the order of comparison; the empty line stands for ALL.
-constexpr std::array<Keyword, 7> SwapModeKeywords{{
+constexpr std::array<Keyword, 7> kSwapModeKeywords{{
     {"DISK", SwapDisk},
     {"XMS", SwapXms},
     {"EMS", SwapEms},
@@ -44,14 +44,14 @@ constexpr std::array<Keyword, 7> SwapModeKeywords{{
     {"NONE", SwapNone},
 }};
 
-constexpr std::array<Keyword, 3> DisplayTypeKeywords{{
+constexpr std::array<Keyword, 3> kDisplayTypeKeywords{{
     {"COLOR", DisplayColor},
     {"MONO", DisplayMono},
     {"LCD", DisplayLcd},
 }};
 
 template <std::size_t N>
-const Keyword* FindKeyword(const std::array<Keyword, N>& table, std::string_view line) {
+const Keyword* findKeyword(const std::array<Keyword, N>& table, std::string_view line) {
     for (const Keyword& keyword : table) {
         if (util::EqualNoCase(keyword.text, line)) {
             return &keyword;
@@ -61,7 +61,7 @@ const Keyword* FindKeyword(const std::array<Keyword, N>& table, std::string_view
 }
 
 template <std::size_t N>
-std::string_view KeywordFor(const std::array<Keyword, N>& table, std::uint16_t value) {
+std::string_view keywordFor(const std::array<Keyword, N>& table, std::uint16_t value) {
     for (const Keyword& keyword : table) {
         if (keyword.value == value && !keyword.text.empty()) {
             return keyword.text;
@@ -72,7 +72,7 @@ std::string_view KeywordFor(const std::array<Keyword, N>& table, std::uint16_t v
 
 // The text setting that line `number` is read into and written from, or nullptr.
 template <typename SettingsRecord>
-auto* TextSettingOfLine(SettingsRecord& settings, int number) {
+auto* textSettingOfLine(SettingsRecord& settings, int number) {
     using Field =
         std::conditional_t<std::is_const_v<SettingsRecord>, const std::string, std::string>;
     Field* field = nullptr;
@@ -106,107 +106,107 @@ auto* TextSettingOfLine(SettingsRecord& settings, int number) {
 
 }  // namespace
 
-std::uint16_t SwapModeFromKeyword(std::string_view line) {
-    const Keyword* keyword = FindKeyword(SwapModeKeywords, line);
+std::uint16_t swapModeFromKeyword(std::string_view line) {
+    const Keyword* keyword = findKeyword(kSwapModeKeywords, line);
     return keyword != nullptr ? keyword->value : std::uint16_t{SwapNone};
 }
 
-std::string_view SwapModeKeyword(std::uint16_t mode) {
-    return KeywordFor(SwapModeKeywords, mode);
+std::string_view swapModeKeyword(std::uint16_t mode) {
+    return keywordFor(kSwapModeKeywords, mode);
 }
 
-std::uint16_t DisplayTypeFromKeyword(std::string_view line, std::uint16_t modeInForce) {
-    const Keyword* keyword = FindKeyword(DisplayTypeKeywords, line);
+std::uint16_t displayTypeFromKeyword(std::string_view line, std::uint16_t modeInForce) {
+    const Keyword* keyword = findKeyword(kDisplayTypeKeywords, line);
     return keyword != nullptr ? keyword->value : modeInForce;
 }
 
-std::string_view DisplayTypeKeyword(std::uint16_t displayType) {
-    return KeywordFor(DisplayTypeKeywords, displayType);
+std::string_view displayTypeKeyword(std::uint16_t displayType) {
+    return keywordFor(kDisplayTypeKeywords, displayType);
 }
 
 SettingsReader::SettingsReader(std::uint16_t detectedMode) {
     // A missing line reads as an empty one.
-    settings_.SwapData.SwapMode = SwapModeFromKeyword("");
+    settings_.SwapData.SwapMode = swapModeFromKeyword("");
     settings_.DisplayType = detectedMode;
 }
 
-void SettingsReader::Feed(std::string_view bytes) {
+void SettingsReader::feed(std::string_view bytes) {
     for (const char byte : bytes) {
         if (ended_) {
             return;
         }
-        AddByte(byte);
+        addByte(byte);
     }
 }
 
-void SettingsReader::AddByte(char byte) {
-    if (std::exchange(afterCr_, false) && byte == Lf) {
+void SettingsReader::addByte(char byte) {
+    if (std::exchange(afterCr_, false) && byte == kLf) {
         return;
     }
-    if (byte == CtrlZ) {
-        EndLine();
+    if (byte == kCtrlZ) {
+        endLine();
         ended_ = true;
-    } else if (byte == Cr) {
-        EndLine();
+    } else if (byte == kCr) {
+        endLine();
         afterCr_ = true;
-        ended_ = lineNumber_ > LastLineRead;
-    } else if (line_.size() < LineCapacity()) {
+        ended_ = lineNumber_ > kLastLineRead;
+    } else if (line_.size() < lineCapacity()) {
         line_.push_back(byte);
     }
 }
 
 // One byte more than a setting holds, so that the cut can see whether it
 // would split a UTF-8 sequence.
-std::size_t SettingsReader::LineCapacity() const {
-    if (lineNumber_ == SwapModeLine || lineNumber_ == DisplayTypeLine) {
-        return KeywordLineLength;
+std::size_t SettingsReader::lineCapacity() const {
+    if (lineNumber_ == kSwapModeLine || lineNumber_ == kDisplayTypeLine) {
+        return kKeywordLineLength;
     }
-    return TextSettingOfLine(settings_, lineNumber_) != nullptr ? SettingLength + 1 : 0;
+    return textSettingOfLine(settings_, lineNumber_) != nullptr ? kSettingLength + 1 : 0;
 }
 
-void SettingsReader::EndLine() {
-    if (std::string* field = TextSettingOfLine(settings_, lineNumber_)) {
-        StoreSetting(*field, line_);
-    } else if (lineNumber_ == SwapModeLine) {
-        settings_.SwapData.SwapMode = SwapModeFromKeyword(line_);
-    } else if (lineNumber_ == DisplayTypeLine) {
-        settings_.DisplayType = DisplayTypeFromKeyword(line_, settings_.DisplayType);
+void SettingsReader::endLine() {
+    if (std::string* field = textSettingOfLine(settings_, lineNumber_)) {
+        storeSetting(*field, line_);
+    } else if (lineNumber_ == kSwapModeLine) {
+        settings_.SwapData.SwapMode = swapModeFromKeyword(line_);
+    } else if (lineNumber_ == kDisplayTypeLine) {
+        settings_.DisplayType = displayTypeFromKeyword(line_, settings_.DisplayType);
     }
     line_.clear();
     ++lineNumber_;
 }
 
-TSettings SettingsReader::Finish() {
+TSettings SettingsReader::finish() {
     if (!ended_) {
-        EndLine();
+        endLine();
         ended_ = true;
     }
     return settings_;
 }
 
-TSettings ParseSettings(std::string_view bytes, std::uint16_t detectedMode) {
+TSettings parseSettings(std::string_view bytes, std::uint16_t detectedMode) {
     SettingsReader reader(detectedMode);
-    reader.Feed(bytes);
-    return reader.Finish();
+    reader.feed(bytes);
+    return reader.finish();
 }
 
-std::string FormatSettings(const TSettings& settings, std::string_view dateStamp) {
+std::string formatSettings(const TSettings& settings, std::string_view dateStamp) {
     std::string text;
-    for (int number = 1; number <= LineCount; ++number) {
+    for (int number = 1; number <= kLineCount; ++number) {
         if (number == 1) {
-            text.append(Header).append(dateStamp).append(HeaderEnd);
+            text.append(kHeader).append(dateStamp).append(kHeaderEnd);
         } else if (number == 6) {
-            text.append(PgpExeNameOrDefault(settings.DirectoryData.PgpExeName));
-        } else if (const std::string* field = TextSettingOfLine(settings, number)) {
+            text.append(pgpExeNameOrDefault(settings.DirectoryData.PgpExeName));
+        } else if (const std::string* field = textSettingOfLine(settings, number)) {
             text.append(*field);
-        } else if (number == SwapModeLine) {
-            text.append(SwapModeKeyword(settings.SwapData.SwapMode));
-        } else if (number == DisplayTypeLine) {
-            text.append(DisplayTypeKeyword(settings.DisplayType));
-        } else if (number == LineCount) {
-            text.append(Trailer);
+        } else if (number == kSwapModeLine) {
+            text.append(swapModeKeyword(settings.SwapData.SwapMode));
+        } else if (number == kDisplayTypeLine) {
+            text.append(displayTypeKeyword(settings.DisplayType));
+        } else if (number == kLineCount) {
+            text.append(kTrailer);
         }
-        text.append(LineEnd);
+        text.append(kLineEnd);
     }
     return text;
 }

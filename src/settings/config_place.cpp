@@ -11,50 +11,50 @@ namespace tambrilo {
 
 namespace {
 
-constexpr const char* OwnDirectoryName = "tambrilo";
+constexpr const char* kOwnDirectoryName = "tambrilo";
 
-bool IsRegularFile(const std::string& path) {
+bool isRegularFile(const std::string& path) {
     struct stat info {};
     return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 &&
            S_ISREG(info.st_mode);
 }
 
 // The directory as a prefix for "/name": "/" gives the empty prefix.
-std::string AsPrefix(std::string dir) {
-    dir = util::WithoutTrailingSeparators(std::move(dir));
+std::string asPrefix(std::string dir) {
+    dir = util::withoutTrailingSeparators(std::move(dir));
     return dir == "/" ? std::string() : dir;
 }
 
 }  // namespace
 
-std::string PortableConfigPath() {
-    return GetShellDir() + ConfigFileName;
+std::string portableConfigPath() {
+    return GetShellDir() + kConfigFileName;
 }
 
-std::string UserConfigDir() {
+std::string userConfigDir() {
     if (const auto xdg = os::environmentVariable("XDG_CONFIG_HOME"); xdg && xdg->starts_with('/')) {
-        return AsPrefix(*xdg) + "/" + OwnDirectoryName;
+        return asPrefix(*xdg) + "/" + kOwnDirectoryName;
     }
     const std::string home = os::homeDirectory();
     if (home.empty()) {
         return {};
     }
-    return AsPrefix(home) + "/.config/" + OwnDirectoryName;
+    return asPrefix(home) + "/.config/" + kOwnDirectoryName;
 }
 
-ConfigPlace CurrentConfigPlace() {
-    if (const std::string beside = PortableConfigPath(); IsRegularFile(beside)) {
-        return {beside, util::WithoutTrailingSeparators(GetShellDir()), true};
+ConfigPlace currentConfigPlace() {
+    if (const std::string beside = portableConfigPath(); isRegularFile(beside)) {
+        return {beside, util::withoutTrailingSeparators(GetShellDir()), true};
     }
-    const std::string dir = UserConfigDir();
+    const std::string dir = userConfigDir();
     if (dir.empty()) {
         return {};
     }
-    return {dir + "/" + ConfigFileName, dir, false};
+    return {dir + "/" + kConfigFileName, dir, false};
 }
 
-std::string ConfigFilePath() {
-    return CurrentConfigPlace().path;
+std::string configFilePath() {
+    return currentConfigPlace().path;
 }
 
 }  // namespace tambrilo

@@ -8,7 +8,7 @@
 
 namespace tambrilo {
 
-inline constexpr const char* ConfigFileName = "TAMBRILO.CFG";
+inline constexpr const char* kConfigFileName = "TAMBRILO.CFG";
 
 struct ConfigPlace {
     std::string path;       // the file; empty when no home directory is known
@@ -17,17 +17,17 @@ struct ConfigPlace {
 };
 
 // GetShellDir followed by the file name.
-std::string PortableConfigPath();
+std::string portableConfigPath();
 
 // $XDG_CONFIG_HOME/tambrilo when XDG_CONFIG_HOME is an absolute path (a
 // relative one is ignored), else HOME/.config/tambrilo; empty without a home.
-std::string UserConfigDir();
+std::string userConfigDir();
 
 // The place in use now: portable when PortableConfigPath() names a regular
 // file (a link to one counts), else the user's configuration directory.
-ConfigPlace CurrentConfigPlace();
+ConfigPlace currentConfigPlace();
 
 // CurrentConfigPlace().path.
-std::string ConfigFilePath();
+std::string configFilePath();
 
 }  // namespace tambrilo

@@ -4,7 +4,7 @@
 
 namespace tambrilo {
 
-std::string FormatDateStamp(int day, int month, int year) {
+std::string formatDateStamp(int day, int month, int year) {
     return std::to_string(day) + "-" + std::to_string(month) + "-" + std::to_string(year);
 }
 
@@ -14,7 +14,7 @@ std::string DateStamp() {
     if (::localtime_r(&now, &local) == nullptr) {
         return {};
     }
-    return FormatDateStamp(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    return formatDateStamp(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
 }
 
 }  // namespace tambrilo

@@ -9,6 +9,6 @@ namespace tambrilo {
 std::string DateStamp();
 
 // The same text for a given date.
-std::string FormatDateStamp(int day, int month, int year);
+std::string formatDateStamp(int day, int month, int year);
 
 }  // namespace tambrilo

@@ -11,22 +11,22 @@ namespace tambrilo {
 
 TDirectoryDialog::TDirectoryDialog() : ui::Dialog({13, 5, 67, 17}, "Directory setup") {
     using ui::Rect;
-    auto* pgpDir = add<ui::InputLine>(Rect{2, 3, 38, 4}, SettingLength);
+    auto* pgpDir = add<ui::InputLine>(Rect{2, 3, 38, 4}, kSettingLength);
     add<ui::Label>(Rect{2, 2, 30, 3}, "PGP directory:", pgpDir);
-    auto* keyringDir = add<ui::InputLine>(Rect{2, 6, 38, 7}, SettingLength);
+    auto* keyringDir = add<ui::InputLine>(Rect{2, 6, 38, 7}, kSettingLength);
     add<ui::Label>(Rect{2, 5, 30, 6}, "Keyring directory:", keyringDir);
-    auto* exeName = add<ui::InputLine>(Rect{2, 9, 38, 10}, SettingLength);
+    auto* exeName = add<ui::InputLine>(Rect{2, 9, 38, 10}, kSettingLength);
     add<ui::Label>(Rect{2, 8, 31, 9}, "Name of your PGP executable:", exeName);
-    add<ui::Button>(Rect{42, 2, 52, 4}, OkButtonText, ui::cmOK);
-    add<ui::Button>(Rect{42, 4, 52, 6}, CancelButtonText, ui::cmCancel);
+    add<ui::Button>(Rect{42, 2, 52, 4}, kOkButtonText, ui::cmOK);
+    add<ui::Button>(Rect{42, 4, 52, 6}, kCancelButtonText, ui::cmCancel);
     focusFirst();
 }
 
-ui::DataRecord TDirectoryDialog::ToRecord(const TDirectoryData& data) {
+ui::DataRecord toRecord(const TDirectoryData& data) {
     return {data.PgpDir, data.KeyringDir, data.PgpExeName};
 }
 
-TDirectoryData TDirectoryDialog::FromRecord(const ui::DataRecord& record) {
+TDirectoryData directoryDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TDirectoryData data;
     data.PgpDir = ui::takeText(record, next);
@@ -35,14 +35,14 @@ TDirectoryData TDirectoryDialog::FromRecord(const ui::DataRecord& record) {
     return data;
 }
 
-void RunDirectorySetup(ui::Application& app) {
+void DirectorySetup(ui::Application& app) {
     TDirectoryData& stored = Settings.DirectoryData;
-    StoreEffectiveValue(stored.PgpDir, GetPgpDir());
-    StoreEffectiveValue(stored.KeyringDir, GetKeyringDir());
-    StoreEffectiveValue(stored.PgpExeName, GetPgpExeName());
+    storeEffectiveValue(stored.PgpDir, GetPgpDir());
+    storeEffectiveValue(stored.KeyringDir, GetKeyringDir());
+    storeEffectiveValue(stored.PgpExeName, GetPgpExeName());
     TDirectoryDialog dialog;
-    if (const auto record = ExecuteWithRecord(app, dialog, TDirectoryDialog::ToRecord(stored))) {
-        stored = TDirectoryDialog::FromRecord(*record);
+    if (const auto record = executeWithRecord(app, dialog, toRecord(stored))) {
+        stored = directoryDataFromRecord(*record);
     }
 }
 

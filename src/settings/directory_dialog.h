@@ -12,14 +12,15 @@ namespace tambrilo {
 class TDirectoryDialog : public ui::Dialog {
   public:
     TDirectoryDialog();
-
-    static ui::DataRecord ToRecord(const TDirectoryData& data);
-    static TDirectoryData FromRecord(const ui::DataRecord& record);
 };
+
+// The dialog's record, fields in the order of its controls.
+ui::DataRecord toRecord(const TDirectoryData& data);
+TDirectoryData directoryDataFromRecord(const ui::DataRecord& record);
 
 // Stores the effective values into the settings (they stay there even when
 // the user cancels), shows them and keeps what the user typed on Ok, without
 // any validation.
-void RunDirectorySetup(ui::Application& app);
+void DirectorySetup(ui::Application& app);
 
 }  // namespace tambrilo

@@ -12,22 +12,22 @@ namespace tambrilo {
 TExternalProgramsDialog::TExternalProgramsDialog()
     : ui::Dialog({13, 5, 67, 17}, "External Program Commandlines") {
     using ui::Rect;
-    auto* viewer = add<ui::InputLine>(Rect{2, 3, 38, 4}, SettingLength);
+    auto* viewer = add<ui::InputLine>(Rect{2, 3, 38, 4}, kSettingLength);
     add<ui::Label>(Rect{2, 2, 30, 3}, "Your favourite file-viewer:", viewer);
-    auto* editor = add<ui::InputLine>(Rect{2, 6, 38, 7}, SettingLength);
+    auto* editor = add<ui::InputLine>(Rect{2, 6, 38, 7}, kSettingLength);
     add<ui::Label>(Rect{2, 5, 40, 6}, "Your favourite wordprocessor:", editor);
-    auto* messageEditor = add<ui::InputLine>(Rect{2, 9, 38, 10}, SettingLength);
+    auto* messageEditor = add<ui::InputLine>(Rect{2, 9, 38, 10}, kSettingLength);
     add<ui::Label>(Rect{2, 8, 40, 9}, "Your favourite message-editor:", messageEditor);
-    add<ui::Button>(Rect{42, 2, 52, 4}, OkButtonText, ui::cmOK);
-    add<ui::Button>(Rect{42, 4, 52, 6}, CancelButtonText, ui::cmCancel);
+    add<ui::Button>(Rect{42, 2, 52, 4}, kOkButtonText, ui::cmOK);
+    add<ui::Button>(Rect{42, 4, 52, 6}, kCancelButtonText, ui::cmCancel);
     focusFirst();
 }
 
-ui::DataRecord TExternalProgramsDialog::ToRecord(const TExternalProgramData& data) {
+ui::DataRecord toRecord(const TExternalProgramData& data) {
     return {data.ViewerCmd, data.EditorCmd, data.MessageEditorCmd};
 }
 
-TExternalProgramData TExternalProgramsDialog::FromRecord(const ui::DataRecord& record) {
+TExternalProgramData externalProgramDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TExternalProgramData data;
     data.ViewerCmd = ui::takeText(record, next);
@@ -36,12 +36,12 @@ TExternalProgramData TExternalProgramsDialog::FromRecord(const ui::DataRecord& r
     return data;
 }
 
-void RunExternalPrograms(ui::Application& app) {
+void ExternalPrograms(ui::Application& app) {
     TExternalProgramData& stored = Settings.ExternalProgramData;
     TExternalProgramsDialog dialog;
     if (const auto record =
-            ExecuteWithRecord(app, dialog, TExternalProgramsDialog::ToRecord(stored))) {
-        stored = TExternalProgramsDialog::FromRecord(*record);
+            executeWithRecord(app, dialog, toRecord(stored))) {
+        stored = externalProgramDataFromRecord(*record);
     }
 }
 

@@ -12,13 +12,14 @@ namespace tambrilo {
 class TExternalProgramsDialog : public ui::Dialog {
   public:
     TExternalProgramsDialog();
-
-    static ui::DataRecord ToRecord(const TExternalProgramData& data);
-    static TExternalProgramData FromRecord(const ui::DataRecord& record);
 };
+
+// The dialog's record, fields in the order of its controls.
+ui::DataRecord toRecord(const TExternalProgramData& data);
+TExternalProgramData externalProgramDataFromRecord(const ui::DataRecord& record);
 
 // Shows the three command lines and keeps what the user typed on Ok, without
 // any validation.
-void RunExternalPrograms(ui::Application& app);
+void ExternalPrograms(ui::Application& app);
 
 }  // namespace tambrilo

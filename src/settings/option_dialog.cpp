@@ -2,7 +2,7 @@
 
 namespace tambrilo {
 
-std::optional<ui::DataRecord> ExecuteWithRecord(ui::Application& app, ui::Dialog& dialog,
+std::optional<ui::DataRecord> executeWithRecord(ui::Application& app, ui::Dialog& dialog,
                                                 const ui::DataRecord& record) {
     dialog.setData(record);
     if (app.execView(&dialog) != ui::cmOK) {

@@ -11,13 +11,13 @@
 
 namespace tambrilo {
 
-inline constexpr const char* OkButtonText = "~O~k";
-inline constexpr const char* CancelButtonText = "~C~ancel";
+inline constexpr const char* kOkButtonText = "~O~k";
+inline constexpr const char* kCancelButtonText = "~C~ancel";
 
 // Loads `record` into the dialog, runs it modally on the application's
 // desktop and returns the record read back when it ended with Ok; nothing
 // after Cancel, Esc or the close icon.
-std::optional<ui::DataRecord> ExecuteWithRecord(ui::Application& app, ui::Dialog& dialog,
+std::optional<ui::DataRecord> executeWithRecord(ui::Application& app, ui::Dialog& dialog,
                                                 const ui::DataRecord& record);
 
 }  // namespace tambrilo

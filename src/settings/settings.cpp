@@ -17,33 +17,33 @@ namespace {
 // Set when the defaults of a first start stored the shell's own directory as
 // the PGP directory for want of a PGP anywhere: that stored default is no
 // sign of a set-up until PGP is put there. It is never saved.
-bool StoredPgpDirIsFallback = false;
+bool storedPgpDirIsFallback = false;
 
 // The value of an environment variable; empty when it is unset.
-std::string Environment(const char* name) {
+std::string environment(const char* name) {
     return os::environmentVariable(name).value_or(std::string());
 }
 
 // The stored setting after removing one trailing "/", in place.
-const std::string& Stripped(std::string& field) {
+const std::string& stripped(std::string& field) {
     util::StripTrailingSeparator(field);
     return field;
 }
 
 // The accessor's default, worked out with the field empty.
-void StoreDefault(std::string& field, std::string (*accessor)()) {
+void storeDefault(std::string& field, std::string (*accessor)()) {
     field.clear();
-    StoreEffectiveValue(field, accessor());
+    storeEffectiveValue(field, accessor());
 }
 
-void StoreDefaults() {
-    StoredPgpDirIsFallback = false;
-    StoreDefault(Settings.DirectoryData.PgpDir, GetPgpDir);
-    StoredPgpDirIsFallback = !PgpDirFound;
-    StoreDefault(Settings.DirectoryData.KeyringDir, GetKeyringDir);
-    StoreDefault(Settings.DirectoryData.PgpExeName, GetPgpExeName);
+void storeDefaults() {
+    storedPgpDirIsFallback = false;
+    storeDefault(Settings.DirectoryData.PgpDir, GetPgpDir);
+    storedPgpDirIsFallback = !PgpDirFound;
+    storeDefault(Settings.DirectoryData.KeyringDir, GetKeyringDir);
+    storeDefault(Settings.DirectoryData.PgpExeName, GetPgpExeName);
     Settings.SwapData.SwapMode = SwapAll;
-    StoreDefault(Settings.SwapData.SwapDir, GetSwapDir);
+    storeDefault(Settings.SwapData.SwapDir, GetSwapDir);
     Settings.ExternalProgramData = TExternalProgramData{};
 }
 
@@ -52,11 +52,11 @@ void StoreDefaults() {
 std::string GetPgpDir() {
     const std::string exeName = GetPgpExeName();
     PgpDirFound = true;
-    if (const std::string& stored = Stripped(Settings.DirectoryData.PgpDir); !stored.empty()) {
-        PgpDirFound = !StoredPgpDirIsFallback || os::isRunnableFile(stored + "/" + exeName);
+    if (const std::string& stored = stripped(Settings.DirectoryData.PgpDir); !stored.empty()) {
+        PgpDirFound = !storedPgpDirIsFallback || os::isRunnableFile(stored + "/" + exeName);
         return stored;
     }
-    if (std::string pgpPath = Environment("PGPPATH");
+    if (std::string pgpPath = environment("PGPPATH");
         !pgpPath.empty() && os::isRunnableFile(pgpPath + "/" + exeName)) {
         return pgpPath;
     }
@@ -64,61 +64,57 @@ std::string GetPgpDir() {
         !shellDir.empty() && os::isRunnableFile(shellDir + exeName)) {
         return shellDir;
     }
-    if (std::string onPath = os::findInSearchPath(Environment("PATH"), exeName); !onPath.empty()) {
+    if (std::string onPath = os::findInSearchPath(environment("PATH"), exeName); !onPath.empty()) {
         return onPath;
     }
     PgpDirFound = false;
     return GetShellDir();
 }
 
-std::string DefaultKeyringDir() {
-    if (std::string pgpPath = Environment("PGPPATH"); !pgpPath.empty()) {
+std::string defaultKeyringDir() {
+    if (std::string pgpPath = environment("PGPPATH"); !pgpPath.empty()) {
         return pgpPath;
     }
     const std::string home = os::homeDirectory();
     if (home.empty()) {
         return {};
     }
-    return home + (home.ends_with('/') ? "" : "/") + DefaultKeyringDirName;
+    return home + (home.ends_with('/') ? "" : "/") + kDefaultKeyringDirName;
 }
 
 std::string GetKeyringDir() {
-    if (const std::string& stored = Stripped(Settings.DirectoryData.KeyringDir); !stored.empty()) {
-        return stored;
-    }
-    return DefaultKeyringDir();
+    stripped(Settings.DirectoryData.KeyringDir);
+    return keyringDirInUse();
 }
 
-std::string KeyringDirInUse() {
+std::string keyringDirInUse() {
     std::string stored = Settings.DirectoryData.KeyringDir;
-    if (!Stripped(stored).empty()) {
-        return stored;
-    }
-    return DefaultKeyringDir();
+    util::StripTrailingSeparator(stored);
+    return stored.empty() ? defaultKeyringDir() : stored;
 }
 
 std::string GetSwapDir() {
-    if (const std::string& stored = Stripped(Settings.SwapData.SwapDir); !stored.empty()) {
+    if (const std::string& stored = stripped(Settings.SwapData.SwapDir); !stored.empty()) {
         return stored;
     }
-    if (std::string temp = Environment("TEMP"); !temp.empty()) {
+    if (std::string temp = environment("TEMP"); !temp.empty()) {
         return temp;
     }
     return ".";
 }
 
 std::string GetPgpExeName() {
-    return std::string(PgpExeNameOrDefault(Settings.DirectoryData.PgpExeName));
+    return std::string(pgpExeNameOrDefault(Settings.DirectoryData.PgpExeName));
 }
 
 std::uint16_t LoadSettings(std::uint16_t detectedMode) {
-    const std::string path = ConfigFilePath();
+    const std::string path = configFilePath();
     if (path.empty() || !util::FileExists(path)) {
-        StoreDefaults();
+        storeDefaults();
         return detectedMode;
     }
-    StoredPgpDirIsFallback = false;
-    const TSettings loaded = ReadSettingsFile(path, detectedMode);
+    storedPgpDirIsFallback = false;
+    const TSettings loaded = readSettingsFile(path, detectedMode);
     Settings.DirectoryData = loaded.DirectoryData;
     Settings.SwapData = loaded.SwapData;
     Settings.ExternalProgramData = loaded.ExternalProgramData;

@@ -13,7 +13,7 @@
 namespace tambrilo {
 
 // A stored setting holds at most this many bytes (never a split UTF-8 sequence).
-inline constexpr std::size_t SettingLength = 79;
+inline constexpr std::size_t kSettingLength = 79;
 
 enum SwapModes : std::uint16_t {
     SwapDisk = 0,
@@ -59,11 +59,11 @@ extern TSettings Settings;
 // Left behind by the last GetPgpDir: false when it fell back to the shell's directory.
 extern bool PgpDirFound;
 // The program's name when the setting is empty.
-inline constexpr const char* DefaultPgpExeName = "pgp";
+inline constexpr const char* kDefaultPgpExeName = "pgp";
 
 // The effective executable name for a stored `PgpExeName`: the default when it is empty.
-inline std::string_view PgpExeNameOrDefault(std::string_view stored) {
-    return stored.empty() ? std::string_view(DefaultPgpExeName) : stored;
+inline std::string_view pgpExeNameOrDefault(std::string_view stored) {
+    return stored.empty() ? std::string_view(kDefaultPgpExeName) : stored;
 }
 
 // The directory of the running program (from /proc/self/exe), ending in "/",
@@ -71,7 +71,7 @@ inline std::string_view PgpExeNameOrDefault(std::string_view stored) {
 std::string GetShellDir();
 // Tests cannot move their own binary: a value set here is returned by
 // GetShellDir as it stands, until std::nullopt puts the real directory back.
-void SetShellDirForTesting(std::optional<std::string> dir);
+void setShellDirForTesting(std::optional<std::string> dir);
 
 // The accessors return the environment's values and the shell's directory
 // whole; only what is stored in a setting is held to SettingLength bytes.
@@ -83,13 +83,13 @@ void SetShellDirForTesting(std::optional<std::string> dir);
 std::string GetPgpDir();
 // The keyring directory: the setting, else DefaultKeyringDir().
 std::string GetKeyringDir();
-// What GetKeyringDir() gives, leaving the stored setting as it stands: for
-// showing the directory without changing what Save options writes.
-std::string KeyringDirInUse();
+// What GetKeyringDir returns, leaving the setting as it stands: for showing
+// the directory without changing what Save options writes.
+std::string keyringDirInUse();
 // PGPPATH when it is set and not empty, else ~/.pgp; empty when no home
 // directory is known.
-std::string DefaultKeyringDir();
-inline constexpr const char* DefaultKeyringDirName = ".pgp";
+std::string defaultKeyringDir();
+inline constexpr const char* kDefaultKeyringDirName = ".pgp";
 std::string GetSwapDir();
 std::string GetPgpExeName();
 
@@ -104,12 +104,12 @@ std::uint16_t LoadSettings(std::uint16_t detectedMode);
 
 // Stores `value` into a setting, keeping at most SettingLength bytes and never
 // the first part of a split UTF-8 sequence.
-void StoreSetting(std::string& field, std::string_view value);
+void storeSetting(std::string& field, std::string_view value);
 
 // Stores an accessor's effective value into a setting. A value the setting
 // cannot hold whole (longer than SettingLength, or holding a CR or Ctrl-Z that
 // the configuration file could not keep) leaves the field empty instead, so
 // that the accessor goes on finding the whole value rather than a cut one.
-void StoreEffectiveValue(std::string& field, std::string value);
+void storeEffectiveValue(std::string& field, std::string value);
 
 }  // namespace tambrilo

@@ -4,7 +4,7 @@
 namespace tambrilo {
 namespace {
 
-std::optional<std::string>& ShellDirOverride() {
+std::optional<std::string>& shellDirOverride() {
     static std::optional<std::string> dir;
     return dir;
 }
@@ -12,14 +12,14 @@ std::optional<std::string>& ShellDirOverride() {
 }  // namespace
 
 std::string GetShellDir() {
-    if (ShellDirOverride()) {
-        return *ShellDirOverride();
+    if (shellDirOverride()) {
+        return *shellDirOverride();
     }
     return os::programDirectory();
 }
 
-void SetShellDirForTesting(std::optional<std::string> dir) {
-    ShellDirOverride() = std::move(dir);
+void setShellDirForTesting(std::optional<std::string> dir) {
+    shellDirOverride() = std::move(dir);
 }
 
 }  // namespace tambrilo

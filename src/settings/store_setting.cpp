@@ -6,12 +6,12 @@
 
 namespace tambrilo {
 
-void StoreSetting(std::string& field, std::string_view value) {
-    field.assign(util::Utf8Prefix(value, SettingLength));
+void storeSetting(std::string& field, std::string_view value) {
+    field.assign(util::utf8Prefix(value, kSettingLength));
 }
 
-void StoreEffectiveValue(std::string& field, std::string value) {
-    const bool fits = value.size() <= SettingLength &&
+void storeEffectiveValue(std::string& field, std::string value) {
+    const bool fits = value.size() <= kSettingLength &&
                       value.find_first_of(std::string_view("\r\x1a", 2)) == std::string::npos;
     field = fits ? std::move(value) : std::string();
 }

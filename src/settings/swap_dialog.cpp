@@ -19,18 +19,18 @@ TSwapDialog::TSwapDialog() : ui::Dialog({17, 4, 63, 18}, "Swapping options") {
         std::vector<std::string>{"~D~isk", "X~M~S memory", "~E~MS memory", "Ex~t~ended memory",
                                  "Swap ~a~ll possible ways", "Don't s~w~ap at all"});
     add<ui::Label>(Rect{2, 2, 24, 3}, "~H~ow to swap:", how);
-    auto* swapDir = add<ui::InputLine>(Rect{2, 11, 38, 12}, SettingLength);
+    auto* swapDir = add<ui::InputLine>(Rect{2, 11, 38, 12}, kSettingLength);
     add<ui::Label>(Rect{2, 10, 40, 11}, "~S~wapping directory:", swapDir);
-    add<ui::Button>(Rect{34, 2, 44, 4}, OkButtonText, ui::cmOK);
-    add<ui::Button>(Rect{34, 4, 44, 6}, CancelButtonText, ui::cmCancel);
+    add<ui::Button>(Rect{34, 2, 44, 4}, kOkButtonText, ui::cmOK);
+    add<ui::Button>(Rect{34, 4, 44, 6}, kCancelButtonText, ui::cmCancel);
     focusFirst();
 }
 
-ui::DataRecord TSwapDialog::ToRecord(const TSwapData& data) {
+ui::DataRecord toRecord(const TSwapData& data) {
     return {data.SwapMode, data.SwapDir};
 }
 
-TSwapData TSwapDialog::FromRecord(const ui::DataRecord& record) {
+TSwapData swapDataFromRecord(const ui::DataRecord& record) {
     std::size_t next = 0;
     TSwapData data;
     data.SwapMode = ui::takeNumber(record, next);
@@ -38,13 +38,13 @@ TSwapData TSwapDialog::FromRecord(const ui::DataRecord& record) {
     return data;
 }
 
-void RunSwappingOptions(ui::Application& app) {
+void SwappingOptions(ui::Application& app) {
     TSwapData& stored = Settings.SwapData;
-    StoreEffectiveValue(stored.SwapDir, GetSwapDir());
+    storeEffectiveValue(stored.SwapDir, GetSwapDir());
     TSwapDialog dialog;
-    if (const auto record = ExecuteWithRecord(app, dialog, TSwapDialog::ToRecord(stored))) {
-        stored = TSwapDialog::FromRecord(*record);
-        StoreEffectiveValue(stored.SwapDir, GetSwapDir());
+    if (const auto record = executeWithRecord(app, dialog, toRecord(stored))) {
+        stored = swapDataFromRecord(*record);
+        storeEffectiveValue(stored.SwapDir, GetSwapDir());
     }
 }
 

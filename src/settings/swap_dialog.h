@@ -13,15 +13,16 @@ namespace tambrilo {
 class TSwapDialog : public ui::Dialog {
   public:
     TSwapDialog();
-
-    static ui::DataRecord ToRecord(const TSwapData& data);
-    static TSwapData FromRecord(const ui::DataRecord& record);
 };
+
+// The dialog's record, fields in the order of its controls.
+ui::DataRecord toRecord(const TSwapData& data);
+TSwapData swapDataFromRecord(const ui::DataRecord& record);
 
 // Stores the effective swap directory, shows the swap settings, and on Ok
 // keeps the choice with the directory made effective once more (an emptied
 // field becomes TEMP or "." at once). The spawner keeps what it received at
 // start-up; only the choice of a plain run follows SwapMode at once.
-void RunSwappingOptions(ui::Application& app);
+void SwappingOptions(ui::Application& app);
 
 }  // namespace tambrilo

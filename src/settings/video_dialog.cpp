@@ -15,7 +15,7 @@ namespace tambrilo {
 namespace {
 
 // The display type of each radio button, in the order of the items.
-constexpr std::array<std::uint16_t, 3> ItemDisplayTypes = {DisplayColor, DisplayMono, DisplayLcd};
+constexpr std::array<std::uint16_t, 3> kItemDisplayTypes = {DisplayColor, DisplayMono, DisplayLcd};
 
 }  // namespace
 
@@ -24,33 +24,33 @@ TVideoDialog::TVideoDialog() : ui::Dialog({23, 5, 57, 13}, "Video configuration"
     auto* type = add<ui::RadioButtons>(
         Rect{2, 3, 18, 6}, std::vector<std::string>{"Colo~r~", "~M~onochrome", "~L~CD"});
     add<ui::Label>(Rect{2, 2, 18, 3}, "~D~isplay type:", type);
-    add<ui::Button>(Rect{22, 2, 32, 4}, OkButtonText, ui::cmOK);
-    add<ui::Button>(Rect{22, 4, 32, 6}, CancelButtonText, ui::cmCancel);
+    add<ui::Button>(Rect{22, 2, 32, 4}, kOkButtonText, ui::cmOK);
+    add<ui::Button>(Rect{22, 4, 32, 6}, kCancelButtonText, ui::cmCancel);
     focusFirst();
 }
 
-std::uint16_t TVideoDialog::ItemOf(std::uint16_t displayType) {
+std::uint16_t TVideoDialog::itemOf(std::uint16_t displayType) {
     const auto plainMode = static_cast<std::uint16_t>(displayType & 0xFF);
-    for (std::size_t item = 0; item < ItemDisplayTypes.size(); ++item) {
-        if (ItemDisplayTypes[item] == plainMode) {
+    for (std::size_t item = 0; item < kItemDisplayTypes.size(); ++item) {
+        if (kItemDisplayTypes[item] == plainMode) {
             return static_cast<std::uint16_t>(item);
         }
     }
     return 0;
 }
 
-std::uint16_t TVideoDialog::DisplayTypeOf(std::uint16_t item) {
-    return ItemDisplayTypes.at(item);
+std::uint16_t TVideoDialog::displayTypeOf(std::uint16_t item) {
+    return kItemDisplayTypes.at(item);
 }
 
-void RunVideoConfiguration(ui::Application& app) {
-    const std::uint16_t loaded = TVideoDialog::ItemOf(Settings.DisplayType);
+void VideoConfiguration(ui::Application& app) {
+    const std::uint16_t loaded = TVideoDialog::itemOf(Settings.DisplayType);
     TVideoDialog dialog;
-    if (const auto record = ExecuteWithRecord(app, dialog, {loaded})) {
+    if (const auto record = executeWithRecord(app, dialog, {loaded})) {
         std::size_t next = 0;
         const std::uint16_t chosen = ui::takeNumber(*record, next);
         if (chosen != loaded) {
-            Settings.DisplayType = TVideoDialog::DisplayTypeOf(chosen);
+            Settings.DisplayType = TVideoDialog::displayTypeOf(chosen);
         }
     }
 }

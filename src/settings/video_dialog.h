@@ -15,13 +15,13 @@ class TVideoDialog : public ui::Dialog {
 
     // The item that shows `displayType`: by its low byte, so a screen of more
     // than 25 rows marks the scheme it runs in; an unknown mode marks colour.
-    static std::uint16_t ItemOf(std::uint16_t displayType);
-    static std::uint16_t DisplayTypeOf(std::uint16_t item);
+    static std::uint16_t itemOf(std::uint16_t displayType);
+    static std::uint16_t displayTypeOf(std::uint16_t item);
 };
 
 // Marks the item of DisplayType and, when Ok ends the dialog with another
 // item marked, sets DisplayType to that item's mode. The running screen is
 // not switched: the new type takes effect at the next start, once saved.
-void RunVideoConfiguration(ui::Application& app);
+void VideoConfiguration(ui::Application& app);
 
 }  // namespace tambrilo

@@ -45,14 +45,17 @@ std::unique_ptr<StatusLine> Application::initStatusLine(const Rect& bounds) {
 }
 
 void Application::initialise() {
-    if (initialised_)
+    if (initialised_) {
         return;
+    }
     initialised_ = true;
     const Point size = backend_.size();
-    if (auto status = initStatusLine(statusRow(size)))
+    if (auto status = initStatusLine(statusRow(size))) {
         statusLine_ = insert(std::move(status));
-    if (auto menu = initMenuBar(menuRow(size)))
+    }
+    if (auto menu = initMenuBar(menuRow(size))) {
         menuBar_ = insert(std::move(menu));
+    }
 }
 
 // ---- the loops ----
@@ -76,8 +79,9 @@ void Application::getEvent(Event& event) {
         return;
     }
     redraw();
-    if (backend_.waitEvent(event, 0))
+    if (backend_.waitEvent(event, 0)) {
         return;
+    }
     idle();
     redraw();
     while (!backend_.waitEvent(event, -1)) {
@@ -101,13 +105,16 @@ void Application::handleEvent(Event& event) {
                     openMenu(m, true);
                     return;
                 }
-                if (const Command c = menuBar_->hotKeyCommand(event.keyCode); c != cmNone)
+                if (const Command c = menuBar_->hotKeyCommand(event.keyCode); c != cmNone) {
                     event = Event::commandEvent(c, menuBar_);
+                }
             }
-            if (statusLine_ != nullptr)
+            if (statusLine_ != nullptr) {
                 statusLine_->translateKey(event);
-            if (event.type == EventType::KeyDown)
+            }
+            if (event.type == EventType::KeyDown) {
                 desktop_->handleEvent(event);
+            }
             break;
         case EventType::MouseDown:
         case EventType::MouseUp:
@@ -117,8 +124,9 @@ void Application::handleEvent(Event& event) {
                 const int m =
                     event.type == EventType::MouseDown ? menuBar_->titleAt(event.mouse) : -1;
                 event.clear();
-                if (m >= 0)
+                if (m >= 0) {
                     openMenu(m, true);
+                }
                 return;
             }
             if (statusLine_ != nullptr && statusLine_->containsScreen(event.mouse)) {
@@ -142,11 +150,13 @@ void Application::handleEvent(Event& event) {
 }
 
 void Application::openMenu(int menu, bool openBox) {
-    if (menuBar_ == nullptr)
+    if (menuBar_ == nullptr) {
         return;
+    }
     const Command chosen = menuBar_->execute(*this, menu, openBox);
-    if (chosen != cmNone)
+    if (chosen != cmNone) {
         putEvent(Event::commandEvent(chosen, menuBar_));
+    }
 }
 
 Command Application::execView(Dialog* dialog) {
@@ -154,13 +164,15 @@ Command Application::execView(Dialog* dialog) {
     const bool wasInserted = dialog->owner() == desktop_;
     View* previous = desktop_->current();
     if (!wasInserted) {
-        if (dialog->centred())
+        if (dialog->centred()) {
             dialog->centreIn(desktop_->extent());
+        }
         desktop_->insertView(dialog);
     }
     desktop_->setCurrent(dialog);
-    if (dialog->current() == nullptr)
+    if (dialog->current() == nullptr) {
         dialog->focusFirst();
+    }
     dialog->beginModal();
     ++modalDepth_;
     while (!dialog->modalEnded()) {
@@ -170,8 +182,9 @@ Command Application::execView(Dialog* dialog) {
     }
     --modalDepth_;
     dialog->leaveModal();
-    if (!wasInserted)
+    if (!wasInserted) {
         desktop_->remove(dialog);
+    }
     const auto& kids = desktop_->children();
     const bool stillThere = std::find(kids.begin(), kids.end(), previous) != kids.end();
     desktop_->setCurrent(stillThere ? previous : nullptr);
@@ -186,8 +199,9 @@ void Application::routeModal(Dialog& dialog, Event& event) {
         case EventType::KeyDown:
             dialog.handleEvent(event);
             if (event.type == EventType::KeyDown && statusLine_ != nullptr &&
-                statusLine_->translateKey(event))
+                statusLine_->translateKey(event)) {
                 dialog.handleEvent(event);
+            }
             return;
         case EventType::Command:
             dialog.handleEvent(event);
@@ -201,8 +215,9 @@ void Application::routeModal(Dialog& dialog, Event& event) {
             } else if (event.type == EventType::MouseDown && statusLine_ != nullptr &&
                        statusLine_->containsScreen(event.mouse)) {
                 statusLine_->handleEvent(event);
-                if (event.type == EventType::Command)
+                if (event.type == EventType::Command) {
                     dialog.handleEvent(event);
+                }
             }
             return;
         default:
@@ -212,11 +227,13 @@ void Application::routeModal(Dialog& dialog, Event& event) {
 
 void Application::insertWindow(View* view) {
     initialise();
-    if (auto* w = dynamic_cast<Window*>(view); w != nullptr && w->centred())
+    if (auto* w = dynamic_cast<Window*>(view); w != nullptr && w->centred()) {
         w->centreIn(desktop_->extent());
+    }
     desktop_->insertView(view);
-    if (view->selectable())
+    if (view->selectable()) {
         desktop_->setCurrent(view);
+    }
 }
 
 void Application::removeWindow(View* view) {
@@ -228,8 +245,9 @@ void Application::removeWindow(View* view) {
 View* Application::focusedLeaf() const {
     const View* v = this;
     while (const auto* g = dynamic_cast<const Group*>(v)) {
-        if (g->current() == nullptr)
+        if (g->current() == nullptr) {
             break;
+        }
         v = g->current();
     }
     return v == this ? nullptr : const_cast<View*>(v);
@@ -255,8 +273,9 @@ void Application::present() {
         }
     }
     const Point shown = visible ? cursor : Point{-1, -1};
-    if (presentedOnce_ && screen_ == lastPresented_ && shown == lastCursor_)
+    if (presentedOnce_ && screen_ == lastPresented_ && shown == lastCursor_) {
         return;
+    }
     backend_.present(screen_, cursor, visible);
     lastPresented_ = screen_;
     lastCursor_ = shown;
@@ -274,8 +293,9 @@ void Application::resume() {
     lastPresented_ = saved_;
     lastCursor_ = {-1, -1};
     const Point size = backend_.size();
-    if (size.x != screen_.width() || size.y != screen_.height())
+    if (size.x != screen_.width() || size.y != screen_.height()) {
         handleResize();
+    }
 }
 
 void Application::handleResize() {
@@ -283,13 +303,16 @@ void Application::handleResize() {
     screen_.resize(size.x, size.y);
     setBounds(screenRect(size));
     desktop_->setBounds(deskArea(size));
-    if (menuBar_ != nullptr)
+    if (menuBar_ != nullptr) {
         menuBar_->setBounds(menuRow(size));
-    if (statusLine_ != nullptr)
+    }
+    if (statusLine_ != nullptr) {
         statusLine_->setBounds(statusRow(size));
+    }
     for (View* v : desktop_->children()) {
-        if (auto* w = dynamic_cast<Window*>(v); w != nullptr && w->centred())
+        if (auto* w = dynamic_cast<Window*>(v); w != nullptr && w->centred()) {
             w->centreIn(desktop_->extent());
+        }
     }
     presentedOnce_ = false;
 }

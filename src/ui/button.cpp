@@ -43,11 +43,13 @@ void Button::handleEvent(Event& event) {
         }
         return;
     }
-    if (event.type != EventType::KeyDown)
+    if (event.type != EventType::KeyDown) {
         return;
-    const bool ownKey = focused() && (event.keyCode == kb::Enter || event.keyCode == kb::Space);
-    if (ownKey || isAltHotKey(title_, event) || isPlainHotKey(title_, event))
+    }
+    const bool ownKey = focused() && (event.keyCode == kb::kEnter || event.keyCode == kb::kSpace);
+    if (ownKey || isAltHotKey(title_, event) || isPlainHotKey(title_, event)) {
         press(event);
+    }
 }
 
 }  // namespace ui

@@ -28,8 +28,9 @@ int Canvas::hotText(int x, int y, std::string_view text, Attr normal, Attr hot) 
     bool inHot = false;
     for (std::size_t from = 0; from <= text.size();) {
         std::size_t tilde = text.find('~', from);
-        if (tilde == std::string_view::npos)
+        if (tilde == std::string_view::npos) {
             tilde = text.size();
+        }
         x = this->text(x, y, text.substr(from, tilde - from), inHot ? hot : normal);
         inHot = !inHot;
         from = tilde + 1;
@@ -43,8 +44,9 @@ void Canvas::fill(const Rect& local, char32_t ch, Attr a) {
 }
 
 void Canvas::shadow(const Rect& local) {
-    if (!scheme_.shadows())
+    if (!scheme_.shadows()) {
         return;
+    }
     const Attr a = scheme_[Role::Shadow];
     const Rect area = local.moved(origin_.x, origin_.y).intersect(clip_);
     for (int y = area.top; y < area.bottom; ++y) {

@@ -18,8 +18,8 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view dialogTitle = "Change Directory";
-constexpr std::string_view invalidDirectory = "Invalid directory.";
+constexpr std::string_view kDialogTitle = "Change Directory";
+constexpr std::string_view kInvalidDirectory = "Invalid directory.";
 
 // Whether `path` is a directory that the process may make current.
 bool canEnter(const std::string& path) {
@@ -36,9 +36,9 @@ std::string startingDirectory() {
 }  // namespace
 
 ChangeDirDialog::ChangeDirDialog(int historyId)
-    : Dialog({15, 2, 65, 19}, dialogTitle), start_(startingDirectory()) {
+    : Dialog({15, 2, 65, 19}, kDialogTitle), start_(startingDirectory()) {
     setCentred(true);
-    name_ = add<InputLine>(Rect{3, 3, 35, 4}, nameCapacity);
+    name_ = add<InputLine>(Rect{3, 3, 35, 4}, kNameCapacity);
     add<Label>(Rect{2, 2, 19, 3}, "Directory ~n~ame", name_);
     add<History>(Rect{35, 3, 38, 4}, name_, historyId);
     auto* bar = add<ScrollBar>(Rect{35, 6, 36, 15});
@@ -73,8 +73,9 @@ void ChangeDirDialog::showDirectory(const std::string& directory) {
 }
 
 void ChangeDirDialog::refuse() {
-    if (Application* app = application())
-        messageBox(*app, invalidDirectory, MessageKind::Error, mb::OK);
+    if (Application* app = application()) {
+        messageBox(*app, kInvalidDirectory, MessageKind::Error, mb::kOk);
+    }
 }
 
 bool ChangeDirDialog::moveTree(std::string directory) {  // a copy: the tree renews its entries
@@ -92,8 +93,9 @@ void ChangeDirDialog::accept() {
         refuse();
         return;
     }
-    if (modal())
+    if (modal()) {
         endModal(cmOK);
+    }
 }
 
 bool ChangeDirDialog::command(Command c) {
@@ -123,8 +125,9 @@ void ChangeDirDialog::handleEvent(Event& event) {
         return;
     }
     Dialog::handleEvent(event);
-    if (event.type == EventType::Command && command(event.command))
+    if (event.type == EventType::Command && command(event.command)) {
         event.clear();
+    }
 }
 
 }  // namespace ui

@@ -29,7 +29,7 @@ inline constexpr Command cmDirChosen = 44;  // Enter or a double click in the tr
 class ChangeDirDialog : public Dialog {
   public:
     // Long enough for any path the system can enter.
-    static constexpr std::size_t nameCapacity = 4095;
+    static constexpr std::size_t kNameCapacity = 4095;
 
     explicit ChangeDirDialog(int historyId);
     ~ChangeDirDialog() override;

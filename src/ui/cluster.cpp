@@ -37,8 +37,9 @@ std::optional<Point> Cluster::cursor() const {
 
 int Cluster::hotItem(const Event& event, bool plain) const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (plain ? isPlainHotKey(items_[i], event) : isAltHotKey(items_[i], event))
+        if (plain ? isPlainHotKey(items_[i], event) : isAltHotKey(items_[i], event)) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -52,16 +53,18 @@ void Cluster::choose(std::size_t item) {
 void Cluster::handleEvent(Event& event) {
     if (event.type == EventType::MouseDown) {
         const int y = toLocal(event.mouse).y;
-        if (y >= 0 && static_cast<std::size_t>(y) < items_.size())
+        if (y >= 0 && static_cast<std::size_t>(y) < items_.size()) {
             choose(static_cast<std::size_t>(y));
+        }
         event.clear();
         return;
     }
-    if (event.type != EventType::KeyDown)
+    if (event.type != EventType::KeyDown) {
         return;
+    }
     if (focused()) {
-        if (event.keyCode == kb::Up || event.keyCode == kb::Down) {
-            const bool up = event.keyCode == kb::Up;
+        if (event.keyCode == kb::kUp || event.keyCode == kb::kDown) {
+            const bool up = event.keyCode == kb::kUp;
             if (up ? sel_ > 0 : sel_ + 1 < items_.size()) {
                 sel_ = up ? sel_ - 1 : sel_ + 1;
                 movedTo(sel_);
@@ -69,16 +72,18 @@ void Cluster::handleEvent(Event& event) {
             event.clear();
             return;
         }
-        if (event.keyCode == kb::Space) {
-            if (sel_ < items_.size())
+        if (event.keyCode == kb::kSpace) {
+            if (sel_ < items_.size()) {
                 press(sel_);
+            }
             event.clear();
             return;
         }
     }
     int item = hotItem(event, false);
-    if (item < 0)
+    if (item < 0) {
         item = hotItem(event, true);
+    }
     if (item >= 0) {
         choose(static_cast<std::size_t>(item));
         event.clear();
@@ -91,8 +96,9 @@ void Cluster::getData(DataRecord& record) const {
 
 void Cluster::setData(const DataRecord& record, std::size_t& next) {
     value_ = takeNumber(record, next);
-    if (dynamic_cast<const RadioButtons*>(this) != nullptr && value_ < items_.size())
+    if (dynamic_cast<const RadioButtons*>(this) != nullptr && value_ < items_.size()) {
         sel_ = value_;
+    }
 }
 
 }  // namespace ui

@@ -35,13 +35,12 @@ class Cluster : public View {
     // Marker drawn before each item: three cells, "( )" or "[X]".
     virtual const char* marker(bool on) const = 0;
 
-    std::uint16_t value_ = 0;
-
   private:
     int hotItem(const Event& event, bool plain) const;
     void choose(std::size_t item);
 
     std::vector<std::string> items_;
+    std::uint16_t value_ = 0;
     std::size_t sel_ = 0;
 };
 
@@ -51,8 +50,8 @@ class RadioButtons : public Cluster {
     using Cluster::Cluster;
 
   protected:
-    bool marked(std::size_t item) const override { return item == value_; }
-    void press(std::size_t item) override { value_ = static_cast<std::uint16_t>(item); }
+    bool marked(std::size_t item) const override { return item == value(); }
+    void press(std::size_t item) override { setValue(static_cast<std::uint16_t>(item)); }
     void movedTo(std::size_t item) override { press(item); }
     const char* marker(bool on) const override;
 };
@@ -63,9 +62,9 @@ class CheckBoxes : public Cluster {
     using Cluster::Cluster;
 
   protected:
-    bool marked(std::size_t item) const override { return (value_ >> item) & 1u; }
+    bool marked(std::size_t item) const override { return (value() >> item) & 1u; }
     void press(std::size_t item) override {
-        value_ = static_cast<std::uint16_t>(value_ ^ (1u << item));
+        setValue(static_cast<std::uint16_t>(value() ^ (1u << item)));
     }
     const char* marker(bool on) const override;
 };

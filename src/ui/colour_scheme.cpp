@@ -12,12 +12,12 @@ namespace {
 
 using Table = std::array<Attr, static_cast<std::size_t>(Role::Count)>;
 
-constexpr std::uint8_t B = style::Bold;
-constexpr std::uint8_t R = style::Reverse;
-constexpr std::uint8_t U = style::Underline;
+constexpr std::uint8_t kB = style::kBold;
+constexpr std::uint8_t kR = style::kReverse;
+constexpr std::uint8_t kU = style::kUnderline;
 
 // A classic look: blue desktop, grey menus and dialogs, green buttons.
-constexpr Table colour = {{
+constexpr Table kColour = {{
     {0x17, 0},  // Desktop
     {0x70, 0},  // MenuNormal
     {0x74, 0},  // MenuHot
@@ -55,7 +55,7 @@ constexpr Table colour = {{
 }};
 
 // Greys only: black, grey, dark grey and white.
-constexpr Table blackWhite = {{
+constexpr Table kBlackWhite = {{
     {0x07, 0},  // Desktop
     {0x70, 0},  // MenuNormal
     {0x7F, 0},  // MenuHot
@@ -93,59 +93,59 @@ constexpr Table blackWhite = {{
 }};
 
 // Attribute 07h everywhere; the style bits tell the parts apart.
-constexpr Table monochrome = {{
-    {0x07, 0},      // Desktop
-    {0x07, R},      // MenuNormal
-    {0x07, R | U},  // MenuHot
-    {0x07, 0},      // MenuSelected
-    {0x07, U},      // MenuSelectedHot
-    {0x07, R},      // StatusNormal
-    {0x07, R | U},  // StatusHot
-    {0x07, 0},      // FramePassive
-    {0x07, B},      // FrameActive
-    {0x07, B},      // FrameIcon
-    {0x07, 0},      // DialogText
-    {0x07, 0},      // LabelNormal
-    {0x07, U},      // LabelHot
-    {0x07, B},      // LabelFocused
-    {0x07, R},      // InputNormal
-    {0x07, R | B},  // InputFocused
-    {0x07, R | B},  // InputArrow
-    {0x07, B},      // InputSelected
-    {0x07, 0},      // ClusterNormal
-    {0x07, B},      // ClusterFocused
-    {0x07, U},      // ClusterHot
-    {0x07, R},      // ButtonNormal
-    {0x07, R},      // ButtonDefault
-    {0x07, R | B},  // ButtonFocused
-    {0x07, R | U},  // ButtonHot
-    {0x07, 0},      // ButtonShadow
-    {0x07, 0},      // ListNormal
-    {0x07, R},      // ListFocused
-    {0x07, B},      // ListCurrent
-    {0x07, 0},      // ListDivider
-    {0x07, 0},      // ScrollBar
-    {0x07, R},      // ScrollThumb
-    {0x07, R},      // HistoryIcon
-    {0x07, 0},      // Shadow
+constexpr Table kMonochrome = {{
+    {0x07, 0},        // Desktop
+    {0x07, kR},       // MenuNormal
+    {0x07, kR | kU},  // MenuHot
+    {0x07, 0},        // MenuSelected
+    {0x07, kU},       // MenuSelectedHot
+    {0x07, kR},       // StatusNormal
+    {0x07, kR | kU},  // StatusHot
+    {0x07, 0},        // FramePassive
+    {0x07, kB},       // FrameActive
+    {0x07, kB},       // FrameIcon
+    {0x07, 0},        // DialogText
+    {0x07, 0},        // LabelNormal
+    {0x07, kU},       // LabelHot
+    {0x07, kB},       // LabelFocused
+    {0x07, kR},       // InputNormal
+    {0x07, kR | kB},  // InputFocused
+    {0x07, kR | kB},  // InputArrow
+    {0x07, kB},       // InputSelected
+    {0x07, 0},        // ClusterNormal
+    {0x07, kB},       // ClusterFocused
+    {0x07, kU},       // ClusterHot
+    {0x07, kR},       // ButtonNormal
+    {0x07, kR},       // ButtonDefault
+    {0x07, kR | kB},  // ButtonFocused
+    {0x07, kR | kU},  // ButtonHot
+    {0x07, 0},        // ButtonShadow
+    {0x07, 0},        // ListNormal
+    {0x07, kR},       // ListFocused
+    {0x07, kB},       // ListCurrent
+    {0x07, 0},        // ListDivider
+    {0x07, 0},        // ScrollBar
+    {0x07, kR},       // ScrollThumb
+    {0x07, kR},       // HistoryIcon
+    {0x07, 0},        // Shadow
 }};
 
-const ColourScheme colourScheme{SchemeKind::Colour, colour.data()};
-const ColourScheme blackWhiteScheme{SchemeKind::BlackWhite, blackWhite.data()};
-const ColourScheme monochromeScheme{SchemeKind::Monochrome, monochrome.data()};
+const ColourScheme kColourScheme{SchemeKind::Colour, kColour.data()};
+const ColourScheme kBlackWhiteScheme{SchemeKind::BlackWhite, kBlackWhite.data()};
+const ColourScheme kMonochromeScheme{SchemeKind::Monochrome, kMonochrome.data()};
 
 }  // namespace
 
 const ColourScheme& ColourScheme::get(SchemeKind kind) {
     switch (kind) {
         case SchemeKind::Monochrome:
-            return monochromeScheme;
+            return kMonochromeScheme;
         case SchemeKind::BlackWhite:
-            return blackWhiteScheme;
+            return kBlackWhiteScheme;
         case SchemeKind::Colour:
             break;
     }
-    return colourScheme;
+    return kColourScheme;
 }
 
 const ColourScheme& ColourScheme::forScreenMode(int screenMode) {
@@ -160,8 +160,8 @@ const ColourScheme& ColourScheme::forScreenMode(int screenMode) {
 }
 
 const ColourScheme& ColourScheme::forTerminal(int screenMode, int colours) {
-    constexpr int leastColours = 8;
-    return colours < leastColours ? get(SchemeKind::Monochrome) : forScreenMode(screenMode);
+    constexpr int kLeastColours = 8;
+    return colours < kLeastColours ? get(SchemeKind::Monochrome) : forScreenMode(screenMode);
 }
 
 }  // namespace ui

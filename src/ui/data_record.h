@@ -19,14 +19,16 @@ using DataRecord = std::vector<DataField>;
 // The next field of a record as a text or a number; a record that does not
 // fit the controls is a programming error and throws std::invalid_argument.
 inline const std::string& takeText(const DataRecord& record, std::size_t& next) {
-    if (next >= record.size() || !std::holds_alternative<std::string>(record[next]))
+    if (next >= record.size() || !std::holds_alternative<std::string>(record[next])) {
         throw std::invalid_argument("data record: a text expected");
+    }
     return std::get<std::string>(record[next++]);
 }
 
 inline std::uint16_t takeNumber(const DataRecord& record, std::size_t& next) {
-    if (next >= record.size() || !std::holds_alternative<std::uint16_t>(record[next]))
+    if (next >= record.size() || !std::holds_alternative<std::uint16_t>(record[next])) {
         throw std::invalid_argument("data record: a number expected");
+    }
     return std::get<std::uint16_t>(record[next++]);
 }
 

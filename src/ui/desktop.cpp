@@ -7,7 +7,7 @@ Desktop::Desktop(const Rect& bounds) : Group(bounds) {
 }
 
 void Desktop::drawBackground(Canvas& canvas) const {
-    canvas.fill(extent(), pattern, canvas.attr(Role::Desktop));
+    canvas.fill(extent(), kPattern, canvas.attr(Role::Desktop));
 }
 
 }  // namespace ui

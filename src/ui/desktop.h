@@ -9,7 +9,7 @@ namespace ui {
 class Desktop : public Group {
   public:
     explicit Desktop(const Rect& bounds);
-    static constexpr char32_t pattern = U'░';
+    static constexpr char32_t kPattern = U'░';
 
   protected:
     void drawBackground(Canvas& canvas) const override;

@@ -12,16 +12,18 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view everyFile = "*.*";
-constexpr std::string_view parentName = "..";
+constexpr std::string_view kEveryFile = "*.*";
+constexpr std::string_view kParentName = "..";
 
 // Whether the entry names a directory; a link counts as what it points to,
 // and one that leads nowhere (or round in a loop) as a file.
 bool isDirectory(int dirFd, const dirent& entry) {
-    if (entry.d_type == DT_DIR)
+    if (entry.d_type == DT_DIR) {
         return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+    }
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
         return false;
+    }
     struct stat st {};
     return fstatat(dirFd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
@@ -47,10 +49,12 @@ void scan(const std::string& directory, DirListing& listing, Take take) {
             listing.error = errno;
             break;
         }
-        if (entry->d_name[0] == '.')
+        if (entry->d_name[0] == '.') {
             continue;
-        if (!take(entry->d_name, isDirectory(fd, *entry)))
+        }
+        if (!take(entry->d_name, isDirectory(fd, *entry))) {
             break;
+        }
     }
     closedir(dir);
 }
@@ -58,8 +62,9 @@ void scan(const std::string& directory, DirListing& listing, Take take) {
 }  // namespace
 
 bool matchesWildcard(std::string_view name, std::string_view wildcard) {
-    if (wildcard == everyFile)
+    if (wildcard == kEveryFile) {
         return true;
+    }
     const std::string pattern(wildcard);
     const std::string text(name);
     return fnmatch(pattern.c_str(), text.c_str(), 0) == 0;
@@ -73,8 +78,9 @@ DirListing readDirectory(const std::string& directory, std::string_view wildcard
     std::vector<DirEntry> files;
     std::vector<DirEntry> dirs;
     scan(directory, listing, [&](const char* name, bool isDir) {
-        if (!isDir && !matchesWildcard(name, wildcard))
+        if (!isDir && !matchesWildcard(name, wildcard)) {
             return true;
+        }
         if (files.size() + dirs.size() >= room) {
             listing.tooMany = true;
             return false;
@@ -87,16 +93,18 @@ DirListing readDirectory(const std::string& directory, std::string_view wildcard
     listing.entries = std::move(files);
     listing.entries.reserve(listing.entries.size() + dirs.size() + 1);
     std::move(dirs.begin(), dirs.end(), std::back_inserter(listing.entries));
-    if (belowRoot && capacity > 0)
-        listing.entries.push_back(DirEntry{std::string(parentName), true});
+    if (belowRoot && capacity > 0) {
+        listing.entries.push_back(DirEntry{std::string(kParentName), true});
+    }
     return listing;
 }
 
 DirListing readSubdirectories(const std::string& directory, std::size_t capacity) {
     DirListing listing;
     scan(directory, listing, [&](const char* name, bool isDir) {
-        if (!isDir)
+        if (!isDir) {
             return true;
+        }
         if (listing.entries.size() >= capacity) {
             listing.tooMany = true;
             return false;

@@ -23,7 +23,7 @@ struct DirListing {
 };
 
 // The most entries a list of the dialogs holds.
-inline constexpr std::size_t maxListEntries = 1'000'000;
+inline constexpr std::size_t kMaxListEntries = 1'000'000;
 
 // "*.*" matches every name; any other pattern matches as fnmatch does.
 bool matchesWildcard(std::string_view name, std::string_view wildcard);
@@ -32,9 +32,9 @@ bool matchesWildcard(std::string_view name, std::string_view wildcard);
 // then, below the root, the parent entry "..": each group sorted by name.
 // At most `capacity` entries, ".." among them; what fitted is kept.
 DirListing readDirectory(const std::string& directory, std::string_view wildcard,
-                         std::size_t capacity = maxListEntries);
+                         std::size_t capacity = kMaxListEntries);
 
 // The subdirectories of `directory`, sorted by name.
-DirListing readSubdirectories(const std::string& directory, std::size_t capacity = maxListEntries);
+DirListing readSubdirectories(const std::string& directory, std::size_t capacity = kMaxListEntries);
 
 }  // namespace ui

@@ -7,11 +7,11 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view root = "/";
-constexpr std::string_view branch = "└─┬";  // a directory on the path
-constexpr std::string_view leaf = "└──";    // the last one below its parent
-constexpr std::string_view middle = "├──";  // one with more below it
-constexpr std::size_t indentStep = 2;
+constexpr std::string_view kRoot = "/";
+constexpr std::string_view kBranch = "└─┬";  // a directory on the path
+constexpr std::string_view kLeaf = "└──";    // the last one below its parent
+constexpr std::string_view kMiddle = "├──";  // one with more below it
+constexpr std::size_t kIndentStep = 2;
 
 // The names from the root down to `directory`.
 std::vector<std::string> pathNames(const std::string& directory) {
@@ -19,8 +19,9 @@ std::vector<std::string> pathNames(const std::string& directory) {
     std::size_t at = 1;
     while (at < directory.size()) {
         std::size_t end = directory.find('/', at);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = directory.size();
+        }
         names.push_back(directory.substr(at, end - at));
         at = end + 1;
     }
@@ -39,19 +40,19 @@ void DirectoryTree::show(const std::string& directory) {
 
     entries_.clear();
     focusItem(0);
-    entries_.push_back({std::string(root), std::string(root)});
+    entries_.push_back({std::string(kRoot), std::string(kRoot)});
     std::string path;
     for (std::size_t level = 0; level < names.size(); ++level) {
         path += "/" + names[level];
         const bool last = level + 1 == names.size();
-        const std::string_view mark = last && subdirs.empty() ? leaf : branch;
+        const std::string_view mark = last && subdirs.empty() ? kLeaf : kBranch;
         entries_.push_back(
-            {std::string(indentStep * level, ' ') + std::string(mark) + names[level], path});
+            {std::string(kIndentStep * level, ' ') + std::string(mark) + names[level], path});
     }
     const std::size_t own = entries_.size() - 1;
-    const std::string indent(indentStep * names.size(), ' ');
+    const std::string indent(kIndentStep * names.size(), ' ');
     for (std::size_t i = 0; i < subdirs.size(); ++i) {
-        const std::string_view mark = i + 1 == subdirs.size() ? leaf : middle;
+        const std::string_view mark = i + 1 == subdirs.size() ? kLeaf : kMiddle;
         entries_.push_back(
             {indent + std::string(mark) + subdirs[i].name, joinPath(directory, subdirs[i].name)});
     }

@@ -45,10 +45,12 @@ struct Event {
     }
     // The printable character this key types, or 0.
     char32_t typed() const {
-        if (type != EventType::KeyDown)
+        if (type != EventType::KeyDown) {
             return 0;
-        if (character != 0)
+        }
+        if (character != 0) {
             return character;
+        }
         const unsigned low = keyCode & 0xFFu;
         return low >= 0x20 && low < 0x7F ? static_cast<char32_t>(low) : 0;
     }

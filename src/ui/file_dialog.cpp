@@ -19,9 +19,9 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view tooManyFiles = "Too many files.";
-constexpr std::string_view filesLabel = "~F~iles";
-constexpr std::string_view cancelTitle = "~C~ancel";
+constexpr std::string_view kTooManyFiles = "Too many files.";
+constexpr std::string_view kFilesLabel = "~F~iles";
+constexpr std::string_view kCancelTitle = "~C~ancel";
 
 bool isWildcard(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
@@ -39,13 +39,13 @@ FileDialog::FileDialog(std::string_view wildcard, std::string_view title,
                        std::string_view nameLabel, int historyId)
     : Dialog({15, 1, 64, 20}, title), historyId_(historyId), wildcard_(wildcard) {
     setCentred(true);
-    name_ = add<InputLine>(Rect{3, 3, 31, 4}, nameCapacity);
+    name_ = add<InputLine>(Rect{3, 3, 31, 4}, kNameCapacity);
     add<Label>(Rect{2, 2, 7, 3}, nameLabel, name_);
     add<History>(Rect{31, 3, 34, 4}, name_, historyId_);
     auto* bar = add<ScrollBar>(Rect{3, 14, 34, 15});
     list_ = add<FileList>(Rect{3, 6, 34, 14}, bar);
-    add<Label>(Rect{2, 5, 8, 6}, filesLabel, list_);
-    add<Button>(Rect{35, 3, 46, 5}, cancelTitle, cmCancel);
+    add<Label>(Rect{2, 5, 8, 6}, kFilesLabel, list_);
+    add<Button>(Rect{35, 3, 46, 5}, kCancelTitle, cmCancel);
     pane_ = add<FileInfoPane>(Rect{1, 16, 48, 18});
     list_->setChooseCommand(cmFileChosen);
     list_->onFocusChanged = [this](std::size_t) { entryFocused(); };
@@ -68,17 +68,20 @@ std::string FileDialog::fileName() const {
 void FileDialog::readDirectory(std::string_view wildcard) {
     wildcard_ = wildcard;
     std::string current = os::currentDirectory();
-    if (current.empty())  // the current directory is gone: stay where the list is
+    if (current.empty()) {  // the current directory is gone: stay where the list is
         current = directory().empty() ? std::string("/") : directory();
+    }
     listDirectory(normalisePath(current));
 }
 
 void FileDialog::listDirectory(const std::string& path) {
     const bool complete = list_->read(path, wildcard_);
-    if (list_->count() == 0)
+    if (list_->count() == 0) {
         pane_->show(path, wildcard_, nullptr);
-    if (!complete)
+    }
+    if (!complete) {
         reportTooMany();
+    }
 }
 
 void FileDialog::rereadInPlace() {
@@ -88,8 +91,9 @@ void FileDialog::rereadInPlace() {
     const std::string path = fileName();
     listDirectory(directory());
     const std::size_t slash = path.rfind('/');
-    if (path.substr(0, slash == 0 ? 1 : slash) == directory())
+    if (path.substr(0, slash == 0 ? 1 : slash) == directory()) {
         list_->focusName(path.substr(slash + 1));
+    }
     name_->setText(text);
     chosen_ = chosen;
     shown_ = shown;
@@ -97,7 +101,7 @@ void FileDialog::rereadInPlace() {
 
 void FileDialog::reportTooMany() {
     if (Application* app = application()) {
-        messageBox(*app, tooManyFiles, MessageKind::Warning, mb::OK);
+        messageBox(*app, kTooManyFiles, MessageKind::Warning, mb::kOk);
     } else {
         tooManyPending_ = true;  // shown when the dialog is on the screen
     }
@@ -128,8 +132,9 @@ void FileDialog::showName(const std::string& name) {
 void FileDialog::entryFocused() {
     const DirEntry* e = list_->focusedEntry();
     pane_->show(directory(), wildcard_, e);
-    if (e != nullptr && !name_->focused() && !comingBack_)
+    if (e != nullptr && !name_->focused() && !comingBack_) {
         showName(e->directory ? joinPath(e->name, wildcard_) : e->name);
+    }
 }
 
 Command FileDialog::openCommand(const std::string&) const {
@@ -140,8 +145,9 @@ void FileDialog::openFile(const std::string& path, Event& event) {
     const Command command = openCommand(path);
     if (endsDialog(command)) {
         event.clear();
-        if (modal())
+        if (modal()) {
             endModal(command);
+        }
     } else {
         event = Event::commandEvent(command, this);
     }
@@ -150,8 +156,9 @@ void FileDialog::openFile(const std::string& path, Event& event) {
 void FileDialog::chooseEntry(Event& event) {
     event.clear();
     const DirEntry* e = list_->focusedEntry();
-    if (e == nullptr)
+    if (e == nullptr) {
         return;
+    }
     if (e->directory) {
         listDirectory(absolutePath(e->name, directory()));
         return;
@@ -163,8 +170,9 @@ void FileDialog::chooseEntry(Event& event) {
 void FileDialog::enterName(Event& event) {
     event.clear();
     const std::string text(trimBlanks(name_->text()));
-    if (text.empty())
+    if (text.empty()) {
         return;
+    }
     if (isWildcard(text)) {
         const std::size_t slash = text.rfind('/');
         const std::string where = slash == std::string::npos ? "." : text.substr(0, slash + 1);
@@ -193,13 +201,14 @@ void FileDialog::setData(const DataRecord& record, std::size_t& next) {
 }
 
 void FileDialog::handleEvent(Event& event) {
-    if (event.isKey(kb::Enter) && current() == name_) {
+    if (event.isKey(kb::kEnter) && current() == name_) {
         enterName(event);
         return;
     }
     Dialog::handleEvent(event);
-    if (event.isCommand(cmFileChosen) && event.info == list_)
+    if (event.isCommand(cmFileChosen) && event.info == list_) {
         chooseEntry(event);
+    }
 }
 
 }  // namespace ui

@@ -38,7 +38,7 @@ inline constexpr Command cmFileChosen = 40;
 //     if (app.execView(&d) == ui::cmOK) open(d.fileName());
 class FileDialog : public Dialog {
   public:
-    static constexpr std::size_t nameCapacity = 79;
+    static constexpr std::size_t kNameCapacity = 79;
 
     FileDialog(std::string_view wildcard, std::string_view title, std::string_view nameLabel,
                int historyId);

@@ -4,12 +4,12 @@ namespace ui {
 
 namespace {
 
-constexpr int columns = 2;
+constexpr int kColumns = 2;
 
 }  // namespace
 
 FileList::FileList(const Rect& bounds, ScrollBar* hScroll)
-    : ListViewer(bounds, columns, hScroll, nullptr) {}
+    : ListViewer(bounds, kColumns, hScroll, nullptr) {}
 
 bool FileList::read(const std::string& directory, std::string_view wildcard) {
     DirListing listing = readDirectory(directory, wildcard, capacity_);
@@ -22,23 +22,26 @@ bool FileList::read(const std::string& directory, std::string_view wildcard) {
     focusItem(0);
     entries_ = std::move(listing.entries);
     itemsChanged();
-    if (!keep.empty())
+    if (!keep.empty()) {
         focusItem(indexOf(keep));
+    }
     return !listing.tooMany;
 }
 
 std::size_t FileList::indexOf(const std::string& name) const {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].name == name)
+        if (entries_[i].name == name) {
             return i;
+        }
     }
     return 0;
 }
 
 bool FileList::focusName(const std::string& name) {
     const std::size_t i = indexOf(name);
-    if (i >= entries_.size() || entries_[i].name != name)
+    if (i >= entries_.size() || entries_[i].name != name) {
         return false;
+    }
     focusItem(i);
     return true;
 }
@@ -79,18 +82,21 @@ void FileList::handleEvent(Event& event) {
     }
     const bool click = event.type == EventType::MouseDown;
     ListViewer::handleEvent(event);
-    if (click)
+    if (click) {
         tellEntry();
+    }
 }
 
 void FileList::focusChanged(bool on) {
-    if (on)
+    if (on) {
         tellEntry();
+    }
 }
 
 void FileList::tellEntry() {
-    if (count() > 0 && onFocusChanged)
+    if (count() > 0 && onFocusChanged) {
         onFocusChanged(focusedItem());
+    }
 }
 
 }  // namespace ui

@@ -51,7 +51,7 @@ class FileList : public ListViewer {
 
     std::vector<DirEntry> entries_;
     std::string directory_;
-    std::size_t capacity_ = maxListEntries;
+    std::size_t capacity_ = kMaxListEntries;
 };
 
 }  // namespace ui

@@ -31,8 +31,9 @@ struct Rect {
 inline Rect Rect::intersect(const Rect& o) const {
     Rect r{left > o.left ? left : o.left, top > o.top ? top : o.top,
            right < o.right ? right : o.right, bottom < o.bottom ? bottom : o.bottom};
-    if (r.empty())
+    if (r.empty()) {
         return {};
+    }
     return r;
 }
 

@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr int maxRows = 7;
+constexpr int kMaxRows = 7;
 
 // The pick list: a frame round a list of the entries, with a scroll bar on
 // the right edge. Enter or a double click chooses (cmOK), Esc cancels.
@@ -49,22 +49,25 @@ void History::draw(Canvas& canvas) const {
 
 void History::handleEvent(Event& event) {
     const bool click = event.type == EventType::MouseDown;
-    const bool key = event.isKey(kb::Down) && link_ != nullptr && link_->focused();
-    if (!click && !key)
+    const bool key = event.isKey(kb::kDown) && link_ != nullptr && link_->focused();
+    if (!click && !key) {
         return;
+    }
     event.clear();
     open();
 }
 
 void History::modalEnding(Command command) {
-    if (command != cmCancel && link_ != nullptr)
+    if (command != cmCancel && link_ != nullptr) {
         addHistory(id_, link_->text());
+    }
 }
 
 bool History::open() {
     Application* app = application();
-    if (app == nullptr || link_ == nullptr)
+    if (app == nullptr || link_ == nullptr) {
         return false;
+    }
     addHistory(id_, link_->text());
     std::vector<std::string> entries = historyEntries(id_);
 
@@ -72,18 +75,20 @@ bool History::open() {
     const Point desk = app->desktop()->origin();
     const Point line = link_->origin();
     const Point button = origin();
-    const int rows = std::clamp(static_cast<int>(entries.size()), 1, maxRows);
+    const int rows = std::clamp(static_cast<int>(entries.size()), 1, kMaxRows);
     Rect r{line.x - 1 - desk.x, line.y - 1 - desk.y, button.x + width() + 1 - desk.x, 0};
     r.bottom = r.top + rows + 2;
     const int deskHeight = app->desktop()->height();
-    if (r.bottom > deskHeight)
+    if (r.bottom > deskHeight) {
         r = r.moved(0, std::max(deskHeight - r.bottom, -r.top));
+    }
 
     HistoryWindow window(r, std::move(entries));
     const bool chosen = app->execView(&window) == cmOK && window.list()->count() > 0;
     link_->focus();
-    if (chosen)
+    if (chosen) {
         link_->setText(window.list()->itemText(window.list()->focusedItem()));
+    }
     return chosen;
 }
 

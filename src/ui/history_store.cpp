@@ -8,7 +8,7 @@ namespace ui {
 namespace {
 
 // Enough for every list a dialog shows; the oldest entries drop out.
-constexpr std::size_t maxEntries = 50;
+constexpr std::size_t kMaxEntries = 50;
 
 std::map<int, std::vector<std::string>>& store() {
     static std::map<int, std::vector<std::string>> lists;
@@ -18,15 +18,18 @@ std::map<int, std::vector<std::string>>& store() {
 }  // namespace
 
 void addHistory(int id, std::string_view text) {
-    if (text.empty())
+    if (text.empty()) {
         return;
+    }
     std::vector<std::string>& list = store()[id];
     const auto it = std::find(list.begin(), list.end(), text);
-    if (it != list.end())
+    if (it != list.end()) {
         list.erase(it);
+    }
     list.insert(list.begin(), std::string(text));
-    if (list.size() > maxEntries)
-        list.resize(maxEntries);
+    if (list.size() > kMaxEntries) {
+        list.resize(kMaxEntries);
+    }
 }
 
 const std::vector<std::string>& historyEntries(int id) {

@@ -16,16 +16,19 @@ char32_t upper(char32_t c) {
 
 std::string stripHot(std::string_view text) {
     std::string out;
-    for (char c : text)
-        if (c != '~')
+    for (char c : text) {
+        if (c != '~') {
             out.push_back(c);
+        }
+    }
     return out;
 }
 
 char32_t hotChar(std::string_view text) {
     const std::size_t open = text.find('~');
-    if (open == std::string_view::npos || open + 1 >= text.size())
+    if (open == std::string_view::npos || open + 1 >= text.size()) {
         return 0;
+    }
     const util::utf8::Decoded d = util::utf8::decode(text, open + 1);
     return d.ch == U'~' ? 0 : d.ch;
 }
@@ -35,8 +38,9 @@ int hotTextWidth(std::string_view text) {
 }
 
 bool isAltHotKey(std::string_view text, const Event& event) {
-    if (event.type != EventType::KeyDown)
+    if (event.type != EventType::KeyDown) {
         return false;
+    }
     const char32_t hot = hotChar(text);
     const char alt = altChar(event.keyCode);
     return hot != 0 && alt != 0 && upper(hot) == static_cast<char32_t>(alt);

@@ -32,8 +32,9 @@ void InputLine::moveTo(std::size_t pos) {
 }
 
 void InputLine::scrollToCursor() {
-    if (cursor_ < first_)
+    if (cursor_ < first_) {
         first_ = cursor_;
+    }
     const int room = visibleCells() > 1 ? visibleCells() - 1 : 0;
     while (first_ < cursor_ &&
            textWidth(std::string_view(text_).substr(first_, cursor_ - first_)) > room) {
@@ -48,10 +49,12 @@ void InputLine::draw(Canvas& canvas) const {
     Canvas inside = canvas.sub({1, 0, width() - 1, 1});
     inside.text(0, 0, std::string_view(text_).substr(first_),
                 selected_ && focused() ? canvas.attr(Role::InputSelected) : a);
-    if (first_ > 0)
+    if (first_ > 0) {
         canvas.put(0, 0, U'◄', arrow);
-    if (textWidth(std::string_view(text_).substr(first_)) > visibleCells())
+    }
+    if (textWidth(std::string_view(text_).substr(first_)) > visibleCells()) {
         canvas.put(width() - 1, 0, U'►', arrow);
+    }
 }
 
 std::optional<Point> InputLine::cursor() const {
@@ -63,16 +66,18 @@ bool InputLine::typeChar(char32_t ch) {
     const std::string bytes = util::utf8::encode(ch);
     const std::size_t replaced =
         !insert_ && cursor_ < text_.size() ? util::utf8::next(text_, cursor_) - cursor_ : 0;
-    if (text_.size() - replaced + bytes.size() > capacity_)
+    if (text_.size() - replaced + bytes.size() > capacity_) {
         return false;  // refused
+    }
     text_.replace(cursor_, replaced, bytes);
     moveTo(cursor_ + bytes.size());
     return true;
 }
 
 void InputLine::dropSelected() {
-    if (!selected_)
+    if (!selected_) {
         return;
+    }
     selected_ = false;
     text_.clear();
     first_ = 0;
@@ -80,38 +85,41 @@ void InputLine::dropSelected() {
 }
 
 bool InputLine::editKey(KeyCode key) {
-    if (selected_ && (key == kb::Back || key == kb::Del)) {
+    if (selected_ && (key == kb::kBack || key == kb::kDel)) {
         dropSelected();
         return true;
     }
-    if (key == kb::Left || key == kb::Right || key == kb::Home || key == kb::End || key == kb::Ins)
+    if (key == kb::kLeft || key == kb::kRight || key == kb::kHome || key == kb::kEnd ||
+        key == kb::kIns) {
         selected_ = false;
+    }
     switch (key) {
-        case kb::Left:
+        case kb::kLeft:
             moveTo(prevCluster(text_, cursor_));
             return true;
-        case kb::Right:
+        case kb::kRight:
             moveTo(nextCluster(text_, cursor_));
             return true;
-        case kb::Home:
+        case kb::kHome:
             moveTo(0);
             return true;
-        case kb::End:
+        case kb::kEnd:
             moveTo(text_.size());
             return true;
-        case kb::Back:
+        case kb::kBack:
             if (cursor_ > 0) {
                 const std::size_t from = prevCluster(text_, cursor_);
                 text_.erase(from, cursor_ - from);
                 moveTo(from);
             }
             return true;
-        case kb::Del:
-            if (cursor_ < text_.size())
+        case kb::kDel:
+            if (cursor_ < text_.size()) {
                 text_.erase(cursor_, nextCluster(text_, cursor_) - cursor_);
+            }
             scrollToCursor();
             return true;
-        case kb::Ins:
+        case kb::kIns:
             insert_ = !insert_;
             return true;
         default:
@@ -127,8 +135,9 @@ void InputLine::handleEvent(Event& event) {
         event.clear();
         return;
     }
-    if (event.type != EventType::KeyDown || !focused())
+    if (event.type != EventType::KeyDown || !focused()) {
         return;
+    }
     const char32_t ch = event.typed();
     if (ch != 0 && typeable(ch)) {
         typeChar(ch);  // a refused character is still this line's key

@@ -20,10 +20,12 @@ void Label::handleEvent(Event& event) {
     const bool hit = event.type == EventType::MouseDown ||
                      (event.type == EventType::KeyDown &&
                       (isAltHotKey(text_, event) || isPlainHotKey(text_, event)));
-    if (!hit)
+    if (!hit) {
         return;
-    if (link_ != nullptr)
+    }
+    if (link_ != nullptr) {
         link_->focus();
+    }
     event.clear();
 }
 

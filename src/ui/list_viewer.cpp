@@ -11,33 +11,39 @@ ListViewer::ListViewer(const Rect& bounds, int columns, ScrollBar* hScroll, Scro
     : View(bounds), columns_(std::max(columns, 1)), hScroll_(hScroll), vScroll_(vScroll) {
     setSelectable(true);
     for (ScrollBar* bar : {hScroll_, vScroll_}) {
-        if (bar != nullptr)
+        if (bar != nullptr) {
             bar->onChange = [this](int v) { focusItem(static_cast<std::size_t>(v)); };
+        }
     }
 }
 
 void ListViewer::bringIntoView() {
     const auto r = static_cast<std::size_t>(std::max(rows(), 1));
     if (columns_ == 1) {
-        if (focused_ < top_)
+        if (focused_ < top_) {
             top_ = focused_;
-        if (focused_ >= top_ + r)
+        }
+        if (focused_ >= top_ + r) {
             top_ = focused_ - r + 1;
+        }
     } else {
         // Several columns scroll by whole columns.
         const std::size_t column = focused_ - focused_ % r;
-        if (focused_ < top_)
+        if (focused_ < top_) {
             top_ = column;
-        if (focused_ >= top_ + perPage())
+        }
+        if (focused_ >= top_ + perPage()) {
             top_ = column - r * static_cast<std::size_t>(columns_ - 1);
+        }
     }
     updateScrollBars();
 }
 
 void ListViewer::tellFocus() {
     focusedChanged(focused_);
-    if (onFocusChanged)
+    if (onFocusChanged) {
         onFocusChanged(focused_);
+    }
 }
 
 void ListViewer::focusItem(std::size_t item) {
@@ -46,27 +52,32 @@ void ListViewer::focusItem(std::size_t item) {
     const bool changed = item != focused_;
     focused_ = item;
     bringIntoView();
-    if (changed && n > 0)
+    if (changed && n > 0) {
         tellFocus();
+    }
 }
 
 void ListViewer::itemsChanged() {
     const std::size_t n = count();
     focused_ = n == 0 ? 0 : std::min(focused_, n - 1);
-    if (top_ > focused_)
+    if (top_ > focused_) {
         top_ = focused_;
+    }
     bringIntoView();
-    if (n > 0)
+    if (n > 0) {
         tellFocus();
+    }
 }
 
 void ListViewer::updateScrollBars() {
     const int last = count() == 0 ? 0 : static_cast<int>(count() - 1);
     const int value = static_cast<int>(focused_);
-    if (vScroll_ != nullptr)
+    if (vScroll_ != nullptr) {
         vScroll_->setParams(value, last, std::max(rows() - 1, 1));
-    if (hScroll_ != nullptr)
+    }
+    if (hScroll_ != nullptr) {
         hScroll_->setParams(value, last, std::max(rows(), 1));
+    }
 }
 
 void ListViewer::draw(Canvas& canvas) const {
@@ -91,15 +102,17 @@ void ListViewer::draw(Canvas& canvas) const {
                 cell.fill({0, 0, right - x0, 1}, U' ', a);
                 cell.text(1, 0, fitStart(itemText(i), right - x0 - 1), a);
             }
-            if (!lastColumn)
+            if (!lastColumn) {
                 canvas.put(right, r, U'│', canvas.attr(Role::ListDivider));
+            }
         }
     }
 }
 
 long ListViewer::itemAt(Point local) const {
-    if (!extent().contains(local))
+    if (!extent().contains(local)) {
         return -1;
+    }
     const int c = std::min(local.x / std::max(columnWidth(), 1), columns_ - 1);
     const std::size_t i = top_ + static_cast<std::size_t>(c * rows() + local.y);
     return i < count() ? static_cast<long>(i) : -1;
@@ -107,8 +120,9 @@ long ListViewer::itemAt(Point local) const {
 
 void ListViewer::moveBy(long delta) {
     const std::size_t n = count();
-    if (n == 0)
+    if (n == 0) {
         return;
+    }
     const long target =
         std::clamp(static_cast<long>(focused_) + delta, 0L, static_cast<long>(n - 1));
     focusItem(static_cast<std::size_t>(target));
@@ -118,30 +132,32 @@ bool ListViewer::moveKey(KeyCode key) {
     const long r = rows();
     const long page = static_cast<long>(perPage());
     switch (key) {
-        case kb::Up:
+        case kb::kUp:
             moveBy(-1);
             return true;
-        case kb::Down:
+        case kb::kDown:
             moveBy(1);
             return true;
-        case kb::Left:
-        case kb::Right:
-            if (columns_ == 1)
+        case kb::kLeft:
+        case kb::kRight:
+            if (columns_ == 1) {
                 return false;
-            moveBy(key == kb::Left ? -r : r);
+            }
+            moveBy(key == kb::kLeft ? -r : r);
             return true;
-        case kb::PgUp:
-        case kb::PgDn:
-            moveBy(key == kb::PgUp ? -page : page);
+        case kb::kPgUp:
+        case kb::kPgDn:
+            moveBy(key == kb::kPgUp ? -page : page);
             return true;
-        case kb::Home:
-        case kb::CtrlPgUp:
+        case kb::kHome:
+        case kb::kCtrlPgUp:
             focusItem(0);
             return true;
-        case kb::End:
-        case kb::CtrlPgDn:
-            if (count() > 0)
+        case kb::kEnd:
+        case kb::kCtrlPgDn:
+            if (count() > 0) {
                 focusItem(count() - 1);
+            }
             return true;
         default:
             return false;
@@ -149,8 +165,9 @@ bool ListViewer::moveKey(KeyCode key) {
 }
 
 void ListViewer::chooseItem(std::size_t, Event& event) {
-    if (choose_ != cmNone)
+    if (choose_ != cmNone) {
         event = Event::commandEvent(choose_, this);
+    }
 }
 
 void ListViewer::handleEvent(Event& event) {
@@ -164,8 +181,9 @@ void ListViewer::handleEvent(Event& event) {
             focusItem(static_cast<std::size_t>(i));
             const bool twice = event.doubleClick;
             event.clear();
-            if (twice)
+            if (twice) {
                 chooseItem(focused_, event);
+            }
             return;
         }
         case EventType::MouseWheel:
@@ -173,11 +191,12 @@ void ListViewer::handleEvent(Event& event) {
             event.clear();
             return;
         case EventType::KeyDown:
-            if (!focused())
+            if (!focused()) {
                 return;
+            }
             if (moveKey(event.keyCode)) {
                 event.clear();
-            } else if (event.keyCode == kb::Enter && count() > 0) {
+            } else if (event.keyCode == kb::kEnter && count() > 0) {
                 chooseItem(focused_, event);
             }
             return;

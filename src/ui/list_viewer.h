@@ -45,7 +45,9 @@ class ListViewer : public View {
 
   private:
     int rows() const { return height(); }
-    std::size_t perPage() const { return static_cast<std::size_t>(rows() * columns_); }
+    std::size_t perPage() const {
+        return static_cast<std::size_t>(rows()) * static_cast<std::size_t>(columns_);
+    }
     int columnWidth() const { return width() / columns_; }
     bool moveKey(KeyCode key);
     void moveBy(long delta);

@@ -9,7 +9,7 @@ namespace ui {
 namespace {
 
 // Deliveries of cmQuit to an exhausted script before a test is stopped.
-constexpr int maxExhausted = 1000;
+constexpr int kMaxExhausted = 1000;
 
 }  // namespace
 
@@ -23,17 +23,21 @@ void MemoryBackend::present(const ScreenBuffer& shown, Point at, bool visible) {
 }
 
 bool MemoryBackend::waitEvent(Event& event, int timeoutMs) {
-    if (timeoutMs < 0)
+    if (timeoutMs < 0) {
         ++blockingWaits;
-    if (script_.empty()) {
-        if (timeoutMs >= 0)
-            return false;
-        if (onExhausted)
-            onExhausted(*this);
     }
     if (script_.empty()) {
-        if (++exhaustedInARow_ > maxExhausted)
+        if (timeoutMs >= 0) {
+            return false;
+        }
+        if (onExhausted) {
+            onExhausted(*this);
+        }
+    }
+    if (script_.empty()) {
+        if (++exhaustedInARow_ > kMaxExhausted) {
             throw std::runtime_error("memory backend: script exhausted and nothing ends");
+        }
         event = Event::commandEvent(cmQuit);
         return true;
     }
@@ -48,8 +52,9 @@ bool MemoryBackend::waitEvent(Event& event, int timeoutMs) {
 }
 
 void MemoryBackend::pushKeys(std::initializer_list<KeyCode> keys) {
-    for (KeyCode k : keys)
+    for (KeyCode k : keys) {
         pushKey(k);
+    }
 }
 
 void MemoryBackend::pushText(std::string_view text) {
@@ -93,12 +98,15 @@ std::vector<std::string> renderText(const ScreenBuffer& screen, const Rect& area
         std::string line;
         for (int x = r.left; x < r.right; ++x) {
             const Cell& cell = screen.at(x, y);
-            if (cell.rightHalf())
+            if (cell.rightHalf()) {
                 continue;  // the wide character on its left holds both cells
+            }
             line += util::utf8::encode(cell.ch);
-            for (const char32_t mark : cell.marks)
-                if (mark != 0)
+            for (const char32_t mark : cell.marks) {
+                if (mark != 0) {
                     line += util::utf8::encode(mark);
+                }
+            }
         }
         lines.push_back(std::move(line));
     }

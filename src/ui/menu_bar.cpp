@@ -17,8 +17,9 @@ MenuBar::~MenuBar() = default;
 
 int MenuBar::titleX(int menu) const {
     int x = 1;
-    for (int i = 0; i < menu; ++i)
+    for (int i = 0; i < menu; ++i) {
         x += titleWidth(i);
+    }
     return x;
 }
 
@@ -28,22 +29,26 @@ int MenuBar::titleWidth(int menu) const {
 
 int MenuBar::titleAt(Point screen) const {
     const Point p = toLocal(screen);
-    if (p.y != 0)
+    if (p.y != 0) {
         return -1;
+    }
     for (int i = 0; i < static_cast<int>(menus_.size()); ++i) {
-        if (p.x >= titleX(i) && p.x < titleX(i) + titleWidth(i))
+        if (p.x >= titleX(i) && p.x < titleX(i) + titleWidth(i)) {
             return i;
+        }
     }
     return -1;
 }
 
 Command MenuBar::hotKeyCommand(KeyCode key) const {
-    if (key == 0)
+    if (key == 0) {
         return cmNone;
+    }
     for (const Menu& m : menus_) {
         for (const MenuItem& item : m.items) {
-            if (!item.separator && item.hotKey == key)
+            if (!item.separator && item.hotKey == key) {
                 return item.command;
+            }
         }
     }
     return cmNone;
@@ -51,8 +56,9 @@ Command MenuBar::hotKeyCommand(KeyCode key) const {
 
 int MenuBar::menuForAltKey(const Event& event) const {
     for (std::size_t i = 0; i < menus_.size(); ++i) {
-        if (isAltHotKey(menus_[i].title, event))
+        if (isAltHotKey(menus_[i].title, event)) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -73,19 +79,22 @@ void MenuBar::openBox(int menu, Application& app) {
     closeBox(app);
     current_ = menu;
     const Menu& m = menus_[static_cast<std::size_t>(menu)];
-    if (m.items.empty())
+    if (m.items.empty()) {
         return;
+    }
     Rect r = MenuBox::boundsFor(m, titleX(menu) - 1 + bounds().left, bounds().top + 1);
-    if (r.right > app.width())
+    if (r.right > app.width()) {
         r = r.moved(std::max(app.width() - r.right, -r.left), 0);
+    }
     box_ = std::make_unique<MenuBox>(r, m);
     box_->moveSelection(0);
     app.insertView(box_.get());
 }
 
 void MenuBar::closeBox(Application& app) {
-    if (box_ == nullptr)
+    if (box_ == nullptr) {
         return;
+    }
     app.remove(box_.get());
     box_.reset();
 }
@@ -101,12 +110,14 @@ void MenuBar::moveTitle(int delta, Application& app) {
 }
 
 Command MenuBar::execute(Application& app, int menu, bool open) {
-    if (menus_.empty())
+    if (menus_.empty()) {
         return cmNone;
+    }
     active_ = true;
     current_ = std::clamp(menu, 0, static_cast<int>(menus_.size()) - 1);
-    if (open)
+    if (open) {
         openBox(current_, app);
+    }
     Command chosen = cmNone;
     Step step = Step::Stay;
     while (step == Step::Stay) {
@@ -114,8 +125,9 @@ Command MenuBar::execute(Application& app, int menu, bool open) {
         app.getEvent(e);
         if (e.type == EventType::Resize) {
             app.handleResize();
-            if (box_ != nullptr)
+            if (box_ != nullptr) {
                 openBox(current_, app);
+            }
         } else if (e.type == EventType::KeyDown) {
             step = key(e, chosen);
         } else if (e.type == EventType::MouseDown) {
@@ -133,22 +145,22 @@ Command MenuBar::execute(Application& app, int menu, bool open) {
 MenuBar::Step MenuBar::key(const Event& event, Command& chosen) {
     Application& app = *application();
     switch (event.keyCode) {
-        case kb::Esc:
-        case kb::F10:
+        case kb::kEsc:
+        case kb::kF10:
             return Step::Close;
-        case kb::Left:
-        case kb::Right:
-            moveTitle(event.keyCode == kb::Left ? -1 : 1, app);
+        case kb::kLeft:
+        case kb::kRight:
+            moveTitle(event.keyCode == kb::kLeft ? -1 : 1, app);
             return Step::Stay;
-        case kb::Down:
-        case kb::Up:
+        case kb::kDown:
+        case kb::kUp:
             if (box_ == nullptr) {
                 openBox(current_, app);
             } else {
-                box_->moveSelection(event.keyCode == kb::Up ? -1 : 1);
+                box_->moveSelection(event.keyCode == kb::kUp ? -1 : 1);
             }
             return Step::Stay;
-        case kb::Enter:
+        case kb::kEnter:
             if (box_ == nullptr) {
                 openBox(current_, app);
                 return Step::Stay;
@@ -186,16 +198,19 @@ MenuBar::Step MenuBar::mouse(const Event& event, Command& chosen) {
     Application& app = *application();
     if (box_ != nullptr && box_->containsScreen(event.mouse)) {
         const int item = box_->itemAt(event.mouse);
-        if (item < 0)
+        if (item < 0) {
             return Step::Stay;
+        }
         chosen = box_->menu().items[static_cast<std::size_t>(item)].command;
         return Step::Chosen;
     }
     const int title = titleAt(event.mouse);
-    if (title < 0)
+    if (title < 0) {
         return Step::Close;
-    if (title == current_ && box_ != nullptr)
+    }
+    if (title == current_ && box_ != nullptr) {
         return Step::Close;
+    }
     openBox(title, app);
     return Step::Stay;
 }
@@ -209,11 +224,13 @@ MenuBox::MenuBox(const Rect& bounds, const Menu& menu) : View(bounds), menu_(men
 Rect MenuBox::boundsFor(const Menu& menu, int x, int y) {
     int content = 0;
     for (const MenuItem& item : menu.items) {
-        if (item.separator)
+        if (item.separator) {
             continue;
+        }
         int w = hotTextWidth(item.text);
-        if (!item.keyText.empty())
+        if (!item.keyText.empty()) {
             w += 2 + static_cast<int>(util::utf8::length(item.keyText));
+        }
         content = std::max(content, w);
     }
     return {x, y, x + content + 4, y + static_cast<int>(menu.items.size()) + 2};
@@ -221,12 +238,14 @@ Rect MenuBox::boundsFor(const Menu& menu, int x, int y) {
 
 void MenuBox::moveSelection(int delta) {
     const int n = static_cast<int>(menu_.items.size());
-    if (n == 0)
+    if (n == 0) {
         return;
+    }
     int at = sel_;
     for (int step = 0; step < n; ++step) {
-        if (delta != 0 || step > 0)
+        if (delta != 0 || step > 0) {
             at = ((at + (delta < 0 ? -1 : 1)) % n + n) % n;
+        }
         if (!menu_.items[static_cast<std::size_t>(at)].separator) {
             sel_ = at;
             return;
@@ -237,16 +256,18 @@ void MenuBox::moveSelection(int delta) {
 int MenuBox::itemAt(Point screen) const {
     const Point p = toLocal(screen);
     const int item = p.y - 1;
-    if (p.x < 1 || p.x >= width() - 1 || item < 0 || item >= static_cast<int>(menu_.items.size()))
+    if (p.x < 1 || p.x >= width() - 1 || item < 0 || item >= static_cast<int>(menu_.items.size())) {
         return -1;
+    }
     return menu_.items[static_cast<std::size_t>(item)].separator ? -1 : item;
 }
 
 int MenuBox::itemForLetter(const Event& event) const {
     for (std::size_t i = 0; i < menu_.items.size(); ++i) {
         const MenuItem& item = menu_.items[i];
-        if (!item.separator && isPlainHotKey(item.text, event))
+        if (!item.separator && isPlainHotKey(item.text, event)) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -278,9 +299,10 @@ void MenuBox::draw(Canvas& canvas) const {
         const Attr hot = canvas.attr(lit ? Role::MenuSelectedHot : Role::MenuHot);
         canvas.fill({1, y, w - 1, y + 1}, U' ', a);
         canvas.hotText(2, y, item.text, a, hot);
-        if (!item.keyText.empty())
+        if (!item.keyText.empty()) {
             canvas.text(w - 2 - static_cast<int>(util::utf8::length(item.keyText)), y, item.keyText,
                         a);
+        }
     }
 }
 

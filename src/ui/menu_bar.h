@@ -50,7 +50,6 @@ class MenuBar : public View {
 
     std::vector<Menu> menus_;
     std::unique_ptr<MenuBox> box_;
-    Application* app_ = nullptr;
     bool active_ = false;
     int current_ = 0;
 };

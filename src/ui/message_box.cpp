@@ -12,11 +12,11 @@ namespace ui {
 
 namespace {
 
-constexpr int boxWidth = 40;
-constexpr int boxHeight = 9;
-constexpr int buttonWidth = 10;
-constexpr int buttonGap = 2;
-constexpr int buttonRow = boxHeight - 3;
+constexpr int kBoxWidth = 40;
+constexpr int kBoxHeight = 9;
+constexpr int kButtonWidth = 10;
+constexpr int kButtonGap = 2;
+constexpr int kButtonRow = kBoxHeight - 3;
 
 const char* titleOf(MessageKind kind) {
     switch (kind) {
@@ -38,30 +38,32 @@ struct ButtonSpec {
     Command command;
 };
 
-constexpr ButtonSpec buttonOrder[] = {
-    {mb::Yes, "~Y~es", cmYes},
-    {mb::No, "~N~o", cmNo},
-    {mb::OK, "~O~k", cmOK},
-    {mb::Cancel, "~C~ancel", cmCancel},
+constexpr ButtonSpec kButtonOrder[] = {
+    {mb::kYes, "~Y~es", cmYes},
+    {mb::kNo, "~N~o", cmNo},
+    {mb::kOk, "~O~k", cmOK},
+    {mb::kCancel, "~C~ancel", cmCancel},
 };
 
 }  // namespace
 
 Command messageBox(Application& app, std::string_view text, MessageKind kind, unsigned buttons) {
-    Dialog box({0, 0, boxWidth, boxHeight}, titleOf(kind));
+    Dialog box({0, 0, kBoxWidth, kBoxHeight}, titleOf(kind));
     box.setCentred(true);
-    box.add<StaticText>(Rect{3, 2, boxWidth - 3, buttonRow}, text);
+    box.add<StaticText>(Rect{3, 2, kBoxWidth - 3, kButtonRow}, text);
 
     std::vector<ButtonSpec> chosen;
-    for (const ButtonSpec& b : buttonOrder)
-        if ((buttons & b.flag) != 0)
+    for (const ButtonSpec& b : kButtonOrder) {
+        if ((buttons & b.flag) != 0) {
             chosen.push_back(b);
+        }
+    }
     const int count = static_cast<int>(chosen.size());
-    int x = (boxWidth - count * buttonWidth - (count - 1) * buttonGap) / 2;
+    int x = (kBoxWidth - count * kButtonWidth - (count - 1) * kButtonGap) / 2;
     for (const ButtonSpec& b : chosen) {
-        box.add<Button>(Rect{x, buttonRow, x + buttonWidth, buttonRow + 2}, b.title, b.command,
+        box.add<Button>(Rect{x, kButtonRow, x + kButtonWidth, kButtonRow + 2}, b.title, b.command,
                         &b == &chosen.front());
-        x += buttonWidth + buttonGap;
+        x += kButtonWidth + kButtonGap;
     }
     box.focusFirst();
     return app.execView(&box);

@@ -12,10 +12,10 @@ enum class MessageKind { Warning, Error, Information, Confirm };
 
 // Buttons of a message box, combined with |.
 namespace mb {
-inline constexpr unsigned OK = 1;
-inline constexpr unsigned Cancel = 2;
-inline constexpr unsigned Yes = 4;
-inline constexpr unsigned No = 8;
+inline constexpr unsigned kOk = 1;
+inline constexpr unsigned kCancel = 2;
+inline constexpr unsigned kYes = 4;
+inline constexpr unsigned kNo = 8;
 }  // namespace mb
 
 // A modal box of 40 by 9 cells centred on the desktop, titled "Warning",

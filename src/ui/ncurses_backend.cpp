@@ -28,8 +28,8 @@ namespace ui {
 
 namespace {
 
-constexpr auto doubleClickTime = std::chrono::milliseconds(400);
-constexpr int terminalFd = STDOUT_FILENO;
+constexpr auto kDoubleClickTime = std::chrono::milliseconds(400);
+constexpr int kTerminalFd = STDOUT_FILENO;
 
 // What the signal-safe restorer needs, prepared while the terminal is taken:
 // the terminal modes as found and the bytes that leave full-screen mode.
@@ -44,11 +44,13 @@ SavedTerminal saved;
 
 void writeAll(const char* data, std::size_t length) {
     while (length > 0) {
-        const ssize_t n = write(terminalFd, data, length);
-        if (n < 0 && errno == EINTR)
+        const ssize_t n = write(kTerminalFd, data, length);
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return;
+        }
         data += n;
         length -= static_cast<std::size_t>(n);
     }
@@ -58,15 +60,17 @@ void writeAll(const char* data, std::size_t length) {
 // it uses write(2) and tcsetattr(3) only.
 void restoreSaved() {
     writeAll(saved.leave.data(), saved.leaveLength);
-    if (saved.haveModes)
-        tcsetattr(terminalFd, TCSANOW, &saved.modes);
+    if (saved.haveModes) {
+        tcsetattr(kTerminalFd, TCSANOW, &saved.modes);
+    }
     saved.restoredOutside = 1;
 }
 
 std::string capability(const char* name) {
     const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1))
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
         return {};
+    }
     return value;
 }
 
@@ -78,8 +82,9 @@ bool xtermMouse() {
 void prepareLeaveBytes() {
     // CAN first: it ends any escape sequence that was cut off by the signal.
     std::string leave = "\030";
-    if (xtermMouse())
+    if (xtermMouse()) {
         leave += "\033[?1000l\033[?1002l\033[?1006l";
+    }
     leave += capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
     saved.leaveLength = std::min(leave.size(), saved.leave.size());
     std::memcpy(saved.leave.data(), leave.data(), saved.leaveLength);
@@ -95,8 +100,8 @@ void useUtf8Locale() {
 }
 
 // Text-mode colour numbers (blue is 1, red 4) to curses colours.
-constexpr std::array<short, 8> cursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr std::array<short, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 SCREEN* asScreen(void* screen) {
     return static_cast<SCREEN*>(screen);
@@ -105,15 +110,16 @@ SCREEN* asScreen(void* screen) {
 }  // namespace
 
 NcursesBackend::NcursesBackend() {
-    if (const auto problem = os::terminalProblem())
+    if (const auto problem = os::terminalProblem()) {
         throw std::runtime_error(*problem);
+    }
     useUtf8Locale();
     // Before ncurses starts, so that it leaves these signals to us.
     os::installSignalHandlers();
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
     }
-    saved.haveModes = tcgetattr(terminalFd, &saved.modes) == 0;
+    saved.haveModes = tcgetattr(kTerminalFd, &saved.modes) == 0;
     saved.restoredOutside = 0;
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
@@ -135,8 +141,9 @@ NcursesBackend::NcursesBackend() {
     // COLORS is known only once colours are started.
     if (has_colors() &&
         usableColours(tigetnum("colors"), os::environmentVariable("NO_COLOR")) > 0 &&
-        start_color() == OK)
+        start_color() == OK) {
         colours_ = COLORS;
+    }
     mouseinterval(0);  // presses and releases; double clicks are timed here
     setMouse(true);
     clearScreen_ = capability("sgr0") + capability("clear");
@@ -165,16 +172,16 @@ Point NcursesBackend::size() const {
 }
 
 void NcursesBackend::setMouse(bool on) {
-    constexpr mmask_t reported = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED |
-                                 BUTTON2_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
-                                 BUTTON4_PRESSED | BUTTON5_PRESSED;
-    mousemask(on ? reported : 0, nullptr);
+    constexpr mmask_t kReported = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED |
+                                  BUTTON2_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
+                                  BUTTON4_PRESSED | BUTTON5_PRESSED;
+    mousemask(on ? kReported : 0, nullptr);
 }
 
 short NcursesBackend::pairFor(std::uint8_t colour, bool& bright) {
     const int fg = colour & 0x0F;
     const int bg = (colour >> 4) & 0x07;
-    short cursesFg = cursesColour[static_cast<std::size_t>(fg & 7)];
+    short cursesFg = kCursesColour[static_cast<std::size_t>(fg & 7)];
     bright = false;
     if (fg >= 8) {
         if (colours_ >= 16) {
@@ -183,12 +190,14 @@ short NcursesBackend::pairFor(std::uint8_t colour, bool& bright) {
             bright = true;  // bold shows the light colours on eight-colour terminals
         }
     }
-    const short cursesBg = cursesColour[static_cast<std::size_t>(bg)];
+    const short cursesBg = kCursesColour[static_cast<std::size_t>(bg)];
     const int key = cursesFg | (cursesBg << 8);
-    if (const auto it = pairs_.find(key); it != pairs_.end())
+    if (const auto it = pairs_.find(key); it != pairs_.end()) {
         return it->second;
-    if (nextPair_ >= COLOR_PAIRS || init_pair(nextPair_, cursesFg, cursesBg) != OK)
+    }
+    if (nextPair_ >= COLOR_PAIRS || init_pair(nextPair_, cursesFg, cursesBg) != OK) {
         return 0;
+    }
     pairs_[key] = nextPair_;
     return nextPair_++;
 }
@@ -201,26 +210,32 @@ void NcursesBackend::drawCell(int x, int y, const Cell& shownCell) {
         cell.marks = {};
     }
     // The character with its marks; the buffer holds sanitised text only.
-    std::array<wchar_t, maxMarks + 2> text{};
+    std::array<wchar_t, kMaxMarks + 2> text{};
     std::size_t n = 0;
     text[n++] = static_cast<wchar_t>(displayable(cell.ch));
-    for (const char32_t mark : cell.marks)
-        if (mark != 0)
+    for (const char32_t mark : cell.marks) {
+        if (mark != 0) {
             text[n++] = static_cast<wchar_t>(mark);
+        }
+    }
     attr_t attrs = A_NORMAL;
     short pair = 0;
     if (colours_ >= 8) {
         bool bright = false;
         pair = pairFor(cell.colour, bright);
-        if (bright)
+        if (bright) {
             attrs |= A_BOLD;
+        }
     }
-    if ((cell.style & style::Bold) != 0)
+    if ((cell.style & style::kBold) != 0) {
         attrs |= A_BOLD;
-    if ((cell.style & style::Reverse) != 0)
+    }
+    if ((cell.style & style::kReverse) != 0) {
         attrs |= A_REVERSE;
-    if ((cell.style & style::Underline) != 0)
+    }
+    if ((cell.style & style::kUnderline) != 0) {
         attrs |= A_UNDERLINE;
+    }
     cchar_t out;
     setcchar(&out, text.data(), attrs, pair, nullptr);
     // The bottom right cell is written although the cursor cannot move on.
@@ -234,13 +249,15 @@ void NcursesBackend::showCursor(Point cursor, bool visible) {
         curs_set(wanted);
         cursorShown_ = wanted;
     }
-    if (wanted == 1)
+    if (wanted == 1) {
         wmove(stdscr, cursor.y, cursor.x);
+    }
 }
 
 void NcursesBackend::present(const ScreenBuffer& screen, Point cursor, bool cursorVisible) {
-    if (suspended_)
+    if (suspended_) {
         return;
+    }
     const bool full =
         repaintAll_ || last_.width() != screen.width() || last_.height() != screen.height();
     if (full) {
@@ -252,11 +269,13 @@ void NcursesBackend::present(const ScreenBuffer& screen, Point cursor, bool curs
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Cell& cell = screen.at(x, y);
-            if (cell.rightHalf())
+            if (cell.rightHalf()) {
                 continue;  // written with the wide character on its left
+            }
             const auto changedAt = [&](int at) { return !(screen.at(at, y) == last_.at(at, y)); };
-            if (full || changedAt(x) || (cell.wide() && x + 1 < width && changedAt(x + 1)))
+            if (full || changedAt(x) || (cell.wide() && x + 1 < width && changedAt(x + 1))) {
                 drawCell(x, y, cell);
+            }
         }
     }
     showCursor(cursor, cursorVisible);
@@ -267,18 +286,21 @@ void NcursesBackend::present(const ScreenBuffer& screen, Point cursor, bool curs
 }
 
 bool NcursesBackend::takePending(Event& event) {
-    if (pending_.empty())
+    if (pending_.empty()) {
         return false;
+    }
     event = pending_.front();
     pending_.pop_front();
     return true;
 }
 
 bool NcursesBackend::waitEvent(Event& event, int timeoutMs) {
-    if (takePending(event))
+    if (takePending(event)) {
         return true;
-    if (suspended_)
+    }
+    if (suspended_) {
         return false;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         int wait = -1;
@@ -288,10 +310,12 @@ bool NcursesBackend::waitEvent(Event& event, int timeoutMs) {
             wait = static_cast<int>(std::max<long long>(0, left.count()));
         }
         waitForInput(wait);
-        if (takePending(event))
+        if (takePending(event)) {
             return true;
-        if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline)
+        }
+        if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) {
             return false;
+        }
     }
 }
 
@@ -355,7 +379,7 @@ void NcursesBackend::mouseButton(EventType type, Point where, int button) {
     if (type == EventType::MouseDown) {
         const auto now = std::chrono::steady_clock::now();
         event.doubleClick = button == lastPressButton_ && where == lastPress_ &&
-                            now - lastPressTime_ <= doubleClickTime;
+                            now - lastPressTime_ <= kDoubleClickTime;
         // A third press starts over instead of making another double click.
         lastPressTime_ = event.doubleClick ? std::chrono::steady_clock::time_point{} : now;
         lastPressButton_ = button;
@@ -371,10 +395,12 @@ void NcursesBackend::readMouse() {
     // ncurses gives one KEY_MOUSE for a run of reports that arrived together
     // and hands its queue out newest first.
     std::vector<MEVENT> run;
-    for (MEVENT mouse{}; getmouse(&mouse) == OK;)
+    for (MEVENT mouse{}; getmouse(&mouse) == OK;) {
         run.push_back(mouse);
-    for (auto it = run.rbegin(); it != run.rend(); ++it)
+    }
+    for (auto it = run.rbegin(); it != run.rend(); ++it) {
         mouseReport({it->x, it->y}, it->bstate);
+    }
 }
 
 void NcursesBackend::mouseReport(Point where, unsigned long state) {
@@ -382,7 +408,7 @@ void NcursesBackend::mouseReport(Point where, unsigned long state) {
         mmask_t pressed, released;
         int button;
     };
-    constexpr std::array<ButtonBits, 3> buttonBits{{
+    constexpr std::array<ButtonBits, 3> kButtonBits{{
         {BUTTON1_PRESSED, BUTTON1_RELEASED, 1},
         {BUTTON3_PRESSED, BUTTON3_RELEASED, 2},
         {BUTTON2_PRESSED, BUTTON2_RELEASED, 3},
@@ -393,9 +419,10 @@ void NcursesBackend::mouseReport(Point where, unsigned long state) {
         pending_.push_back(wheel);
         return;
     }
-    for (const ButtonBits& bits : buttonBits) {
-        if ((state & bits.pressed) != 0)
+    for (const ButtonBits& bits : kButtonBits) {
+        if ((state & bits.pressed) != 0) {
             mouseButton(EventType::MouseDown, where, bits.button);
+        }
         if ((state & bits.released) != 0) {
             mouseButton(EventType::MouseUp, where, heldButton_ != 0 ? heldButton_ : bits.button);
         }
@@ -404,10 +431,12 @@ void NcursesBackend::mouseReport(Point where, unsigned long state) {
 
 void NcursesBackend::checkResize() {
     winsize ws{};
-    if (ioctl(terminalFd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0)
+    if (ioctl(kTerminalFd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
         return;
-    if (ws.ws_row == LINES && ws.ws_col == COLS)
+    }
+    if (ws.ws_row == LINES && ws.ws_col == COLS) {
         return;
+    }
     resizeterm(ws.ws_row, ws.ws_col);
     repaintAll_ = true;
     Event event;
@@ -416,8 +445,9 @@ void NcursesBackend::checkResize() {
 }
 
 void NcursesBackend::suspend() {
-    if (suspended_)
+    if (suspended_) {
         return;
+    }
     os::setTerminalRestorer(nullptr);
     setMouse(false);
     endwin();
@@ -429,8 +459,9 @@ void NcursesBackend::suspend() {
 }
 
 void NcursesBackend::resume() {
-    if (!suspended_)
+    if (!suspended_) {
         return;
+    }
     suspended_ = false;
     doupdate();  // back into curses mode: program modes, keypad, alternate screen
     setMouse(true);

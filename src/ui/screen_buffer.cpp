@@ -7,7 +7,7 @@
 
 namespace ui {
 
-using util::utf8::replacement;
+using util::utf8::kReplacement;
 
 namespace {
 
@@ -27,16 +27,20 @@ struct Shown {
 };
 
 Shown shownOf(char32_t ch) {
-    if (ch >= 0x20 && ch < 0x7F)
+    if (ch >= 0x20 && ch < 0x7F) {
         return {ch, 1};
-    if (const char32_t shown = util::utf8::visibleControl(ch); shown != ch)
+    }
+    if (const char32_t shown = util::utf8::visibleControl(ch); shown != ch) {
         return {shown, 1};
-    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-        return {replacement, 1};
-    if ((ch & 0xFFFE) == 0xFFFE || (ch >= 0xFDD0 && ch <= 0xFDEF))
-        return {replacement, 1};
+    }
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+        return {kReplacement, 1};
+    }
+    if ((ch & 0xFFFE) == 0xFFFE || (ch >= 0xFDD0 && ch <= 0xFDEF)) {
+        return {kReplacement, 1};
+    }
     const int width = charWidth(ch);
-    return width < 0 ? Shown{replacement, 1} : Shown{ch, width};
+    return width < 0 ? Shown{kReplacement, 1} : Shown{ch, width};
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ bool Cell::wide() const {
 void ScreenBuffer::resize(int width, int height) {
     width_ = width < 0 ? 0 : width;
     height_ = height < 0 ? 0 : height;
-    cells_.assign(static_cast<std::size_t>(width_ * height_), Cell{});
+    cells_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Cell{});
     clip_ = bounds();
 }
 
@@ -64,10 +68,12 @@ void ScreenBuffer::blank(int x, int y) {
 
 void ScreenBuffer::set(int x, int y, const Cell& cell) {
     const Cell& old = at(x, y);
-    if (old.rightHalf() && !cell.rightHalf() && x > 0 && at(x - 1, y).wide())
+    if (old.rightHalf() && !cell.rightHalf() && x > 0 && at(x - 1, y).wide()) {
         blank(x - 1, y);
-    if (x + 1 < width_ && at(x + 1, y).rightHalf() && old.wide())
+    }
+    if (x + 1 < width_ && at(x + 1, y).rightHalf() && old.wide()) {
         blank(x + 1, y);
+    }
     at(x, y) = cell;
 }
 
@@ -84,8 +90,9 @@ int ScreenBuffer::putShown(int x, int y, char32_t ch, int cells, std::uint8_t co
         cell.marks[0] = ch;
     }
     if (cells != 2) {
-        if (inClip(x, y))
+        if (inClip(x, y)) {
             set(x, y, cell);
+        }
         return x + 1;
     }
     if (inClip(x, y) && inClip(x + 1, y)) {
@@ -93,9 +100,11 @@ int ScreenBuffer::putShown(int x, int y, char32_t ch, int cells, std::uint8_t co
         set(x + 1, y, Cell{0, {}, colour, st});
     } else {
         // Half a character is never shown: the half inside stays blank.
-        for (const int half : {x, x + 1})
-            if (inClip(half, y))
+        for (const int half : {x, x + 1}) {
+            if (inClip(half, y)) {
                 set(half, y, Cell{U' ', {}, colour, st});
+            }
+        }
     }
     return x + 2;
 }
@@ -107,10 +116,11 @@ int ScreenBuffer::putText(int x, int y, std::string_view utf8, std::uint8_t colo
     for (std::size_t pos = 0; pos < utf8.size();) {
         const util::utf8::Decoded d = util::utf8::decode(utf8, pos);
         pos += d.length;
-        const Shown shown = d.valid ? shownOf(d.ch) : Shown{replacement, 1};
+        const Shown shown = d.valid ? shownOf(d.ch) : Shown{kReplacement, 1};
         if (shown.width == 0 && afterCharacter) {
-            if (base >= 0)
+            if (base >= 0) {
                 addMark(at(base, y), shown.ch);
+            }
             continue;
         }
         const int start = x;
@@ -127,12 +137,14 @@ void ScreenBuffer::fill(const Rect& r, char32_t ch, std::uint8_t colour, std::ui
     const Shown shown = shownOf(ch);
     for (int y = area.top; y < area.bottom; ++y) {
         if (shown.width != 1) {
-            for (int x = area.left; x < area.right;)
+            for (int x = area.left; x < area.right;) {
                 x = putShown(x, y, shown.ch, shown.width, colour, st);
+            }
             continue;
         }
-        if (area.left >= area.right)
+        if (area.left >= area.right) {
             continue;
+        }
         // Only the two ends can cut a wide character in half.
         const Cell cell{shown.ch, {}, colour, st};
         set(area.left, y, cell);

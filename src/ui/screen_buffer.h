@@ -13,22 +13,22 @@ namespace ui {
 // foreground in the low nibble, background in bits 4..6 (bit 7 unused).
 // The monochrome scheme draws with colour 0x07 and the style bits only.
 namespace style {
-inline constexpr std::uint8_t Plain = 0;
-inline constexpr std::uint8_t Bold = 1;
-inline constexpr std::uint8_t Reverse = 2;
-inline constexpr std::uint8_t Underline = 4;
+inline constexpr std::uint8_t kPlain = 0;
+inline constexpr std::uint8_t kBold = 1;
+inline constexpr std::uint8_t kReverse = 2;
+inline constexpr std::uint8_t kUnderline = 4;
 }  // namespace style
 
 // Combining marks a cell keeps on its character; further ones are dropped.
-inline constexpr std::size_t maxMarks = 3;
+inline constexpr std::size_t kMaxMarks = 3;
 
 // A character that takes two cells stands in the left one; the right one
 // holds ch == 0 and the same attributes.
 struct Cell {
-    char32_t ch = U' ';                      // a printable character of width 1 or 2, or 0
-    std::array<char32_t, maxMarks> marks{};  // combining marks on ch, 0 after the last
+    char32_t ch = U' ';                       // a printable character of width 1 or 2, or 0
+    std::array<char32_t, kMaxMarks> marks{};  // combining marks on ch, 0 after the last
     std::uint8_t colour = 0x07;
-    std::uint8_t style = style::Plain;
+    std::uint8_t style = style::kPlain;
 
     bool rightHalf() const { return ch == 0; }
     bool wide() const;
@@ -53,18 +53,18 @@ class ScreenBuffer {
     int height() const { return height_; }
     Rect bounds() const { return {0, 0, width_, height_}; }
 
-    const Cell& at(int x, int y) const { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
-    Cell& at(int x, int y) { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
+    const Cell& at(int x, int y) const { return cells_[index(x, y)]; }
+    Cell& at(int x, int y) { return cells_[index(x, y)]; }
 
     // Writes one character, sanitised, if (x, y) lies inside the clip
     // rectangle; returns the column after it. A lone combining mark is put
     // on a blank.
-    int put(int x, int y, char32_t ch, std::uint8_t colour, std::uint8_t style = style::Plain);
+    int put(int x, int y, char32_t ch, std::uint8_t colour, std::uint8_t style = style::kPlain);
     // Writes UTF-8 text from (x, y) to the right, clipped; returns the column
     // after the last cell written (or that would have been written).
     int putText(int x, int y, std::string_view utf8, std::uint8_t colour,
-                std::uint8_t style = style::Plain);
-    void fill(const Rect& r, char32_t ch, std::uint8_t colour, std::uint8_t style = style::Plain);
+                std::uint8_t style = style::kPlain);
+    void fill(const Rect& r, char32_t ch, std::uint8_t colour, std::uint8_t style = style::kPlain);
 
     // Drawing is limited to this rectangle (screen coordinates).
     void setClip(const Rect& r) { clip_ = r.intersect(bounds()); }
@@ -76,6 +76,11 @@ class ScreenBuffer {
 
   private:
     bool inClip(int x, int y) const { return clip_.contains({x, y}); }
+    // The place of cell (x, y) in cells_, worked out without overflowing int.
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
     // Stores the cell, blanking the other half of a wide character it hits.
     void set(int x, int y, const Cell& cell);
     void blank(int x, int y);

@@ -14,10 +14,12 @@ void ScrollBar::setParams(int value, int maximum, int pageStep) {
 
 int ScrollBar::thumbPos() const {
     const int len = trackLength();
-    if (len <= 0)
+    if (len <= 0) {
         return 0;
-    if (max_ == 0)
+    }
+    if (max_ == 0) {
         return 1;
+    }
     return 1 + static_cast<int>(static_cast<long long>(value_) * (len - 1) / max_);
 }
 
@@ -31,21 +33,25 @@ void ScrollBar::draw(Canvas& canvas) const {
             canvas.put(i, 0, ch, attr);
         }
     };
-    for (int i = 1; i < len - 1; ++i)
+    for (int i = 1; i < len - 1; ++i) {
         at(i, U'▒', a);
+    }
     at(0, vertical() ? U'▲' : U'◄', a);
     at(len - 1, vertical() ? U'▼' : U'►', a);
-    if (trackLength() > 0)
+    if (trackLength() > 0) {
         at(thumbPos(), U'■', canvas.attr(Role::ScrollThumb));
+    }
 }
 
 void ScrollBar::change(int value) {
     value = std::clamp(value, 0, max_);
-    if (value == value_)
+    if (value == value_) {
         return;
+    }
     value_ = value;
-    if (onChange)
+    if (onChange) {
         onChange(value_);
+    }
 }
 
 void ScrollBar::handleEvent(Event& event) {
@@ -54,8 +60,9 @@ void ScrollBar::handleEvent(Event& event) {
         event.clear();
         return;
     }
-    if (event.type != EventType::MouseDown)
+    if (event.type != EventType::MouseDown) {
         return;
+    }
     const Point p = toLocal(event.mouse);
     const int pos = vertical() ? p.y : p.x;
     const int last = trackLength() + 1;

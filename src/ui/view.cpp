@@ -8,8 +8,9 @@ namespace ui {
 View::View(const Rect& bounds) : bounds_(bounds) {}
 
 View::~View() {
-    if (owner_ != nullptr)
+    if (owner_ != nullptr) {
         owner_->unlink(this);
+    }
 }
 
 Point View::origin() const {
@@ -32,24 +33,28 @@ bool View::containsScreen(Point screen) const {
 
 Application* View::application() const {
     const View* v = this;
-    while (v->owner_ != nullptr)
+    while (v->owner_ != nullptr) {
         v = v->owner_;
+    }
     return dynamic_cast<Application*>(const_cast<View*>(v));
 }
 
 bool View::focused() const {
     for (const View* v = this; v->owner_ != nullptr; v = v->owner_) {
-        if (v->owner_->current() != v)
+        if (v->owner_->current() != v) {
             return false;
+        }
     }
     return true;
 }
 
 bool View::focus() {
-    if (!selectable_ || !visible_)
+    if (!selectable_ || !visible_) {
         return false;
-    for (View* v = this; v->owner_ != nullptr; v = v->owner_)
+    }
+    for (View* v = this; v->owner_ != nullptr; v = v->owner_) {
         v->owner_->setCurrent(v);
+    }
     return true;
 }
 

@@ -11,8 +11,8 @@ namespace {
 struct Lines {
     char32_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
 };
-constexpr Lines doubleLines{U'╔', U'╗', U'╚', U'╝', U'═', U'║'};
-constexpr Lines singleLines{U'┌', U'┐', U'└', U'┘', U'─', U'│'};
+constexpr Lines kDoubleLines{U'╔', U'╗', U'╚', U'╝', U'═', U'║'};
+constexpr Lines kSingleLines{U'┌', U'┐', U'└', U'┘', U'─', U'│'};
 
 }  // namespace
 
@@ -21,7 +21,7 @@ Frame::Frame(const Rect& bounds) : View(bounds) {}
 void Frame::draw(Canvas& canvas) const {
     const auto* window = dynamic_cast<const Window*>(owner());
     const bool active = owner() != nullptr && owner()->focused();
-    const Lines& l = active ? doubleLines : singleLines;
+    const Lines& l = active ? kDoubleLines : kSingleLines;
     const Attr a = canvas.attr(active ? Role::FrameActive : Role::FramePassive);
     const int w = width();
     const int h = height();
@@ -38,28 +38,29 @@ void Frame::draw(Canvas& canvas) const {
         // The title, with a blank on each side, is centred; it keeps clear
         // of the close icon on the left and of one line cell and the corner
         // on the right, and is cut only when it does not fit between them.
-        constexpr int margin = iconRight + 1;
-        const int room = w - margin - 4;
+        constexpr int kMargin = kIconRight + 1;
+        const int room = w - kMargin - 4;
         if (room > 0) {
             const std::string_view title =
                 std::string_view(window->title()).substr(0, fitCells(window->title(), room));
             const int len = textWidth(title) + 2;
-            const int x = std::clamp((w - len) / 2, margin, w - 2 - len);
+            const int x = std::clamp((w - len) / 2, kMargin, w - 2 - len);
             canvas.put(x, 0, U' ', a);
             canvas.put(canvas.text(x + 1, 0, title, a), 0, U' ', a);
         }
     }
     const Attr icon = canvas.attr(Role::FrameIcon);
-    canvas.text(iconLeft, 0, "[", a);
-    canvas.put(iconLeft + 1, 0, U'■', icon);
-    canvas.text(iconLeft + 2, 0, "]", a);
+    canvas.text(kIconLeft, 0, "[", a);
+    canvas.put(kIconLeft + 1, 0, U'■', icon);
+    canvas.text(kIconLeft + 2, 0, "]", a);
 }
 
 void Frame::handleEvent(Event& event) {
-    if (event.type != EventType::MouseDown)
+    if (event.type != EventType::MouseDown) {
         return;
+    }
     const Point p = toLocal(event.mouse);
-    if (p.y == 0 && p.x >= iconLeft && p.x < iconRight) {
+    if (p.y == 0 && p.x >= kIconLeft && p.x < kIconRight) {
         event = Event::commandEvent(cmClose, this);
     } else {
         event.clear();
@@ -74,8 +75,9 @@ Window::Window(const Rect& bounds, std::string_view title) : Group(bounds), titl
 
 void Window::setBounds(const Rect& bounds) {
     Group::setBounds(bounds);
-    if (frame_ != nullptr)
+    if (frame_ != nullptr) {
         frame_->setBounds(extent());
+    }
 }
 
 void Window::centreIn(const Rect& ownerExtent) {
@@ -90,8 +92,8 @@ void Window::drawBackground(Canvas& canvas) const {
 
 void Window::handleEvent(Event& event) {
     Group::handleEvent(event);
-    if (event.isKey(kb::Tab) || event.isKey(kb::ShiftTab)) {
-        focusNext(event.keyCode == kb::Tab);
+    if (event.isKey(kb::kTab) || event.isKey(kb::kShiftTab)) {
+        focusNext(event.keyCode == kb::kTab);
         event.clear();
     } else if (event.isCommand(cmClose) && modal()) {
         endModal(cmCancel);

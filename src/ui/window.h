@@ -16,8 +16,8 @@ class Frame : public View {
     void handleEvent(Event& event) override;
 
     // Columns of the close icon on the top row.
-    static constexpr int iconLeft = 2;
-    static constexpr int iconRight = 5;
+    static constexpr int kIconLeft = 2;
+    static constexpr int kIconRight = 5;
 };
 
 // A framed group with a title. Tab and Shift-Tab move the focus among its

@@ -10,10 +10,10 @@ namespace util {
 
 // Dialog titles built from a file name are cut for display at this many
 // bytes, never inside a UTF-8 sequence. The name that goes to PGP stays whole.
-inline constexpr std::size_t TitleLength = 80;
+inline constexpr std::size_t kTitleLength = 80;
 
-inline std::string DialogTitle(std::string_view title) {
-    return std::string(Utf8Prefix(title, TitleLength));
+inline std::string dialogTitle(std::string_view title) {
+    return std::string(utf8Prefix(title, kTitleLength));
 }
 
 }  // namespace util

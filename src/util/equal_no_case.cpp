@@ -5,7 +5,7 @@
 namespace util {
 namespace {
 
-char UpperAscii(char c) {
+char upperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
@@ -13,7 +13,7 @@ char UpperAscii(char c) {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return UpperAscii(x) == UpperAscii(y);
+               return upperAscii(x) == upperAscii(y);
            });
 }
 

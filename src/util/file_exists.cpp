@@ -8,12 +8,12 @@
 
 namespace util {
 
-bool IsUsablePath(std::string_view path) {
+bool isUsablePath(std::string_view path) {
     return path.find('\0') == std::string_view::npos;
 }
 
 bool FileExists(std::string_view name) {
-    if (!IsUsablePath(name)) {
+    if (!isUsablePath(name)) {
         return false;
     }
     const int savedErrno = errno;

@@ -8,7 +8,7 @@ void StripTrailingSeparator(std::string& path) {
     }
 }
 
-std::string WithoutTrailingSeparators(std::string path) {
+std::string withoutTrailingSeparators(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }

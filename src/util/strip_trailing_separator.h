@@ -10,6 +10,6 @@ void StripTrailingSeparator(std::string& path);
 
 // `path` without any trailing "/", except that "/" itself stays "/". Two
 // spellings of one directory ("/a/b/", "/a/b") compare equal this way.
-std::string WithoutTrailingSeparators(std::string path);
+std::string withoutTrailingSeparators(std::string path);
 
 }  // namespace util

@@ -16,8 +16,9 @@ bool continuation(unsigned b) {
 
 Decoded decode(std::string_view s, std::size_t pos) {
     const unsigned b0 = byteAt(s, pos);
-    if (b0 < 0x80)
+    if (b0 < 0x80) {
         return {static_cast<char32_t>(b0), 1, true};
+    }
     std::size_t len = 0;
     char32_t cp = 0;
     char32_t min = 0;
@@ -28,18 +29,21 @@ Decoded decode(std::string_view s, std::size_t pos) {
     } else if ((b0 & 0xF8u) == 0xF0u) {
         len = 4, cp = b0 & 0x07u, min = 0x10000;
     } else {
-        return {replacement, 1, false};
+        return {kReplacement, 1, false};
     }
-    if (pos + len > s.size())
-        return {replacement, 1, false};
+    if (pos + len > s.size()) {
+        return {kReplacement, 1, false};
+    }
     for (std::size_t i = 1; i < len; ++i) {
         const unsigned b = byteAt(s, pos + i);
-        if (!continuation(b))
-            return {replacement, 1, false};
+        if (!continuation(b)) {
+            return {kReplacement, 1, false};
+        }
         cp = (cp << 6) | (b & 0x3Fu);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return {replacement, 1, false};
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return {kReplacement, 1, false};
+    }
     return {cp, len, true};
 }
 
@@ -77,8 +81,9 @@ std::size_t prev(std::string_view s, std::size_t pos) {
 
 std::size_t length(std::string_view s) {
     std::size_t n = 0;
-    for (std::size_t at = 0; at < s.size(); at = next(s, at))
+    for (std::size_t at = 0; at < s.size(); at = next(s, at)) {
         ++n;
+    }
     return n;
 }
 
@@ -86,8 +91,9 @@ std::size_t fitBytes(std::string_view s, std::size_t capacity) {
     std::size_t at = 0;
     while (at < s.size()) {
         const std::size_t after = next(s, at);
-        if (after > capacity)
+        if (after > capacity) {
             break;
+        }
         at = after;
     }
     return at;
@@ -95,18 +101,22 @@ std::size_t fitBytes(std::string_view s, std::size_t capacity) {
 
 std::size_t offsetOf(std::string_view s, std::size_t index) {
     std::size_t at = 0;
-    for (std::size_t i = 0; i < index && at < s.size(); ++i)
+    for (std::size_t i = 0; i < index && at < s.size(); ++i) {
         at = next(s, at);
+    }
     return at;
 }
 
 char32_t visibleControl(char32_t ch) {
-    if (ch < 0x20)
+    if (ch < 0x20) {
         return U'\u2400' + ch;
-    if (ch == 0x7F)
+    }
+    if (ch == 0x7F) {
         return U'\u2421';
-    if (ch >= 0x80 && ch < 0xA0)
-        return replacement;
+    }
+    if (ch >= 0x80 && ch < 0xA0) {
+        return kReplacement;
+    }
     return ch;
 }
 

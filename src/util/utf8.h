@@ -11,7 +11,7 @@
 namespace util::utf8 {
 
 // Stands for a malformed byte and for characters that must not be shown.
-inline constexpr char32_t replacement = U'\uFFFD';
+inline constexpr char32_t kReplacement = U'\uFFFD';
 
 struct Decoded {
     char32_t ch = 0;         // U+FFFD for a malformed byte

@@ -3,12 +3,12 @@
 namespace util {
 namespace {
 
-bool IsContinuation(unsigned char c) {
+bool isContinuation(unsigned char c) {
     return (c & 0xC0U) == 0x80U;
 }
 
 // Length of the sequence that lead byte `c` opens; 1 for anything else.
-std::size_t SequenceLength(unsigned char c) {
+std::size_t sequenceLength(unsigned char c) {
     if ((c & 0xE0U) == 0xC0U) {
         return 2;
     }
@@ -23,11 +23,11 @@ std::size_t SequenceLength(unsigned char c) {
 
 }  // namespace
 
-std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) {
         return text;
     }
-    if (!IsContinuation(static_cast<unsigned char>(text[maxBytes]))) {
+    if (!isContinuation(static_cast<unsigned char>(text[maxBytes]))) {
         return text.substr(0, maxBytes);
     }
     // Look back over at most three continuation bytes for the lead byte.
@@ -35,8 +35,8 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
     for (int steps = 0; steps < 4 && lead > 0; ++steps) {
         --lead;
         const auto c = static_cast<unsigned char>(text[lead]);
-        if (!IsContinuation(c)) {
-            if (lead + SequenceLength(c) > maxBytes) {
+        if (!isContinuation(c)) {
+            if (lead + sequenceLength(c) > maxBytes) {
                 return text.substr(0, lead);
             }
             break;

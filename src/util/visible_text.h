@@ -9,6 +9,6 @@ namespace util {
 // screen shows for it (␀ to ␟, ␡, U+FFFD) and every malformed byte by U+FFFD,
 // so that a path read from outside can be printed or wrapped without a line
 // break or an escape sequence of its own.
-std::string VisibleText(std::string_view text);
+std::string visibleText(std::string_view text);
 
 }  // namespace util

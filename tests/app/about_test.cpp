@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/about_box.h"
 #include "app/commands.h"
 #include "app_fixture.h"
 #include "ui/button.h"
@@ -30,13 +31,15 @@ std::ostream& operator<<(std::ostream& out, const Control& c) {
 }
 
 // The buttons and static texts of a dialog in insertion order.
-std::vector<Control> Controls(const ui::Dialog& dialog) {
+std::vector<Control> controlsOf(const ui::Dialog& dialog) {
     std::vector<Control> out;
     for (const ui::View* v : dialog.children()) {
-        if (const auto* b = dynamic_cast<const ui::Button*>(v))
+        if (const auto* b = dynamic_cast<const ui::Button*>(v)) {
             out.push_back({b->bounds(), b->title()});
-        if (const auto* t = dynamic_cast<const ui::StaticText*>(v))
+        }
+        if (const auto* t = dynamic_cast<const ui::StaticText*>(v)) {
             out.push_back({t->bounds(), t->text()});
+        }
     }
     return out;
 }
@@ -45,22 +48,24 @@ class About : public AppTest {};
 
 TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"ShowAbout"});
+    RecordingApp recording(backend, {"ShowAbout"});
+    tambrilo::TShellApp& app = recording.app;
     std::vector<Control> controls;
     ui::Rect bounds;
     ui::Command okCommand = ui::cmNone;
     std::string title;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
-        const ui::Dialog* about = apptest::TopDialog(app);
-        if (about == nullptr || !title.empty())
+        const ui::Dialog* about = apptest::topDialog(app);
+        if (about == nullptr || !title.empty()) {
             return;
+        }
         title = about->title();
         bounds = about->bounds();
-        controls = Controls(*about);
+        controls = controlsOf(*about);
         okCommand = dynamic_cast<const ui::Button&>(*about->children().at(1)).command();
         // A click on Ok: the desktop starts on row 1.
         b.pushClick({2 + 36, 1 + 5 + 14});
-        b.pushKey(kb::Ins);  // reaches the shell once the box is gone
+        b.pushKey(kb::kIns);  // reaches the shell once the box is gone
     };
     backend.pushCommand(cmAbout);
     app.run();
@@ -82,7 +87,7 @@ TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
     };
     EXPECT_EQ(controls, expected);
     EXPECT_EQ(okCommand, cmOK);
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}));
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"ShowAbout", "selectKeyFile"}));
 }
 
 // A place too long for its line keeps its end, where the names that differ
@@ -92,14 +97,17 @@ TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
     ::setenv("HOME", home.c_str(), 1);
     Settings.DirectoryData.KeyringDir = "/keys\x1b[2J";
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"ShowAbout"});
+    RecordingApp recording(backend, {"ShowAbout"});
+    tambrilo::TShellApp& app = recording.app;
     std::vector<std::string> places;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (const ui::Dialog* about = apptest::TopDialog(app); about != nullptr && places.empty()) {
-            for (const Control& c : Controls(*about))
-                if (c.bounds.left == 22)
+        if (const ui::Dialog* about = apptest::topDialog(app); about != nullptr && places.empty()) {
+            for (const Control& c : controlsOf(*about)) {
+                if (c.bounds.left == 22) {
                     places.push_back(c.text);
-            b.pushKey(kb::Esc);
+                }
+            }
+            b.pushKey(kb::kEsc);
         }
     };
     backend.pushCommand(cmAbout);
@@ -109,37 +117,39 @@ TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
 }
 
 TEST_F(About, ModalBoxClosesWithEnterOnOkAndWithEsc) {
-    for (const ui::KeyCode close : {kb::Enter, kb::Esc, kb::AltO}) {
+    for (const ui::KeyCode close : {kb::kEnter, kb::kEsc, kb::kAltO}) {
         ui::MemoryBackend backend;
-        RecordingApp app(backend, {"ShowAbout"});
-        backend.pushKeys({kb::AltA, close, kb::Ins});
+        RecordingApp recording(backend, {"ShowAbout"});
+        tambrilo::TShellApp& app = recording.app;
+        backend.pushKeys({kb::kAltA, close, kb::kIns});
         app.run();
-        EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}))
+        EXPECT_EQ(recording.calls, (std::vector<std::string>{"ShowAbout", "selectKeyFile"}))
             << "key " << close;
     }
 }
 
 TEST_F(About, SplashIsDrawnForTwoAndAHalfSecondsAndReadsNoKey) {
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"ShowAbout"});
-    backend.pushKey(kb::Ins);  // typed during the greeting
+    RecordingApp recording(backend, {"ShowAbout"});
+    tambrilo::TShellApp& app = recording.app;
+    backend.pushKey(kb::kIns);  // typed during the greeting
     bool drawn = false;
     bool keyWaiting = false;
-    SetSplashSleeper([&](std::chrono::milliseconds ms) {
+    setSplashSleeper([&](std::chrono::milliseconds ms) {
         sleeps.push_back(ms);
         drawn = ui::renderText(backend.screen).at(6).find("About Tambrilo") != std::string::npos;
         keyWaiting = !backend.scriptEmpty();
     });
     StartingUp = true;
-    app.ShowAbout();
+    ShowAbout(app);
     StartingUp = false;
     EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2500)});
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(keyWaiting);
-    EXPECT_EQ(apptest::TopDialog(app), nullptr);
+    EXPECT_EQ(apptest::topDialog(app), nullptr);
     EXPECT_FALSE(backend.scriptEmpty());
     app.run();
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"ShowAbout", "SelectKeyFile"}));
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"selectKeyFile"});
     EXPECT_EQ(ui::renderText(backend.screen).at(6).find("About Tambrilo"), std::string::npos);
 }
 

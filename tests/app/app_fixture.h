@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell_app.h"
+#include "app/shell_commands.h"
 #include "app/splash_pause.h"
 #include "app/start_up.h"
 #include "harness/headless_shell.h"
@@ -26,7 +27,7 @@
 
 namespace apptest {
 
-using testing_support::CurrentDir;
+using testing_support::currentDir;
 
 // Records what the runner writes and how often it waits for a key.
 class RecordingConsole : public os::PlainConsole {
@@ -43,14 +44,14 @@ class RecordingConsole : public os::PlainConsole {
 class AppTest : public ::testing::Test, protected testing_support::RecordedChildStarts {
   protected:
     void SetUp() override {
-        savedDir_ = CurrentDir();
-        tambrilo::SetRunnerConsole(&console);
-        tambrilo::SetSplashSleeper([this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
+        savedDir_ = currentDir();
+        tambrilo::setRunnerConsole(&console);
+        tambrilo::setSplashSleeper([this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
         tambrilo::StartingUp = false;
     }
     void TearDown() override {
-        tambrilo::SetSplashSleeper({});
-        tambrilo::SetRunnerConsole(nullptr);
+        tambrilo::setSplashSleeper({});
+        tambrilo::setRunnerConsole(nullptr);
         tambrilo::StartingUp = false;
         if (chdir(savedDir_.c_str()) != 0) {
             ADD_FAILURE() << "cannot go back to " << savedDir_;
@@ -58,7 +59,7 @@ class AppTest : public ::testing::Test, protected testing_support::RecordedChild
     }
 
     // Settings of a set-up shell: PGP and the keyrings in directories of the test.
-    void ConfigureDirectories() {
+    void configureDirectories() {
         tambrilo::Settings.DirectoryData = {dir / "pgp", dir / "keys", "pgp"};
         tambrilo::Settings.SwapData = {tambrilo::SwapAll, dir.path()};
         std::filesystem::create_directories(dir / "pgp");
@@ -74,98 +75,51 @@ class AppTest : public ::testing::Test, protected testing_support::RecordedChild
     std::string savedDir_;
 };
 
-// The application with every command method replaced by a record of the
-// call ("KeyUserIdDialog(Delete a key|-kr )"), except those named in
-// `passThrough`, which also run for real. Commands that its event handler
-// leaves in the event are recorded as "left <code>".
-class RecordingApp : public tambrilo::TShellApp {
+// The shell's command table with every entry point replaced by a record of
+// its name, except those named in `passThrough`, which also run for real.
+inline tambrilo::CommandTable recordingCommands(std::vector<std::string>& calls,
+                                                const std::set<std::string>& passThrough = {}) {
+    tambrilo::CommandTable table = tambrilo::shellCommands();
+    for (tambrilo::CommandEntry& entry : table) {
+        entry.action = [&calls, real = entry.action, name = entry.name,
+                        runs = passThrough.count(entry.name) != 0](ui::Application& app) {
+            calls.push_back(name);
+            if (runs) {
+                real(app);
+            }
+        };
+    }
+    return table;
+}
+
+// The application on a recording table: `calls` lists the entry points reached.
+class RecordingApp {
   public:
-    explicit RecordingApp(ui::Backend& backend, std::set<std::string> passThrough = {})
-        : TShellApp(backend, 3), passThrough_(std::move(passThrough)) {}
-
-    void handleEvent(ui::Event& event) override {
-        TShellApp::handleEvent(event);
-        if (event.type == ui::EventType::Command)
-            calls.push_back("left " + std::to_string(event.command));
-    }
-
-    void CheckSetup() override {
-        Call("CheckSetup", [this] { TShellApp::CheckSetup(); });
-    }
-    void ShowAbout() override {
-        Call("ShowAbout", [this] { TShellApp::ShowAbout(); });
-    }
-    void ChangeDir() override {
-        Call("ChangeDir", [this] { TShellApp::ChangeDir(); });
-    }
-    void DosShell() override {
-        Call("DosShell", [this] { TShellApp::DosShell(); });
-    }
-    void FileSelection() override {
-        Call("FileSelection", [this] { TShellApp::FileSelection(); });
-    }
-    void SelectKeyFile() override {
-        Call("SelectKeyFile", [this] { TShellApp::SelectKeyFile(); });
-    }
-    void KeyUserIdDialog(const std::string& title, const std::string& option) override {
-        Call("KeyUserIdDialog(" + title + "|" + option + ")",
-             [&] { TShellApp::KeyUserIdDialog(title, option); });
-    }
-    void GenerateKeyPair() override {
-        Call("GenerateKeyPair", [this] { TShellApp::GenerateKeyPair(); });
-    }
-    void ExtractKeyDialog() override {
-        Call("ExtractKeyDialog", [this] { TShellApp::ExtractKeyDialog(); });
-    }
-    void SignKeyDialog(const std::string& title, const std::string& option) override {
-        Call("SignKeyDialog(" + title + "|" + option + ")",
-             [&] { TShellApp::SignKeyDialog(title, option); });
-    }
-    void DirectorySetup() override {
-        Call("DirectorySetup", [this] { TShellApp::DirectorySetup(); });
-    }
-    void ExternalPrograms() override {
-        Call("ExternalPrograms", [this] { TShellApp::ExternalPrograms(); });
-    }
-    void SwappingOptions() override {
-        Call("SwappingOptions", [this] { TShellApp::SwappingOptions(); });
-    }
-    void VideoConfiguration() override {
-        Call("VideoConfiguration", [this] { TShellApp::VideoConfiguration(); });
-    }
-    void SaveSettings() override {
-        Call("SaveSettings", [this] { TShellApp::SaveSettings(); });
-    }
+    explicit RecordingApp(ui::Backend& backend, const std::set<std::string>& passThrough = {})
+        : app(backend, 3, recordingCommands(calls, passThrough)) {}
 
     std::vector<std::string> calls;
-
-  private:
-    void Call(const std::string& name, const std::function<void()>& real) {
-        const std::string method = name.substr(0, name.find('('));
-        calls.push_back(name);
-        if (passThrough_.count(method) != 0)
-            real();
-    }
-
-    std::set<std::string> passThrough_;
+    tambrilo::TShellApp app;
 };
 
 // The dialog on top of the desktop, or nullptr.
-inline ui::Dialog* TopDialog(const ui::Application& app) {
+inline ui::Dialog* topDialog(const ui::Application& app) {
     const auto& kids = app.desktop()->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        if (auto* dialog = dynamic_cast<ui::Dialog*>(*it))
+        if (auto* dialog = dynamic_cast<ui::Dialog*>(*it)) {
             return dialog;
+        }
     }
     return nullptr;
 }
 
 // The title and the texts of the static texts of a dialog, "Title: text|text".
-inline std::string Describe(const ui::Dialog& dialog) {
+inline std::string describe(const ui::Dialog& dialog) {
     std::string out = dialog.title() + ":";
     for (const ui::View* v : dialog.children()) {
-        if (const auto* text = dynamic_cast<const ui::StaticText*>(v))
+        if (const auto* text = dynamic_cast<const ui::StaticText*>(v)) {
             out += " [" + text->text() + "]";
+        }
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_setup.h"
 #include "app_fixture.h"
 #include "os/environment.h"
 #include "util/unprivileged.h"
@@ -18,10 +19,10 @@ namespace {
 using apptest::AppTest;
 using namespace tambrilo;
 
-const std::string NotSetUp =
+const std::string kNotSetUp =
     "Warning: [Sorry, but you did not set up Tambrilo properly. Take a look at your config and "
     "read the documentation. ]";
-const std::string NoKeyFiles =
+const std::string kNoKeyFiles =
     "Warning: [Unable to find key files, please generate them by pressing Alt-G or setup your "
     "directory configuration.]";
 
@@ -38,17 +39,18 @@ struct SetupCase {
 class CheckSetup : public AppTest {
   protected:
     // Settings and environment for `where`; returns the keyring directory.
-    std::string Arrange(Where where) {
+    std::string arrange(Where where) {
         switch (where) {
             case Where::Configured:
-                ConfigureDirectories();
+                configureDirectories();
                 return dir / "keys";
             case Where::PgpPath:
             case Where::PgpPathWithoutPgp:
                 std::filesystem::create_directory(dir / "env");
                 std::filesystem::remove(dir / "env/pgp");
-                if (where == Where::PgpPath)
-                    Touch(dir / "env/pgp", std::filesystem::perms::owner_all);
+                if (where == Where::PgpPath) {
+                    touch(dir / "env/pgp", std::filesystem::perms::owner_all);
+                }
                 ::setenv("PGPPATH", (dir / "env").c_str(), 1);
                 return dir / "env";
             case Where::Home:
@@ -58,7 +60,7 @@ class CheckSetup : public AppTest {
         std::filesystem::create_directory(dir / ".pgp");
         return dir / ".pgp";
     }
-    static void Touch(const std::string& path,
+    static void touch(const std::string& path,
                       std::filesystem::perms perms = std::filesystem::perms::owner_read |
                                                      std::filesystem::perms::owner_write) {
         std::ofstream(path) << "ring";
@@ -66,17 +68,17 @@ class CheckSetup : public AppTest {
     }
 
     // The boxes that CheckSetup shows, each closed with its Ok button.
-    static std::vector<std::string> BoxesShown() {
+    static std::vector<std::string> boxesShown() {
         ui::MemoryBackend backend;
         TShellApp app(backend, 3);
         std::vector<std::string> boxes;
         backend.onExhausted = [&](ui::MemoryBackend& b) {
-            if (const ui::Dialog* box = apptest::TopDialog(app)) {
-                boxes.push_back(apptest::Describe(*box));
-                b.pushKey(ui::kb::Enter);
+            if (const ui::Dialog* box = apptest::topDialog(app)) {
+                boxes.push_back(apptest::describe(*box));
+                b.pushKey(ui::kb::kEnter);
             }
         };
-        app.CheckSetup();
+        tambrilo::CheckSetup(app);
         return boxes;
     }
 };
@@ -84,21 +86,21 @@ class CheckSetup : public AppTest {
 TEST_F(CheckSetup, WarnsAboutSetUpAndKeyFiles) {
     const SetupCase cases[] = {
         {"set up, both keyrings", Where::Configured, true, true, {}},
-        {"set up, no keyrings", Where::Configured, false, false, {NoKeyFiles}},
-        {"set up, secret keyring missing", Where::Configured, true, false, {NoKeyFiles}},
-        {"set up, public keyring missing", Where::Configured, false, true, {NoKeyFiles}},
+        {"set up, no keyrings", Where::Configured, false, false, {kNoKeyFiles}},
+        {"set up, secret keyring missing", Where::Configured, true, false, {kNoKeyFiles}},
+        {"set up, public keyring missing", Where::Configured, false, true, {kNoKeyFiles}},
         {"PGPPATH holding pgp, both keyrings", Where::PgpPath, true, true, {}},
-        {"PGPPATH without pgp, both keyrings", Where::PgpPathWithoutPgp, true, true, {NotSetUp}},
+        {"PGPPATH without pgp, both keyrings", Where::PgpPathWithoutPgp, true, true, {kNotSetUp}},
         {"no PGP dir, no PGPPATH, no pgp anywhere, keyrings in ~/.pgp",
          Where::Home,
          true,
          true,
-         {NotSetUp}},
+         {kNotSetUp}},
         {"no PGP dir, no PGPPATH, no pgp anywhere, no keyrings",
          Where::Home,
          false,
          false,
-         {NotSetUp, NoKeyFiles}},
+         {kNotSetUp, kNoKeyFiles}},
     };
     // No pgp of the system's may be found on PATH.
     const os::EnvironmentOverride path("PATH", dir / "no-such-dir");
@@ -109,32 +111,34 @@ TEST_F(CheckSetup, WarnsAboutSetUpAndKeyFiles) {
             std::filesystem::remove(dir.path() + sub + "/pubring.pgp");
             std::filesystem::remove(dir.path() + sub + "/secring.pgp");
         }
-        const std::string keys = Arrange(c.where);
-        if (c.publicRing)
-            Touch(keys + "/pubring.pgp");
-        if (c.secretRing)
-            Touch(keys + "/secring.pgp");
-        EXPECT_EQ(BoxesShown(), c.boxes) << c.what;
+        const std::string keys = arrange(c.where);
+        if (c.publicRing) {
+            touch(keys + "/pubring.pgp");
+        }
+        if (c.secretRing) {
+            touch(keys + "/secring.pgp");
+        }
+        EXPECT_EQ(boxesShown(), c.boxes) << c.what;
     }
 }
 
 TEST_F(CheckSetup, ReadOnlyKeyringCountsAsMissing) {
-    const std::string keys = Arrange(Where::Configured);
-    Touch(keys + "/pubring.pgp");
-    Touch(keys + "/secring.pgp");
+    const std::string keys = arrange(Where::Configured);
+    touch(keys + "/pubring.pgp");
+    touch(keys + "/secring.pgp");
     ::chmod((keys + "/secring.pgp").c_str(), 0444);
     // Root may write a read-only file, so the check runs as an ordinary user.
     EXPECT_EXIT(
         {
             for (const std::string& path :
                  {dir.path(), keys, keys + "/pubring.pgp", keys + "/secring.pgp", dir / "pgp"}) {
-                if (!testing_support::GiveToUnprivileged(path))
+                if (!testing_support::giveToUnprivileged(path))
                     ::_exit(90);
             }
-            if (!testing_support::DropPrivileges())
+            if (!testing_support::dropPrivileges())
                 ::_exit(91);
-            const auto boxes = BoxesShown();
-            ::_exit(boxes == std::vector<std::string>{NoKeyFiles} ? 0 : 1);
+            const auto boxes = boxesShown();
+            ::_exit(boxes == std::vector<std::string>{kNoKeyFiles} ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

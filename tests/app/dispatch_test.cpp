@@ -22,21 +22,22 @@ struct DispatchCase {
     const char* call;
 };
 
-const DispatchCase DispatchTable[] = {
+const DispatchCase kDispatchTable[] = {
     {cmAbout, "ShowAbout"},
     {cmSelectFile, "FileSelection"},
     {cmChangeDir, "ChangeDir"},
+    {cmMessageEditor, "editMessage"},
     {cmDosShell, "DosShell"},
-    {cmAddKey, "SelectKeyFile"},
-    {cmRemoveKey, "KeyUserIdDialog(Delete a key|-kr )"},
-    {cmSwitchKey, "KeyUserIdDialog(Switch a public key on or off|-kd )"},
-    {cmFingerprint, "KeyUserIdDialog(View the fingerprint of a key|-kvc )"},
-    {cmViewKeyring, "KeyUserIdDialog(View keyring/userId (wildcards allowed)|-kvv )"},
-    {cmEditUserId, "KeyUserIdDialog(Edit pass phrase/userId|-ke )"},
-    {cmEditTrust, "KeyUserIdDialog(Edit trust parameters of a key|-ke )"},
-    {cmExtractKey, "ExtractKeyDialog"},
+    {cmAddKey, "selectKeyFile"},
+    {cmRemoveKey, "removeKey"},
+    {cmSwitchKey, "switchKey"},
+    {cmFingerprint, "viewFingerprint"},
+    {cmViewKeyring, "viewKeyring"},
+    {cmEditUserId, "editUserId"},
+    {cmEditTrust, "editTrust"},
+    {cmExtractKey, "extractKey"},
     {cmGenerateKey, "GenerateKeyPair"},
-    {cmSignKey, "SignKeyDialog(Sign and certify a key|-ks )"},
+    {cmSignKey, "signKey"},
     {cmDirectories, "DirectorySetup"},
     {cmSwapping, "SwappingOptions"},
     {cmExternalPrograms, "ExternalPrograms"},
@@ -49,15 +50,16 @@ class Dispatch : public AppTest {
     // The calls the application makes for the scripted events, up to the end.
     std::vector<std::string> Run(const std::function<void(ui::MemoryBackend&)>& script) {
         ui::MemoryBackend backend;
-        RecordingApp app(backend);
+        RecordingApp recording(backend);
+        tambrilo::TShellApp& app = recording.app;
         script(backend);
         app.run();
-        return app.calls;
+        return recording.calls;
     }
 };
 
 TEST_F(Dispatch, EachCommandCallsItsMethodOnceAndIsCleared) {
-    for (const DispatchCase& c : DispatchTable) {
+    for (const DispatchCase& c : kDispatchTable) {
         const auto calls = Run([&](ui::MemoryBackend& b) { b.pushCommand(c.command); });
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << "command " << c.command;
     }
@@ -67,9 +69,23 @@ TEST_F(Dispatch, CommandsOutsideTheTableAreLeftInTheEvent) {
     // Buttons of the file-selection dialog, a dialog's own commands, an unknown code.
     for (const ui::Command command : {cmEncrypt, cmDecrypt, cmViewFile, cmEditFile, cmOK, cmCancel,
                                       ui::Command{107}, ui::Command{999}}) {
-        const auto calls = Run([&](ui::MemoryBackend& b) { b.pushCommand(command); });
-        EXPECT_EQ(calls, std::vector<std::string>{"left " + std::to_string(command)});
+        ui::MemoryBackend backend;
+        RecordingApp recording(backend);
+        ui::Event event = ui::Event::commandEvent(command);
+        recording.app.handleEvent(event);
+        EXPECT_EQ(event.type, ui::EventType::Command) << "command " << command;
+        EXPECT_EQ(event.command, command);
+        EXPECT_TRUE(recording.calls.empty()) << "command " << command;
     }
+}
+
+TEST_F(Dispatch, TableCommandsAreClearedFromTheEvent) {
+    ui::MemoryBackend backend;
+    RecordingApp recording(backend);
+    ui::Event event = ui::Event::commandEvent(cmAbout);
+    recording.app.handleEvent(event);
+    EXPECT_EQ(event.type, ui::EventType::Nothing);
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"ShowAbout"});
 }
 
 struct KeyCase {
@@ -80,70 +96,73 @@ struct KeyCase {
 
 TEST_F(Dispatch, HotKeysAndMenuItemsSendTheirCommands) {
     const KeyCase cases[] = {
-        {"Ins", {kb::Ins}, "SelectKeyFile"},
-        {"Alt-S", {kb::AltS}, "FileSelection"},
-        {"Key/Add a key", {kb::AltK, ui::charCode('a')}, "SelectKeyFile"},
-        {"Tab", {kb::Tab}, "KeyUserIdDialog(Switch a public key on or off|-kd )"},
-        {"Del", {kb::Del}, "KeyUserIdDialog(Delete a key|-kr )"},
-        {"F2", {kb::F2}, "ExtractKeyDialog"},
-        {"Alt-P", {kb::AltP}, "KeyUserIdDialog(View the fingerprint of a key|-kvc )"},
-        {"Alt-T", {kb::AltT}, "KeyUserIdDialog(Edit trust parameters of a key|-ke )"},
-        {"Alt-V", {kb::AltV}, "KeyUserIdDialog(View keyring/userId (wildcards allowed)|-kvv )"},
-        {"Alt-I", {kb::AltI}, "KeyUserIdDialog(Edit pass phrase/userId|-ke )"},
-        {"Alt-G", {kb::AltG}, "GenerateKeyPair"},
-        {"Alt-A", {kb::AltA}, "ShowAbout"},
-        {"Alt-C", {kb::AltC}, "ChangeDir"},
-        {"Ctrl-F10", {kb::CtrlF10}, "DosShell"},
-        {"Key/Sign and certify",
-         {kb::AltK, ui::charCode('c')},
-         "SignKeyDialog(Sign and certify a key|-ks )"},
-        {"F10 File Select", {kb::F10, kb::Right, kb::Enter, kb::Enter}, "FileSelection"},
-        {"Options/Directories", {kb::AltO, ui::charCode('d')}, "DirectorySetup"},
-        {"Options/Swapping", {kb::AltO, ui::charCode('w')}, "SwappingOptions"},
-        {"Options/External programs", {kb::AltO, ui::charCode('e')}, "ExternalPrograms"},
-        {"Options/Video configuration", {kb::AltO, ui::charCode('v')}, "VideoConfiguration"},
-        {"Options/Save options", {kb::AltO, ui::charCode('s')}, "SaveSettings"},
-        {"≡/About", {kb::AltF, kb::Left, kb::Enter}, "ShowAbout"},
+        {"Ins", {kb::kIns}, "selectKeyFile"},
+        {"Alt-S", {kb::kAltS}, "FileSelection"},
+        {"Key/Add a key", {kb::kAltK, ui::charCode('a')}, "selectKeyFile"},
+        {"Tab", {kb::kTab}, "switchKey"},
+        {"Del", {kb::kDel}, "removeKey"},
+        {"F2", {kb::kF2}, "extractKey"},
+        {"Alt-P", {kb::kAltP}, "viewFingerprint"},
+        {"Alt-T", {kb::kAltT}, "editTrust"},
+        {"Alt-V", {kb::kAltV}, "viewKeyring"},
+        {"Alt-I", {kb::kAltI}, "editUserId"},
+        {"Alt-G", {kb::kAltG}, "GenerateKeyPair"},
+        {"Alt-A", {kb::kAltA}, "ShowAbout"},
+        {"Alt-C", {kb::kAltC}, "ChangeDir"},
+        {"Ctrl-F10", {kb::kCtrlF10}, "DosShell"},
+        {"Key/Sign and certify", {kb::kAltK, ui::charCode('c')}, "signKey"},
+        {"F10 File Select", {kb::kF10, kb::kRight, kb::kEnter, kb::kEnter}, "FileSelection"},
+        {"Options/Directories", {kb::kAltO, ui::charCode('d')}, "DirectorySetup"},
+        {"Options/Swapping", {kb::kAltO, ui::charCode('w')}, "SwappingOptions"},
+        {"Options/External programs", {kb::kAltO, ui::charCode('e')}, "ExternalPrograms"},
+        {"Options/Video configuration", {kb::kAltO, ui::charCode('v')}, "VideoConfiguration"},
+        {"Options/Save options", {kb::kAltO, ui::charCode('s')}, "SaveSettings"},
+        {"≡/About", {kb::kAltF, kb::kLeft, kb::kEnter}, "ShowAbout"},
     };
     for (const KeyCase& c : cases) {
         const auto calls = Run([&](ui::MemoryBackend& b) {
-            for (const ui::KeyCode k : c.keys)
+            for (const ui::KeyCode k : c.keys) {
                 b.pushKey(k);
+            }
         });
         EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.what;
     }
 }
 
 TEST_F(Dispatch, ExitAndAltXEndTheLoopWithoutACall) {
-    for (const auto& keys : {std::vector<ui::KeyCode>{kb::AltX},
-                             std::vector<ui::KeyCode>{kb::AltF, ui::charCode('x')}}) {
+    for (const auto& keys : {std::vector<ui::KeyCode>{kb::kAltX},
+                             std::vector<ui::KeyCode>{kb::kAltF, ui::charCode('x')}}) {
         ui::MemoryBackend backend;
-        RecordingApp app(backend);
-        for (const ui::KeyCode k : keys)
+        RecordingApp recording(backend);
+        tambrilo::TShellApp& app = recording.app;
+        for (const ui::KeyCode k : keys) {
             backend.pushKey(k);
-        backend.pushKey(kb::Ins);  // would call FileSelection if the loop went on
+        }
+        backend.pushKey(kb::kIns);  // would call FileSelection if the loop went on
         app.run();
-        EXPECT_TRUE(app.calls.empty());
+        EXPECT_TRUE(recording.calls.empty());
         EXPECT_FALSE(backend.scriptEmpty());
     }
 }
 
 TEST_F(Dispatch, KeyHotKeysKeepTheirMeaningInsideADialog) {
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"ShowAbout"});
-    backend.pushKey(kb::AltA);
-    backend.pushKeys({kb::Tab, kb::Del, kb::F2, kb::Ins, kb::AltS});
-    backend.pushKey(kb::Esc);
+    RecordingApp recording(backend, {"ShowAbout"});
+    tambrilo::TShellApp& app = recording.app;
+    backend.pushKey(kb::kAltA);
+    backend.pushKeys({kb::kTab, kb::kDel, kb::kF2, kb::kIns, kb::kAltS});
+    backend.pushKey(kb::kEsc);
     app.run();
-    EXPECT_EQ(app.calls, std::vector<std::string>{"ShowAbout"});
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"ShowAbout"});
 }
 
 TEST_F(Dispatch, GenerateKeyPairRunsPgpWithKgInTheKeyringDirectory) {
-    ConfigureDirectories();
-    const std::string before = apptest::CurrentDir();
+    configureDirectories();
+    const std::string before = apptest::currentDir();
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"GenerateKeyPair"});
-    backend.pushKey(kb::AltG);
+    RecordingApp recording(backend, {"GenerateKeyPair"});
+    tambrilo::TShellApp& app = recording.app;
+    backend.pushKey(kb::kAltG);
     app.run();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, dir / "pgp" + "/pgp");
@@ -151,7 +170,7 @@ TEST_F(Dispatch, GenerateKeyPairRunsPgpWithKgInTheKeyringDirectory) {
     EXPECT_EQ(starts[0].cwd, std::filesystem::canonical(dir / "keys").string());
     EXPECT_EQ(console.lines, (std::vector<std::string>{"-kg", "Press any key"}));
     EXPECT_EQ(console.keys, 1);
-    EXPECT_EQ(apptest::CurrentDir(), before);
+    EXPECT_EQ(apptest::currentDir(), before);
     EXPECT_EQ(backend.suspends, 1);
     EXPECT_EQ(backend.resumes, 1);
 }
@@ -159,8 +178,9 @@ TEST_F(Dispatch, GenerateKeyPairRunsPgpWithKgInTheKeyringDirectory) {
 TEST_F(Dispatch, DosShellRunsTheUsersShellInteractively) {
     ::setenv("SHELL", "/bin/sh", 1);
     ui::MemoryBackend backend;
-    RecordingApp app(backend, {"DosShell"});
-    backend.pushKey(kb::CtrlF10);
+    RecordingApp recording(backend, {"DosShell"});
+    tambrilo::TShellApp& app = recording.app;
+    backend.pushKey(kb::kCtrlF10);
     app.run();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, "/bin/sh");
@@ -175,24 +195,26 @@ TEST_F(Dispatch, MessageEditorRunsItsCommandLineUnchanged) {
         starts.clear();
         Settings.ExternalProgramData.MessageEditorCmd = command;
         ui::MemoryBackend backend;
-        RecordingApp app(backend);
-        backend.pushKey(kb::AltM);
+        RecordingApp recording(backend, {"editMessage"});
+        tambrilo::TShellApp& app = recording.app;
+        backend.pushKey(kb::kAltM);
         app.run();
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-c", command}));
-        EXPECT_EQ(app.calls, std::vector<std::string>{});
+        EXPECT_EQ(recording.calls, std::vector<std::string>{"editMessage"});
     }
 }
 
 TEST_F(Dispatch, NoMessageEditorShowsTheErrorBox) {
     Settings.ExternalProgramData.MessageEditorCmd.clear();
     ui::MemoryBackend backend;
-    RecordingApp app(backend);
+    RecordingApp recording(backend, {"editMessage"});
+    tambrilo::TShellApp& app = recording.app;
     std::vector<std::string> boxes;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (const ui::Dialog* box = apptest::TopDialog(app)) {
-            boxes.push_back(apptest::Describe(*box));
-            b.pushKey(ui::kb::Enter);
+        if (const ui::Dialog* box = apptest::topDialog(app)) {
+            boxes.push_back(apptest::describe(*box));
+            b.pushKey(ui::kb::kEnter);
         }
     };
     backend.pushCommand(cmMessageEditor);

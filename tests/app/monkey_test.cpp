@@ -21,20 +21,21 @@ using apptest::AppTest;
 using namespace tambrilo;
 namespace kb = ui::kb;
 
-constexpr int EventsPerSeed = 6000;
-constexpr int EscapesAtTheEnd = 60;
-constexpr unsigned WatchdogSeconds = 600;
+constexpr int kEventsPerSeed = 6000;
+constexpr int kEscapesAtTheEnd = 60;
+constexpr unsigned kWatchdogSeconds = 600;
 
 // Keys that reach menus, commands and dialogs, and keys that move inside them.
-const std::vector<ui::KeyCode> CommandKeys = {
-    kb::AltA, kb::AltS, kb::AltC, kb::AltM, kb::CtrlF10, kb::AltX, kb::Ins,  kb::Del,
-    kb::Tab,  kb::F2,   kb::AltP, kb::AltT, kb::AltV,    kb::AltI, kb::AltG, kb::F10,
-    kb::AltF, kb::AltK, kb::AltO, kb::AltE, kb::AltD,    kb::AltR, kb::AltW, kb::AltN,
+const std::vector<ui::KeyCode> kCommandKeys = {
+    kb::kAltA, kb::kAltS, kb::kAltC, kb::kAltM, kb::kCtrlF10, kb::kAltX, kb::kIns,  kb::kDel,
+    kb::kTab,  kb::kF2,   kb::kAltP, kb::kAltT, kb::kAltV,    kb::kAltI, kb::kAltG, kb::kF10,
+    kb::kAltF, kb::kAltK, kb::kAltO, kb::kAltE, kb::kAltD,    kb::kAltR, kb::kAltW, kb::kAltN,
 };
-const std::vector<ui::KeyCode> MovingKeys = {
-    kb::Up,       kb::Down,  kb::Left,     kb::Right,     kb::Enter,    kb::Esc,      kb::Tab,
-    kb::ShiftTab, kb::Space, kb::Home,     kb::End,       kb::PgUp,     kb::PgDn,     kb::Back,
-    kb::Del,      kb::Ins,   kb::CtrlLeft, kb::CtrlRight, kb::CtrlPgUp, kb::CtrlPgDn,
+const std::vector<ui::KeyCode> kMovingKeys = {
+    kb::kUp,  kb::kDown,     kb::kLeft,      kb::kRight,    kb::kEnter,
+    kb::kEsc, kb::kTab,      kb::kShiftTab,  kb::kSpace,    kb::kHome,
+    kb::kEnd, kb::kPgUp,     kb::kPgDn,      kb::kBack,     kb::kDel,
+    kb::kIns, kb::kCtrlLeft, kb::kCtrlRight, kb::kCtrlPgUp, kb::kCtrlPgDn,
 };
 
 // Notes the title of the dialog on top whenever the application asks for an event.
@@ -42,8 +43,9 @@ class WatchingBackend : public ui::MemoryBackend {
   public:
     bool waitEvent(ui::Event& event, int timeoutMs) override {
         if (app != nullptr) {
-            if (const ui::Dialog* d = apptest::TopDialog(*app))
+            if (const ui::Dialog* d = apptest::topDialog(*app)) {
                 titles.insert(d->title());
+            }
         }
         return MemoryBackend::waitEvent(event, timeoutMs);
     }
@@ -55,20 +57,21 @@ class Monkey : public AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        ConfigureDirectories();
+        configureDirectories();
         ::setenv("SHELL", "/bin/sh", 1);
-        for (const char* name : {"letter.txt", "notes", "key file.asc", "keys/pubring.pgp"})
+        for (const char* name : {"letter.txt", "notes", "key file.asc", "keys/pubring.pgp"}) {
             std::ofstream(dir / name) << "text";
+        }
         std::filesystem::create_directory(dir / "docs");
         ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-        ::alarm(WatchdogSeconds);  // a loop that never reads an event again ends the test
+        ::alarm(kWatchdogSeconds);  // a loop that never reads an event again ends the test
     }
     void TearDown() override {
         ::alarm(0);
         AppTest::TearDown();
     }
 
-    static ui::Event RandomEvent(std::mt19937& rng) {
+    static ui::Event randomEvent(std::mt19937& rng) {
         auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
         const ui::Point where{pick(80), pick(25)};
         switch (pick(20)) {
@@ -78,16 +81,16 @@ class Monkey : public AppTest {
             case 3:
             case 4:
             case 5:
-                return ui::Event::key(CommandKeys[static_cast<std::size_t>(
-                    pick(static_cast<int>(CommandKeys.size())))]);
+                return ui::Event::key(kCommandKeys[static_cast<std::size_t>(
+                    pick(static_cast<int>(kCommandKeys.size())))]);
             case 6:
             case 7:
             case 8:
             case 9:
             case 10:
             case 11:
-                return ui::Event::key(MovingKeys[static_cast<std::size_t>(
-                    pick(static_cast<int>(MovingKeys.size())))]);
+                return ui::Event::key(kMovingKeys[static_cast<std::size_t>(
+                    pick(static_cast<int>(kMovingKeys.size())))]);
             case 12:
             case 13:
                 return ui::Event::key(ui::charCode(static_cast<char>(' ' + pick(95))));
@@ -110,23 +113,26 @@ class Monkey : public AppTest {
     }
 
     // Runs one seeded stream; returns the dialog titles that were on top.
-    std::set<std::string> RunStream(unsigned seed) {
+    std::set<std::string> runStream(unsigned seed) {
         std::mt19937 rng(seed);
         WatchingBackend backend;
         TShellApp app(backend, 3);
         backend.app = &app;
-        for (int i = 0; i < EventsPerSeed; ++i)
-            backend.push(RandomEvent(rng));
+        for (int i = 0; i < kEventsPerSeed; ++i) {
+            backend.push(randomEvent(rng));
+        }
         int escapes = 0;
         backend.onExhausted = [&](ui::MemoryBackend& b) {
-            if (escapes++ < EscapesAtTheEnd)
-                b.pushKey(kb::Esc);
+            if (escapes++ < kEscapesAtTheEnd) {
+                b.pushKey(kb::kEsc);
+            }
         };
         // Alt-X and File/Exit end the loop; the stream goes on in a new one.
-        while (!backend.scriptEmpty())
+        while (!backend.scriptEmpty()) {
             app.run();
+        }
         EXPECT_EQ(backend.suspends, backend.resumes) << "seed " << seed;
-        EXPECT_EQ(apptest::TopDialog(app), nullptr) << "seed " << seed;
+        EXPECT_EQ(apptest::topDialog(app), nullptr) << "seed " << seed;
         return backend.titles;
     }
 };
@@ -137,11 +143,12 @@ TEST_F(Monkey, RandomStreamsNeverCrashHangOrLeak) {
         // Half of the streams have no message editor: its error box opens instead.
         Settings.ExternalProgramData =
             seed % 2 == 0 ? TExternalProgramData{"view", "edit", "mail"} : TExternalProgramData{};
-        const auto seen = RunStream(seed);
+        const auto seen = runStream(seed);
         titles.insert(seen.begin(), seen.end());
     }
-    for (const char* title : {"About Tambrilo", "Error"})
+    for (const char* title : {"About Tambrilo", "Error"}) {
         EXPECT_EQ(titles.count(title), 1u) << title;
+    }
     EXPECT_FALSE(starts.empty());  // GenerateKeyPair and the DOS shell ran (faked)
     RecordProperty("dialogs", static_cast<int>(titles.size()));
 }

@@ -18,100 +18,126 @@ namespace kb = ui::kb;
 class Screen : public AppTest {
   protected:
     // The screen while the application waits after the keys.
-    ui::ScreenBuffer ShownAfter(std::initializer_list<ui::KeyCode> keys) {
+    ui::ScreenBuffer shownAfter(std::initializer_list<ui::KeyCode> keys) {
         ui::MemoryBackend backend;
         tambrilo::TShellApp app(backend, 3);
         ui::ScreenBuffer shown;
         bool taken = false;
         int closes = 0;
         backend.onExhausted = [&](ui::MemoryBackend& b) {
-            if (!taken)
+            if (!taken) {
                 shown = b.screen;
+            }
             taken = true;
-            if (++closes < 5)
-                b.pushKey(kb::Esc);  // closes a menu or dialog left open
+            if (++closes < 5) {
+                b.pushKey(kb::kEsc);  // closes a menu or dialog left open
+            }
         };
         backend.pushKeys(keys);
         app.run();
         return shown;
     }
-    static std::string Row(const ui::ScreenBuffer& screen, int y) {
+    static std::string row(const ui::ScreenBuffer& screen, int y) {
         std::string line = ui::renderText(screen, {0, y, screen.width(), y + 1}).at(0);
         line.erase(line.find_last_not_of(' ') + 1);
         return line;
     }
     // The items, then the keyring directory in use at the right end.
-    static std::string StatusRow() {
+    static std::string statusRow() {
         const std::string items = " Alt-X Exit  F10 Menu";
         const std::string dir = tambrilo::GetKeyringDir();
         return items + std::string(79 - items.size() - dir.size(), ' ') + dir;
     }
-    static std::vector<std::string> Area(const ui::ScreenBuffer& screen, int x, int y, int width,
+    static std::vector<std::string> area(const ui::ScreenBuffer& screen, int x, int y, int width,
                                          int height) {
         return ui::renderText(screen, {x, y, x + width, y + height});
     }
 };
 
 TEST_F(Screen, MenuBarAndStatusLine) {
-    const auto shown = ShownAfter({});
+    const auto shown = shownAfter({});
     ASSERT_EQ(shown.height(), 25);
     // The first title is "≡" followed by its own blank.
-    EXPECT_EQ(Row(shown, 0), "  ≡   File  Key  Options");
-    EXPECT_EQ(Row(shown, 24), StatusRow());
+    EXPECT_EQ(row(shown, 0), "  ≡   File  Key  Options");
+    EXPECT_EQ(row(shown, 24), statusRow());
 }
 
 TEST_F(Screen, StatusLineStaysWhileADialogIsOpen) {
-    const auto shown = ShownAfter({kb::AltA});
-    EXPECT_EQ(Row(shown, 24), StatusRow());
-    EXPECT_NE(Row(shown, 6).find("About Tambrilo"), std::string::npos);
+    const auto shown = shownAfter({kb::kAltA});
+    EXPECT_EQ(row(shown, 24), statusRow());
+    EXPECT_NE(row(shown, 6).find("About Tambrilo"), std::string::npos);
 }
 
 TEST_F(Screen, TheStatusLineFollowsTheKeyringDirectorySetUp) {
     // Options > Directories, to the keyring line, a new directory, Enter for Ok.
     ui::MemoryBackend backend;
     tambrilo::TShellApp app(backend, 3);
-    backend.pushKeys({kb::AltO, ui::charCode('d'), kb::Tab});
+    backend.pushKeys({kb::kAltO, ui::charCode('d'), kb::kTab});
     backend.pushText("/new/keys");
-    backend.pushKey(kb::Enter);
+    backend.pushKey(kb::kEnter);
     ui::ScreenBuffer after;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (after.width() == 0)
+        if (after.width() == 0) {
             after = b.screen;
+        }
     };
     app.run();
     EXPECT_EQ(tambrilo::GetKeyringDir(), "/new/keys");
-    EXPECT_EQ(Row(after, 24), StatusRow());
+    EXPECT_EQ(row(after, 24), statusRow());
 }
 
 TEST_F(Screen, FileMenu) {
+    // clang-format off
     const std::vector<std::string> expected = {
-        "┌────────────────────┐", "│ Select...          │", "│ Change dir...      │",
-        "│ Message editor     │", "├────────────────────┤", "│ Dosshell  Ctrl-F10 │",
-        "│ Exit         Alt-X │", "└────────────────────┘",
+        "┌────────────────────┐",
+        "│ Select...          │",
+        "│ Change dir...      │",
+        "│ Message editor     │",
+        "├────────────────────┤",
+        "│ Dosshell  Ctrl-F10 │",
+        "│ Exit         Alt-X │",
+        "└────────────────────┘",
     };
-    EXPECT_EQ(Area(ShownAfter({kb::AltF}), 4, 1, 22, 8), expected);
+    // clang-format on
+    EXPECT_EQ(area(shownAfter({kb::kAltF}), 4, 1, 22, 8), expected);
 }
 
 TEST_F(Screen, KeyMenu) {
+    // clang-format off
     const std::vector<std::string> expected = {
-        "┌────────────────────────┐", "│ Add a key          Ins │", "│ Remove a key       Del │",
-        "│ Switch key on/off  Tab │", "│ Extract a key       F2 │", "│ FingerPrint            │",
-        "│ Edit Trust parameters  │", "│ Sign and certify a key │", "├────────────────────────┤",
-        "│ View keyring           │", "│ Edit userId/password   │", "│ Generate key pair      │",
+        "┌────────────────────────┐",
+        "│ Add a key          Ins │",
+        "│ Remove a key       Del │",
+        "│ Switch key on/off  Tab │",
+        "│ Extract a key       F2 │",
+        "│ FingerPrint            │",
+        "│ Edit Trust parameters  │",
+        "│ Sign and certify a key │",
+        "├────────────────────────┤",
+        "│ View keyring           │",
+        "│ Edit userId/password   │",
+        "│ Generate key pair      │",
         "└────────────────────────┘",
     };
-    EXPECT_EQ(Area(ShownAfter({kb::AltK}), 10, 1, 26, 13), expected);
+    // clang-format on
+    EXPECT_EQ(area(shownAfter({kb::kAltK}), 10, 1, 26, 13), expected);
 }
 
 TEST_F(Screen, SystemAndOptionsMenus) {
-    EXPECT_EQ(Area(ShownAfter({kb::AltF, kb::Left}), 0, 1, 12, 3),
+    EXPECT_EQ(area(shownAfter({kb::kAltF, kb::kLeft}), 0, 1, 12, 3),
               (std::vector<std::string>{"┌──────────┐", "│ About... │", "└──────────┘"}));
+    // clang-format off
     const std::vector<std::string> expected = {
-        "┌─────────────────────┐", "│ Directories         │", "│ Swapping            │",
-        "│ External programs   │", "│ Video configuration │", "│ Save options        │",
+        "┌─────────────────────┐",
+        "│ Directories         │",
+        "│ Swapping            │",
+        "│ External programs   │",
+        "│ Video configuration │",
+        "│ Save options        │",
         "└─────────────────────┘",
     };
-    EXPECT_EQ(Area(ShownAfter({kb::AltO}), 15, 1, 23, 7), expected);
+    // clang-format on
+    EXPECT_EQ(area(shownAfter({kb::kAltO}), 15, 1, 23, 7), expected);
 }
 
 }  // namespace

@@ -23,24 +23,24 @@ class StartUp : public AppTest {
             for (const std::string& row : ui::renderText(b.screen)) {
                 if (row.find(" Warning ") != std::string::npos) {
                     events.push_back("Warning");
-                    b.pushKey(ui::kb::Enter);
+                    b.pushKey(ui::kb::kEnter);
                     return;
                 }
             }
         };
-        return RunShell(backend, [&](std::chrono::milliseconds ms) {
+        return runShell(backend, [&](std::chrono::milliseconds ms) {
             const bool shown =
                 ui::renderText(backend.screen).at(6).find("About Tambrilo") != std::string::npos;
             events.push_back(shown && StartingUp ? "splash " + std::to_string(ms.count())
                                                  : "pause without splash");
         });
     }
-    void WriteConfig(std::uint16_t swapMode, std::uint16_t display) {
+    void writeConfig(std::uint16_t swapMode, std::uint16_t display) {
         TSettings s;
         s.DirectoryData = {dir / "pgp", dir / "keys", "pgp"};
         s.SwapData = {swapMode, dir / "swap"};
         s.DisplayType = display;
-        WriteSettingsFile(dir / "TAMBRILO.CFG", s);
+        writeSettingsFile(dir / "TAMBRILO.CFG", s);
         std::filesystem::create_directories(dir / "keys");
         std::ofstream(dir / "keys" + "/pubring.pgp") << "ring";
         std::ofstream(dir / "keys" + "/secring.pgp") << "ring";
@@ -55,7 +55,7 @@ TEST_F(StartUp, FirstStartWarnsBeforeTheGreetingAndEndsWithZero) {
     EXPECT_EQ(events, (std::vector<std::string>{"Warning", "Warning", "splash 2500"}));
     EXPECT_FALSE(StartingUp);
     EXPECT_EQ(Settings.DisplayType, DisplayColor);
-    const os::SpawnerParameters& spawner = os::GetSpawnerParameters();
+    const os::SpawnerParameters& spawner = os::getSpawnerParameters();
     EXPECT_TRUE(spawner.prepared);
     EXPECT_EQ(spawner.swapDir, ".");
     EXPECT_EQ(spawner.swapTargets, 255u);
@@ -75,14 +75,14 @@ TEST_F(StartUp, ConfigurationChoosesDisplayTypeAndSwapTargets) {
         {SwapExt, 4, DisplayMono},  {SwapAll, 255, DisplayColor}, {SwapNone, 255, DisplayLcd},
     };
     for (const Case& c : cases) {
-        WriteConfig(c.swapMode, c.display);
+        writeConfig(c.swapMode, c.display);
         ui::MemoryBackend backend;
         std::vector<std::string> events;
         EXPECT_EQ(Run(backend, events), 0);
         EXPECT_EQ(events, std::vector<std::string>{"splash 2500"}) << "mode " << c.swapMode;
         EXPECT_EQ(Settings.DisplayType, c.display);
-        EXPECT_EQ(os::GetSpawnerParameters().swapTargets, c.mask) << "mode " << c.swapMode;
-        EXPECT_EQ(os::GetSpawnerParameters().swapDir, dir / "swap");
+        EXPECT_EQ(os::getSpawnerParameters().swapTargets, c.mask) << "mode " << c.swapMode;
+        EXPECT_EQ(os::getSpawnerParameters().swapDir, dir / "swap");
     }
 }
 

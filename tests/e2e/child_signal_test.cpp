@@ -29,7 +29,7 @@ struct Process {
 };
 
 // Every running (not defunct) process that can be read.
-std::vector<Process> Processes() {
+std::vector<Process> processes() {
     std::vector<Process> found;
     std::error_code listing;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", listing)) {
@@ -55,7 +55,7 @@ std::vector<Process> Processes() {
     return found;
 }
 
-std::string Describe(const std::vector<Process>& processes) {
+std::string describe(const std::vector<Process>& processes) {
     std::string text;
     for (const Process& p : processes) {
         text += std::to_string(p.pid) + ": " + p.commandLine + "\n";
@@ -65,9 +65,9 @@ std::string Describe(const std::vector<Process>& processes) {
 
 // The pgp of the test directory and every process whose command line names
 // `homes`, where pgp makes its GnuPG homes (gpg and its agent).
-std::vector<Process> PgpAndItsGnuPG(const std::string& pgp, const std::string& homes) {
+std::vector<Process> pgpAndItsGnuPg(const std::string& pgp, const std::string& homes) {
     std::vector<Process> found;
-    for (const Process& p : Processes()) {
+    for (const Process& p : processes()) {
         if (p.program.rfind(pgp, 0) == 0 || p.commandLine.find(homes + "/") != std::string::npos) {
             found.push_back(p);
         }
@@ -76,7 +76,7 @@ std::vector<Process> PgpAndItsGnuPG(const std::string& pgp, const std::string& h
 }
 
 template <typename Condition>
-bool HoldsWithin(Clock::duration limit, Condition holds) {
+bool holdsWithin(Clock::duration limit, Condition holds) {
     const auto end = Clock::now() + limit;
     while (!holds()) {
         if (Clock::now() > end) {
@@ -87,8 +87,8 @@ bool HoldsWithin(Clock::duration limit, Condition holds) {
     return true;
 }
 
-pid_t ChildOf(pid_t parent, const std::string& program) {
-    for (const Process& p : Processes()) {
+pid_t childOf(pid_t parent, const std::string& program) {
+    for (const Process& p : processes()) {
         if (p.parent == parent && (program.empty() || p.program == program)) {
             return p.pid;
         }
@@ -103,20 +103,20 @@ pid_t ChildOf(pid_t parent, const std::string& program) {
 template <typename Session>
 class UnderSh : public Session {
   protected:
-    void LaunchUnderSh() {
-        this->LaunchProgram("/bin/sh", {"-c", "\"$0\"; echo \"shell ended $?\"; exec sleep 10",
-                                        this->dir_.program("tambrilo").string()});
-        ASSERT_TRUE(HoldsWithin(std::chrono::seconds(5), [&] { return Shell() > 0; }));
+    void launchUnderSh() {
+        this->launchProgram("/bin/sh", {"-c", "\"$0\"; echo \"shell ended $?\"; exec sleep 10",
+                                        this->dir.program("tambrilo").string()});
+        ASSERT_TRUE(holdsWithin(std::chrono::seconds(5), [&] { return shell() > 0; }));
     }
-    pid_t Shell() const {
-        return ChildOf(this->term_->pid(), this->dir_.program("tambrilo").string());
+    pid_t shell() const {
+        return childOf(this->term->pid(), this->dir.program("tambrilo").string());
     }
     // Sends `sig` to the shell and waits for it to end by it; returns how
     // long that took.
-    Clock::duration EndShellBy(int sig) {
+    Clock::duration endShellBy(int sig) {
         const auto sent = Clock::now();
-        kill(Shell(), sig);
-        EXPECT_TRUE(this->term_->waitForText("shell ended " + std::to_string(128 + sig)));
+        kill(shell(), sig);
+        EXPECT_TRUE(this->term->waitForText("shell ended " + std::to_string(128 + sig)));
         return Clock::now() - sent;
     }
 };
@@ -128,51 +128,51 @@ class PassPhraseAsked : public UnderSh<e2e::KeysRealSession> {
         if (IsSkipped()) {
             return;
         }
-        std::filesystem::create_directory(Homes());
-        env_ = {"TMPDIR=" + Homes()};
-        dir_.write("work/letter.txt", "the keys are under the mat\n");
+        std::filesystem::create_directory(homes());
+        env = {"TMPDIR=" + homes()};
+        dir.write("work/letter.txt", "the keys are under the mat\n");
         int status = -1;
-        Gpg("--pinentry-mode loopback --passphrase 'shared secret' --symmetric -o " + WorkDir() +
-                "/letter.pgp " + WorkDir() + "/letter.txt",
+        gpg("--pinentry-mode loopback --passphrase 'shared secret' --symmetric -o " + workPath() +
+                "/letter.pgp " + workPath() + "/letter.txt",
             &status);
         ASSERT_EQ(status, 0) << "gpg could not encrypt the letter";
     }
-    std::string Homes() const { return Path("homes"); }
-    std::vector<Process> Left() const { return PgpAndItsGnuPG(dir_.program("pgp"), Homes()); }
+    std::string homes() const { return path("homes"); }
+    std::vector<Process> left() const { return pgpAndItsGnuPg(dir.program("pgp"), homes()); }
 
     // The shell started, the letter being decrypted, pgp waiting at gpg's
     // question for the pass phrase.
-    void AskForThePassPhrase() {
-        LaunchUnderSh();
-        ASSERT_TRUE(term_->waitForText("Unable to find key files"));
-        term_->press(harness::Key::Enter);
-        ASSERT_TRUE(WaitForShell());
-        Action("letter.pgp", 'd', "Decryption options for");
-        term_->press(harness::Key::Tab);
-        term_->press(harness::Key::Tab);
-        term_->press(harness::Key::Enter);
-        ASSERT_TRUE(term_->waitForText("pass phrase", 20000));
-        term_->pump(200);
+    void askForThePassPhrase() {
+        launchUnderSh();
+        ASSERT_TRUE(term->waitForText("Unable to find key files"));
+        term->press(harness::Key::Enter);
+        ASSERT_TRUE(waitForShell());
+        action("letter.pgp", 'd', "Decryption options for");
+        term->press(harness::Key::Tab);
+        term->press(harness::Key::Tab);
+        term->press(harness::Key::Enter);
+        ASSERT_TRUE(term->waitForText("pass phrase", 20000));
+        term->pump(200);
     }
 };
 
 TEST_F(PassPhraseAsked, EndingSignalStopsPgpAndGnuPGFirst) {
     for (const int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
-        AskForThePassPhrase();
-        const std::vector<Process> running = Left();
+        askForThePassPhrase();
+        const std::vector<Process> running = left();
         ASSERT_GE(running.size(), 3u) << "no pgp, gpg and agent to stop:\n"
-                                      << Describe(Processes());
+                                      << describe(processes());
         // pgp ends on the signal; it is not killed for taking too long.
-        EXPECT_LT(EndShellBy(sig), std::chrono::seconds(os::childGraceSeconds));
-        ExpectRestored();
-        EXPECT_TRUE(HoldsWithin(std::chrono::seconds(1), [&] { return Left().empty(); }))
+        EXPECT_LT(endShellBy(sig), std::chrono::seconds(os::kChildGraceSeconds));
+        expectRestored();
+        EXPECT_TRUE(holdsWithin(std::chrono::seconds(1), [&] { return left().empty(); }))
             << "before the signal:\n"
-            << Describe(running) << "left:\n"
-            << Describe(Left());
+            << describe(running) << "left:\n"
+            << describe(left());
         // The home pgp keeps for the key directory between commands may stay;
         // the command's own home must not.
-        for (const auto& entry : std::filesystem::directory_iterator(Homes())) {
+        for (const auto& entry : std::filesystem::directory_iterator(homes())) {
             EXPECT_EQ(entry.path().filename().string().rfind("tambrilo-pgp", 0), 0u)
                 << "a GnuPG home is left: " << entry.path();
         }
@@ -189,26 +189,26 @@ class EditorRuns : public UnderSh<e2e::ShellSession> {};
 // A child that ignores the signal is killed once the grace period is over.
 TEST_F(EditorRuns, EndingSignalEndsItOrKillsItLater) {
     const EditorCase cases[] = {{SIGTERM, ""}, {SIGHUP, ""}, {SIGTERM, "exit 1"}};
-    MakeKeyDir("keys");
-    env_ = {"SHELL=/bin/sh"};
+    makeKeyDir("keys");
+    env = {"SHELL=/bin/sh"};
     for (const EditorCase& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.sig)) + ", answered by '" + c.answer + "'");
-        tambrilo::TSettings settings = DoubleSettings();
+        tambrilo::TSettings settings = doubleSettings();
         settings.ExternalProgramData.MessageEditorCmd =
             std::string("trap '") + c.answer + "' TERM HUP; echo editor-ready; read answer";
-        WriteConfig(settings);
-        LaunchUnderSh();
-        ASSERT_TRUE(WaitForShell());
-        term_->alt('m');
-        ASSERT_TRUE(term_->waitForText("editor-ready"));
-        const pid_t editor = ChildOf(Shell(), "");
+        writeConfig(settings);
+        launchUnderSh();
+        ASSERT_TRUE(waitForShell());
+        term->alt('m');
+        ASSERT_TRUE(term->waitForText("editor-ready"));
+        const pid_t editor = childOf(shell(), "");
         ASSERT_GT(editor, 0);
-        const Clock::duration took = EndShellBy(c.sig);
-        const auto grace = std::chrono::seconds(*c.answer == '\0' ? os::childGraceSeconds : 0);
+        const Clock::duration took = endShellBy(c.sig);
+        const auto grace = std::chrono::seconds(*c.answer == '\0' ? os::kChildGraceSeconds : 0);
         EXPECT_GE(took, grace);
         EXPECT_LT(took, grace + std::chrono::seconds(2));
         EXPECT_FALSE(kill(editor, 0) == 0 || errno != ESRCH) << "the editor is still there";
-        ExpectRestored();
+        expectRestored();
     }
 }
 

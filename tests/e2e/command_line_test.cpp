@@ -20,7 +20,7 @@ struct Outcome {
     std::string err;
 };
 
-std::string ReadAll(int fd) {
+std::string readAll(int fd) {
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
@@ -32,7 +32,7 @@ std::string ReadAll(int fd) {
 
 // Runs `program` with `args`, no terminal, standard input from /dev/null;
 // `env` is the whole environment.
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& env) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) {
@@ -60,8 +60,8 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
     ::close(out[1]);
     ::close(err[1]);
     Outcome outcome;
-    outcome.err = ReadAll(err[0]);
-    outcome.out = ReadAll(out[0]);
+    outcome.err = readAll(err[0]);
+    outcome.out = readAll(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,22 +70,22 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 
 class CommandLine : public ::testing::Test {
   protected:
-    Outcome Tambrilo(const std::vector<std::string>& args) const {
-        return RunProgram(dir_.program("tambrilo").string(), args,
-                          {"HOME=" + home_, "PGPPATH=/keys/a\nb", "TERM=dumb"});
+    Outcome tambrilo(const std::vector<std::string>& args) const {
+        return runProgram(dir.program("tambrilo").string(), args,
+                          {"HOME=" + home, "PGPPATH=/keys/a\nb", "TERM=dumb"});
     }
-    harness::TestDir dir_;
-    std::string home_ = dir_.path().string() + "/the home";
+    harness::TestDir dir;
+    std::string home = dir.path().string() + "/the home";
 };
 
 TEST_F(CommandLine, HelpNamesThePlacesAndTheEnvironment) {
-    const Outcome help = Tambrilo({"--help"});
+    const Outcome help = tambrilo({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, "");
     for (const std::string& part :
          {std::string("Usage: tambrilo"), std::string("XDG_CONFIG_HOME"), std::string("PGPPATH"),
           std::string("TEMP"), std::string("SHELL"),
-          "configuration file  " + home_ + "/.config/tambrilo/TAMBRILO.CFG",
+          "configuration file  " + home + "/.config/tambrilo/TAMBRILO.CFG",
           // PGPPATH's line break is shown, not written.
           std::string("keyring directory   /keys/a\u240Ab")}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
@@ -93,7 +93,7 @@ TEST_F(CommandLine, HelpNamesThePlacesAndTheEnvironment) {
 }
 
 TEST_F(CommandLine, VersionIsTheOneOfTheBuild) {
-    const Outcome version = Tambrilo({"--version", "--bogus"});
+    const Outcome version = tambrilo({"--version", "--bogus"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("tambrilo ") + TAMBRILO_VERSION + "\n");
 }
@@ -101,13 +101,13 @@ TEST_F(CommandLine, VersionIsTheOneOfTheBuild) {
 // Refused before the terminal is looked at (TERM=dumb would end it with 1).
 TEST_F(CommandLine, AnUnknownOptionGivesTheUsageOnStandardErrorAndCode2) {
     for (const std::string option : {"--bogus", "-kg", "--help=x"}) {
-        const Outcome refused = Tambrilo({"file", option, "--help"});
+        const Outcome refused = tambrilo({"file", option, "--help"});
         EXPECT_EQ(refused.exitCode, 2) << option;
         EXPECT_EQ(refused.out, "") << option;
         EXPECT_EQ(refused.err.rfind("tambrilo: unknown option " + option + "\n\nUsage:", 0), 0U)
             << refused.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(home_)) << "nothing is written";
+    EXPECT_FALSE(std::filesystem::exists(home)) << "nothing is written";
 }
 
 }  // namespace

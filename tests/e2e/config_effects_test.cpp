@@ -17,118 +17,118 @@ namespace fs = std::filesystem;
 class ConfigEffects : public e2e::ConfigSession {
   protected:
     // Generate key pair runs PGP at once; waits for the end of the run.
-    void RunPgpOnce() {
-        term_->alt('g');
-        ASSERT_TRUE(term_->waitForText("Press any key"));
+    void runPgpOnce() {
+        term->alt('g');
+        ASSERT_TRUE(term->waitForText("Press any key"));
     }
     // A failed run asks for a key after its report and again at its end.
-    void BackFromPgp(int prompts) {
+    void backFromPgp(int prompts) {
         for (int i = 0; i < prompts; ++i) {
-            term_->type(" ");
-            term_->pump(50);
+            term->type(" ");
+            term->pump(50);
         }
-        ASSERT_TRUE(term_->waitForText("Alt-X Exit"));
-        ASSERT_TRUE(term_->waitForTextGone("Press any key"));
+        ASSERT_TRUE(term->waitForText("Alt-X Exit"));
+        ASSERT_TRUE(term->waitForTextGone("Press any key"));
     }
-    void ChooseSwapping(char hotLetter) {
-        OpenOption('w', "Swapping options");
-        term_->alt(hotLetter);
-        term_->press(Key::Tab);
-        term_->press(Key::Tab);
-        Close(Key::Enter, "Swapping options");
+    void chooseSwapping(char hotLetter) {
+        openOption('w', "Swapping options");
+        term->alt(hotLetter);
+        term->press(Key::Tab);
+        term->press(Key::Tab);
+        close(Key::Enter, "Swapping options");
     }
 };
 
 // A cell of the desktop and one of the menu bar, away from any text.
-constexpr int DesktopX = 40, DesktopY = 12;
-constexpr int MenuX = 70, MenuY = 0;
+constexpr int kDesktopX = 40, kDesktopY = 12;
+constexpr int kMenuX = 70, kMenuY = 0;
 
 TEST_F(ConfigEffects, MonochromeSavedStartsTheNextRunInTheMonochromeScheme) {
-    Start();
-    EXPECT_EQ(term_->attribute(DesktopX, DesktopY), 0x17) << "colour scheme at first";
-    EXPECT_EQ(term_->attribute(MenuX, MenuY), 0x70);
-    EXPECT_FALSE(term_->cell(MenuX, MenuY).reverse);
-    OpenOption('v', "Video configuration");
-    term_->alt('m');
-    term_->press(Key::Tab);
-    Close(Key::Enter, "Video configuration");
-    EXPECT_EQ(term_->attribute(DesktopX, DesktopY), 0x17) << "the running screen stays";
-    SaveOptions();
-    Quit();
-    EXPECT_EQ(ConfigLines().at(22), "MONO");
+    start();
+    EXPECT_EQ(term->attribute(kDesktopX, kDesktopY), 0x17) << "colour scheme at first";
+    EXPECT_EQ(term->attribute(kMenuX, kMenuY), 0x70);
+    EXPECT_FALSE(term->cell(kMenuX, kMenuY).reverse);
+    openOption('v', "Video configuration");
+    term->alt('m');
+    term->press(Key::Tab);
+    close(Key::Enter, "Video configuration");
+    EXPECT_EQ(term->attribute(kDesktopX, kDesktopY), 0x17) << "the running screen stays";
+    saveOptions();
+    quit();
+    EXPECT_EQ(configLines().at(22), "MONO");
 
-    Start();
+    start();
     // Attributes only: grey on black, the bars in reverse video.
-    EXPECT_EQ(term_->attribute(DesktopX, DesktopY), 0x07) << term_->dump();
-    EXPECT_FALSE(term_->cell(DesktopX, DesktopY).reverse);
-    EXPECT_EQ(term_->attribute(MenuX, MenuY), 0x07);
-    EXPECT_TRUE(term_->cell(MenuX, MenuY).reverse);
-    Quit();
+    EXPECT_EQ(term->attribute(kDesktopX, kDesktopY), 0x07) << term->dump();
+    EXPECT_FALSE(term->cell(kDesktopX, kDesktopY).reverse);
+    EXPECT_EQ(term->attribute(kMenuX, kMenuY), 0x07);
+    EXPECT_TRUE(term->cell(kMenuX, kMenuY).reverse);
+    quit();
 }
 
 TEST_F(ConfigEffects, NoneSavedMakesTheNextPgpRunAPlainOne) {
-    Start();
-    ChooseSwapping('w');
-    SaveOptions();
-    Quit();
-    EXPECT_EQ(ConfigLines().at(4), "NONE");
-    EXPECT_EQ(ConfigLines().at(1), Path("pgpdir"));  // the stored default: PGPPATH holds pgp
-    fs::remove(dir_.file("pgpdir/pgp"));
+    start();
+    chooseSwapping('w');
+    saveOptions();
+    quit();
+    EXPECT_EQ(configLines().at(4), "NONE");
+    EXPECT_EQ(configLines().at(1), path("pgpdir"));  // the stored default: PGPPATH holds pgp
+    fs::remove(dir.file("pgpdir/pgp"));
 
-    Start();
+    start();
     // A plain run leaves the system's error: file not found.
-    RunPgpOnce();
-    EXPECT_TRUE(term_->contains("Doserror 2")) << term_->dump();
-    EXPECT_TRUE(term_->contains("pgp could not be found")) << term_->dump();
-    BackFromPgp(2);
+    runPgpOnce();
+    EXPECT_TRUE(term->contains("Doserror 2")) << term->dump();
+    EXPECT_TRUE(term->contains("pgp could not be found")) << term->dump();
+    backFromPgp(2);
     // The plain run starts a program that is there.
-    fs::copy_file(harness::PgpDoublePath(), dir_.file("pgpdir/pgp"));
-    RunPgpOnce();
-    EXPECT_FALSE(term_->contains("Doserror")) << term_->dump();
-    BackFromPgp(1);
-    const auto runs = Runs();
+    fs::copy_file(harness::pgpDoublePath(), dir.file("pgpdir/pgp"));
+    runPgpOnce();
+    EXPECT_FALSE(term->contains("Doserror")) << term->dump();
+    backFromPgp(1);
+    const auto runs = pgpRuns();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].args, std::vector<std::string>{"-kg"});
     // Disk chosen in this run: the next run goes through the spawner, whose
     // failure leaves the system's error at 0.
-    fs::remove(dir_.file("pgpdir/pgp"));
-    ChooseSwapping('d');
-    RunPgpOnce();
-    EXPECT_TRUE(term_->contains("Doserror 0")) << term_->dump();
-    BackFromPgp(2);
-    Quit();
+    fs::remove(dir.file("pgpdir/pgp"));
+    chooseSwapping('d');
+    runPgpOnce();
+    EXPECT_TRUE(term->contains("Doserror 0")) << term->dump();
+    backFromPgp(2);
+    quit();
 }
 
 // Save options that cannot write says so, with the path and the system's
 // message; the shell goes on, and the file stays as it was.
 TEST_F(ConfigEffects, ReadOnlyFileGivesAMessageBoxAndTheShellGoesOn) {
-    dir_.write("TAMBRILO.CFG", "# read-only\r\n");
-    fs::permissions(dir_.file("TAMBRILO.CFG"),
+    dir.write("TAMBRILO.CFG", "# read-only\r\n");
+    fs::permissions(dir.file("TAMBRILO.CFG"),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (::geteuid() == 0) {
         // Root may write a read-only file: run the shell as an ordinary user.
-        for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
             if (entry.path().filename() != "TAMBRILO.CFG") {
                 ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
             }
         }
-        ASSERT_EQ(::chown(dir_.path().c_str(), 65534, 65534), 0);
-        StartProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                          dir_.program("tambrilo").string()});
+        ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+        startProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                          dir.program("tambrilo").string()});
     } else {
-        Start();
+        start();
     }
-    term_->alt('o');
-    ASSERT_TRUE(term_->waitForText("Save options"));
-    term_->type("s");
-    ASSERT_TRUE(term_->waitForText("could not be saved")) << term_->dump();
-    EXPECT_TRUE(term_->contains("Permission denied")) << term_->dump();
-    EXPECT_TRUE(term_->contains(dir_.file("TAMBRILO.CFG").string())) << term_->dump();
-    term_->press(Key::Enter);
-    ASSERT_TRUE(term_->waitForTextGone("could not be saved"));
-    EXPECT_TRUE(term_->running());
-    Quit();
-    EXPECT_EQ(dir_.read("TAMBRILO.CFG"), "# read-only\r\n");
+    term->alt('o');
+    ASSERT_TRUE(term->waitForText("Save options"));
+    term->type("s");
+    ASSERT_TRUE(term->waitForText("could not be saved")) << term->dump();
+    EXPECT_TRUE(term->contains("Permission denied")) << term->dump();
+    EXPECT_TRUE(term->contains(dir.file("TAMBRILO.CFG").string())) << term->dump();
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForTextGone("could not be saved"));
+    EXPECT_TRUE(term->running());
+    quit();
+    EXPECT_EQ(dir.read("TAMBRILO.CFG"), "# read-only\r\n");
 }
 
 }  // namespace

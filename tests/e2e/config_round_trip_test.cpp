@@ -13,46 +13,46 @@ using harness::Key;
 class ConfigRoundTrip : public e2e::ConfigSession {};
 
 TEST_F(ConfigRoundTrip, WhatTheDialogsSavedIsShownByTheNextRun) {
-    const std::string pgpDir = Path("pgpdir");
-    const std::string keys = Path("keys");
-    Start();
-    OpenOption('d', "Directory setup");
-    ASSERT_TRUE(term_->waitForText(pgpDir));  // the effective value, stored
-    Retype(pgpDir + "/");
-    term_->press(Key::Tab);
-    Retype(keys);
-    term_->press(Key::Tab);
-    Retype("pgp_double");
-    term_->press(Key::Tab);
-    Close(Key::Enter, "Directory setup");
+    const std::string pgpDir = path("pgpdir");
+    const std::string keys = path("keys");
+    start();
+    openOption('d', "Directory setup");
+    ASSERT_TRUE(term->waitForText(pgpDir));  // the effective value, stored
+    retype(pgpDir + "/");
+    term->press(Key::Tab);
+    retype(keys);
+    term->press(Key::Tab);
+    retype("pgp_double");
+    term->press(Key::Tab);
+    close(Key::Enter, "Directory setup");
 
-    OpenOption('w', "Swapping options");
-    term_->alt('e');
-    term_->press(Key::Tab);
-    Retype("/var/swap/");
-    term_->press(Key::Tab);
-    Close(Key::Enter, "Swapping options");
+    openOption('w', "Swapping options");
+    term->alt('e');
+    term->press(Key::Tab);
+    retype("/var/swap/");
+    term->press(Key::Tab);
+    close(Key::Enter, "Swapping options");
 
-    OpenOption('e', "External Program Commandlines");
-    Retype("less -R");
-    term_->press(Key::Tab);
-    Retype("vi");
-    term_->press(Key::Tab);
-    Retype("mutt -s hello");
-    term_->press(Key::Tab);
-    Close(Key::Enter, "External Program Commandlines");
+    openOption('e', "External Program Commandlines");
+    retype("less -R");
+    term->press(Key::Tab);
+    retype("vi");
+    term->press(Key::Tab);
+    retype("mutt -s hello");
+    term->press(Key::Tab);
+    close(Key::Enter, "External Program Commandlines");
 
-    OpenOption('v', "Video configuration");
-    term_->alt('l');
-    term_->press(Key::Tab);
-    Close(Key::Enter, "Video configuration");
-    const std::string before = term_->screenText();
-    SaveOptions();
-    term_->pump(200);
-    EXPECT_EQ(term_->screenText(), before) << "Save options says nothing when it succeeds";
-    Quit();
+    openOption('v', "Video configuration");
+    term->alt('l');
+    term->press(Key::Tab);
+    close(Key::Enter, "Video configuration");
+    const std::string before = term->screenText();
+    saveOptions();
+    term->pump(200);
+    EXPECT_EQ(term->screenText(), before) << "Save options says nothing when it succeeds";
+    quit();
 
-    const std::vector<std::string> lines = ConfigLines();
+    const std::vector<std::string> lines = configLines();
     ASSERT_EQ(lines.size(), 24u);
     EXPECT_EQ(lines[1], pgpDir + "/");  // as typed: the accessor strips it at use
     EXPECT_EQ(lines[2], keys);
@@ -64,25 +64,25 @@ TEST_F(ConfigRoundTrip, WhatTheDialogsSavedIsShownByTheNextRun) {
     EXPECT_EQ(lines[12], "mutt -s hello");
     EXPECT_EQ(lines[22], "LCD");
 
-    Start();
-    OpenOption('d', "Directory setup");
-    EXPECT_TRUE(term_->contains(pgpDir + " ")) << term_->dump();
-    EXPECT_TRUE(term_->contains(keys)) << term_->dump();
-    EXPECT_TRUE(term_->contains("pgp_double")) << term_->dump();
-    Close(Key::Esc, "Directory setup");
-    OpenOption('w', "Swapping options");
-    EXPECT_TRUE(term_->contains("(•) EMS memory")) << term_->dump();
-    EXPECT_TRUE(term_->contains("/var/swap")) << term_->dump();
-    Close(Key::Esc, "Swapping options");
-    OpenOption('e', "External Program Commandlines");
+    start();
+    openOption('d', "Directory setup");
+    EXPECT_TRUE(term->contains(pgpDir + " ")) << term->dump();
+    EXPECT_TRUE(term->contains(keys)) << term->dump();
+    EXPECT_TRUE(term->contains("pgp_double")) << term->dump();
+    close(Key::Esc, "Directory setup");
+    openOption('w', "Swapping options");
+    EXPECT_TRUE(term->contains("(•) EMS memory")) << term->dump();
+    EXPECT_TRUE(term->contains("/var/swap")) << term->dump();
+    close(Key::Esc, "Swapping options");
+    openOption('e', "External Program Commandlines");
     for (const char* command : {"less -R", "vi", "mutt -s hello"}) {
-        EXPECT_TRUE(term_->contains(command)) << command << "\n" << term_->dump();
+        EXPECT_TRUE(term->contains(command)) << command << "\n" << term->dump();
     }
-    Close(Key::Esc, "External Program Commandlines");
-    OpenOption('v', "Video configuration");
-    EXPECT_TRUE(term_->contains("(•) LCD")) << term_->dump();
-    Close(Key::Esc, "Video configuration");
-    Quit();
+    close(Key::Esc, "External Program Commandlines");
+    openOption('v', "Video configuration");
+    EXPECT_TRUE(term->contains("(•) LCD")) << term->dump();
+    close(Key::Esc, "Video configuration");
+    quit();
 }
 
 }  // namespace

@@ -21,57 +21,57 @@ namespace e2e {
 class ConfigSession : public ShellSession {
   protected:
     ConfigSession() {
-        MakeKeyDir("pgpdir");
-        std::filesystem::copy_file(harness::PgpDoublePath(), dir_.file("pgpdir/pgp"));
-        MakeKeyDir("keys");
-        env_ = {"PGPPATH=" + Path("pgpdir"), "TEMP=" + dir_.path().string()};
+        makeKeyDir("pgpdir");
+        std::filesystem::copy_file(harness::pgpDoublePath(), dir.file("pgpdir/pgp"));
+        makeKeyDir("keys");
+        env = {"PGPPATH=" + path("pgpdir"), "TEMP=" + dir.path().string()};
     }
 
     // Starts `program` with `args` (say, the shell under another user) and
     // waits until the greeting has gone.
-    void StartProgram(const std::filesystem::path& program, std::vector<std::string> args) {
-        LaunchProgram(program, std::move(args));
-        ASSERT_TRUE(WaitForShell());
+    void startProgram(const std::filesystem::path& program, std::vector<std::string> args) {
+        launchProgram(program, std::move(args));
+        ASSERT_TRUE(waitForShell());
     }
 
     // Opens an item of the Options menu by its hot letter and waits for the
     // dialog's title.
-    void OpenOption(char letter, std::string_view title) {
-        term_->alt('o');
-        ASSERT_TRUE(term_->waitForText("Video configuration"));  // the menu is open
-        term_->type(std::string(1, letter));
-        ASSERT_TRUE(term_->waitForText(title));
+    void openOption(char letter, std::string_view title) {
+        term->alt('o');
+        ASSERT_TRUE(term->waitForText("Video configuration"));  // the menu is open
+        term->type(std::string(1, letter));
+        ASSERT_TRUE(term->waitForText(title));
     }
-    void SaveOptions() {
-        term_->alt('o');
-        ASSERT_TRUE(term_->waitForText("Save options"));
-        term_->type("s");
-        ASSERT_TRUE(term_->waitForTextGone("Save options"));
+    void saveOptions() {
+        term->alt('o');
+        ASSERT_TRUE(term->waitForText("Save options"));
+        term->type("s");
+        ASSERT_TRUE(term->waitForTextGone("Save options"));
     }
     // Ends the dialog with `key` and waits until its title has gone.
-    void Close(harness::Key key, std::string_view title) {
-        term_->press(key);
-        ASSERT_TRUE(term_->waitForTextGone(title));
+    void close(harness::Key key, std::string_view title) {
+        term->press(key);
+        ASSERT_TRUE(term->waitForTextGone(title));
     }
     // Empties the focused input line and types `text`.
-    void Retype(std::string_view text) {
-        term_->press(harness::Key::End);
+    void retype(std::string_view text) {
+        term->press(harness::Key::End);
         for (int i = 0; i < 80; ++i) {
-            term_->press(harness::Key::Backspace);
+            term->press(harness::Key::Backspace);
         }
-        term_->type(text);
-        ASSERT_TRUE(term_->waitForText(text));
+        term->type(text);
+        ASSERT_TRUE(term->waitForText(text));
     }
 
     // The configuration file in use: beside the program (portable mode) or
     // in the user's configuration directory.
-    std::string ConfigFile() const {
-        return dir_.exists("TAMBRILO.CFG") ? "TAMBRILO.CFG" : ".config/tambrilo/TAMBRILO.CFG";
+    std::string configFile() const {
+        return dir.exists("TAMBRILO.CFG") ? "TAMBRILO.CFG" : ".config/tambrilo/TAMBRILO.CFG";
     }
 
     // The lines of the configuration file, split at CR LF.
-    std::vector<std::string> ConfigLines() const {
-        const std::string text = dir_.read(ConfigFile());
+    std::vector<std::string> configLines() const {
+        const std::string text = dir.read(configFile());
         std::vector<std::string> lines;
         std::size_t start = 0;
         for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos;

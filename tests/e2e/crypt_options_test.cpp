@@ -15,102 +15,102 @@ using Words = std::vector<std::string>;
 class CryptOptions : public e2e::KeysShellSession {
   protected:
     // Opens File/Select and puts `name` into the name line.
-    void SelectFile(std::string_view name) {
-        ChooseFile([&] { term_->alt('s'); }, name);
+    void selectFile(std::string_view name) {
+        chooseFile([&] { term->alt('s'); }, name);
     }
 };
 
 TEST_F(CryptOptions, EncryptWithRecipientsAndOptions) {
-    dir_.write("work/letter.txt", "text\n");
-    Start();
-    SelectFile("letter.txt");
-    term_->alt('e');
-    Open("Encryption options for");
-    EXPECT_TRUE(term_->contains("Needed when using PGP for E-mail")) << term_->dump();
-    term_->type("alice bob");
-    term_->alt('r');
-    term_->alt('w');
-    term_->alt('o');
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), (Words{"-eaw", WorkDir() + "/letter.txt", "alice", "bob"}));
-    Open("File Selection");  // still open after the action
-    term_->press(Key::Esc);
-    Close("File Selection");
-    Quit();
+    dir.write("work/letter.txt", "text\n");
+    startShell();
+    selectFile("letter.txt");
+    term->alt('e');
+    waitForDialog("Encryption options for");
+    EXPECT_TRUE(term->contains("Needed when using PGP for E-mail")) << term->dump();
+    term->type("alice bob");
+    term->alt('r');
+    term->alt('w');
+    term->alt('o');
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), (Words{"-eaw", workPath() + "/letter.txt", "alice", "bob"}));
+    waitForDialog("File Selection");  // still open after the action
+    term->press(Key::Esc);
+    close("File Selection");
+    quit();
 }
 
 TEST_F(CryptOptions, SignOnlyAndConventional) {
-    dir_.write("work/my letter.txt", "text\n");
-    Start();
-    SelectFile("my letter.txt");
-    const std::string file = WorkDir() + "/my letter.txt";
-    term_->alt('e');
-    Open("Encryption options for");
-    term_->alt('s');
-    term_->alt('a');
-    term_->alt('o');
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), (Words{"-st", file}));
+    dir.write("work/my letter.txt", "text\n");
+    startShell();
+    selectFile("my letter.txt");
+    const std::string file = workPath() + "/my letter.txt";
+    term->alt('e');
+    waitForDialog("Encryption options for");
+    term->alt('s');
+    term->alt('a');
+    term->alt('o');
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), (Words{"-st", file}));
 
-    std::filesystem::remove(Path("pgp.log"));
-    term_->alt('e');
-    Open("Encryption options for");
-    term_->type("alice");
-    term_->alt('e');  // conventional
-    term_->alt('r');
-    term_->alt('o');
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), (Words{"-c", file}));
-    term_->press(Key::Esc);
-    Close("File Selection");
-    Quit();
+    std::filesystem::remove(path("pgp.log"));
+    term->alt('e');
+    waitForDialog("Encryption options for");
+    term->type("alice");
+    term->alt('e');  // conventional
+    term->alt('r');
+    term->alt('o');
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), (Words{"-c", file}));
+    term->press(Key::Esc);
+    close("File Selection");
+    quit();
 }
 
 TEST_F(CryptOptions, DecryptToScreenAndToDisk) {
-    dir_.write("work/letter.pgp", "x");
-    Start();
-    SelectFile("letter.pgp");
-    const std::string file = WorkDir() + "/letter.pgp";
-    term_->alt('d');
-    Open("Decryption options for");
-    term_->alt('s');
-    term_->press(Key::Tab);
-    term_->press(Key::Tab);
-    term_->press(Key::Enter);
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), (Words{"-m", file}));
+    dir.write("work/letter.pgp", "x");
+    startShell();
+    selectFile("letter.pgp");
+    const std::string file = workPath() + "/letter.pgp";
+    term->alt('d');
+    waitForDialog("Decryption options for");
+    term->alt('s');
+    term->press(Key::Tab);
+    term->press(Key::Tab);
+    term->press(Key::Enter);
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), (Words{"-m", file}));
 
-    std::filesystem::remove(Path("pgp.log"));
-    term_->alt('d');
-    Open("Decryption options for");
-    EXPECT_TRUE(term_->contains("(•) Send output to Disk")) << term_->dump();
-    term_->alt('k');
-    term_->press(Key::Tab);
-    term_->press(Key::Enter);
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), (Words{"-p", file}));
-    term_->press(Key::Esc);
-    Close("File Selection");
-    Quit();
+    std::filesystem::remove(path("pgp.log"));
+    term->alt('d');
+    waitForDialog("Decryption options for");
+    EXPECT_TRUE(term->contains("(•) Send output to Disk")) << term->dump();
+    term->alt('k');
+    term->press(Key::Tab);
+    term->press(Key::Enter);
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), (Words{"-p", file}));
+    term->press(Key::Esc);
+    close("File Selection");
+    quit();
 }
 
 TEST_F(CryptOptions, CancelRunsNothing) {
-    dir_.write("work/letter.txt", "text\n");
-    Start();
-    SelectFile("letter.txt");
-    term_->alt('e');
-    Open("Encryption options for");
-    term_->type("alice");
-    term_->alt('c');
-    Close("Encryption options for");
-    term_->alt('d');
-    Open("Decryption options for");
-    term_->press(Key::Esc);
-    Close("Decryption options for");
-    Open("File Selection");
-    term_->press(Key::Esc);
-    Quit();
-    EXPECT_TRUE(Runs().empty());
+    dir.write("work/letter.txt", "text\n");
+    startShell();
+    selectFile("letter.txt");
+    term->alt('e');
+    waitForDialog("Encryption options for");
+    term->type("alice");
+    term->alt('c');
+    close("Encryption options for");
+    term->alt('d');
+    waitForDialog("Decryption options for");
+    term->press(Key::Esc);
+    close("Decryption options for");
+    waitForDialog("File Selection");
+    term->press(Key::Esc);
+    quit();
+    EXPECT_TRUE(pgpRuns().empty());
 }
 
 }  // namespace

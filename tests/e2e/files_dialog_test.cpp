@@ -15,101 +15,102 @@ namespace {
 using harness::Key;
 namespace fs = std::filesystem;
 
-constexpr const char* Title = "File Selection";
+constexpr const char* kTitle = "File Selection";
 
 class FilesDialog : public e2e::ShellSession {
   protected:
     FilesDialog() {
-        MakeKeyDir("keys");
-        for (const char* name : {"pgpdir", "work", "work/sub"})
-            fs::create_directory(dir_.file(name));
-        dir_.write("work/letter.txt", "Dear Alice");
-        dir_.write("work/zeta notes.txt", "notes");
-        dir_.write("work/sub/inner.txt", "inside");
+        makeKeyDir("keys");
+        for (const char* name : {"pgpdir", "work", "work/sub"}) {
+            fs::create_directory(dir.file(name));
+        }
+        dir.write("work/letter.txt", "Dear Alice");
+        dir.write("work/zeta notes.txt", "notes");
+        dir.write("work/sub/inner.txt", "inside");
         // Notes its arguments, one a line, and leaves a file beside the one it shows.
         const std::string script =
             "#!/bin/sh\n"
             "for a in \"$@\"; do printf '%s\\n' \"$a\"; last=$a; done > \"" +
-            Path("viewer.log") +
+            path("viewer.log") +
             "\"\n"
             "touch \"$(dirname -- \"$last\")/seen.txt\"\n";
-        dir_.write("view.sh", script);
-        fs::permissions(dir_.file("view.sh"), fs::perms::owner_all);
+        dir.write("view.sh", script);
+        fs::permissions(dir.file("view.sh"), fs::perms::owner_all);
 
         tambrilo::TSettings settings;
-        settings.DirectoryData = {Path("pgpdir"), Path("keys"), ""};
-        settings.ExternalProgramData = {Path("view.sh") + " --from-shell", "", ""};
-        WriteConfig(settings);
-        work_ = fs::canonical(dir_.file("work")).string();
-        workDir_ = work_;
-        env_ = {"SHELL=/bin/sh", "PGPPATH=" + Path("pgpdir")};
+        settings.DirectoryData = {path("pgpdir"), path("keys"), ""};
+        settings.ExternalProgramData = {path("view.sh") + " --from-shell", "", ""};
+        writeConfig(settings);
+        work = fs::canonical(dir.file("work")).string();
+        workDir = work;
+        env = {"SHELL=/bin/sh", "PGPPATH=" + path("pgpdir")};
     }
 
     // Opens the dialog with `open` and checks its first look.
-    void OpenWith(const std::function<void()>& open) {
+    void openWith(const std::function<void()>& open) {
         open();
-        ASSERT_TRUE(term_->waitForText(Title));
-        ASSERT_TRUE(term_->waitForText("letter.txt"));
-        EXPECT_TRUE(term_->row(6).find("*.*") != std::string::npos) << term_->dump();
-        EXPECT_TRUE(term_->contains("sub/")) << term_->dump();
+        ASSERT_TRUE(term->waitForText(kTitle));
+        ASSERT_TRUE(term->waitForText("letter.txt"));
+        EXPECT_TRUE(term->row(6).find("*.*") != std::string::npos) << term->dump();
+        EXPECT_TRUE(term->contains("sub/")) << term->dump();
     }
-    void CloseWith(const std::function<void()>& close) {
+    void closeWith(const std::function<void()>& close) {
         close();
-        ASSERT_TRUE(term_->waitForTextGone(Title));
+        ASSERT_TRUE(term->waitForTextGone(kTitle));
     }
 
-    std::string work_;
+    std::string work;
 };
 
 TEST_F(FilesDialog, AltSAndInsOpenTheSameDialogWhichCancelEscAndTheCloseIconEnd) {
-    Start();
-    OpenWith([&] { term_->alt('s'); });
-    CloseWith([&] { term_->press(Key::Esc); });
-    OpenWith([&] { term_->press(Key::Ins); });
-    CloseWith([&] { term_->alt('c'); });
-    OpenWith([&] { term_->alt('s'); });
+    start();
+    openWith([&] { term->alt('s'); });
+    closeWith([&] { term->press(Key::Esc); });
+    openWith([&] { term->press(Key::Ins); });
+    closeWith([&] { term->alt('c'); });
+    openWith([&] { term->alt('s'); });
     // The close icon: the dialog (49 by 19) is centred on the desktop below the menu bar.
     const int x = (80 - 49) / 2 + 3 + 1, y = 1 + (23 - 19) / 2 + 1;  // 1-based
-    CloseWith([&] {
-        term_->send("\x1b[<0;" + std::to_string(x) + ";" + std::to_string(y) + "M");
-        term_->send("\x1b[<0;" + std::to_string(x) + ";" + std::to_string(y) + "m");
+    closeWith([&] {
+        term->send("\x1b[<0;" + std::to_string(x) + ";" + std::to_string(y) + "M");
+        term->send("\x1b[<0;" + std::to_string(x) + ";" + std::to_string(y) + "m");
     });
-    Quit();
+    quit();
 }
 
 TEST_F(FilesDialog, ViewRunsTheViewerWithTheFullPathAndTheDialogComesBackReadAgain) {
-    Start();
-    OpenWith([&] { term_->alt('s'); });
-    term_->press(Key::Tab);  // into the list: letter.txt, then zeta notes.txt
-    term_->press(Key::Down);
-    ASSERT_TRUE(term_->waitForText("zeta notes.txt      "));
-    term_->alt('v');
-    ASSERT_TRUE(term_->waitForText("seen.txt")) << "the list read again after the viewer ran";
-    ASSERT_TRUE(term_->waitForText(Title));
-    EXPECT_EQ(dir_.read("viewer.log"), "--from-shell\n" + work_ + "/zeta notes.txt\n");
+    start();
+    openWith([&] { term->alt('s'); });
+    term->press(Key::Tab);  // into the list: letter.txt, then zeta notes.txt
+    term->press(Key::Down);
+    ASSERT_TRUE(term->waitForText("zeta notes.txt      "));
+    term->alt('v');
+    ASSERT_TRUE(term->waitForText("seen.txt")) << "the list read again after the viewer ran";
+    ASSERT_TRUE(term->waitForText(kTitle));
+    EXPECT_EQ(dir.read("viewer.log"), "--from-shell\n" + work + "/zeta notes.txt\n");
 
-    CloseWith([&] { term_->press(Key::Esc); });
-    OpenWith([&] { term_->alt('s'); });
-    EXPECT_TRUE(term_->row(6).find("*.*") != std::string::npos) << "a second opening: *.* again";
-    CloseWith([&] { term_->press(Key::Esc); });
-    Quit();
+    closeWith([&] { term->press(Key::Esc); });
+    openWith([&] { term->alt('s'); });
+    EXPECT_TRUE(term->row(6).find("*.*") != std::string::npos) << "a second opening: *.* again";
+    closeWith([&] { term->press(Key::Esc); });
+    quit();
 }
 
 TEST_F(FilesDialog, ASubdirectoryMadeCurrentIsTheOneListedNext) {
-    Start();
-    term_->alt('c');
-    ASSERT_TRUE(term_->waitForText("Change Directory"));
-    ASSERT_TRUE(term_->waitForText("└──sub"));
-    term_->press(Key::End);
-    term_->type("/sub");
-    term_->press(Key::Enter);
-    ASSERT_TRUE(term_->waitForTextGone("Change Directory"));
-    term_->alt('s');
-    ASSERT_TRUE(term_->waitForText(Title));
-    ASSERT_TRUE(term_->waitForText("inner.txt"));
-    EXPECT_FALSE(term_->contains("letter.txt")) << term_->dump();
-    CloseWith([&] { term_->press(Key::Esc); });
-    Quit();
+    start();
+    term->alt('c');
+    ASSERT_TRUE(term->waitForText("Change Directory"));
+    ASSERT_TRUE(term->waitForText("└──sub"));
+    term->press(Key::End);
+    term->type("/sub");
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForTextGone("Change Directory"));
+    term->alt('s');
+    ASSERT_TRUE(term->waitForText(kTitle));
+    ASSERT_TRUE(term->waitForText("inner.txt"));
+    EXPECT_FALSE(term->contains("letter.txt")) << term->dump();
+    closeWith([&] { term->press(Key::Esc); });
+    quit();
 }
 
 }  // namespace

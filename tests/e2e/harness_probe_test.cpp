@@ -20,21 +20,21 @@ using harness::Terminal;
 class Probe : public ::testing::Test {
   protected:
     void start(Options options = {}) {
-        options.workingDir = dir_.path();
-        term_ = std::make_unique<Terminal>(dir_.program("harness_probe"),
-                                           std::vector<std::string>{}, options);
-        ASSERT_TRUE(term_->waitForText("end"));  // the last text of the first frame
+        options.workingDir = dir.path();
+        term = std::make_unique<Terminal>(dir.program("harness_probe"), std::vector<std::string>{},
+                                          options);
+        ASSERT_TRUE(term->waitForText("end"));  // the last text of the first frame
     }
 
     // The terminal as a shell expects it back: normal screen, modes, cursor.
     void expectRestored() {
-        EXPECT_FALSE(term_->altScreen()) << term_->dump();
-        EXPECT_TRUE(term_->echoAndCanonical());
-        EXPECT_TRUE(term_->cursorVisible());
+        EXPECT_FALSE(term->altScreen()) << term->dump();
+        EXPECT_TRUE(term->echoAndCanonical());
+        EXPECT_TRUE(term->cursorVisible());
     }
 
-    harness::TestDir dir_;
-    std::unique_ptr<Terminal> term_;
+    harness::TestDir dir;
+    std::unique_ptr<Terminal> term;
 };
 
 struct KeyCase {
@@ -71,46 +71,46 @@ TEST_F(Probe, TerminalSequencesGiveBiosCodes) {
     };
     start();
     for (const KeyCase& c : cases) {
-        c.send(*term_);
-        ASSERT_TRUE(term_->waitForText(std::string("Last: ") + c.shown)) << c.what;
+        c.send(*term);
+        ASSERT_TRUE(term->waitForText(std::string("Last: ") + c.shown)) << c.what;
     }
-    EXPECT_TRUE(term_->running());
+    EXPECT_TRUE(term->running());
 }
 
 TEST_F(Probe, MousePressReleaseDoubleClickAndWheel) {
     start();
-    term_->send("\033[<0;5;8M");  // xterm SGR report: left button at column 5, row 8
-    ASSERT_TRUE(term_->waitForText("Last: Down 4,7 b1"));
-    term_->send("\033[<0;5;8m");
-    ASSERT_TRUE(term_->waitForText("Last: Up 4,7 b1"));
-    term_->send("\033[<0;9;8M\033[<0;9;8m\033[<0;9;8M");
-    ASSERT_TRUE(term_->waitForText("Last: Down 8,7 b1 double"));
-    term_->send("\033[<2;9;8M");
-    ASSERT_TRUE(term_->waitForText("Last: Down 8,7 b2"));
-    term_->send("\033[<65;3;3M");
-    ASSERT_TRUE(term_->waitForText("Last: Wheel 1"));
+    term->send("\033[<0;5;8M");  // xterm SGR report: left button at column 5, row 8
+    ASSERT_TRUE(term->waitForText("Last: Down 4,7 b1"));
+    term->send("\033[<0;5;8m");
+    ASSERT_TRUE(term->waitForText("Last: Up 4,7 b1"));
+    term->send("\033[<0;9;8M\033[<0;9;8m\033[<0;9;8M");
+    ASSERT_TRUE(term->waitForText("Last: Down 8,7 b1 double"));
+    term->send("\033[<2;9;8M");
+    ASSERT_TRUE(term->waitForText("Last: Down 8,7 b2"));
+    term->send("\033[<65;3;3M");
+    ASSERT_TRUE(term->waitForText("Last: Wheel 1"));
 }
 
 TEST_F(Probe, DrawsColoursAttributesAndVisibleControlCharacters) {
     start();
-    EXPECT_TRUE(term_->altScreen());
-    EXPECT_EQ(term_->attribute(0, 0), 0x1E) << "Probe ready: yellow on blue";
-    EXPECT_EQ(term_->attribute(12, 0), 0x4F) << "red: white on red";
-    EXPECT_EQ(term_->attribute(16, 0), 0x0A) << "green: light green on black";
-    EXPECT_TRUE(term_->cell(22, 0).underline);
-    EXPECT_FALSE(term_->cell(16, 0).underline);
-    EXPECT_EQ(term_->row(1), "Control: [\u2401]");
-    EXPECT_EQ(term_->row(2), "UTF-8: \u03b1\u00df\u2261 \u00e4\u00f6\u00fc");
-    EXPECT_EQ(term_->row(3), "Size 80x25 colours 256 mode 0x0003");
-    EXPECT_EQ(term_->cell(79, 24).text, "d") << "the bottom right cell is drawn";
-    EXPECT_EQ(term_->output().find('\x01'), std::string::npos);
+    EXPECT_TRUE(term->altScreen());
+    EXPECT_EQ(term->attribute(0, 0), 0x1E) << "Probe ready: yellow on blue";
+    EXPECT_EQ(term->attribute(12, 0), 0x4F) << "red: white on red";
+    EXPECT_EQ(term->attribute(16, 0), 0x0A) << "green: light green on black";
+    EXPECT_TRUE(term->cell(22, 0).underline);
+    EXPECT_FALSE(term->cell(16, 0).underline);
+    EXPECT_EQ(term->row(1), "Control: [\u2401]");
+    EXPECT_EQ(term->row(2), "UTF-8: \u03b1\u00df\u2261 \u00e4\u00f6\u00fc");
+    EXPECT_EQ(term->row(3), "Size 80x25 colours 256 mode 0x0003");
+    EXPECT_EQ(term->cell(79, 24).text, "d") << "the bottom right cell is drawn";
+    EXPECT_EQ(term->output().find('\x01'), std::string::npos);
 }
 
 TEST_F(Probe, NonUtf8LocaleStillDrawsUtf8) {
     Options options;
     options.lang = "C";
     start(options);
-    EXPECT_TRUE(term_->waitForText("UTF-8: \u03b1\u00df\u2261 \u00e4\u00f6\u00fc"));
+    EXPECT_TRUE(term->waitForText("UTF-8: \u03b1\u00df\u2261 \u00e4\u00f6\u00fc"));
 }
 
 struct TermCase {
@@ -118,13 +118,17 @@ struct TermCase {
     const char* shown;
 };
 
+inline void PrintTo(const TermCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.term) << ", " << testing::PrintToString(c.shown);
+}
+
 class ProbeTerminalTypes : public Probe, public ::testing::WithParamInterface<TermCase> {};
 
 TEST_P(ProbeTerminalTypes, ScreenModeFollowsTheColours) {
     Options options;
     options.term = GetParam().term;
     start(options);
-    EXPECT_TRUE(term_->waitForText(GetParam().shown));
+    EXPECT_TRUE(term->waitForText(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProbeTerminalTypes,
@@ -134,27 +138,27 @@ INSTANTIATE_TEST_SUITE_P(Table, ProbeTerminalTypes,
 
 TEST_F(Probe, ResizeRedrawsAtTheNewSize) {
     start();
-    term_->resize(100, 30);
-    ASSERT_TRUE(term_->waitForText("Size 100x30 colours 256 mode 0x0103"));
-    EXPECT_TRUE(term_->waitForText("Last: Resize"));
-    EXPECT_TRUE(term_->waitUntil([&] { return term_->row(29) == std::string(97, ' ') + "end"; },
-                                 "the bottom row at the new size"));
+    term->resize(100, 30);
+    ASSERT_TRUE(term->waitForText("Size 100x30 colours 256 mode 0x0103"));
+    EXPECT_TRUE(term->waitForText("Last: Resize"));
+    EXPECT_TRUE(term->waitUntil([&] { return term->row(29) == std::string(97, ' ') + "end"; },
+                                "the bottom row at the new size"));
 }
 
 TEST_F(Probe, NormalEndRestoresTheTerminal) {
     start();
-    EXPECT_FALSE(term_->echoAndCanonical());
-    term_->alt('x');
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(0)) << term_->waitStatus() << "\n" << term_->dump();
+    EXPECT_FALSE(term->echoAndCanonical());
+    term->alt('x');
+    ASSERT_TRUE(term->waitForExit());
+    EXPECT_TRUE(term->exitedWith(0)) << term->waitStatus() << "\n" << term->dump();
     expectRestored();
 }
 
 TEST_F(Probe, ExitWithTheBackendAliveRestoresTheTerminal) {
     start();
-    term_->press(Key::F8);
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(3)) << term_->waitStatus();
+    term->press(Key::F8);
+    ASSERT_TRUE(term->waitForExit());
+    EXPECT_TRUE(term->exitedWith(3)) << term->waitStatus();
     expectRestored();
 }
 
@@ -162,9 +166,9 @@ class ProbeEndingSignals : public Probe, public ::testing::WithParamInterface<in
 
 TEST_P(ProbeEndingSignals, RestoreTheTerminalAndEndTheProgram) {
     start();
-    term_->signal(GetParam());
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->killedBy(GetParam())) << term_->waitStatus();
+    term->signal(GetParam());
+    ASSERT_TRUE(term->waitForExit());
+    EXPECT_TRUE(term->killedBy(GetParam())) << term->waitStatus();
     expectRestored();
 }
 
@@ -172,25 +176,25 @@ INSTANTIATE_TEST_SUITE_P(Table, ProbeEndingSignals, ::testing::Values(SIGTERM, S
 
 TEST_F(Probe, InterruptSignalDoesNothing) {
     start();
-    term_->signal(SIGINT);
-    term_->alt('s');
-    ASSERT_TRUE(term_->waitForText("Last: Key 0x1F00"));
-    EXPECT_TRUE(term_->running());
+    term->signal(SIGINT);
+    term->alt('s');
+    ASSERT_TRUE(term->waitForText("Last: Key 0x1F00"));
+    EXPECT_TRUE(term->running());
 }
 
 TEST_F(Probe, SuspendGivesTheNormalTerminalAndResumeTakesItBack) {
     start();
-    term_->press(Key::F9);
-    ASSERT_TRUE(term_->waitForText("Plain terminal; type a line:"));
-    EXPECT_FALSE(term_->altScreen());
-    EXPECT_EQ(term_->row(0), "Plain terminal; type a line:") << "cleared, cursor at the top left";
-    EXPECT_TRUE(term_->echoAndCanonical());
-    term_->type("hello\r");
-    ASSERT_TRUE(term_->waitForText("Last: Back: hello"));
-    EXPECT_TRUE(term_->altScreen());
-    EXPECT_EQ(term_->row(1), "Control: [\u2401]") << "fully repainted";
-    term_->alt('s');
-    EXPECT_TRUE(term_->waitForText("Last: Key 0x1F00"));
+    term->press(Key::F9);
+    ASSERT_TRUE(term->waitForText("Plain terminal; type a line:"));
+    EXPECT_FALSE(term->altScreen());
+    EXPECT_EQ(term->row(0), "Plain terminal; type a line:") << "cleared, cursor at the top left";
+    EXPECT_TRUE(term->echoAndCanonical());
+    term->type("hello\r");
+    ASSERT_TRUE(term->waitForText("Last: Back: hello"));
+    EXPECT_TRUE(term->altScreen());
+    EXPECT_EQ(term->row(1), "Control: [\u2401]") << "fully repainted";
+    term->alt('s');
+    EXPECT_TRUE(term->waitForText("Last: Key 0x1F00"));
 }
 
 struct StartCase {
@@ -200,20 +204,24 @@ struct StartCase {
     const char* cause;
 };
 
+inline void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class ProbeWithoutTerminalType : public Probe, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(ProbeWithoutTerminalType, EndsWithTheCause) {
     const StartCase& c = GetParam();
     Options options;
-    options.workingDir = dir_.path();
+    options.workingDir = dir.path();
     options.unset = c.unset;
     options.term = c.term;
-    Terminal term(dir_.program("harness_probe"), {}, options);
-    ASSERT_TRUE(term.waitForExit());
-    EXPECT_TRUE(term.exitedWith(2)) << term.waitStatus();
-    EXPECT_TRUE(term.contains(c.cause)) << term.dump();
-    EXPECT_FALSE(term.altScreen());
-    EXPECT_TRUE(term.echoAndCanonical());
+    Terminal probe(dir.program("harness_probe"), {}, options);
+    ASSERT_TRUE(probe.waitForExit());
+    EXPECT_TRUE(probe.exitedWith(2)) << probe.waitStatus();
+    EXPECT_TRUE(probe.contains(c.cause)) << probe.dump();
+    EXPECT_FALSE(probe.altScreen());
+    EXPECT_TRUE(probe.echoAndCanonical());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 using harness::Key;
 
 constexpr const char* UserId = "Installed User <user@example.org>";
-constexpr const char* PassPhrase = "installed pass phrase";
-const std::string Letter = "Dear friend,\nthe package works.\n";
+constexpr const char* kPassPhrase = "installed pass phrase";
+const std::string kLetter = "Dear friend,\nthe package works.\n";
 
 // Every path under `root`, with its kind and mode.
-std::set<std::string> Listing(const fs::path& root) {
+std::set<std::string> listing(const fs::path& root) {
     std::set<std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         struct stat info {};
@@ -38,7 +38,7 @@ std::set<std::string> Listing(const fs::path& root) {
     return entries;
 }
 
-mode_t ModeOf(const fs::path& path) {
+mode_t modeOf(const fs::path& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
@@ -50,43 +50,43 @@ class Installed : public e2e::ShellSession {
         if (std::system("gpg --version > /dev/null 2>&1") != 0) {
             GTEST_SKIP() << "gpg is not installed";
         }
-        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec |
-                                         fs::perms::others_exec | fs::perms::group_read |
-                                         fs::perms::others_read);
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec |
+                                        fs::perms::others_exec | fs::perms::group_read |
+                                        fs::perms::others_read);
         if (const char* given = std::getenv("TAMBRILO_INSTALLED_PREFIX")) {
-            prefix_ = given;
+            prefix = given;
         } else {
-            prefix_ = dir_.file("prefix");
+            prefix = dir.file("prefix");
             const std::string install = std::string(TAMBRILO_CMAKE) + " --install " +
-                                        TAMBRILO_BUILD_DIR + " --prefix " + prefix_.string() +
+                                        TAMBRILO_BUILD_DIR + " --prefix " + prefix.string() +
                                         " > /dev/null";
             ASSERT_EQ(std::system(install.c_str()), 0) << install;
-            MakeReadOnly(true);
+            makeReadOnly(true);
         }
         for (const char* file : {"bin/tambrilo", "bin/pgp", "share/man/man1/tambrilo.1",
                                  "share/man/man1/pgp.1", "share/doc/tambrilo/README.md"}) {
-            ASSERT_TRUE(fs::exists(prefix_ / file)) << file;
+            ASSERT_TRUE(fs::exists(prefix / file)) << file;
         }
-        home_ = dir_.file("h");
-        fs::create_directory(home_);
-        dir_.write("pass", std::string(PassPhrase) + "\n" + PassPhrase + "\n");
-        dir_.write("h/letter.txt", Letter);
-        for (const fs::path& path : {home_, home_ / "letter.txt"}) {
-            ASSERT_TRUE(testing_support::GiveToUnprivileged(path.string()));
+        home = dir.file("h");
+        fs::create_directory(home);
+        dir.write("pass", std::string(kPassPhrase) + "\n" + kPassPhrase + "\n");
+        dir.write("h/letter.txt", kLetter);
+        for (const fs::path& path : {home, home / "letter.txt"}) {
+            ASSERT_TRUE(testing_support::giveToUnprivileged(path.string()));
         }
-        installedBefore_ = Listing(prefix_);
+        installedBefore = listing(prefix);
     }
     void TearDown() override {
         if (!std::getenv("TAMBRILO_INSTALLED_PREFIX")) {
-            MakeReadOnly(false);
+            makeReadOnly(false);
         }
     }
 
-    void MakeReadOnly(bool readOnly) const {
+    void makeReadOnly(bool readOnly) const {
         const auto perms = fs::perms::owner_write;
         const auto how = readOnly ? fs::perm_options::remove : fs::perm_options::add;
-        fs::permissions(prefix_, perms, how);
-        for (const auto& entry : fs::recursive_directory_iterator(prefix_)) {
+        fs::permissions(prefix, perms, how);
+        for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
             fs::permissions(entry.path(), perms, how);
         }
     }
@@ -94,123 +94,123 @@ class Installed : public e2e::ShellSession {
     // The installed shell as the ordinary user, in its home, with descriptor
     // 3 reading the pass-phrase file, and nothing of the test's environment
     // that names a place.
-    void StartInstalled() {
+    void startInstalled() {
         std::vector<std::string> command = {"-c", "exec 3<\"$1\" && shift && exec \"$@\"", "sh",
-                                            dir_.file("pass").string()};
+                                            dir.file("pass").string()};
         if (::geteuid() == 0) {
             command.insert(command.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                            "--clear-groups"});
         }
-        command.push_back((prefix_ / "bin/tambrilo").string());
+        command.push_back((prefix / "bin/tambrilo").string());
         harness::Options options;
-        options.workingDir = home_;
-        options.env = {"HOME=" + home_.string(), "PGPPASSFD=3", "PATH=/usr/bin:/bin"};
+        options.workingDir = home;
+        options.env = {"HOME=" + home.string(), "PGPPASSFD=3", "PATH=/usr/bin:/bin"};
         options.unset = {"PGPPATH", "XDG_CONFIG_HOME", "TEMP", "TMPDIR"};
-        LaunchProgram("/bin/sh", command, options);
+        launchProgram("/bin/sh", command, options);
     }
 
-    void SaveOptions() {
-        term_->alt('o');
-        ASSERT_TRUE(term_->waitForText("Save options"));
-        term_->type("s");
+    void saveOptions() {
+        term->alt('o');
+        ASSERT_TRUE(term->waitForText("Save options"));
+        term->type("s");
     }
 
     // File/Select with `name`, the action's hot letter and its dialog.
-    void Action(std::string_view name, char action, std::string_view title) {
-        ChooseFile([&] { term_->alt('s'); }, name);
-        term_->alt(action);
-        ASSERT_TRUE(term_->waitForText(title));
+    void action(std::string_view name, char action, std::string_view title) {
+        chooseFile([&] { term->alt('s'); }, name);
+        term->alt(action);
+        ASSERT_TRUE(term->waitForText(title));
     }
-    void LeaveFileDialog() {
-        term_->press(Key::Esc);
-        ASSERT_TRUE(term_->waitForTextGone("File Selection"));
+    void leaveFileDialog() {
+        term->press(Key::Esc);
+        ASSERT_TRUE(term->waitForTextGone("File Selection"));
     }
 
-    fs::path prefix_;
-    fs::path home_;
-    std::set<std::string> installedBefore_;
+    fs::path prefix;
+    fs::path home;
+    std::set<std::string> installedBefore;
 };
 
 TEST_F(Installed, FirstStartKeyEncryptDecryptSaveAndAReadOnlyFile) {
-    StartInstalled();
+    startInstalled();
     // The first start: no keys yet, and the greeting names the places.
-    ASSERT_TRUE(term_->waitForText("Unable to find key files"));
-    EXPECT_FALSE(term_->contains("did not set up")) << "pgp is found beside the shell";
-    term_->press(Key::Enter);
-    ASSERT_TRUE(term_->waitForText(e2e::AboutTitle));
-    EXPECT_TRUE(term_->contains(".config/tambrilo/TAMBRILO.CFG")) << term_->dump();
-    EXPECT_TRUE(term_->contains(home_.string() + "/.pgp")) << term_->dump();
-    ASSERT_TRUE(WaitForShell());
+    ASSERT_TRUE(term->waitForText("Unable to find key files"));
+    EXPECT_FALSE(term->contains("did not set up")) << "pgp is found beside the shell";
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForText(e2e::kAboutTitle));
+    EXPECT_TRUE(term->contains(".config/tambrilo/TAMBRILO.CFG")) << term->dump();
+    EXPECT_TRUE(term->contains(home.string() + "/.pgp")) << term->dump();
+    ASSERT_TRUE(waitForShell());
 
-    term_->alt('g');
-    ASSERT_TRUE(term_->waitForText("Choose 1, 2 or 3"));
-    term_->press(Key::Enter);
-    ASSERT_TRUE(term_->waitForText("User id:"));
-    term_->type(std::string(UserId) + "\r");
-    ASSERT_TRUE(term_->waitForText("Key generated", 60000)) << term_->dump();
-    FinishRun();
-    EXPECT_TRUE(fs::exists(home_ / ".pgp/pubring.pgp"));
-    EXPECT_TRUE(fs::exists(home_ / ".pgp/secring.pgp"));
-    EXPECT_EQ(ModeOf(home_ / ".pgp"), 0700U);
+    term->alt('g');
+    ASSERT_TRUE(term->waitForText("Choose 1, 2 or 3"));
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForText("User id:"));
+    term->type(std::string(UserId) + "\r");
+    ASSERT_TRUE(term->waitForText("Key generated", 60000)) << term->dump();
+    finishRun();
+    EXPECT_TRUE(fs::exists(home / ".pgp/pubring.pgp"));
+    EXPECT_TRUE(fs::exists(home / ".pgp/secring.pgp"));
+    EXPECT_EQ(modeOf(home / ".pgp"), 0700U);
 
-    Action("letter.txt", 'e', "Encryption options for");
-    term_->type("user@example.org");
-    term_->alt('o');
-    FinishRun();
-    LeaveFileDialog();
-    ASSERT_TRUE(fs::exists(home_ / "letter.pgp")) << term_->dump();
-    EXPECT_EQ(dir_.read("h/letter.pgp").find("the package works"), std::string::npos);
+    action("letter.txt", 'e', "Encryption options for");
+    term->type("user@example.org");
+    term->alt('o');
+    finishRun();
+    leaveFileDialog();
+    ASSERT_TRUE(fs::exists(home / "letter.pgp")) << term->dump();
+    EXPECT_EQ(dir.read("h/letter.pgp").find("the package works"), std::string::npos);
 
-    Action("letter.pgp", 'd', "Decryption options for");
-    term_->press(Key::Tab);
-    term_->press(Key::Tab);
-    term_->press(Key::Enter);
-    FinishRun();
-    LeaveFileDialog();
-    EXPECT_EQ(dir_.read("h/letter"), Letter) << term_->dump();
+    action("letter.pgp", 'd', "Decryption options for");
+    term->press(Key::Tab);
+    term->press(Key::Tab);
+    term->press(Key::Enter);
+    finishRun();
+    leaveFileDialog();
+    EXPECT_EQ(dir.read("h/letter"), kLetter) << term->dump();
 
     // Monochrome, saved: the next start shows it.
-    term_->alt('o');
-    ASSERT_TRUE(term_->waitForText("Video configuration"));
-    term_->type("v");
-    ASSERT_TRUE(term_->waitForText("Display type"));
-    term_->alt('m');
-    term_->press(Key::Tab);
-    term_->press(Key::Enter);
-    ASSERT_TRUE(term_->waitForTextGone("Display type"));
-    SaveOptions();
-    ASSERT_TRUE(term_->waitForTextGone("Save options"));
-    Quit();
-    const fs::path config = home_ / ".config/tambrilo/TAMBRILO.CFG";
+    term->alt('o');
+    ASSERT_TRUE(term->waitForText("Video configuration"));
+    term->type("v");
+    ASSERT_TRUE(term->waitForText("Display type"));
+    term->alt('m');
+    term->press(Key::Tab);
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForTextGone("Display type"));
+    saveOptions();
+    ASSERT_TRUE(term->waitForTextGone("Save options"));
+    quit();
+    const fs::path config = home / ".config/tambrilo/TAMBRILO.CFG";
     ASSERT_TRUE(fs::exists(config));
-    EXPECT_EQ(ModeOf(home_ / ".config"), 0700U);
-    EXPECT_EQ(ModeOf(home_ / ".config/tambrilo"), 0700U);
-    EXPECT_NE(dir_.read("h/.config/tambrilo/TAMBRILO.CFG").find("\r\nMONO\r\n"), std::string::npos);
+    EXPECT_EQ(modeOf(home / ".config"), 0700U);
+    EXPECT_EQ(modeOf(home / ".config/tambrilo"), 0700U);
+    EXPECT_NE(dir.read("h/.config/tambrilo/TAMBRILO.CFG").find("\r\nMONO\r\n"), std::string::npos);
 
-    StartInstalled();
-    ASSERT_TRUE(WaitForShell());
-    EXPECT_EQ(term_->attribute(40, 12), 0x07) << "the saved monochrome scheme";
-    Quit();
+    startInstalled();
+    ASSERT_TRUE(waitForShell());
+    EXPECT_EQ(term->attribute(40, 12), 0x07) << "the saved monochrome scheme";
+    quit();
 
     // A read-only configuration file (read as none at start, as ever): the
     // save is refused in a box, and the shell goes on with the options it has.
     fs::permissions(config, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string saved = dir_.read("h/.config/tambrilo/TAMBRILO.CFG");
-    StartInstalled();
-    ASSERT_TRUE(WaitForShell());
-    SaveOptions();
-    ASSERT_TRUE(term_->waitForText("could not be saved")) << term_->dump();
-    EXPECT_TRUE(term_->contains(config.string())) << term_->dump();
-    term_->press(Key::Enter);
-    ASSERT_TRUE(term_->waitForTextGone("could not be saved"));
-    Quit();
-    EXPECT_EQ(dir_.read("h/.config/tambrilo/TAMBRILO.CFG"), saved);
+    const std::string saved = dir.read("h/.config/tambrilo/TAMBRILO.CFG");
+    startInstalled();
+    ASSERT_TRUE(waitForShell());
+    saveOptions();
+    ASSERT_TRUE(term->waitForText("could not be saved")) << term->dump();
+    EXPECT_TRUE(term->contains(config.string())) << term->dump();
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForTextGone("could not be saved"));
+    quit();
+    EXPECT_EQ(dir.read("h/.config/tambrilo/TAMBRILO.CFG"), saved);
 
     // Nothing was written into the installed programs' directories, and in
     // the home only what the user asked for.
-    EXPECT_EQ(Listing(prefix_), installedBefore_);
+    EXPECT_EQ(listing(prefix), installedBefore);
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(home_)) {
+    for (const auto& entry : fs::directory_iterator(home)) {
         names.insert(entry.path().filename().string());
     }
     EXPECT_EQ(names,

@@ -15,31 +15,31 @@ using Words = std::vector<std::string>;
 class KeysAdd : public e2e::KeysShellSession {};
 
 TEST_F(KeysAdd, InsThenAddKeyAddsTheChosenFile) {
-    dir_.write("work/keys.asc", "key\n");
-    Start();
-    ChooseFile([&] { term_->press(Key::Ins); }, "keys.asc");
-    term_->alt('a');
-    Open("Add keys in keys.asc to your keyring");
-    term_->alt('s');
-    term_->alt('o');
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), (Words{"-ka", WorkDir() + "/keys.asc", KeyDir() + "/secring.pgp"}));
-    Open("File Selection");
-    term_->press(Key::Esc);
-    Quit();
+    dir.write("work/keys.asc", "key\n");
+    startShell();
+    chooseFile([&] { term->press(Key::Ins); }, "keys.asc");
+    term->alt('a');
+    waitForDialog("Add keys in keys.asc to your keyring");
+    term->alt('s');
+    term->alt('o');
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), (Words{"-ka", workPath() + "/keys.asc", keyDir() + "/secring.pgp"}));
+    waitForDialog("File Selection");
+    term->press(Key::Esc);
+    quit();
 }
 
 TEST_F(KeysAdd, TheWildcardGoesToPgpWhenNoFileWasChosen) {
-    Start();
-    term_->press(Key::Ins);
-    Open("File Selection");
-    term_->alt('a');
-    Open("Add keys in *.* to your keyring");
-    term_->alt('o');
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), (Words{"-ka", WorkDir() + "/*.*", KeyDir() + "/pubring.pgp"}));
-    term_->press(Key::Esc);
-    Quit();
+    startShell();
+    term->press(Key::Ins);
+    waitForDialog("File Selection");
+    term->alt('a');
+    waitForDialog("Add keys in *.* to your keyring");
+    term->alt('o');
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), (Words{"-ka", workPath() + "/*.*", keyDir() + "/pubring.pgp"}));
+    term->press(Key::Esc);
+    quit();
 }
 
 }  // namespace

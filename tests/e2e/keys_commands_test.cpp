@@ -61,69 +61,69 @@ TEST_F(KeysCommands, EachHotKeyOpensItsDialogAndRunsPgp) {
          "\"Bob B\"",
          {"-ke", "Bob B", "PUB"}},
     };
-    Start();
+    startShell();
     for (const HotKeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(Path("pgp.log"));
-        c.open(*term_);
-        Open(c.title);
-        term_->type(c.typed);
-        term_->alt('o');
-        FinishRun();
+        std::filesystem::remove(path("pgp.log"));
+        c.open(*term);
+        waitForDialog(c.title);
+        term->type(c.typed);
+        term->alt('o');
+        finishRun();
         Words expected = c.expected;
         for (std::string& word : expected) {
-            word = word == "PUB" ? KeyDir() + "/pubring.pgp" : word;
+            word = word == "PUB" ? keyDir() + "/pubring.pgp" : word;
         }
-        EXPECT_EQ(OnlyRunArgs(), expected);
+        EXPECT_EQ(onlyRunArgs(), expected);
     }
-    Quit();
+    quit();
 }
 
 TEST_F(KeysCommands, GenerateAndCertifyFromTheMenu) {
-    Start();
-    term_->alt('g');
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), Words{"-kg"});
+    startShell();
+    term->alt('g');
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), Words{"-kg"});
 
-    std::filesystem::remove(Path("pgp.log"));
-    CertifyFromMenu("bob", "alice");
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), (Words{"-ks", "bob", "-u", "alice"}));
-    Quit();
+    std::filesystem::remove(path("pgp.log"));
+    certifyFromMenu("bob", "alice");
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), (Words{"-ks", "bob", "-u", "alice"}));
+    quit();
 }
 
 TEST_F(KeysCommands, TabAndDelKeepTheirMeaningInsideADialog) {
-    Start();
-    term_->press(Key::Del);
-    Open("Delete a key");
-    term_->type("alicex");
-    term_->press(Key::Left);
-    term_->press(Key::Del);  // deletes the x
-    term_->press(Key::Tab);  // to the keyring buttons
-    term_->press(Key::Down);
-    term_->pump(100);
-    EXPECT_FALSE(term_->contains("Switch a public key")) << term_->dump();
-    term_->alt('o');
-    FinishRun();
-    EXPECT_EQ(OnlyRunArgs(), (Words{"-kr", "alice", KeyDir() + "/secring.pgp"}));
-    Quit();
+    startShell();
+    term->press(Key::Del);
+    waitForDialog("Delete a key");
+    term->type("alicex");
+    term->press(Key::Left);
+    term->press(Key::Del);  // deletes the x
+    term->press(Key::Tab);  // to the keyring buttons
+    term->press(Key::Down);
+    term->pump(100);
+    EXPECT_FALSE(term->contains("Switch a public key")) << term->dump();
+    term->alt('o');
+    finishRun();
+    EXPECT_EQ(onlyRunArgs(), (Words{"-kr", "alice", keyDir() + "/secring.pgp"}));
+    quit();
 }
 
 TEST_F(KeysCommands, EscAndEmptyUserIdRunNothing) {
-    Start();
-    term_->press(Key::Del);
-    Open("Delete a key");
-    term_->alt('o');  // no user id: closes, runs nothing
-    Close("Delete a key");
-    term_->press(Key::F2);
-    Open("Key eXtraction options");
-    term_->type("alice");
-    term_->press(Key::Esc);
-    Close("Key eXtraction options");
-    term_->pump(200);
-    EXPECT_FALSE(term_->contains("Press any key"));
-    Quit();
-    EXPECT_TRUE(Runs().empty());
+    startShell();
+    term->press(Key::Del);
+    waitForDialog("Delete a key");
+    term->alt('o');  // no user id: closes, runs nothing
+    close("Delete a key");
+    term->press(Key::F2);
+    waitForDialog("Key eXtraction options");
+    term->type("alice");
+    term->press(Key::Esc);
+    close("Key eXtraction options");
+    term->pump(200);
+    EXPECT_FALSE(term->contains("Press any key"));
+    quit();
+    EXPECT_TRUE(pgpRuns().empty());
 }
 
 }  // namespace

@@ -10,24 +10,24 @@ namespace {
 
 using harness::Key;
 
-constexpr const char* Alice = "Alice <alice@example.org>";
-constexpr const char* AlicePass = "alice pass";
+constexpr const char* kAlice = "Alice <alice@example.org>";
+constexpr const char* kAlicePass = "alice pass";
 
 class KeysRealPgp : public e2e::KeysRealSession {
   protected:
     // Bob's key made by gpg in the checking home, exported to work/bob.asc.
-    void MakeBobsKeyFile() {
+    void makeBobsKeyFile() {
         int status = -1;
-        Gpg("--passphrase '' --quick-gen-key 'Bob <bob@example.org>' ed25519 default never",
+        gpg("--passphrase '' --quick-gen-key 'Bob <bob@example.org>' ed25519 default never",
             &status);
         ASSERT_EQ(status, 0);
-        dir_.write("work/bob.asc", Gpg("--armor --export bob@example.org"));
-        ASSERT_NE(dir_.read("work/bob.asc").find("BEGIN PGP PUBLIC KEY BLOCK"), std::string::npos);
-        bobFingerprint_ = Field(Gpg("--with-colons --list-keys bob@example.org"), "fpr", 9);
-        ASSERT_EQ(bobFingerprint_.size(), 40u);
+        dir.write("work/bob.asc", gpg("--armor --export bob@example.org"));
+        ASSERT_NE(dir.read("work/bob.asc").find("BEGIN PGP PUBLIC KEY BLOCK"), std::string::npos);
+        bobFingerprint = field(gpg("--with-colons --list-keys bob@example.org"), "fpr", 9);
+        ASSERT_EQ(bobFingerprint.size(), 40u);
     }
     // Field `n` (0-based) of the first record of `kind` in gpg's colon listing.
-    static std::string Field(const std::string& listing, std::string_view kind, int n) {
+    static std::string field(const std::string& listing, std::string_view kind, int n) {
         for (std::size_t at = 0; at < listing.size();) {
             std::size_t end = listing.find('\n', at);
             end = end == std::string::npos ? listing.size() : end;
@@ -46,91 +46,91 @@ class KeysRealPgp : public e2e::KeysRealSession {
         return "";
     }
     // Opens a key dialog with `open`, types `userId` and confirms.
-    void KeyCommand(const std::function<void()>& open, std::string_view title,
+    void keyCommand(const std::function<void()>& open, std::string_view title,
                     std::string_view userId) {
         open();
-        Open(title);
-        term_->type(userId);
-        term_->alt('o');
+        waitForDialog(title);
+        term->type(userId);
+        term->alt('o');
     }
-    void Answer(std::string_view prompt, std::string_view reply) {
-        ASSERT_TRUE(term_->waitForText(prompt, 20000));
-        term_->type(std::string(reply) + "\r");
+    void answer(std::string_view prompt, std::string_view reply) {
+        ASSERT_TRUE(term->waitForText(prompt, 20000));
+        term->type(std::string(reply) + "\r");
     }
     // The public keyring as gpg lists it.
-    std::string PublicListing() const { return ListKeys("pubring.pgp"); }
+    std::string publicListing() const { return listKeys("pubring.pgp"); }
     // The capabilities field of Bob's key holds D for a disabled key.
-    bool BobIsSwitchedOff() const {
-        const std::string listing = QueryKeyring("pubring.pgp", "--list-keys bob@example.org");
-        return Field(listing, "pub", 11).find('D') != std::string::npos;
+    bool bobIsSwitchedOff() const {
+        const std::string listing = queryKeyring("pubring.pgp", "--list-keys bob@example.org");
+        return field(listing, "pub", 11).find('D') != std::string::npos;
     }
 
-    std::string bobFingerprint_;
+    std::string bobFingerprint;
 };
 
 TEST_F(KeysRealPgp, GenerateAddViewCertifySwitchExtractDelete) {
-    StartWithoutKeys();
-    GenerateKey(Alice, AlicePass);
-    EXPECT_NE(PublicListing().find("Alice <alice@example.org>"), std::string::npos);
-    EXPECT_NE(Gpg("--with-colons --show-keys " + KeyDir() + "/secring.pgp").find("sec:"),
+    startWithoutKeys();
+    generateKey(kAlice, kAlicePass);
+    EXPECT_NE(publicListing().find("Alice <alice@example.org>"), std::string::npos);
+    EXPECT_NE(gpg("--with-colons --show-keys " + keyDir() + "/secring.pgp").find("sec:"),
               std::string::npos);
-    ASSERT_NO_FATAL_FAILURE(MakeBobsKeyFile());
+    ASSERT_NO_FATAL_FAILURE(makeBobsKeyFile());
 
     // Add: Ins, the key file, Add key, public keyring.
-    ChooseFile([&] { term_->press(Key::Ins); }, "bob.asc");
-    term_->alt('a');
-    Open("Add keys in bob.asc to your keyring");
-    term_->alt('o');
-    FinishRun();
-    term_->press(Key::Esc);
-    Close("File Selection");
-    EXPECT_NE(PublicListing().find(bobFingerprint_), std::string::npos) << PublicListing();
+    chooseFile([&] { term->press(Key::Ins); }, "bob.asc");
+    term->alt('a');
+    waitForDialog("Add keys in bob.asc to your keyring");
+    term->alt('o');
+    finishRun();
+    term->press(Key::Esc);
+    close("File Selection");
+    EXPECT_NE(publicListing().find(bobFingerprint), std::string::npos) << publicListing();
 
     // View the keyring and the fingerprint.
-    KeyCommand([&] { term_->alt('v'); }, "View keyring/userId (wildcards", "");
-    ASSERT_TRUE(term_->waitForText("bob@example.org"));
-    FinishRun();
-    KeyCommand([&] { term_->alt('p'); }, "View the fingerprint of a key", "bob");
-    ASSERT_TRUE(term_->waitForText("Key fingerprint ="));
-    FinishRun();
+    keyCommand([&] { term->alt('v'); }, "View keyring/userId (wildcards", "");
+    ASSERT_TRUE(term->waitForText("bob@example.org"));
+    finishRun();
+    keyCommand([&] { term->alt('p'); }, "View the fingerprint of a key", "bob");
+    ASSERT_TRUE(term->waitForText("Key fingerprint ="));
+    finishRun();
 
     // Certify Bob's key with Alice's.
-    CertifyFromMenu("bob", "alice");
-    Answer("Are you sure you want to certify this key", "y");
-    Answer("pass phrase", AlicePass);
-    ASSERT_TRUE(term_->waitForText("Key certified."));
-    FinishRun();
-    const std::string alicesKeyId = Field(PublicListing(), "pub", 4);
+    certifyFromMenu("bob", "alice");
+    answer("Are you sure you want to certify this key", "y");
+    answer("pass phrase", kAlicePass);
+    ASSERT_TRUE(term->waitForText("Key certified."));
+    finishRun();
+    const std::string alicesKeyId = field(publicListing(), "pub", 4);
     ASSERT_EQ(alicesKeyId.size(), 16u);
-    const std::string sigs = QueryKeyring("pubring.pgp", "--list-sigs bob@example.org");
+    const std::string sigs = queryKeyring("pubring.pgp", "--list-sigs bob@example.org");
     EXPECT_NE(sigs.find(":" + alicesKeyId + ":"), std::string::npos) << sigs;
 
     // Switch it off and on again.
-    KeyCommand([&] { term_->press(Key::Tab); }, "Switch a public key on or off", "bob");
-    Answer("Switch this key off", "y");
-    FinishRun();
-    EXPECT_TRUE(BobIsSwitchedOff());
-    KeyCommand([&] { term_->press(Key::Tab); }, "Switch a public key on or off", "bob");
-    Answer("Switch it on again", "y");
-    FinishRun();
-    EXPECT_FALSE(BobIsSwitchedOff());
+    keyCommand([&] { term->press(Key::Tab); }, "Switch a public key on or off", "bob");
+    answer("Switch this key off", "y");
+    finishRun();
+    EXPECT_TRUE(bobIsSwitchedOff());
+    keyCommand([&] { term->press(Key::Tab); }, "Switch a public key on or off", "bob");
+    answer("Switch it on again", "y");
+    finishRun();
+    EXPECT_FALSE(bobIsSwitchedOff());
 
     // Extract it into a key file named by the user id, in the key directory.
-    KeyCommand([&] { term_->press(Key::F2); }, "Key eXtraction options", "bob");
-    ASSERT_TRUE(term_->waitForText("written to"));
-    FinishRun();
+    keyCommand([&] { term->press(Key::F2); }, "Key eXtraction options", "bob");
+    ASSERT_TRUE(term->waitForText("written to"));
+    finishRun();
     const std::string extracted = "keys/bob.asc";  // armoured: PGP adds the extension
-    ASSERT_TRUE(dir_.exists(extracted));
-    EXPECT_NE(Gpg("--with-colons --show-keys " + Path(extracted)).find(bobFingerprint_),
+    ASSERT_TRUE(dir.exists(extracted));
+    EXPECT_NE(gpg("--with-colons --show-keys " + path(extracted)).find(bobFingerprint),
               std::string::npos);
 
     // Delete it.
-    KeyCommand([&] { term_->press(Key::Del); }, "Delete a key", "bob");
-    Answer("Are you sure you want to remove this key", "y");
-    FinishRun();
-    EXPECT_EQ(PublicListing().find(bobFingerprint_), std::string::npos);
-    EXPECT_NE(PublicListing().find("Alice"), std::string::npos);
-    Quit();
+    keyCommand([&] { term->press(Key::Del); }, "Delete a key", "bob");
+    answer("Are you sure you want to remove this key", "y");
+    finishRun();
+    EXPECT_EQ(publicListing().find(bobFingerprint), std::string::npos);
+    EXPECT_NE(publicListing().find("Alice"), std::string::npos);
+    quit();
 }
 
 }  // namespace

@@ -18,62 +18,62 @@ namespace e2e {
 class KeysShellSession : public ShellSession {
   protected:
     KeysShellSession() {
-        MakeKeyDir("keys");
-        std::filesystem::create_directory(dir_.file("work"));
-        workDir_ = dir_.file("work");
+        makeKeyDir("keys");
+        std::filesystem::create_directory(dir.file("work"));
+        workDir = dir.file("work");
     }
 
-    std::string WorkDir() const { return Path("work"); }
+    std::string workPath() const { return path("work"); }
 
     // TAMBRILO.CFG for PGP `exeName` in `pgpDir`, keyrings in `keyringDir`.
-    void Configure(const std::string& pgpDir, const std::string& keyringDir,
+    void configure(const std::string& pgpDir, const std::string& keyringDir,
                    const std::string& exeName) const {
-        WriteConfig(SettingsFor(pgpDir, keyringDir, exeName));
+        writeConfig(settingsFor(pgpDir, keyringDir, exeName));
     }
 
     // Starts the shell, on the test double unless configured otherwise.
-    void Start() {
-        if (!dir_.exists(tambrilo::ConfigFileName)) {
-            WriteConfig(DoubleSettings());
+    void startShell() {
+        if (!dir.exists(tambrilo::kConfigFileName)) {
+            writeConfig(doubleSettings());
         }
-        ShellSession::Start();
+        ShellSession::start();
     }
 
-    void Open(std::string_view title) { ASSERT_TRUE(term_->waitForText(title)); }
-    void Close(std::string_view title) { ASSERT_TRUE(term_->waitForTextGone(title)); }
+    void waitForDialog(std::string_view title) { ASSERT_TRUE(term->waitForText(title)); }
+    void close(std::string_view title) { ASSERT_TRUE(term->waitForTextGone(title)); }
 
     // File/Select, `name` in the name line, then the action's hot letter
     // and the dialog it opens.
-    void Action(std::string_view name, char action, std::string_view title) {
-        ChooseFile([&] { term_->alt('s'); }, name);
-        term_->alt(action);
-        Open(title);
+    void action(std::string_view name, char action, std::string_view title) {
+        chooseFile([&] { term->alt('s'); }, name);
+        term->alt(action);
+        waitForDialog(title);
     }
-    void LeaveFileDialog() {
-        term_->press(harness::Key::Esc);
-        Close("File Selection");
+    void leaveFileDialog() {
+        term->press(harness::Key::Esc);
+        close("File Selection");
     }
 
     // Key/Sign and certify: `userId`'s key signed with `signer`'s.
-    void CertifyFromMenu(std::string_view userId, std::string_view signer) {
-        term_->alt('k');
-        ASSERT_TRUE(term_->waitForText("Sign and certify a key"));  // the menu entry
-        term_->type("c");
-        Open("UserId who's key is to be signed and certified:");
-        term_->type(userId);
-        term_->press(harness::Key::Tab);
-        term_->type(signer);
-        term_->alt('o');
+    void certifyFromMenu(std::string_view userId, std::string_view signer) {
+        term->alt('k');
+        ASSERT_TRUE(term->waitForText("Sign and certify a key"));  // the menu entry
+        term->type("c");
+        waitForDialog("UserId who's key is to be signed and certified:");
+        term->type(userId);
+        term->press(harness::Key::Tab);
+        term->type(signer);
+        term->alt('o');
     }
 
     // The one run of PGP recorded, checked to have run in the keyring directory.
-    std::vector<std::string> OnlyRunArgs() const {
-        const std::vector<harness::PgpDoubleRun> runs = Runs();
+    std::vector<std::string> onlyRunArgs() const {
+        const std::vector<harness::PgpDoubleRun> runs = pgpRuns();
         EXPECT_EQ(runs.size(), 1u);
         if (runs.empty()) {
             return {};
         }
-        EXPECT_EQ(runs.back().cwd.value_or(""), KeyDir());
+        EXPECT_EQ(runs.back().cwd.value_or(""), keyDir());
         return runs.back().args;
     }
 };

@@ -13,11 +13,11 @@ namespace {
 
 using harness::Key;
 
-constexpr const char* Owner = "Round Trip <trip@example.org>";
-constexpr const char* OwnerPass = "round trip pass";
+constexpr const char* kOwner = "Round Trip <trip@example.org>";
+constexpr const char* kOwnerPass = "round trip pass";
 
 // Every byte value, then bytes from a seeded generator.
-std::string ArbitraryBytes() {
+std::string arbitraryBytes() {
     std::string bytes;
     for (int i = 0; i < 256; ++i) {
         bytes += static_cast<char>(i);
@@ -33,55 +33,51 @@ class PgpShellRoundTrip : public e2e::KeysRealSession {
   protected:
     // File/Select, `name` typed over the name line's pattern, then the
     // action's hot letter, and the dialog it opens.
-    void Action(std::string_view name, char action, std::string_view title) {
-        term_->alt('s');
-        Open("File Selection");
-        term_->press(Key::End);
+    void actOnTypedName(std::string_view name, char action, std::string_view title) {
+        term->alt('s');
+        waitForDialog("File Selection");
+        term->press(Key::End);
         for (int i = 0; i < 3; ++i) {
-            term_->press(Key::Backspace);
+            term->press(Key::Backspace);
         }
-        term_->type(name);
-        ASSERT_TRUE(term_->waitForText(name));
-        term_->alt(action);
-        Open(title);
-    }
-    void LeaveFileDialog() {
-        term_->press(Key::Esc);
-        Close("File Selection");
+        term->type(name);
+        ASSERT_TRUE(term->waitForText(name));
+        term->alt(action);
+        waitForDialog(title);
     }
 };
 
 TEST_F(PgpShellRoundTrip, KeyMadeThenFileEncryptedToItAndDecryptedBack) {
-    const std::string bytes = ArbitraryBytes();
-    dir_.write("work/data.bin", bytes);
-    StartWithoutKeys();
-    GenerateKey(Owner, OwnerPass);
+    const std::string bytes = arbitraryBytes();
+    dir.write("work/data.bin", bytes);
+    startWithoutKeys();
+    generateKey(kOwner, kOwnerPass);
 
-    Action("data.bin", 'e', "Encryption options for");
-    term_->type("trip@example.org");
-    term_->alt('o');
-    FinishRun();
-    LeaveFileDialog();
-    ASSERT_TRUE(dir_.exists("work/data.pgp")) << term_->dump();
-    EXPECT_EQ(dir_.read("work/data.pgp").find(bytes.substr(256, 64)), std::string::npos);
+    actOnTypedName("data.bin", 'e', "Encryption options for");
+    term->type("trip@example.org");
+    term->alt('o');
+    finishRun();
+    leaveFileDialog();
+    ASSERT_TRUE(dir.exists("work/data.pgp")) << term->dump();
+    EXPECT_EQ(dir.read("work/data.pgp").find(bytes.substr(256, 64)), std::string::npos);
 
-    Action("data.pgp", 'd', "Decryption options for");
-    term_->press(Key::Tab);
-    term_->press(Key::Tab);
-    term_->press(Key::Enter);
-    ASSERT_TRUE(term_->waitForText("pass phrase", 20000)) << term_->dump();
-    term_->type(std::string(OwnerPass) + "\r");
-    FinishRun();
-    LeaveFileDialog();
-    ASSERT_TRUE(dir_.exists("work/data")) << term_->dump();
-    EXPECT_EQ(dir_.read("work/data"), bytes);
+    actOnTypedName("data.pgp", 'd', "Decryption options for");
+    term->press(Key::Tab);
+    term->press(Key::Tab);
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForText("pass phrase", 20000)) << term->dump();
+    term->type(std::string(kOwnerPass) + "\r");
+    finishRun();
+    leaveFileDialog();
+    ASSERT_TRUE(dir.exists("work/data")) << term->dump();
+    EXPECT_EQ(dir.read("work/data"), bytes);
 
     // gpg, given the key directory's secret keyring, reads the message too.
-    ImportSecretKeys(OwnerPass);
+    importSecretKeys(kOwnerPass);
     int status = -1;
-    EXPECT_EQ(Decrypt(WorkDir() + "/data.pgp", OwnerPass, &status), bytes);
+    EXPECT_EQ(decrypt(workPath() + "/data.pgp", kOwnerPass, &status), bytes);
     EXPECT_EQ(status, 0);
-    Quit();
+    quit();
 }
 
 }  // namespace

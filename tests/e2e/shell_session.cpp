@@ -4,93 +4,93 @@
 
 namespace e2e {
 
-ShellSession::ShellSession() : workDir_(dir_.path()) {}
+ShellSession::ShellSession() : workDir(dir.path()) {}
 
-void ShellSession::MakeKeyDir(std::string_view name, bool withKeyrings) const {
-    std::filesystem::create_directories(dir_.file(name));
+void ShellSession::makeKeyDir(std::string_view name, bool withKeyrings) const {
+    std::filesystem::create_directories(dir.file(name));
     if (withKeyrings) {
         for (const char* ring : {"/pubring.pgp", "/secring.pgp"}) {
-            dir_.write(std::string(name) + ring, "");
+            dir.write(std::string(name) + ring, "");
         }
     }
 }
 
-tambrilo::TSettings ShellSession::SettingsFor(const std::string& pgpDir,
+tambrilo::TSettings ShellSession::settingsFor(const std::string& pgpDir,
                                               const std::string& keyringDir,
                                               const std::string& exeName) const {
     tambrilo::TSettings settings;
     settings.DirectoryData = {pgpDir, keyringDir, exeName};
-    settings.SwapData = {tambrilo::SwapAll, dir_.path().string()};
+    settings.SwapData = {tambrilo::SwapAll, dir.path().string()};
     return settings;
 }
 
-void ShellSession::WriteConfig(const tambrilo::TSettings& settings) const {
-    tambrilo::WriteSettingsFile(Path(tambrilo::ConfigFileName), settings);
+void ShellSession::writeConfig(const tambrilo::TSettings& settings) const {
+    tambrilo::writeSettingsFile(path(tambrilo::kConfigFileName), settings);
 }
 
-void ShellSession::ConfigureDouble(bool withKeyrings) const {
-    MakeKeyDir("keys", withKeyrings);
-    WriteConfig(DoubleSettings());
+void ShellSession::configureDouble(bool withKeyrings) const {
+    makeKeyDir("keys", withKeyrings);
+    writeConfig(doubleSettings());
 }
 
-void ShellSession::Launch(harness::Options options) {
-    LaunchProgram(dir_.program("tambrilo"), {}, std::move(options));
+void ShellSession::launch(harness::Options options) {
+    launchProgram(dir.program("tambrilo"), {}, std::move(options));
 }
 
-void ShellSession::LaunchProgram(const std::filesystem::path& program,
+void ShellSession::launchProgram(const std::filesystem::path& program,
                                  std::vector<std::string> args, harness::Options options) {
     if (options.workingDir.empty()) {
-        options.workingDir = workDir_;
+        options.workingDir = workDir;
     }
-    std::vector<std::string> env = {"PGP_DOUBLE_LOG=" + LogPath()};
-    env.insert(env.end(), env_.begin(), env_.end());
-    env.insert(env.end(), options.env.begin(), options.env.end());
-    options.env = std::move(env);
-    term_ = std::make_unique<harness::Terminal>(program, std::move(args), std::move(options));
+    std::vector<std::string> environment = {"PGP_DOUBLE_LOG=" + logPath()};
+    environment.insert(environment.end(), env.begin(), env.end());
+    environment.insert(environment.end(), options.env.begin(), options.env.end());
+    options.env = std::move(environment);
+    term = std::make_unique<harness::Terminal>(program, std::move(args), std::move(options));
 }
 
-::testing::AssertionResult ShellSession::WaitForShell() {
-    if (auto shown = term_->waitForText(AboutTitle); !shown) {
+::testing::AssertionResult ShellSession::waitForShell() {
+    if (auto shown = term->waitForText(kAboutTitle); !shown) {
         return shown;
     }
-    if (auto gone = term_->waitForTextGone(AboutTitle); !gone) {
+    if (auto gone = term->waitForTextGone(kAboutTitle); !gone) {
         return gone;
     }
-    return term_->waitForText(MenuBarText);
+    return term->waitForText(kMenuBarText);
 }
 
-void ShellSession::ChooseFile(const std::function<void()>& open, std::string_view name) {
+void ShellSession::chooseFile(const std::function<void()>& open, std::string_view name) {
     open();
-    ASSERT_TRUE(term_->waitForText("File Selection"));
-    term_->press(harness::Key::End);
+    ASSERT_TRUE(term->waitForText("File Selection"));
+    term->press(harness::Key::End);
     for (int i = 0; i < 3; ++i) {  // the "*.*" the dialog starts with
-        term_->press(harness::Key::Backspace);
+        term->press(harness::Key::Backspace);
     }
-    term_->type(name);
-    ASSERT_TRUE(term_->waitForText(name));
+    term->type(name);
+    ASSERT_TRUE(term->waitForText(name));
 }
 
-void ShellSession::FinishRun() {
-    ASSERT_TRUE(term_->waitForText("Press any key", 20000));
-    term_->press(harness::Key::Enter);
-    ASSERT_TRUE(term_->waitForText("Alt-X Exit"));
+void ShellSession::finishRun() {
+    ASSERT_TRUE(term->waitForText("Press any key", 20000));
+    term->press(harness::Key::Enter);
+    ASSERT_TRUE(term->waitForText("Alt-X Exit"));
 }
 
-void ShellSession::Quit() {
-    term_->alt('x');
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(0)) << term_->dump();
-    ExpectRestored();
+void ShellSession::quit() {
+    term->alt('x');
+    ASSERT_TRUE(term->waitForExit());
+    EXPECT_TRUE(term->exitedWith(0)) << term->dump();
+    expectRestored();
 }
 
-void ShellSession::ExpectRestored() {
-    EXPECT_FALSE(term_->altScreen()) << term_->dump();
-    EXPECT_TRUE(term_->echoAndCanonical());
-    EXPECT_TRUE(term_->cursorVisible());
+void ShellSession::expectRestored() {
+    EXPECT_FALSE(term->altScreen()) << term->dump();
+    EXPECT_TRUE(term->echoAndCanonical());
+    EXPECT_TRUE(term->cursorVisible());
 }
 
-std::vector<harness::PgpDoubleRun> ShellSession::Runs() const {
-    return harness::ReadPgpDoubleLog(LogPath());
+std::vector<harness::PgpDoubleRun> ShellSession::pgpRuns() const {
+    return harness::readPgpDoubleLog(logPath());
 }
 
 }  // namespace e2e

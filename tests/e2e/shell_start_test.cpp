@@ -16,12 +16,12 @@
 
 namespace {
 
-using e2e::AboutTitle;
-using e2e::MenuBarText;
+using e2e::kAboutTitle;
+using e2e::kMenuBarText;
 using harness::Key;
 using Clock = std::chrono::steady_clock;
 
-std::string Trimmed(std::string s) {
+std::string trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
     s.erase(0, s.find_first_not_of(' '));
     return s;
@@ -30,89 +30,91 @@ std::string Trimmed(std::string s) {
 class ShellStart : public e2e::ShellSession {};
 
 TEST_F(ShellStart, GreetingStaysAboutTwoAndAHalfSecondsOverTheBars) {
-    ConfigureDouble();
-    Launch();
-    ASSERT_TRUE(term_->waitForText(AboutTitle));
+    configureDouble();
+    launch();
+    ASSERT_TRUE(term->waitForText(kAboutTitle));
     const auto shown = Clock::now();
-    EXPECT_TRUE(term_->contains("Tambrilo Version 1.00α"));
-    EXPECT_TRUE(term_->contains("An user-friendly shell for PGP v2.xx"));
-    EXPECT_EQ(term_->row(0), std::string("  ") + MenuBarText);
-    EXPECT_TRUE(term_->row(24).find("Alt-X Exit") != std::string::npos) << term_->dump();
-    EXPECT_TRUE(term_->row(24).find("F10 Menu") != std::string::npos);
-    ASSERT_TRUE(term_->waitForTextGone(AboutTitle));
+    EXPECT_TRUE(term->contains("Tambrilo Version 1.00α"));
+    EXPECT_TRUE(term->contains("An user-friendly shell for PGP v2.xx"));
+    EXPECT_EQ(term->row(0), std::string("  ") + kMenuBarText);
+    EXPECT_TRUE(term->row(24).find("Alt-X Exit") != std::string::npos) << term->dump();
+    EXPECT_TRUE(term->row(24).find("F10 Menu") != std::string::npos);
+    ASSERT_TRUE(term->waitForTextGone(kAboutTitle));
     const auto gone = Clock::now();
     EXPECT_GE(gone - shown, std::chrono::milliseconds(2300));
-    EXPECT_TRUE(term_->contains(MenuBarText));
-    EXPECT_FALSE(term_->contains("Warning"));
+    EXPECT_TRUE(term->contains(kMenuBarText));
+    EXPECT_FALSE(term->contains("Warning"));
 }
 
 TEST_F(ShellStart, KeysTypedDuringTheGreetingAreHandledAfterIt) {
-    ConfigureDouble();
-    Launch();
-    ASSERT_TRUE(term_->waitForText(AboutTitle));
-    term_->alt('k');
-    term_->pump(300);
-    EXPECT_FALSE(term_->contains("Generate key pair"));  // not read yet
-    ASSERT_TRUE(term_->waitForTextGone(AboutTitle));
-    EXPECT_TRUE(term_->waitForText("Generate key pair"));
+    configureDouble();
+    launch();
+    ASSERT_TRUE(term->waitForText(kAboutTitle));
+    term->alt('k');
+    term->pump(300);
+    EXPECT_FALSE(term->contains("Generate key pair"));  // not read yet
+    ASSERT_TRUE(term->waitForTextGone(kAboutTitle));
+    EXPECT_TRUE(term->waitForText("Generate key pair"));
 }
 
 TEST_F(ShellStart, MissingKeyringsAreReportedBeforeTheGreeting) {
-    ConfigureDouble(false);
-    Launch();
-    ASSERT_TRUE(term_->waitForText("Unable to find key files, please"));
-    EXPECT_TRUE(term_->contains("Warning"));
-    EXPECT_FALSE(term_->contains(AboutTitle));
+    configureDouble(false);
+    launch();
+    ASSERT_TRUE(term->waitForText("Unable to find key files, please"));
+    EXPECT_TRUE(term->contains("Warning"));
+    EXPECT_FALSE(term->contains(kAboutTitle));
     // The box's text, as wrapped inside it.
     std::string text;
-    for (int y = 0; y < term_->rows(); ++y) {
-        const std::string row = term_->row(y);
+    for (int y = 0; y < term->rows(); ++y) {
+        const std::string row = term->row(y);
         const auto left = row.find("║");
         const auto right = row.rfind("║");
-        if (left == std::string::npos || right == left)
+        if (left == std::string::npos || right == left) {
             continue;
-        const std::string inside = Trimmed(row.substr(left + 3, right - left - 3));
+        }
+        const std::string inside = trimmed(row.substr(left + 3, right - left - 3));
         if (!inside.empty() && inside.find("Ok") == std::string::npos &&
-            inside.find("▀") == std::string::npos)
+            inside.find("▀") == std::string::npos) {
             text += (text.empty() ? "" : " ") + inside;
+        }
     }
     EXPECT_EQ(text,
               "Unable to find key files, please generate them by pressing Alt-G or setup your "
               "directory configuration.");
-    term_->press(Key::Enter);
-    ASSERT_TRUE(term_->waitForText(AboutTitle));
-    EXPECT_FALSE(term_->contains("Unable to find key files"));
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForText(kAboutTitle));
+    EXPECT_FALSE(term->contains("Unable to find key files"));
 }
 
 TEST_F(ShellStart, AboutIsModalAndItsOkClosesIt) {
-    ConfigureDouble();
-    Start();
-    term_->alt('a');
-    ASSERT_TRUE(term_->waitForText(AboutTitle));
-    term_->pump(2800);  // longer than the greeting
-    EXPECT_TRUE(term_->contains(AboutTitle));
-    term_->press(Key::Enter);  // the focus is on Ok
-    EXPECT_TRUE(term_->waitForTextGone(AboutTitle));
-    EXPECT_TRUE(term_->running());
+    configureDouble();
+    start();
+    term->alt('a');
+    ASSERT_TRUE(term->waitForText(kAboutTitle));
+    term->pump(2800);  // longer than the greeting
+    EXPECT_TRUE(term->contains(kAboutTitle));
+    term->press(Key::Enter);  // the focus is on Ok
+    EXPECT_TRUE(term->waitForTextGone(kAboutTitle));
+    EXPECT_TRUE(term->running());
 }
 
 TEST_F(ShellStart, AltXEndsWithZeroAndTheTerminalRestored) {
-    ConfigureDouble();
-    Start();
-    Quit();
+    configureDouble();
+    start();
+    quit();
 }
 
 TEST_F(ShellStart, FileExitEndsWithZero) {
-    ConfigureDouble();
-    Start();
-    term_->press(Key::F10);
-    term_->press(Key::Right);
-    term_->press(Key::Enter);
-    ASSERT_TRUE(term_->waitForText("Dosshell"));
-    term_->type("x");
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(0));
-    ExpectRestored();
+    configureDouble();
+    start();
+    term->press(Key::F10);
+    term->press(Key::Right);
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForText("Dosshell"));
+    term->type("x");
+    ASSERT_TRUE(term->waitForExit());
+    EXPECT_TRUE(term->exitedWith(0));
+    expectRestored();
 }
 
 struct SignalCase {
@@ -125,32 +127,34 @@ struct SignalCase {
 TEST_F(ShellStart, TerminationSignalsRestoreTheTerminalAndEnd) {
     const SignalCase cases[] = {
         {"SIGTERM, menu open", SIGTERM, [](harness::Terminal& t) { t.alt('f'); }, "Dosshell"},
-        {"SIGHUP, menu open", SIGHUP, [](harness::Terminal& t) { t.press(Key::F10); }, MenuBarText},
-        {"SIGTERM, dialog open", SIGTERM, [](harness::Terminal& t) { t.alt('a'); }, AboutTitle},
-        {"SIGHUP, dialog open", SIGHUP, [](harness::Terminal& t) { t.alt('a'); }, AboutTitle},
+        {"SIGHUP, menu open", SIGHUP, [](harness::Terminal& t) { t.press(Key::F10); },
+         kMenuBarText},
+        {"SIGTERM, dialog open", SIGTERM, [](harness::Terminal& t) { t.alt('a'); }, kAboutTitle},
+        {"SIGHUP, dialog open", SIGHUP, [](harness::Terminal& t) { t.alt('a'); }, kAboutTitle},
     };
-    ConfigureDouble();
+    configureDouble();
     for (const SignalCase& c : cases) {
-        Launch();
-        ASSERT_TRUE(WaitForShell()) << c.what;
-        c.open(*term_);
-        ASSERT_TRUE(term_->waitForText(c.shown)) << c.what;
-        term_->pump(100);
-        term_->signal(c.sig);
-        ASSERT_TRUE(term_->waitForExit()) << c.what;
-        EXPECT_FALSE(term_->exitedWith(0)) << c.what;
-        ExpectRestored();
+        launch();
+        ASSERT_TRUE(waitForShell()) << c.what;
+        c.open(*term);
+        ASSERT_TRUE(term->waitForText(c.shown)) << c.what;
+        term->pump(100);
+        term->signal(c.sig);
+        ASSERT_TRUE(term->waitForExit()) << c.what;
+        EXPECT_FALSE(term->exitedWith(0)) << c.what;
+        expectRestored();
     }
 }
 
 // The whole output of a run that cannot start, as the terminal shows it.
-void ExpectOneLineError(harness::Terminal& term, const char* cause) {
+void expectOneLineError(harness::Terminal& term, const char* cause) {
     ASSERT_TRUE(term.waitForExit());
     EXPECT_FALSE(term.exitedWith(0));
     std::vector<std::string> lines;
     for (int y = 0; y < term.rows(); ++y) {
-        if (!term.row(y).empty())
+        if (!term.row(y).empty()) {
             lines.push_back(term.row(y));
+        }
     }
     ASSERT_EQ(lines.size(), 1u) << term.dump();
     EXPECT_NE(lines[0].find(cause), std::string::npos) << lines[0];
@@ -158,28 +162,29 @@ void ExpectOneLineError(harness::Terminal& term, const char* cause) {
 }
 
 TEST_F(ShellStart, UnsetOrUnknownTermGivesAOneLineError) {
-    ConfigureDouble();
+    configureDouble();
     {
         harness::Options unset;
         unset.unset = {"TERM"};
-        Launch(unset);
-        ExpectOneLineError(*term_, "TERM");
+        launch(unset);
+        expectOneLineError(*term, "TERM");
     }
     {
         harness::Options unknown;
         unknown.term = "no-such-terminal-type";
-        Launch(unknown);
-        ExpectOneLineError(*term_, "no-such-terminal-type");
+        launch(unknown);
+        expectOneLineError(*term, "no-such-terminal-type");
     }
 }
 
 // Runs the shell without a terminal: stdin from /dev/null, stdout and stderr
 // to pipes. Returns the exit status; `err` gets standard error.
-int RunWithoutTerminal(const std::string& program, std::string& out, std::string& err) {
+int runWithoutTerminal(const std::string& program, std::string& out, std::string& err) {
     int outPipe[2];
     int errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
         return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -187,12 +192,14 @@ int RunWithoutTerminal(const std::string& program, std::string& out, std::string
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     std::vector<std::string> entries{"TERM=xterm-256color"};
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        if (const char* value = getenv(name))
+        if (const char* value = getenv(name)) {
             entries.push_back(std::string(name) + "=" + value);
+        }
     }
     std::vector<char*> env;
-    for (std::string& entry : entries)
+    for (std::string& entry : entries) {
         env.push_back(entry.data());
+    }
     env.push_back(nullptr);
     std::string path = program;
     char* argv[] = {path.data(), nullptr};
@@ -204,23 +211,25 @@ int RunWithoutTerminal(const std::string& program, std::string& out, std::string
     auto drain = [](int fd, std::string& into) {
         char buffer[4096];
         ssize_t n;
-        while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        while ((n = read(fd, buffer, sizeof buffer)) > 0) {
             into.append(buffer, static_cast<std::size_t>(n));
+        }
         close(fd);
     };
     drain(outPipe[0], out);
     drain(errPipe[0], err);
     int status = -1;
-    if (spawned == 0)
+    if (spawned == 0) {
         waitpid(pid, &status, 0);
+    }
     return status;
 }
 
 TEST_F(ShellStart, NoTerminalGivesAOneLineError) {
-    ConfigureDouble();
+    configureDouble();
     std::string out;
     std::string err;
-    const int status = RunWithoutTerminal(dir_.program("tambrilo").string(), out, err);
+    const int status = runWithoutTerminal(dir.program("tambrilo").string(), out, err);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_EQ(out, "");
@@ -230,13 +239,13 @@ TEST_F(ShellStart, NoTerminalGivesAOneLineError) {
 }
 
 TEST_F(ShellStart, ArgumentsChangeNothing) {
-    ConfigureDouble();
+    configureDouble();
     // Words that are not options, a lone "-" and whatever follows "--".
-    LaunchProgram(dir_.program("tambrilo"), {"x", "-", "--", "--help", "-kg"});
-    ASSERT_TRUE(WaitForShell());
-    term_->alt('x');
-    ASSERT_TRUE(term_->waitForExit());
-    EXPECT_TRUE(term_->exitedWith(0));
+    launchProgram(dir.program("tambrilo"), {"x", "-", "--", "--help", "-kg"});
+    ASSERT_TRUE(waitForShell());
+    term->alt('x');
+    ASSERT_TRUE(term->waitForExit());
+    EXPECT_TRUE(term->exitedWith(0));
 }
 
 }  // namespace

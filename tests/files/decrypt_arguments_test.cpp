@@ -13,6 +13,11 @@ struct Case {
     std::string expected;
 };
 
+inline void PrintTo(const Case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.output) << ", " << testing::PrintToString(c.options) << ", "
+         << testing::PrintToString(c.expected);
+}
+
 class DecryptArgumentsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DecryptArgumentsTest, OptionsInTheirOrderThenABlankAndTheFile) {

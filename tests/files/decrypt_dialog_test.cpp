@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "files/decrypt_data.h"
-#include "files/file_actions.h"
-#include "keys/dialog_fixture.h"
+#include "files/decrypt_dialog.h"
+#include "harness/dialog_fixture.h"
 
 namespace tambrilo {
 namespace {
 
-using testing_support::DescribeControls;
+using testing_support::describeControls;
 using testing_support::DialogTest;
 namespace kb = ui::kb;
 
@@ -31,7 +31,7 @@ TEST_F(DecryptDialogTest, LayoutFollowsTheTable) {
         "Button 48,2,58,4 ~O~k 10",
         "Button 48,4,58,6 ~C~ancel 11",
     };
-    EXPECT_EQ(DescribeControls(dialog), expected);
+    EXPECT_EQ(describeControls(dialog), expected);
     EXPECT_EQ(dialog.current(), dialog.children()[1]) << "focus on the output buttons";
     EXPECT_EQ(dialog.getData(), (ui::DataRecord{std::uint16_t{0}, std::uint16_t{0}}));
 }
@@ -43,9 +43,9 @@ TEST_F(DecryptDialogTest, TitleIsCutAtEightyBytes) {
 }
 
 TEST_F(DecryptDialogTest, DefaultsRunWithABlankBeforeTheFile) {
-    backend.pushKeys({kb::Tab, kb::Tab, kb::Enter});
-    OpenDecryptOptions(app, file());
-    EXPECT_EQ(Echoed(), std::vector<std::string>{" " + file()});
+    backend.pushKeys({kb::kTab, kb::kTab, kb::kEnter});
+    openDecryptOptions(app, file());
+    EXPECT_EQ(echoed(), std::vector<std::string>{" " + file()});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, std::vector<std::string>{file()});
     EXPECT_EQ(starts[0].cwd, runner.keyringDir());
@@ -54,32 +54,32 @@ TEST_F(DecryptDialogTest, DefaultsRunWithABlankBeforeTheFile) {
 }
 
 TEST_F(DecryptDialogTest, OptionsComeInTheirOrderWhateverOrderTheyWereChosenIn) {
-    backend.pushKeys({kb::AltL, kb::AltK, kb::AltS, kb::Tab, kb::Tab, kb::Enter});
-    OpenDecryptOptions(app, file());
-    EXPECT_EQ(Echoed(), std::vector<std::string>{"-m -p -d  " + file()});
+    backend.pushKeys({kb::kAltL, kb::kAltK, kb::kAltS, kb::kTab, kb::kTab, kb::kEnter});
+    openDecryptOptions(app, file());
+    EXPECT_EQ(echoed(), std::vector<std::string>{"-m -p -d  " + file()});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-m", "-p", "-d", file()}));
-    WhenOpen([](ui::Dialog& dialog) {
+    whenOpen([](ui::Dialog& dialog) {
         EXPECT_EQ(dialog.getData(), (ui::DataRecord{std::uint16_t{0}, std::uint16_t{0}}));
     });
-    OpenDecryptOptions(app, file());
+    openDecryptOptions(app, file());
     EXPECT_EQ(starts.size(), 1u);
 }
 
 // "~O~utput options:" and "~O~k" share their letter: Alt-O confirms, as in
 // every other dialog; the focus already starts on the output buttons.
 TEST_F(DecryptDialogTest, AltOPressesOkRatherThanTheOutputLabel) {
-    backend.pushKeys({kb::AltS, kb::Tab, kb::AltO});
-    OpenDecryptOptions(app, file());
-    EXPECT_EQ(Echoed(), std::vector<std::string>{"-m  " + file()});
+    backend.pushKeys({kb::kAltS, kb::kTab, kb::kAltO});
+    openDecryptOptions(app, file());
+    EXPECT_EQ(echoed(), std::vector<std::string>{"-m  " + file()});
     EXPECT_EQ(starts.size(), 1u);
 }
 
 TEST_F(DecryptDialogTest, CancelRunsNothingButKeepsTheAnswers) {
-    for (const ui::KeyCode ending : {kb::AltC, kb::Esc}) {
+    for (const ui::KeyCode ending : {kb::kAltC, kb::kEsc}) {
         DecryptData = TDecryptData{};
-        backend.pushKeys({kb::AltS, ending});
-        OpenDecryptOptions(app, file());
+        backend.pushKeys({kb::kAltS, ending});
+        openDecryptOptions(app, file());
         EXPECT_EQ(DecryptData.Output, OutputToScreen);
     }
     EXPECT_TRUE(starts.empty());

@@ -7,7 +7,7 @@
 namespace tambrilo {
 namespace {
 
-const std::string Letter = "/docs/letter.txt";
+const std::string kLetter = "/docs/letter.txt";
 
 struct Case {
     std::uint16_t kind;
@@ -16,11 +16,16 @@ struct Case {
     std::string expected;
 };
 
+inline void PrintTo(const Case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.kind) << ", " << testing::PrintToString(c.options) << ", "
+         << testing::PrintToString(c.recipients) << ", " << testing::PrintToString(c.expected);
+}
+
 class EncryptArgumentsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EncryptArgumentsTest, BuildsTheArgumentString) {
     const Case& c = GetParam();
-    EXPECT_EQ(EncryptArguments(Letter, {c.recipients, c.kind, c.options}), c.expected);
+    EXPECT_EQ(EncryptArguments(kLetter, {c.recipients, c.kind, c.options}), c.expected);
 }
 
 // The examples of the encryption options, and each file option alone for
@@ -55,6 +60,10 @@ struct FileCase {
     std::string word;
 };
 
+inline void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.file) << ", " << testing::PrintToString(c.word);
+}
+
 class EncryptFileNameTest : public ::testing::TestWithParam<FileCase> {};
 
 // The file name is one word whatever it holds, and is never cut.
@@ -76,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EncryptArguments, RecipientsGoAsTypedAndWhole) {
     const std::string recipients = " alice  \"Bob Smith\" " + std::string(235, 'r');
     ASSERT_EQ(recipients.size(), 255u);
-    const std::string arguments = EncryptArguments(Letter, {recipients, KindPublicKey, 0});
+    const std::string arguments = EncryptArguments(kLetter, {recipients, KindPublicKey, 0});
     EXPECT_EQ(arguments, "-e /docs/letter.txt " + recipients);
     EXPECT_GT(arguments.size(), 255u);
 }

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "files/encrypt_data.h"
-#include "files/file_actions.h"
-#include "keys/dialog_fixture.h"
+#include "files/encrypt_dialog.h"
+#include "harness/dialog_fixture.h"
 
 namespace tambrilo {
 namespace {
 
-using testing_support::DescribeControls;
+using testing_support::describeControls;
 using testing_support::DialogTest;
 namespace kb = ui::kb;
 
@@ -26,11 +26,12 @@ TEST_F(EncryptDialogTest, LayoutFollowsTheTable) {
     const std::vector<std::string> expected = {
         "InputLine 2,3,39,4 255",
         "Label 2,2,22,3 Recipient(s) ~N~ame(s):",
-        "RadioButtons 2,6,42,9 | Only ~S~ign it with your secret key | ~P~ublic key | "
-        "Conventional One-way ~E~ncryption",
+        std::string(
+            "RadioButtons 2,6,42,9 | Only ~S~ign it with your secret key | ~P~ublic key | ") +
+            "Conventional One-way ~E~ncryption",
         "Label 2,5,22,6 ~K~ind of key to use:",
-        "CheckBoxes 2,11,32,16 | ~R~adix-64 format | ~A~SCII source | ~W~ipe original file | "
-        "For recipients e~y~es only | Encrypt signed file",
+        std::string("CheckBoxes 2,11,32,16 | ~R~adix-64 format | ~A~SCII source | ") +
+            "~W~ipe original file | For recipients e~y~es only | Encrypt signed file",
         "Label 2,10,25,11 ~F~ile options:",
         "StaticText 33,11,68,12 Needed when using PGP for E-mail",
         "StaticText 33,12,68,13 Useful for inter-system portability",
@@ -40,7 +41,7 @@ TEST_F(EncryptDialogTest, LayoutFollowsTheTable) {
         "Button 54,2,64,4 ~O~k 10",
         "Button 54,4,64,6 ~C~ancel 11",
     };
-    EXPECT_EQ(DescribeControls(dialog), expected);
+    EXPECT_EQ(describeControls(dialog), expected);
     EXPECT_EQ(dialog.current(), dialog.children()[1]) << "focus on the recipients line";
 }
 
@@ -54,13 +55,13 @@ TEST_F(EncryptDialogTest, TitleIsCutAtEightyBytesNeverInsideACharacter) {
 
 TEST_F(EncryptDialogTest, OkRunsPgpWithTheAnswersInTheKeyringDirectory) {
     backend.pushText("alice bob");
-    backend.pushKeys({kb::AltR, kb::AltW, kb::AltO});
-    OpenEncryptOptions(app, file());
+    backend.pushKeys({kb::kAltR, kb::kAltW, kb::kAltO});
+    openEncryptOptions(app, file());
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, runner.pgpDir() + "/pgp");
     EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-eaw", file(), "alice", "bob"}));
     EXPECT_EQ(starts[0].cwd, runner.keyringDir());
-    EXPECT_EQ(Echoed(), std::vector<std::string>{"-eaw " + file() + " alice bob"});
+    EXPECT_EQ(echoed(), std::vector<std::string>{"-eaw " + file() + " alice bob"});
     EXPECT_EQ(EncryptData.Recipients, "alice bob");
     EXPECT_EQ(EncryptData.KeyKind, KindPublicKey);
     EXPECT_EQ(EncryptData.FileOptions, 0b101);
@@ -68,30 +69,30 @@ TEST_F(EncryptDialogTest, OkRunsPgpWithTheAnswersInTheKeyringDirectory) {
 
 TEST_F(EncryptDialogTest, DefaultsAreShownAgainAfterAnOk) {
     backend.pushText("alice");
-    backend.pushKeys({kb::AltS, kb::AltA, kb::AltO});
-    OpenEncryptOptions(app, file());
-    ASSERT_EQ(Echoed(), std::vector<std::string>{"-st " + file() + " alice"});
-    WhenOpen([](ui::Dialog& dialog) {
+    backend.pushKeys({kb::kAltS, kb::kAltA, kb::kAltO});
+    openEncryptOptions(app, file());
+    ASSERT_EQ(echoed(), std::vector<std::string>{"-st " + file() + " alice"});
+    whenOpen([](ui::Dialog& dialog) {
         EXPECT_EQ(dialog.getData(),
                   (ui::DataRecord{std::string(), std::uint16_t{KindPublicKey}, std::uint16_t{0}}));
     });
-    OpenEncryptOptions(app, file());
+    openEncryptOptions(app, file());
     EXPECT_EQ(starts.size(), 1u);
 }
 
 TEST_F(EncryptDialogTest, CancelEscAndCloseRunNothingButKeepTheAnswers) {
     const std::vector<std::function<void()>> endings = {
-        [&] { backend.pushKey(kb::AltC); }, [&] { backend.pushKey(kb::Esc); },
+        [&] { backend.pushKey(kb::kAltC); }, [&] { backend.pushKey(kb::kEsc); },
         [&] {
-            backend.pushClick({5 + ui::Frame::iconLeft + 1, 1 + 3});
+            backend.pushClick({5 + ui::Frame::kIconLeft + 1, 1 + 3});
         },  // the close icon
     };
     for (const auto& end : endings) {
         EncryptData = TEncryptData{};
         backend.pushText("carol");
-        backend.pushKey(kb::AltE);
+        backend.pushKey(kb::kAltE);
         end();
-        OpenEncryptOptions(app, file());
+        openEncryptOptions(app, file());
         EXPECT_EQ(EncryptData.Recipients, "carol");
         EXPECT_EQ(EncryptData.KeyKind, KindConventional);
     }
@@ -100,9 +101,9 @@ TEST_F(EncryptDialogTest, CancelEscAndCloseRunNothingButKeepTheAnswers) {
 }
 
 TEST_F(EncryptDialogTest, EmptyRecipientsStillRunPgp) {
-    backend.pushKey(kb::AltO);
-    OpenEncryptOptions(app, file());
-    EXPECT_EQ(Echoed(), std::vector<std::string>{"-e " + file() + " "});
+    backend.pushKey(kb::kAltO);
+    openEncryptOptions(app, file());
+    EXPECT_EQ(echoed(), std::vector<std::string>{"-e " + file() + " "});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-e", file()}));
 }
@@ -110,8 +111,8 @@ TEST_F(EncryptDialogTest, EmptyRecipientsStillRunPgp) {
 TEST_F(EncryptDialogTest, AFileNameWithBlanksReachesPgpAsOneWord) {
     const std::string spaced = runner.root() + "/my letter \"1\".txt";
     backend.pushText("alice");
-    backend.pushKey(kb::AltO);
-    OpenEncryptOptions(app, spaced);
+    backend.pushKey(kb::kAltO);
+    openEncryptOptions(app, spaced);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-e", spaced, "alice"}));
 }

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "app/shell_app.h"
+#include "files/file_commands.h"
 #include "files/file_select_dialog.h"
 #include "os/current_dir.h"
 #include "ui/file_list.h"
@@ -43,19 +43,20 @@ class FileCommandsTest : public testing::Test {
             ASSERT_NE(d, nullptr);
             shown.name = d->nameLine()->text();
             shown.directory = d->directory();
-            for (std::size_t i = 0; i < d->fileList()->count(); ++i)
+            for (std::size_t i = 0; i < d->fileList()->count(); ++i) {
                 shown.items.push_back(d->fileList()->itemText(i));
-            b.pushKey(kb::Esc);
+            }
+            b.pushKey(kb::kEsc);
             b.onExhausted = nullptr;
         };
-        app.FileSelection();
+        FileSelection(app);
         return shown;
     }
 
     ::testing_support::TempDir dir;
     std::string cwd;
     ui::MemoryBackend backend;
-    TShellApp app{backend, 3};
+    ui::Application app{backend, 3};
 
   private:
     std::string previous_;
@@ -63,7 +64,7 @@ class FileCommandsTest : public testing::Test {
 
 TEST_F(FileCommandsTest, EveryOpeningStartsWithTheWildcardAndTheCurrentDirectory) {
     SelectedFile = "old";
-    const Shown first = selectFile({kb::Tab, kb::Down, kb::Enter});  // into sub/
+    const Shown first = selectFile({kb::kTab, kb::kDown, kb::kEnter});  // into sub/
     EXPECT_EQ(first.directory, cwd + "/sub");
     EXPECT_EQ(first.name, "inner.asc");
     EXPECT_EQ(SelectedFile, "*.*");
@@ -75,10 +76,10 @@ TEST_F(FileCommandsTest, EveryOpeningStartsWithTheWildcardAndTheCurrentDirectory
 }
 
 TEST_F(FileCommandsTest, TheDirectoryChangedToIsTheOneListedNext) {
-    backend.pushKey(kb::End);
+    backend.pushKey(kb::kEnd);
     backend.pushText("/sub");
-    backend.pushKey(kb::Enter);
-    app.ChangeDir();
+    backend.pushKey(kb::kEnter);
+    ChangeDir(app);
     EXPECT_EQ(os::currentDirectory(), cwd + "/sub");
     const Shown shown = selectFile({});
     EXPECT_EQ(shown.directory, cwd + "/sub");
@@ -86,10 +87,10 @@ TEST_F(FileCommandsTest, TheDirectoryChangedToIsTheOneListedNext) {
 }
 
 TEST_F(FileCommandsTest, ChangeDirClosedWithoutOkChangesNothing) {
-    backend.pushKey(kb::End);
+    backend.pushKey(kb::kEnd);
     backend.pushText("/sub");
-    backend.pushKey(kb::Esc);
-    app.ChangeDir();
+    backend.pushKey(kb::kEsc);
+    ChangeDir(app);
     EXPECT_EQ(os::currentDirectory(), cwd);
 }
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <utility>
 
-#include "app/commands.h"
-#include "keys/dialog_fixture.h"
+#include "files/file_actions.h"
+#include "harness/dialog_fixture.h"
 #include "run/arguments.h"
 #include "settings/settings.h"
 #include "ui/file_list.h"
@@ -32,8 +32,9 @@ class RecordingDialog : public TFileSelectDialog {
     void AddKeysDialog(const std::string& name) override { record("addkeys " + name); }
     void record(const std::string& call) {
         calls.push_back(call);
-        if (boxes && application() != nullptr)
-            ui::messageBox(*application(), call, ui::MessageKind::Information, ui::mb::OK);
+        if (boxes && application() != nullptr) {
+            ui::messageBox(*application(), call, ui::MessageKind::Information, ui::mb::kOk);
+        }
     }
     std::vector<std::string> calls;
     bool boxes = false;
@@ -43,7 +44,7 @@ class FileSelectDialogTest : public testing_support::DialogTest {
   protected:
     FileSelectDialogTest() {
         EXPECT_EQ(chdir(dir.path().c_str()), 0);
-        cwd = testing_support::CurrentDir();
+        cwd = testing_support::currentDir();
         setenv("SHELL", "/bin/sh", 1);
         Settings.ExternalProgramData = {"less -R", "vi", ""};
         ui::clearHistory();
@@ -51,13 +52,14 @@ class FileSelectDialogTest : public testing_support::DialogTest {
         touch("my letter.txt");
         EXPECT_EQ(mkdir((cwd + "/docs").c_str(), 0755), 0);
         touch("docs/keys.asc");
-        dialog.setData(ui::DataRecord{std::string(FileWildcard)});
+        dialog.setData(ui::DataRecord{std::string(kFileWildcard)});
     }
     void touch(const std::string& name) const { std::ofstream(cwd + "/" + name).put('x'); }
     static std::vector<std::string> listedIn(const TFileSelectDialog& d) {
         std::vector<std::string> out;
-        for (std::size_t i = 0; i < d.fileList()->count(); ++i)
+        for (std::size_t i = 0; i < d.fileList()->count(); ++i) {
             out.push_back(d.fileList()->itemText(i));
+        }
         return out;
     }
     std::vector<std::string> listed() const { return listedIn(dialog); }
@@ -73,14 +75,15 @@ class FileSelectDialogTest : public testing_support::DialogTest {
         backend.pushKeys(keys);
         backend.onExhausted = [this](ui::MemoryBackend& b) {
             screens.push_back(ui::renderText(b.screen));
-            b.pushKey(kb::Esc);
+            b.pushKey(kb::kEsc);
         };
         return app.execView(&dialog);
     }
     std::string screenText(std::size_t i) const {
         std::string text;
-        for (const std::string& line : screens.at(i))
+        for (const std::string& line : screens.at(i)) {
             text += line + "\n";
+        }
         return text;
     }
 
@@ -94,8 +97,8 @@ TEST_F(FileSelectDialogTest, TheFiveButtonsFollowTheStandardControlsInTabOrder) 
     std::vector<std::string> order;
     dialog.nameLine()->focus();
     for (int i = 0; i < 9; ++i) {
-        order.push_back(testing_support::Describe(*dialog.current()));
-        ui::Event tab = ui::Event::key(kb::Tab);
+        order.push_back(testing_support::describe(*dialog.current()));
+        ui::Event tab = ui::Event::key(kb::kTab);
         dialog.handleEvent(tab);
     }
     EXPECT_EQ(order, (std::vector<std::string>{
@@ -112,17 +115,22 @@ struct ActionCase {
     std::string call;  // with {dir} for the listed directory
 };
 
+inline void PrintTo(const ActionCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.key) << ", " << testing::PrintToString(c.call);
+}
+
 class Actions : public FileSelectDialogTest, public testing::WithParamInterface<ActionCase> {};
 
 TEST_P(Actions, GetTheChosenFileAndLeaveTheDialogWhereItWasWithTheListReadAgain) {
     highlight("docs/");
-    ui::Event open = ui::Event::key(kb::Enter);
+    ui::Event open = ui::Event::key(kb::kEnter);
     dialog.handleEvent(open);  // lists docs/
     highlight("keys.asc");
     touch("docs/added.asc");  // read anew after the action
     std::string expected = GetParam().call;
-    if (const std::size_t at = expected.find("{dir}"); at != std::string::npos)
+    if (const std::size_t at = expected.find("{dir}"); at != std::string::npos) {
         expected.replace(at, 5, cwd);
+    }
     EXPECT_EQ(run({GetParam().key}), ui::cmCancel);
     EXPECT_EQ(dialog.calls, std::vector<std::string>{expected});
     EXPECT_EQ(SelectedFile, cwd + "/docs/keys.asc");
@@ -135,23 +143,23 @@ TEST_P(Actions, GetTheChosenFileAndLeaveTheDialogWhereItWasWithTheListReadAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Actions,
-                         testing::Values(ActionCase{kb::AltA, "addkeys keys.asc"},
-                                         ActionCase{kb::AltE, "encrypt {dir}/docs/keys.asc"},
-                                         ActionCase{kb::AltD, "decrypt {dir}/docs/keys.asc"}));
+                         testing::Values(ActionCase{kb::kAltA, "addkeys keys.asc"},
+                                         ActionCase{kb::kAltE, "encrypt {dir}/docs/keys.asc"},
+                                         ActionCase{kb::kAltD, "decrypt {dir}/docs/keys.asc"}));
 
 TEST_F(FileSelectDialogTest, AnActionStraightAfterOpeningGetsTheWildcardPath) {
-    run({kb::AltE});
+    run({kb::kAltE});
     EXPECT_EQ(dialog.calls, std::vector<std::string>{"encrypt " + cwd + "/*.*"});
 }
 
 TEST_F(FileSelectDialogTest, AnotherCommandSetsSelectedFileButRunsNothingAndKeepsTheList) {
     highlight("docs/");
-    ui::Event open = ui::Event::key(kb::Enter);
+    ui::Event open = ui::Event::key(kb::kEnter);
     dialog.handleEvent(open);
     highlight("keys.asc");
-    ui::Event other = ui::Event::commandEvent(cmAbout);
+    ui::Event other = ui::Event::commandEvent(ui::Command{999});
     dialog.handleEvent(other);
-    EXPECT_TRUE(other.isCommand(cmAbout)) << "left for the rest of the handling";
+    EXPECT_TRUE(other.isCommand(ui::Command{999})) << "left for the rest of the handling";
     EXPECT_EQ(SelectedFile, cwd + "/docs/keys.asc");
     EXPECT_TRUE(dialog.calls.empty());
     EXPECT_EQ(dialog.directory(), cwd + "/docs");
@@ -159,10 +167,10 @@ TEST_F(FileSelectDialogTest, AnotherCommandSetsSelectedFileButRunsNothingAndKeep
 
 TEST_F(FileSelectDialogTest, CancelEscAndTheCloseIconEndItWithoutAnAction) {
     SelectedFile = "before";
-    EXPECT_EQ(run({kb::AltC}), ui::cmCancel);
-    dialog.setData(ui::DataRecord{std::string(FileWildcard)});
-    EXPECT_EQ(run({kb::Esc}), ui::cmCancel);
-    dialog.setData(ui::DataRecord{std::string(FileWildcard)});
+    EXPECT_EQ(run({kb::kAltC}), ui::cmCancel);
+    dialog.setData(ui::DataRecord{std::string(kFileWildcard)});
+    EXPECT_EQ(run({kb::kEsc}), ui::cmCancel);
+    dialog.setData(ui::DataRecord{std::string(kFileWildcard)});
     const ui::Point desk = app.desktop()->origin();  // the dialog has been centred on it
     backend.pushClick({desk.x + dialog.bounds().left + 3, desk.y + dialog.bounds().top});
     EXPECT_EQ(run({}), ui::cmCancel);
@@ -173,9 +181,9 @@ TEST_F(FileSelectDialogTest, CancelEscAndTheCloseIconEndItWithoutAnAction) {
 
 TEST_F(FileSelectDialogTest, ViewAndOpenRunTheirCommandLineWithTheNameQuotedForTheShell) {
     highlight("my letter.txt");
-    run({kb::AltV});
+    run({kb::kAltV});
     highlight("letter.txt");
-    run({kb::AltO});
+    run({kb::kAltO});
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0].program, "/bin/sh");
     EXPECT_EQ(starts[0].args,
@@ -188,13 +196,17 @@ struct MissingCase {
     const char* text;
 };
 
+inline void PrintTo(const MissingCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.key) << ", " << testing::PrintToString(c.text);
+}
+
 class MissingPrograms : public FileSelectDialogTest,
                         public testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingPrograms, ShowTheErrorBoxAndRunNothing) {
     Settings.ExternalProgramData = {"", "", "mail"};
     highlight("docs/");
-    ui::Event open = ui::Event::key(kb::Enter);
+    ui::Event open = ui::Event::key(kb::kEnter);
     dialog.handleEvent(open);
     EXPECT_EQ(run({GetParam().key}), ui::cmCancel);
     ASSERT_EQ(screens.size(), 2u);  // the box, then the dialog again
@@ -205,15 +217,15 @@ TEST_P(MissingPrograms, ShowTheErrorBoxAndRunNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MissingPrograms,
-                         testing::Values(MissingCase{kb::AltV, "No external viewer installed."},
-                                         MissingCase{kb::AltO, "No external editor installed."}));
+                         testing::Values(MissingCase{kb::kAltV, "No external viewer installed."},
+                                         MissingCase{kb::kAltO, "No external editor installed."}));
 
 TEST_F(FileSelectDialogTest, ALongOrVanishedNameReachesTheActionWhole) {
     const std::string name = std::string(200, 'z') + " \x1b[2J;rm -rf ~";
     touch(name);
-    dialog.readDirectory(FileWildcard);
+    dialog.readDirectory(kFileWildcard);
     highlight(name);
-    EXPECT_EQ(run({kb::AltE}), ui::cmCancel);
+    EXPECT_EQ(run({kb::kAltE}), ui::cmCancel);
     ASSERT_EQ(dialog.calls.size(), 1u);
     EXPECT_EQ(dialog.calls[0], "encrypt " + cwd + "/" + name);
 
@@ -221,15 +233,15 @@ TEST_F(FileSelectDialogTest, ALongOrVanishedNameReachesTheActionWhole) {
     // file, but the name line keeps it: the next action never takes another
     // file than the one shown.
     ASSERT_EQ(unlink((cwd + "/" + name).c_str()), 0);
-    EXPECT_EQ(run({kb::AltV}), ui::cmCancel);
+    EXPECT_EQ(run({kb::kAltV}), ui::cmCancel);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args[1], "less -R " + ShellQuote(cwd + "/" + name));
+    EXPECT_EQ(starts[0].args[1], "less -R " + shellQuote(cwd + "/" + name));
     const std::vector<std::string> after = listed();
     EXPECT_EQ(std::count(after.begin(), after.end(), name), 0);
-    EXPECT_EQ(dialog.nameLine()->text(), name.substr(0, ui::FileDialog::nameCapacity));
-    run({kb::AltO});
+    EXPECT_EQ(dialog.nameLine()->text(), name.substr(0, ui::FileDialog::kNameCapacity));
+    run({kb::kAltO});
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[1].args[1], "vi " + ShellQuote(cwd + "/" + name));
+    EXPECT_EQ(starts[1].args[1], "vi " + shellQuote(cwd + "/" + name));
 }
 
 struct OpenCase {
@@ -238,6 +250,10 @@ struct OpenCase {
     const char* call;  // {dir} for the listed directory
 };
 
+inline void PrintTo(const OpenCase& c, std::ostream* out) {
+    *out << (c.purpose == FileSelectPurpose::AddKeys ? "AddKeys " : "SelectFile ") << c.name;
+}
+
 class Opening : public FileSelectDialogTest, public testing::WithParamInterface<OpenCase> {};
 
 // Enter on a highlighted file, a double click on it and Enter on its name
@@ -245,10 +261,11 @@ class Opening : public FileSelectDialogTest, public testing::WithParamInterface<
 TEST_P(Opening, AFileAddsItsKeysOrDecryptsOrEncryptsItByItsName) {
     RecordingDialog opened(GetParam().purpose);
     touch(GetParam().name);
-    opened.setData(ui::DataRecord{std::string(FileWildcard)});
+    opened.setData(ui::DataRecord{std::string(kFileWildcard)});
     std::string expected = GetParam().call;
-    if (const std::size_t at = expected.find("{dir}"); at != std::string::npos)
+    if (const std::size_t at = expected.find("{dir}"); at != std::string::npos) {
         expected.replace(at, 5, cwd);
+    }
     const std::vector<std::string> texts = listedIn(opened);
     const auto index =
         static_cast<int>(std::find(texts.begin(), texts.end(), GetParam().name) - texts.begin());
@@ -256,15 +273,16 @@ TEST_P(Opening, AFileAddsItsKeysOrDecryptsOrEncryptsItByItsName) {
     bool scripted = false;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
         if (std::exchange(scripted, true)) {
-            b.pushKey(kb::Esc);
+            b.pushKey(kb::kEsc);
             return;
         }
         b.pushText(GetParam().name);
-        b.pushKey(kb::Enter);             // the name typed
-        b.pushKeys({kb::Tab, kb::Home});  // to the list's first entry
-        for (int i = 0; i < index; ++i)
-            b.pushKey(kb::Down);
-        b.pushKey(kb::Enter);
+        b.pushKey(kb::kEnter);              // the name typed
+        b.pushKeys({kb::kTab, kb::kHome});  // to the list's first entry
+        for (int i = 0; i < index; ++i) {
+            b.pushKey(kb::kDown);
+        }
+        b.pushKey(kb::kEnter);
         // The entry's cell: the list has two columns of 8 rows, 15 cells apart.
         const ui::Point list = opened.fileList()->origin();
         const ui::Point at{list.x + (index / 8) * 15 + 2, list.y + index % 8};
@@ -293,10 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileSelectDialogTest, TypingAfterAnActionReplacesTheName) {
     dialog.boxes = true;
     backend.pushText("my letter.txt");
-    backend.pushKeys({kb::Enter, kb::Enter});  // encrypt, then Ok in its box
+    backend.pushKeys({kb::kEnter, kb::kEnter});  // encrypt, then Ok in its box
     backend.pushText("note.asc");
-    backend.pushKeys({kb::Enter, kb::Enter});
-    backend.onExhausted = [](ui::MemoryBackend& b) { b.pushKey(kb::Esc); };
+    backend.pushKeys({kb::kEnter, kb::kEnter});
+    backend.onExhausted = [](ui::MemoryBackend& b) { b.pushKey(kb::kEsc); };
     app.execView(&dialog);
     EXPECT_EQ(dialog.calls, (std::vector<std::string>{"encrypt " + cwd + "/my letter.txt",
                                                       "decrypt " + cwd + "/note.asc"}));
@@ -308,6 +326,10 @@ struct NamePartCase {
     const char* path;
     const char* part;
 };
+
+inline void PrintTo(const NamePartCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.path) << ", " << testing::PrintToString(c.part);
+}
 
 class NameParts : public testing::TestWithParam<NamePartCase> {};
 

@@ -17,7 +17,7 @@
 // a child starter that records instead of starting.
 namespace testing_support {
 
-inline std::string CurrentDir() {
+inline std::string currentDir() {
     char path[PATH_MAX];
     return getcwd(path, sizeof path) != nullptr ? path : "";
 }
@@ -30,35 +30,35 @@ inline std::string CurrentDir() {
 class FreshSettings {
   public:
     explicit FreshSettings(const std::string& shellDir)
-        : pgpPath_(Unset("PGPPATH")),
-          temp_(Unset("TEMP")),
-          xdgConfigHome_(Unset("XDG_CONFIG_HOME")),
-          home_(Unset("HOME")) {
+        : pgpPath_(unset("PGPPATH")),
+          temp_(unset("TEMP")),
+          xdgConfigHome_(unset("XDG_CONFIG_HOME")),
+          home_(unset("HOME")) {
         ::setenv("HOME", shellDir.c_str(), 1);
         tambrilo::Settings = tambrilo::TSettings{};
         tambrilo::PgpDirFound = false;
-        tambrilo::SetShellDirForTesting(shellDir);
+        tambrilo::setShellDirForTesting(shellDir);
     }
     ~FreshSettings() {
         tambrilo::Settings = tambrilo::TSettings{};
-        tambrilo::SetShellDirForTesting(std::nullopt);
-        Restore("PGPPATH", pgpPath_);
-        Restore("TEMP", temp_);
-        Restore("XDG_CONFIG_HOME", xdgConfigHome_);
-        Restore("HOME", home_);
+        tambrilo::setShellDirForTesting(std::nullopt);
+        restore("PGPPATH", pgpPath_);
+        restore("TEMP", temp_);
+        restore("XDG_CONFIG_HOME", xdgConfigHome_);
+        restore("HOME", home_);
     }
     FreshSettings(const FreshSettings&) = delete;
     FreshSettings& operator=(const FreshSettings&) = delete;
 
   private:
-    static std::optional<std::string> Unset(const char* name) {
+    static std::optional<std::string> unset(const char* name) {
         const char* value = std::getenv(name);
         std::optional<std::string> saved =
             value != nullptr ? std::optional<std::string>(value) : std::nullopt;
         ::unsetenv(name);
         return saved;
     }
-    static void Restore(const char* name, const std::optional<std::string>& saved) {
+    static void restore(const char* name, const std::optional<std::string>& saved) {
         if (saved) {
             ::setenv(name, saved->c_str(), 1);
         } else {
@@ -84,13 +84,13 @@ struct ChildStart {
 class RecordedChildStarts {
   public:
     RecordedChildStarts() {
-        os::SetChildStarter(
+        os::setChildStarter(
             [this](const std::string& program, const std::vector<std::string>& args) {
-                starts.push_back({program, args, CurrentDir()});
+                starts.push_back({program, args, currentDir()});
                 return 0;
             });
     }
-    ~RecordedChildStarts() { os::SetChildStarter(nullptr); }
+    ~RecordedChildStarts() { os::setChildStarter(nullptr); }
     RecordedChildStarts(const RecordedChildStarts&) = delete;
     RecordedChildStarts& operator=(const RecordedChildStarts&) = delete;
 

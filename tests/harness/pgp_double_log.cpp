@@ -76,7 +76,7 @@ class RecordReader {
     std::size_t at_ = 0;
 };
 
-PgpDoubleRun ReadRun(RecordReader& reader) {
+PgpDoubleRun readRun(RecordReader& reader) {
     PgpDoubleRun run;
     reader.expectLine("pgp_double");
     run.argv0 = reader.requiredField("argv0");
@@ -98,7 +98,7 @@ PgpDoubleRun ReadRun(RecordReader& reader) {
 
 }  // namespace
 
-std::vector<PgpDoubleRun> ReadPgpDoubleLog(const std::string& path) {
+std::vector<PgpDoubleRun> readPgpDoubleLog(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return {};
@@ -108,12 +108,12 @@ std::vector<PgpDoubleRun> ReadPgpDoubleLog(const std::string& path) {
     RecordReader reader(text.str());
     std::vector<PgpDoubleRun> runs;
     while (!reader.atEnd()) {
-        runs.push_back(ReadRun(reader));
+        runs.push_back(readRun(reader));
     }
     return runs;
 }
 
-std::string PgpDoublePath() {
+std::string pgpDoublePath() {
     return std::string(TAMBRILO_BIN_DIR) + "/pgp_double";
 }
 

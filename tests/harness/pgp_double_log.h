@@ -24,9 +24,9 @@ struct PgpDoubleRun {
 
 // Every run recorded in `path`, oldest first; none when the file does not
 // exist. Throws std::runtime_error on a malformed record.
-std::vector<PgpDoubleRun> ReadPgpDoubleLog(const std::string& path);
+std::vector<PgpDoubleRun> readPgpDoubleLog(const std::string& path);
 
 // The path of the test double as built.
-std::string PgpDoublePath();
+std::string pgpDoublePath();
 
 }  // namespace harness

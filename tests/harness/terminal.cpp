@@ -22,9 +22,9 @@ namespace harness {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int pollSliceMs = 20;
-constexpr int settleQuietMs = 30;
-constexpr int settleLimitMs = 1000;
+constexpr int kPollSliceMs = 20;
+constexpr int kSettleQuietMs = 30;
+constexpr int kSettleLimitMs = 1000;
 
 std::string encodeUtf8(std::uint32_t c) {
     std::string out;
@@ -48,20 +48,22 @@ std::string encodeUtf8(std::uint32_t c) {
 
 // ANSI colour numbers (red 1, blue 4) to text-mode ones (blue 1, red 4):
 // the same exchange both ways.
-constexpr std::array<int, 8> textModeColour{0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 8> kTextModeColour{0, 4, 2, 6, 1, 5, 3, 7};
 
 int textModeIndex(int palette, int fallback) {
-    if (palette < 0 || palette > 15)
+    if (palette < 0 || palette > 15) {
         return fallback;
-    return textModeColour[static_cast<std::size_t>(palette & 7)] + (palette & 8);
+    }
+    return kTextModeColour[static_cast<std::size_t>(palette & 7)] + (palette & 8);
 }
 
 int paletteIndex(const VTermColor& colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
         return -1;
     }
-    if (VTERM_COLOR_IS_INDEXED(&colour))
+    if (VTERM_COLOR_IS_INDEXED(&colour)) {
         return colour.indexed.idx;
+    }
     return -2;  // direct RGB colour
 }
 
@@ -114,10 +116,12 @@ KeySequence sequenceOf(Key key) {
 void writeAll(int fd, const char* data, std::size_t length) {
     while (length > 0) {
         const ssize_t n = write(fd, data, length);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return;
+        }
         data += n;
         length -= static_cast<std::size_t>(n);
     }
@@ -127,8 +131,9 @@ std::vector<std::string> childEnvironment(const Options& options, const std::str
     std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home,
                                  "TERM=" + options.term, "LANG=" + options.lang};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name))
+        if (const char* value = std::getenv(name)) {
             env.push_back(std::string(name) + "=" + value);
+        }
     }
     if (std::getenv("LSAN_OPTIONS") == nullptr) {
         env.push_back("LSAN_OPTIONS=suppressions=" TAMBRILO_SOURCE_DIR "/tests/lsan.supp");
@@ -146,8 +151,9 @@ std::vector<std::string> childEnvironment(const Options& options, const std::str
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> out;
-    for (std::string& s : strings)
+    for (std::string& s : strings) {
         out.push_back(s.data());
+    }
     out.push_back(nullptr);
     return out;
 }
@@ -157,10 +163,12 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 struct TerminalCallbacks {
     static int settermprop(VTermProp prop, VTermValue* value, void* user) {
         auto* self = static_cast<Terminal*>(user);
-        if (prop == VTERM_PROP_ALTSCREEN)
+        if (prop == VTERM_PROP_ALTSCREEN) {
             self->altScreen_ = value->boolean != 0;
-        if (prop == VTERM_PROP_CURSORVISIBLE)
+        }
+        if (prop == VTERM_PROP_CURSORVISIBLE) {
             self->cursorVisible_ = value->boolean != 0;
+        }
         return 1;
     }
     static void output(const char* s, std::size_t length, void* user) {
@@ -169,7 +177,7 @@ struct TerminalCallbacks {
 };
 
 namespace {
-const VTermScreenCallbacks screenCallbacks = {
+const VTermScreenCallbacks kScreenCallbacks = {
     nullptr, nullptr, nullptr, TerminalCallbacks::settermprop, nullptr, nullptr, nullptr, nullptr,
 };
 }  // namespace
@@ -181,7 +189,7 @@ Terminal::Terminal(const std::filesystem::path& program, std::vector<std::string
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, TerminalCallbacks::output, this);
     screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
+    vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
     start(program, args, options);
@@ -192,10 +200,12 @@ Terminal::~Terminal() {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
     }
-    if (master_ >= 0)
+    if (master_ >= 0) {
         close(master_);
-    if (slave_ >= 0)
+    }
+    if (slave_ >= 0) {
         close(slave_);
+    }
     vterm_free(vt_);
 }
 
@@ -206,8 +216,9 @@ void Terminal::start(const std::filesystem::path& program, const std::vector<std
         throw std::runtime_error("cannot open a pseudo-terminal");
     }
     slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0)
+    if (slave_ < 0) {
         throw std::runtime_error("cannot open the pseudo-terminal's slave");
+    }
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(cols_);
@@ -223,8 +234,9 @@ void Terminal::start(const std::filesystem::path& program, const std::vector<std
     std::vector<char*> envPointers = pointers(env);
 
     pid_ = fork();
-    if (pid_ < 0)
+    if (pid_ < 0) {
         throw std::runtime_error("fork failed");
+    }
     if (pid_ == 0) {
         // Only async-signal-safe calls from here on.
         setsid();
@@ -238,8 +250,9 @@ void Terminal::start(const std::filesystem::path& program, const std::vector<std
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (!dir.empty() && chdir(dir.c_str()) != 0)
+        if (!dir.empty() && chdir(dir.c_str()) != 0) {
             _exit(126);
+        }
         execve(argvPointers[0], argvPointers.data(), envPointers.data());
         _exit(127);
     }
@@ -273,14 +286,16 @@ void Terminal::feed(const char* data, std::size_t length) {
 
 bool Terminal::readOutput(int timeoutMs) {
     pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, timeoutMs) <= 0)
+    if (poll(&fd, 1, timeoutMs) <= 0) {
         return false;
+    }
     bool got = false;
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0) {
             break;
+        }
         feed(buffer, static_cast<std::size_t>(n));
         got = true;
     }
@@ -288,10 +303,12 @@ bool Terminal::readOutput(int timeoutMs) {
 }
 
 bool Terminal::reap() {
-    if (exited_)
+    if (exited_) {
         return true;
-    if (waitpid(pid_, &status_, WNOHANG) == pid_)
+    }
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
         exited_ = true;
+    }
     return exited_;
 }
 
@@ -302,8 +319,8 @@ bool Terminal::running() {
 void Terminal::settle() {
     // A screen update may reach us in several reads: take in what follows
     // closely, so that the rest of the frame is there too.
-    const auto end = Clock::now() + std::chrono::milliseconds(settleLimitMs);
-    while (readOutput(settleQuietMs) && Clock::now() < end) {
+    const auto end = Clock::now() + std::chrono::milliseconds(kSettleLimitMs);
+    while (readOutput(kSettleQuietMs) && Clock::now() < end) {
     }
 }
 
@@ -326,8 +343,9 @@ void Terminal::pump(int ms) {
         if (reap()) {
             while (readOutput(0)) {
             }
-            if (condition())
+            if (condition()) {
                 return ::testing::AssertionSuccess();
+            }
             return ::testing::AssertionFailure() << "the program ended before " << what << "\n"
                                                  << dump();
         }
@@ -335,7 +353,7 @@ void Terminal::pump(int ms) {
             return ::testing::AssertionFailure() << "timed out waiting for " << what << "\n"
                                                  << dump();
         }
-        readOutput(pollSliceMs);
+        readOutput(kPollSliceMs);
     }
 }
 
@@ -355,7 +373,7 @@ void Terminal::pump(int ms) {
         if (Clock::now() >= end) {
             return ::testing::AssertionFailure() << "the program did not end\n" << dump();
         }
-        readOutput(pollSliceMs);
+        readOutput(kPollSliceMs);
     }
     // The slave stays open here, so what the program wrote last is still there.
     while (readOutput(0)) {
@@ -375,8 +393,9 @@ std::string Terminal::row(int y) const {
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
             text += encodeUtf8(cell.chars[i]);
         }
-        if (cell.width > 1)
+        if (cell.width > 1) {
             x += cell.width - 1;
+        }
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -384,15 +403,17 @@ std::string Terminal::row(int y) const {
 
 std::string Terminal::screenText() const {
     std::string text;
-    for (int y = 0; y < rows_; ++y)
+    for (int y = 0; y < rows_; ++y) {
         text += row(y) + "\n";
+    }
     return text;
 }
 
 bool Terminal::contains(std::string_view text) const {
     for (int y = 0; y < rows_; ++y) {
-        if (row(y).find(text) != std::string::npos)
+        if (row(y).find(text) != std::string::npos) {
             return true;
+        }
     }
     return false;
 }
@@ -405,7 +426,7 @@ CellInfo Terminal::cell(int x, int y) const {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
         info.text += encodeUtf8(cell.chars[i]);
     }
-    info.width = cell.width;
+    info.width = static_cast<unsigned char>(cell.width);
     info.fg = paletteIndex(cell.fg, true);
     info.bg = paletteIndex(cell.bg, false);
     info.bold = cell.attrs.bold != 0;

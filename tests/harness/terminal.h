@@ -78,7 +78,7 @@ struct CellInfo {
 
 class Terminal {
   public:
-    static constexpr int defaultTimeoutMs = 10000;
+    static constexpr int kDefaultTimeoutMs = 10000;
 
     Terminal(const std::filesystem::path& program, std::vector<std::string> args = {},
              Options options = {});
@@ -95,12 +95,13 @@ class Terminal {
 
     // Waiting; the failure message holds the screen. After a success, output
     // that follows within 30 ms is read too, so the frame is complete.
-    ::testing::AssertionResult waitForText(std::string_view text, int timeoutMs = defaultTimeoutMs);
+    ::testing::AssertionResult waitForText(std::string_view text,
+                                           int timeoutMs = kDefaultTimeoutMs);
     ::testing::AssertionResult waitForTextGone(std::string_view text,
-                                               int timeoutMs = defaultTimeoutMs);
+                                               int timeoutMs = kDefaultTimeoutMs);
     ::testing::AssertionResult waitUntil(const std::function<bool()>& condition,
-                                         std::string_view what, int timeoutMs = defaultTimeoutMs);
-    ::testing::AssertionResult waitForExit(int timeoutMs = defaultTimeoutMs);
+                                         std::string_view what, int timeoutMs = kDefaultTimeoutMs);
+    ::testing::AssertionResult waitForExit(int timeoutMs = kDefaultTimeoutMs);
     // Reads what the program writes for about this long (for output that
     // is expected not to come, or to settle after a key).
     void pump(int ms);

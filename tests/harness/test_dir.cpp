@@ -13,28 +13,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* programs[] = {"tambrilo", "pgp", "pgp_double", "harness_probe"};
+constexpr const char* kPrograms[] = {"tambrilo", "pgp", "pgp_double", "harness_probe"};
 
 // A hard link where the file system allows one (fast, and /proc/self/exe
 // then names the link), else a copy.
 void placeProgram(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::create_hard_link(from, to, error);
-    if (error)
+    if (error) {
         fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    }
 }
 
 }  // namespace
 
 TestDir::TestDir() {
     std::string pattern = (fs::temp_directory_path() / "tambrilo-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
+    }
     path_ = pattern;
-    for (const char* name : programs) {
+    for (const char* name : kPrograms) {
         const fs::path built = fs::path(TAMBRILO_BIN_DIR) / name;
-        if (fs::exists(built))
+        if (fs::exists(built)) {
             placeProgram(built, path_ / name);
+        }
     }
 }
 
@@ -46,8 +49,9 @@ TestDir::~TestDir() {
 void TestDir::write(std::string_view name, std::string_view content) const {
     std::ofstream out(path_ / name, std::ios::binary);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out)
+    if (!out) {
         throw std::runtime_error("cannot write " + (path_ / name).string());
+    }
 }
 
 std::string TestDir::read(std::string_view name) const {

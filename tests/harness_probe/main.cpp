@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t logLines = 12;
+constexpr std::size_t kLogLines = 12;
 
 std::string hex(unsigned value, int digits) {
     char text[16];
@@ -33,8 +33,9 @@ std::string describe(const ui::Event& e) {
     using ui::EventType;
     switch (e.type) {
         case EventType::KeyDown:
-            if (e.character != 0)
+            if (e.character != 0) {
                 return "Char U+" + hex(static_cast<unsigned>(e.character), 4);
+            }
             return "Key 0x" + hex(e.keyCode, 4);
         case EventType::MouseDown:
         case EventType::MouseUp:
@@ -55,8 +56,9 @@ std::string describe(const ui::Event& e) {
 std::string readPlainLine() {
     std::string line;
     char c = 0;
-    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
         line.push_back(c);
+    }
     return line;
 }
 
@@ -68,13 +70,16 @@ class Probe {
         draw();
         for (;;) {
             ui::Event event;
-            if (!backend_.waitEvent(event, -1))
+            if (!backend_.waitEvent(event, -1)) {
                 continue;
-            if (event.isKey(quitKey_))
+            }
+            if (event.isKey(quitKey_)) {
                 return 0;
-            if (event.isKey(ui::kb::F8))
+            }
+            if (event.isKey(ui::kb::kF8)) {
                 std::exit(3);
-            if (event.isKey(ui::kb::F9)) {
+            }
+            if (event.isKey(ui::kb::kF9)) {
                 plainLine();
                 continue;
             }
@@ -94,8 +99,9 @@ class Probe {
 
     void record(std::string text) {
         log_.push_back(std::move(text));
-        if (log_.size() > logLines)
+        if (log_.size() > kLogLines) {
             log_.pop_front();
+        }
         draw();
     }
 
@@ -105,7 +111,7 @@ class Probe {
         int x = screen_.putText(0, 0, "Probe ready", 0x1E);
         x = screen_.putText(x + 1, 0, "red", 0x4F);
         x = screen_.putText(x + 1, 0, "green", 0x0A);
-        screen_.putText(x + 1, 0, "under", 0x07, ui::style::Underline);
+        screen_.putText(x + 1, 0, "under", 0x07, ui::style::kUnderline);
         screen_.putText(0, 1, "Control: [\x01]", 0x07);
         screen_.putText(0, 2, "UTF-8: \xCE\xB1\xC3\x9F\xE2\x89\xA1 \xC3\xA4\xC3\xB6\xC3\xBC", 0x07);
         const int mode = ui::detectedScreenMode(backend_.colours(), size.y);
@@ -116,8 +122,9 @@ class Probe {
                         0x07);
         screen_.putText(0, 4, "Last: " + (log_.empty() ? std::string("none") : log_.back()), 0x07);
         int y = 5;
-        for (const std::string& line : log_)
+        for (const std::string& line : log_) {
             screen_.putText(2, y++, line, 0x07);
+        }
         screen_.putText(size.x - 3, size.y - 1, "end", 0x70);
         backend_.present(screen_, {0, 4}, false);
     }
@@ -132,7 +139,7 @@ class Probe {
 
 int main(int argc, char** argv) {
     const auto quitKey =
-        static_cast<ui::KeyCode>(argc > 1 ? std::strtoul(argv[1], nullptr, 16) : ui::kb::AltX);
+        static_cast<ui::KeyCode>(argc > 1 ? std::strtoul(argv[1], nullptr, 16) : ui::kb::kAltX);
     try {
         Probe probe(quitKey);
         return probe.run();

@@ -31,56 +31,56 @@ struct UserIdCase {
 
 TEST_F(KeyArgumentsTest, KeyUserIdCommands) {
     const std::vector<UserIdCase> cases = {
-        {"-kr ", "alice", PublicKeyring, "-kr alice /pgp/pubring.pgp"},
-        {"-kvv ", "", SecretKeyring, "-kvv  /pgp/secring.pgp"},
-        {"-kd ", "Alice Smith", PublicKeyring, "-kd Alice Smith /pgp/pubring.pgp"},
-        {"-kvv ", "ali*", PublicKeyring, "-kvv ali* /pgp/pubring.pgp"},
-        {"-kd ", "bob", SecretKeyring, "-kd bob /pgp/secring.pgp"},
-        {"-ke ", "\"Bob B\";-x", PublicKeyring, "-ke \"Bob B\";-x /pgp/pubring.pgp"},
-        {"-kvc ", "-kg", PublicKeyring, "-kvc -kg /pgp/pubring.pgp"},
+        {"-kr ", "alice", kPublicKeyring, "-kr alice /pgp/pubring.pgp"},
+        {"-kvv ", "", kSecretKeyring, "-kvv  /pgp/secring.pgp"},
+        {"-kd ", "Alice Smith", kPublicKeyring, "-kd Alice Smith /pgp/pubring.pgp"},
+        {"-kvv ", "ali*", kPublicKeyring, "-kvv ali* /pgp/pubring.pgp"},
+        {"-kd ", "bob", kSecretKeyring, "-kd bob /pgp/secring.pgp"},
+        {"-ke ", "\"Bob B\";-x", kPublicKeyring, "-ke \"Bob B\";-x /pgp/pubring.pgp"},
+        {"-kvc ", "-kg", kPublicKeyring, "-kvc -kg /pgp/pubring.pgp"},
     };
     for (const UserIdCase& c : cases) {
-        EXPECT_EQ(KeyUserIdArguments(c.option, {c.userId, c.keyring}), c.expected);
+        EXPECT_EQ(keyUserIdArguments(c.option, {c.userId, c.keyring}), c.expected);
     }
 }
 
 TEST_F(KeyArgumentsTest, OnlyFingerprintAndViewRunWithoutAUserId) {
-    const TKeyUserIdData empty{"", PublicKeyring};
+    const TKeyUserIdData empty{"", kPublicKeyring};
     for (const char* option : {"-kvc ", "-kvv "}) {
-        EXPECT_TRUE(KeyUserIdRuns(option, empty)) << option;
+        EXPECT_TRUE(keyUserIdRuns(option, empty)) << option;
     }
     for (const char* option : {"-kr ", "-kd ", "-ke ", "-kvc", "-KVV "}) {
-        EXPECT_FALSE(KeyUserIdRuns(option, empty)) << option;
-        EXPECT_TRUE(KeyUserIdRuns(option, {" ", PublicKeyring})) << option;
+        EXPECT_FALSE(keyUserIdRuns(option, empty)) << option;
+        EXPECT_TRUE(keyUserIdRuns(option, {" ", kPublicKeyring})) << option;
     }
 }
 
 TEST_F(KeyArgumentsTest, KeyringDirectoryAsTheSettingsGiveIt) {
     Settings.DirectoryData.KeyringDir = "/pgp/";
-    EXPECT_EQ(KeyUserIdArguments("-kr ", {"a", PublicKeyring}), "-kr a /pgp/pubring.pgp");
+    EXPECT_EQ(keyUserIdArguments("-kr ", {"a", kPublicKeyring}), "-kr a /pgp/pubring.pgp");
     Settings.DirectoryData.KeyringDir = "/my keys";
-    EXPECT_EQ(KeyUserIdArguments("-kr ", {"a", PublicKeyring}), "-kr a \"/my keys/pubring.pgp\"");
+    EXPECT_EQ(keyUserIdArguments("-kr ", {"a", kPublicKeyring}), "-kr a \"/my keys/pubring.pgp\"");
 }
 
 TEST_F(KeyArgumentsTest, AddKeys) {
-    EXPECT_EQ(AddKeysArguments("/mail/keys.asc", PublicKeyring),
+    EXPECT_EQ(addKeysArguments("/mail/keys.asc", kPublicKeyring),
               "-ka /mail/keys.asc /pgp/pubring.pgp");
-    EXPECT_EQ(AddKeysArguments("/work/*.*", SecretKeyring), "-ka /work/*.* /pgp/secring.pgp");
-    EXPECT_EQ(AddKeysArguments("/mail/my keys.asc", PublicKeyring),
+    EXPECT_EQ(addKeysArguments("/work/*.*", kSecretKeyring), "-ka /work/*.* /pgp/secring.pgp");
+    EXPECT_EQ(addKeysArguments("/mail/my keys.asc", kPublicKeyring),
               "-ka \"/mail/my keys.asc\" /pgp/pubring.pgp");
 }
 
 TEST_F(KeyArgumentsTest, SignAndCertify) {
-    EXPECT_EQ(SignKeyArguments("-ks ", {"bob", "alice"}), "-ks  bob -u alice");
-    EXPECT_EQ(SignKeyArguments("-ks ", {"", "Alice Smith"}), "-ks   -u Alice Smith");
-    EXPECT_TRUE(SignKeyRuns("-ks ", {"", "alice"}));
-    EXPECT_FALSE(SignKeyRuns("-ks ", {"bob", ""}));
-    EXPECT_TRUE(SignKeyRuns("-kx ", {"bob", ""}));
+    EXPECT_EQ(signKeyArguments("-ks ", {"bob", "alice"}), "-ks  bob -u alice");
+    EXPECT_EQ(signKeyArguments("-ks ", {"", "Alice Smith"}), "-ks   -u Alice Smith");
+    EXPECT_TRUE(signKeyRuns("-ks ", {"", "alice"}));
+    EXPECT_FALSE(signKeyRuns("-ks ", {"bob", ""}));
+    EXPECT_TRUE(signKeyRuns("-kx ", {"bob", ""}));
 }
 
 TEST_F(KeyArgumentsTest, ExtractRepeatsTheUserIdAsTheKeyFile) {
-    EXPECT_EQ(ExtractKeyArguments({"alice", PublicKeyring}), "-kxa alice alice /pgp/pubring.pgp");
-    EXPECT_EQ(ExtractKeyArguments({"Alice Smith", SecretKeyring}),
+    EXPECT_EQ(extractKeyArguments({"alice", kPublicKeyring}), "-kxa alice alice /pgp/pubring.pgp");
+    EXPECT_EQ(extractKeyArguments({"Alice Smith", kSecretKeyring}),
               "-kxa Alice Smith Alice Smith /pgp/secring.pgp");
 }
 
@@ -92,7 +92,7 @@ TEST_F(KeyArgumentsTest, NothingIsCutWithALongKeyringDirectory) {
     Settings.DirectoryData.KeyringDir.clear();
     Settings.DirectoryData.PgpDir.clear();
     ::setenv("PGPPATH", dir.c_str(), 1);
-    const std::string arguments = ExtractKeyArguments({userId, PublicKeyring});
+    const std::string arguments = extractKeyArguments({userId, kPublicKeyring});
     before != nullptr ? ::setenv("PGPPATH", saved.c_str(), 1) : ::unsetenv("PGPPATH");
     EXPECT_EQ(arguments, "-kxa " + userId + " " + userId + " " + dir + "/pubring.pgp");
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 
+#include "harness/dialog_fixture.h"
 #include "keys/add_keys_dialog.h"
-#include "keys/dialog_fixture.h"
 #include "keys/extract_key_dialog.h"
+#include "keys/key_commands.h"
 #include "keys/key_user_id_data.h"
 #include "keys/key_user_id_dialog.h"
 #include "keys/sign_key_data.h"
@@ -13,12 +15,12 @@
 namespace tambrilo {
 namespace {
 
-using testing_support::DescribeControls;
+using testing_support::describeControls;
 using testing_support::DialogTest;
 namespace kb = ui::kb;
 using Words = std::vector<std::string>;
 
-const std::vector<std::string> KeyUserIdControls = {
+const std::vector<std::string> kKeyUserIdControls = {
     "InputLine 2,3,48,4 80",
     "Label 2,2,25,3 ~U~serId:",
     "RadioButtons 2,6,22,8 | ~P~ublic keyring | ~S~ecret keyring",
@@ -30,96 +32,112 @@ const std::vector<std::string> KeyUserIdControls = {
 class KeyDialogTest : public DialogTest {
   protected:
     void SetUp() override {
-        KeyUserIdData = TKeyUserIdData{"old", SecretKeyring};
+        KeyUserIdData = TKeyUserIdData{"old", kSecretKeyring};
         SignKeyData = TSignKeyData{};
         ExtractKeyData = TKeyUserIdData{};
     }
     // The layout, the opening state and the focus of the dialog that runs.
-    void ExpectOpening(const ui::Rect& bounds, const std::string& title,
+    void expectOpening(const ui::Rect& bounds, const std::string& title,
                        const std::vector<std::string>& controls, const ui::DataRecord& data) {
-        WhenOpen([=](ui::Dialog& dialog) {
+        whenOpen([=](ui::Dialog& dialog) {
             EXPECT_EQ(dialog.bounds(), bounds);
             EXPECT_EQ(dialog.title(), title);
-            EXPECT_EQ(DescribeControls(dialog), controls);
+            EXPECT_EQ(describeControls(dialog), controls);
             EXPECT_EQ(dialog.current(), dialog.children()[1]);
             EXPECT_EQ(dialog.getData(), data);
         });
     }
 };
 
-const ui::DataRecord EmptyKeyUserId = {std::string(), std::uint16_t{0}};
+const ui::DataRecord kEmptyKeyUserId = {std::string(), std::uint16_t{0}};
 
 TEST_F(KeyDialogTest, KeyUserIdDialogOpensEmptyAndRemembersNothing) {
-    ExpectOpening({15, 5, 65, 15}, "Delete a key", KeyUserIdControls, EmptyKeyUserId);
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    expectOpening({15, 5, 65, 15}, "Delete a key", kKeyUserIdControls, kEmptyKeyUserId);
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(KeyUserIdData.UserId, "");
-    EXPECT_EQ(KeyUserIdData.Keyring, PublicKeyring);
+    EXPECT_EQ(KeyUserIdData.Keyring, kPublicKeyring);
 }
 
 TEST_F(KeyDialogTest, KeyUserIdDialogRunsTheOptionOnTheAnswers) {
     backend.pushText("Alice Smith");
-    backend.pushKeys({kb::AltS, kb::AltO});
-    ExecuteKeyUserIdDialog(app, "Switch a public key on or off", "-kd ");
-    EXPECT_EQ(Echoed(), Words{"-kd Alice Smith " + SecretRing()});
+    backend.pushKeys({kb::kAltS, kb::kAltO});
+    KeyUserIdDialog(app, "Switch a public key on or off", "-kd ");
+    EXPECT_EQ(echoed(), Words{"-kd Alice Smith " + secretRing()});
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args, (Words{"-kd", "Alice", "Smith", SecretRing()}));
+    EXPECT_EQ(starts[0].args, (Words{"-kd", "Alice", "Smith", secretRing()}));
     EXPECT_EQ(starts[0].cwd, runner.keyringDir());
     EXPECT_EQ(KeyUserIdData.UserId, "Alice Smith");
-    EXPECT_EQ(KeyUserIdData.Keyring, SecretKeyring);
+    EXPECT_EQ(KeyUserIdData.Keyring, kSecretKeyring);
 }
 
-// With an empty user id only the fingerprint and view-keyring commands run.
-TEST_F(KeyDialogTest, EmptyUserIdRunsOnlyFingerprintAndView) {
+// Each command of the Key menu that asks for a user id: its title, its
+// option, and whether it runs with an empty user id (only the fingerprint
+// and view-keyring commands do).
+TEST_F(KeyDialogTest, EachUserIdCommandHasItsTitleAndOption) {
     struct Case {
+        void (*command)(ui::Application&);
         const char* title;
         const char* option;
-        bool runs;
+        bool runsEmpty;
     };
     const Case cases[] = {
-        {"Delete a key", "-kr ", false},
-        {"Switch a public key on or off", "-kd ", false},
-        {"View the fingerprint of a key", "-kvc ", true},
-        {"View keyring/userId (wildcards allowed)", "-kvv ", true},
-        {"Edit pass phrase/userId", "-ke ", false},
-        {"Edit trust parameters of a key", "-ke ", false},
+        {removeKey, "Delete a key", "-kr ", false},
+        {switchKey, "Switch a public key on or off", "-kd ", false},
+        {viewFingerprint, "View the fingerprint of a key", "-kvc ", true},
+        {viewKeyring, "View keyring/userId (wildcards allowed)", "-kvv ", true},
+        {editUserId, "Edit pass phrase/userId", "-ke ", false},
+        {editTrust, "Edit trust parameters of a key", "-ke ", false},
     };
     for (const Case& c : cases) {
-        starts.clear();
-        runner.steps.clear();
-        backend.pushKey(kb::AltO);
-        ExecuteKeyUserIdDialog(app, c.title, c.option);
-        if (c.runs) {
-            EXPECT_EQ(Echoed(), Words{std::string(c.option) + " " + PublicRing()}) << c.title;
-            ASSERT_EQ(starts.size(), 1u) << c.title;
-            EXPECT_EQ(starts[0].args, (Words{std::string(c.option, 4), PublicRing()}));
-        } else {
-            EXPECT_TRUE(starts.empty()) << c.title;
-            EXPECT_TRUE(runner.steps.empty()) << c.title;
+        for (const bool typed : {false, true}) {
+            starts.clear();
+            runner.steps.clear();
+            std::string title;
+            if (typed) {
+                backend.pushText("Bob");
+            }
+            whenOpen([&](ui::Dialog& dialog) { title = dialog.title(); }, kb::kAltO);
+            c.command(app);
+            EXPECT_EQ(title, c.title);
+            const std::string userId = typed ? "Bob" : "";
+            if (typed || c.runsEmpty) {
+                EXPECT_EQ(echoed(), Words{c.option + userId + " " + publicRing()}) << c.title;
+                ASSERT_EQ(starts.size(), 1u) << c.title;
+                Words args{std::string(c.option, std::strlen(c.option) - 1)};
+                if (typed) {
+                    args.push_back(userId);
+                }
+                args.push_back(publicRing());
+                EXPECT_EQ(starts[0].args, args) << c.title;
+            } else {
+                EXPECT_TRUE(starts.empty()) << c.title;
+                EXPECT_TRUE(runner.steps.empty()) << c.title;
+            }
         }
     }
 }
 
 TEST_F(KeyDialogTest, UserIdOfEightyCharactersIsTheLongest) {
     backend.pushText(std::string(85, 'u'));
-    backend.pushKey(kb::AltO);
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    backend.pushKey(kb::kAltO);
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_EQ(KeyUserIdData.UserId, std::string(80, 'u'));
-    EXPECT_EQ(Echoed(), Words{"-kr " + std::string(80, 'u') + " " + PublicRing()});
+    EXPECT_EQ(echoed(), Words{"-kr " + std::string(80, 'u') + " " + publicRing()});
 }
 
 TEST_F(KeyDialogTest, UserIdGoesAsTyped) {
     backend.pushText("\"Bob B\" *;-kg");
-    backend.pushKey(kb::AltO);
-    ExecuteKeyUserIdDialog(app, "View keyring/userId (wildcards allowed)", "-kvv ");
+    backend.pushKey(kb::kAltO);
+    KeyUserIdDialog(app, "View keyring/userId (wildcards allowed)", "-kvv ");
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args, (Words{"-kvv", "Bob B", "*;-kg", PublicRing()}));
+    EXPECT_EQ(starts[0].args, (Words{"-kvv", "Bob B", "*;-kg", publicRing()}));
 }
 
 TEST_F(KeyDialogTest, CancelRunsNothing) {
     backend.pushText("alice");
-    backend.pushKey(kb::AltC);
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    backend.pushKey(kb::kAltC);
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(KeyUserIdData.UserId, "alice");
 }
@@ -127,42 +145,42 @@ TEST_F(KeyDialogTest, CancelRunsNothing) {
 TEST_F(KeyDialogTest, MissingKeyringDirectoryRunsNothingButThePrompt) {
     Settings.DirectoryData.KeyringDir = runner.root() + "/missing";
     backend.pushText("alice");
-    backend.pushKey(kb::AltO);
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    backend.pushKey(kb::kAltO);
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_TRUE(starts.empty());
-    EXPECT_EQ(Echoed(), Words{"-kr alice " + runner.root() + "/missing/pubring.pgp"});
+    EXPECT_EQ(echoed(), Words{"-kr alice " + runner.root() + "/missing/pubring.pgp"});
 }
 
-const std::vector<std::string> SignControls = {
+const std::vector<std::string> kSignControls = {
     "InputLine 2,3,50,4 80",    "Label 2,2,50,3 ~U~serId who's key is to be signed and certified:",
     "InputLine 2,6,50,7 80",    "Label 2,5,50,6 ~Y~our userId:",
     "Button 52,2,62,4 ~O~k 10", "Button 52,4,62,6 ~C~ancel 11",
 };
 
 TEST_F(KeyDialogTest, SignKeyRunsAndKeepsTheAnswersForTheNextOpening) {
-    ExpectOpening({8, 6, 72, 15}, "Sign and certify a key", SignControls,
+    expectOpening({8, 6, 72, 15}, "Sign and certify a key", kSignControls,
                   {std::string(), std::string()});
     backend.pushText("bob");
-    backend.pushKey(kb::Tab);
+    backend.pushKey(kb::kTab);
     backend.pushText("alice");
-    backend.pushKey(kb::AltO);
-    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
-    EXPECT_EQ(Echoed(), Words{"-ks  bob -u alice"});
+    backend.pushKey(kb::kAltO);
+    SignKeyDialog(app, "Sign and certify a key", "-ks ");
+    EXPECT_EQ(echoed(), Words{"-ks  bob -u alice"});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (Words{"-ks", "bob", "-u", "alice"}));
     EXPECT_EQ(starts[0].cwd, runner.keyringDir());
 
-    ExpectOpening({8, 6, 72, 15}, "Sign and certify a key", SignControls,
+    expectOpening({8, 6, 72, 15}, "Sign and certify a key", kSignControls,
                   {std::string("bob"), std::string("alice")});
-    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    SignKeyDialog(app, "Sign and certify a key", "-ks ");
 }
 
 TEST_F(KeyDialogTest, SignKeyCancelChangesNothing) {
     SignKeyData = {"bob", "alice"};
-    backend.pushKey(kb::End);
+    backend.pushKey(kb::kEnd);
     backend.pushText("by");
-    backend.pushKey(kb::Esc);
-    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    backend.pushKey(kb::kEsc);
+    SignKeyDialog(app, "Sign and certify a key", "-ks ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(SignKeyData.SignUserId, "bob");
     EXPECT_EQ(SignKeyData.OwnUserId, "alice");
@@ -170,7 +188,7 @@ TEST_F(KeyDialogTest, SignKeyCancelChangesNothing) {
 
 TEST_F(KeyDialogTest, SignKeyWithoutOwnUserIdWarnsAndKeepsTheEntries) {
     backend.pushText("bob");
-    backend.pushKey(kb::AltO);
+    backend.pushKey(kb::kAltO);
     std::vector<std::string> box;
     bool fired = false;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
@@ -179,9 +197,9 @@ TEST_F(KeyDialogTest, SignKeyWithoutOwnUserIdWarnsAndKeepsTheEntries) {
         }
         app.redraw();
         box = ui::renderText(b.screen, {20, 8, 60, 17});
-        b.pushKey(kb::Enter);
+        b.pushKey(kb::kEnter);
     };
-    ExecuteSignKeyDialog(app, "Sign and certify a key", "-ks ");
+    SignKeyDialog(app, "Sign and certify a key", "-ks ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(SignKeyData.SignUserId, "bob");
     EXPECT_EQ(SignKeyData.OwnUserId, "");
@@ -194,61 +212,61 @@ TEST_F(KeyDialogTest, SignKeyWithoutOwnUserIdWarnsAndKeepsTheEntries) {
 }
 
 TEST_F(KeyDialogTest, ExtractKeyRunsThenForgetsTheAnswers) {
-    ExpectOpening({15, 5, 65, 15}, "Key eXtraction options", KeyUserIdControls, EmptyKeyUserId);
-    ExecuteExtractKeyDialog(app);
+    expectOpening({15, 5, 65, 15}, "Key eXtraction options", kKeyUserIdControls, kEmptyKeyUserId);
+    ExtractKeyDialog(app);
     EXPECT_TRUE(starts.empty());
 
     backend.pushText("alice");
-    backend.pushKeys({kb::AltS, kb::AltO});
-    ExecuteExtractKeyDialog(app);
-    EXPECT_EQ(Echoed(), Words{"-kxa alice alice " + SecretRing()});
+    backend.pushKeys({kb::kAltS, kb::kAltO});
+    ExtractKeyDialog(app);
+    EXPECT_EQ(echoed(), Words{"-kxa alice alice " + secretRing()});
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args, (Words{"-kxa", "alice", "alice", SecretRing()}));
+    EXPECT_EQ(starts[0].args, (Words{"-kxa", "alice", "alice", secretRing()}));
     EXPECT_EQ(ExtractKeyData.UserId, "");
-    EXPECT_EQ(ExtractKeyData.Keyring, PublicKeyring);
+    EXPECT_EQ(ExtractKeyData.Keyring, kPublicKeyring);
 }
 
 TEST_F(KeyDialogTest, ExtractKeyWithEmptyUserIdOrCancelRunsNothing) {
-    backend.pushKeys({kb::AltS, kb::AltO});
-    ExecuteExtractKeyDialog(app);
-    EXPECT_EQ(ExtractKeyData.Keyring, SecretKeyring) << "answers stored, nothing run";
-    ExtractKeyData = {"kept", PublicKeyring};
+    backend.pushKeys({kb::kAltS, kb::kAltO});
+    ExtractKeyDialog(app);
+    EXPECT_EQ(ExtractKeyData.Keyring, kSecretKeyring) << "answers stored, nothing run";
+    ExtractKeyData = {"kept", kPublicKeyring};
     backend.pushText("alice");
-    backend.pushKey(kb::AltC);
-    ExecuteExtractKeyDialog(app);
+    backend.pushKey(kb::kAltC);
+    ExtractKeyDialog(app);
     EXPECT_EQ(ExtractKeyData.UserId, "kept");
     EXPECT_TRUE(starts.empty());
 }
 
 TEST_F(KeyDialogTest, AddKeysTitleShowsTheNameAndPgpGetsTheWholeFile) {
     const std::string file = runner.root() + "/mail/keys.asc";
-    ExpectOpening(
+    expectOpening(
         {15, 6, 65, 13}, "Add keys in keys.asc to your keyring",
         {"RadioButtons 2,3,22,5 | ~P~ublic keyring | ~S~ecret keyring",
          "Label 2,2,25,3 ~K~eyring:", "Button 38,2,48,4 ~O~k 10", "Button 38,4,48,6 ~C~ancel 11"},
         {std::uint16_t{0}});
-    ExecuteAddKeysDialog(app, "keys.asc", file);
+    executeAddKeysDialog(app, "keys.asc", file);
     EXPECT_TRUE(starts.empty());
 
-    backend.pushKey(kb::AltO);
-    ExecuteAddKeysDialog(app, "keys.asc", file);
-    EXPECT_EQ(Echoed(), Words{"-ka " + file + " " + PublicRing()});
+    backend.pushKey(kb::kAltO);
+    executeAddKeysDialog(app, "keys.asc", file);
+    EXPECT_EQ(echoed(), Words{"-ka " + file + " " + publicRing()});
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args, (Words{"-ka", file, PublicRing()}));
+    EXPECT_EQ(starts[0].args, (Words{"-ka", file, publicRing()}));
 }
 
 TEST_F(KeyDialogTest, AddKeysTitleIsCutAtEightyAndTheWildcardGoesToPgp) {
     const std::string name(70, 'n');
-    WhenOpen([&](ui::Dialog& dialog) {
+    whenOpen([&](ui::Dialog& dialog) {
         EXPECT_EQ(dialog.title(), ("Add keys in " + name + " to your keyring").substr(0, 80));
     });
-    ExecuteAddKeysDialog(app, name, "/x");
-    WhenOpen(
+    executeAddKeysDialog(app, name, "/x");
+    whenOpen(
         [](ui::Dialog& dialog) { EXPECT_EQ(dialog.title(), "Add keys in *.* to your keyring"); },
-        kb::AltO);
-    ExecuteAddKeysDialog(app, "*.*", "/work dir/*.*");
+        kb::kAltO);
+    executeAddKeysDialog(app, "*.*", "/work dir/*.*");
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args, (Words{"-ka", "/work dir/*.*", PublicRing()}));
+    EXPECT_EQ(starts[0].args, (Words{"-ka", "/work dir/*.*", publicRing()}));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "files/encrypt_data.h"
-#include "files/file_actions.h"
-#include "keys/dialog_fixture.h"
+#include "files/encrypt_dialog.h"
+#include "harness/dialog_fixture.h"
 #include "keys/extract_key_dialog.h"
 #include "keys/key_insertion.h"
 #include "keys/key_user_id_dialog.h"
@@ -30,28 +30,29 @@ using Words = std::vector<std::string>;
 
 constexpr std::uint32_t k1995 = 788918400;  // 1995-01-01
 constexpr std::int64_t k2000 = 946684800;
-constexpr std::uint64_t Alice = 0x1111222233334444, Bob = 0xAAAABBBBCCCCDDDD,
-                        Carol = 0x0123456789ABCDEF, Sam = 0x5555666677778888;
+constexpr std::uint64_t kAlice = 0x1111222233334444, kBob = 0xAAAABBBBCCCCDDDD,
+                        kCarol = 0x0123456789ABCDEF, kSam = 0x5555666677778888;
 
-std::string Key(std::uint64_t id, std::vector<std::string> userIds, int validDays = 0,
+std::string key(std::uint64_t id, std::vector<std::string> userIds, int validDays = 0,
                 bool revoked = false, int tag = kPublicKey) {
-    std::string ring = OldPacket(tag, V3KeyBody(id, k1995, validDays));
+    std::string ring = oldPacket(tag, v3KeyBody(id, k1995, validDays));
     if (revoked) {
-        ring += OldPacket(kSignature, Bytes({3, 5, 0x20}) + BigEndian(k1995, 4) + BigEndian(id, 8) +
-                                          Bytes({1, 1, 0, 0, 0, 8, 0xff}));
+        ring += oldPacket(kSignature, bytes({3, 5, 0x20}) + bigEndian(k1995, 4) + bigEndian(id, 8) +
+                                          bytes({1, 1, 0, 0, 0, 8, 0xff}));
     }
-    for (const std::string& u : userIds)
-        ring += OldPacket(kUserId, u);
+    for (const std::string& u : userIds) {
+        ring += oldPacket(kUserId, u);
+    }
     return ring;
 }
 
-const std::string CarolId = "Carol \x1b[31mRed\x1b[0m <carol@example.org>";
-const std::string PublicKeys =
-    Key(Alice, {"Alice <alice@example.org>", "Alice Work <alice@work.example>"}) +
-    Key(Bob, {"Bob <bob@example.org>"}, 10) + Key(Carol, {CarolId}, 0, true);
-const std::string SecretKeys = Key(Sam, {"Sam Secret <sam@example.org>"}, 0, false, kSecretKey);
+const std::string kCarolId = "Carol \x1b[31mRed\x1b[0m <carol@example.org>";
+const std::string kPublicKeys =
+    key(kAlice, {"Alice <alice@example.org>", "Alice Work <alice@work.example>"}) +
+    key(kBob, {"Bob <bob@example.org>"}, 10) + key(kCarol, {kCarolId}, 0, true);
+const std::string kSecretKeys = key(kSam, {"Sam Secret <sam@example.org>"}, 0, false, kSecretKey);
 
-TKeyList Listed(const std::string& ring) {
+TKeyList listed(const std::string& ring) {
     openpgp::KeyringContents read = openpgp::ReadKeyring(ring);
     return TKeyList(std::move(read.keys), "", k2000);
 }
@@ -59,7 +60,7 @@ TKeyList Listed(const std::string& ring) {
 // ---- rows and filter ----
 
 TEST(KeyListRows, KeyRowsCarryIdAlgorithmDateAndFlagWithUserIdsBelow) {
-    TKeyList list = Listed(PublicKeys);
+    TKeyList list = listed(kPublicKeys);
     list.toggleMark(1);
     const Words expected = {
         "   Alice <alice@example.org>         1111222233334444 RSA 1024  1995-01-01",
@@ -68,8 +69,9 @@ TEST(KeyListRows, KeyRowsCarryIdAlgorithmDateAndFlagWithUserIdsBelow) {
         " R Carol \x1b[31mRed\x1b[0m <carol@example 0123456789ABCDEF RSA 1024  1995-01-01",
     };
     ASSERT_EQ(list.rows().size(), expected.size());
-    for (std::size_t r = 0; r < expected.size(); ++r)
+    for (std::size_t r = 0; r < expected.size(); ++r) {
         EXPECT_EQ(list.rowText(r, 33), expected[r]) << r;
+    }
 }
 
 TEST(KeyListRows, FilterMatchesAnyUserIdOrTheKeyIdInAnyCase) {
@@ -80,12 +82,13 @@ TEST(KeyListRows, FilterMatchesAnyUserIdOrTheKeyIdInAnyCase) {
     const Case cases[] = {{"", {0, 0, 1, 2}}, {"WORK.EX", {0, 0}},           {"0xaaaa", {1}},
                           {"ccccdd", {1}},    {"example.org", {0, 0, 1, 2}}, {"\x1b[31mred", {2}},
                           {"nobody", {}}};
-    TKeyList list = Listed(PublicKeys);
+    TKeyList list = listed(kPublicKeys);
     for (const Case& c : cases) {
         list.setFilter(c.filter);
         std::vector<std::size_t> keys;
-        for (const TKeyList::Row& row : list.rows())
+        for (const TKeyList::Row& row : list.rows()) {
             keys.push_back(row.key);
+        }
         EXPECT_EQ(keys, c.keys) << c.filter;
     }
 }
@@ -103,16 +106,17 @@ TEST(KeyListRows, FileThatGivesNoKeysOrOnlySomeSaysSoInOneLine) {
         {"missing", std::nullopt, 0, "No keys in " + path + ": there is no such file"},
         {"empty", "", 0, "No keys in " + path},
         {"not a keyring", "hello", 0, "No keys in " + path + ": not readable from byte 0"},
-        {"damaged after two keys", Key(Alice, {"A"}) + Key(Bob, {"B"}) + "\xff\xff", 2,
-         "Keys up to byte " + std::to_string(Key(Alice, {"A"}).size() * 2) + " of " + path +
+        {"damaged after two keys", key(kAlice, {"A"}) + key(kBob, {"B"}) + "\xff\xff", 2,
+         "Keys up to byte " + std::to_string(key(kAlice, {"A"}).size() * 2) + " of " + path +
              " only: the rest is not readable"},
-        {"whole", PublicKeys, 3, ""},
+        {"whole", kPublicKeys, 3, ""},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(path);
-        if (c.content)
+        if (c.content) {
             std::ofstream(path, std::ios::binary) << *c.content;
-        const TKeyList list = TKeyList::Load(path, k2000);
+        }
+        const TKeyList list = TKeyList::load(path, k2000);
         EXPECT_EQ(list.keys().size(), c.keys) << c.what;
         EXPECT_EQ(list.message(), c.message) << c.what;
     }
@@ -122,10 +126,10 @@ TEST(KeyListRows, FileThatGivesNoKeysOrOnlySomeSaysSoInOneLine) {
 // keyring says so, and a damaged one says nothing.
 TEST(KeyListRows, SwitchedOffKeysFromTheTrustDatabaseBesideTheKeyring) {
     gpg_keyring::GnuPGHome gpg;
-    gpg.Gpg("--command-fd 0 --edit-key rob@example.org disable save < /dev/null");
+    gpg.gpg("--command-fd 0 --edit-key rob@example.org disable save < /dev/null");
     ::testing_support::TempDir dir;
-    std::ofstream(dir / "pubring.pgp", std::ios::binary) << gpg.Gpg("--export");
-    const std::string trust = gpg_keyring::ReadFile(gpg.dir() / "trustdb.gpg");
+    std::ofstream(dir / "pubring.pgp", std::ios::binary) << gpg.gpg("--export");
+    const std::string trust = gpg_keyring::readFile(gpg.dir() / "trustdb.gpg");
     struct Case {
         const char* what;
         std::string trustdb;
@@ -139,11 +143,12 @@ TEST(KeyListRows, SwitchedOffKeysFromTheTrustDatabaseBesideTheKeyring) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "trustdb.gpg", std::ios::binary) << c.trustdb;
-        const TKeyList list = TKeyList::Load(dir / "pubring.pgp", k2000 + 40 * 365 * 86400L);
+        const TKeyList list = TKeyList::load(dir / "pubring.pgp", k2000 + 40 * 365 * 86400L);
         std::string flags;
         for (std::size_t r = 0; r < list.rows().size(); ++r) {
-            if (list.rows()[r].userId == 0)
+            if (list.rows()[r].userId == 0) {
                 flags += list.rowText(r, 10)[1];
+            }
         }
         EXPECT_EQ(flags, c.flags) << c.what;
     }
@@ -153,7 +158,7 @@ TEST(KeyListRows, SwitchedOffKeysFromTheTrustDatabaseBesideTheKeyring) {
 
 TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
     const std::string longId(90, 'x');
-    const std::string twin = Key(Alice, {"Twin <twin@example.org>"});
+    const std::string twin = key(kAlice, {"Twin <twin@example.org>"});
     struct Case {
         const char* what;
         std::string ring;
@@ -167,7 +172,7 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
     };
     const Case cases[] = {
         {"key id replaces a user-id line",
-         PublicKeys,
+         kPublicKeys,
          0,
          {},
          TKeyWord::KeyId,
@@ -176,7 +181,7 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
          80,
          "0x1111222233334444"},
         {"a further user id's row gives its key",
-         PublicKeys,
+         kPublicKeys,
          1,
          {},
          TKeyWord::KeyId,
@@ -185,7 +190,7 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
          80,
          "0x1111222233334444"},
         {"recipients keep their text",
-         PublicKeys,
+         kPublicKeys,
          2,
          {},
          TKeyWord::KeyId,
@@ -194,7 +199,7 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
          255,
          "friend 0xAAAABBBBCCCCDDDD"},
         {"marked keys all go in",
-         PublicKeys,
+         kPublicKeys,
          3,
          {0, 2},
          TKeyWord::KeyId,
@@ -203,7 +208,7 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
          255,
          "friend 0x1111222233334444 0x0123456789ABCDEF"},
         {"marks count only in a recipients line",
-         PublicKeys,
+         kPublicKeys,
          2,
          {0},
          TKeyWord::KeyId,
@@ -212,7 +217,7 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
          80,
          "0xAAAABBBBCCCCDDDD"},
         {"the row's user id, quoted",
-         PublicKeys,
+         kPublicKeys,
          1,
          {},
          TKeyWord::UserId,
@@ -221,7 +226,7 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
          80,
          "\"Alice Work <alice@work.example>\""},
         {"marked keys' primary user ids",
-         PublicKeys,
+         kPublicKeys,
          1,
          {0, 1},
          TKeyWord::UserId,
@@ -229,13 +234,21 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
          true,
          255,
          "\"Alice <alice@example.org>\" \"Bob <bob@example.org>\""},
-        {"user id too long", Key(Bob, {longId}), 0, {}, TKeyWord::UserId, "old", false, 80, ""},
-        {"too many keys", PublicKeys, 0, {0, 1, 2}, TKeyWord::KeyId, "", true, 40, ""},
-        {"user id with an escape sequence", PublicKeys, 3, {}, TKeyWord::UserId, "", false, 80, ""},
-        {"invalid UTF-8", Key(Bob, {"Bad \xff byte"}), 0, {}, TKeyWord::UserId, "", false, 80, ""},
-        {"a key id two keys share", PublicKeys + twin, 0, {}, TKeyWord::KeyId, "", false, 80, ""},
+        {"user id too long", key(kBob, {longId}), 0, {}, TKeyWord::UserId, "old", false, 80, ""},
+        {"too many keys", kPublicKeys, 0, {0, 1, 2}, TKeyWord::KeyId, "", true, 40, ""},
+        {"user id with an escape sequence",
+         kPublicKeys,
+         3,
+         {},
+         TKeyWord::UserId,
+         "",
+         false,
+         80,
+         ""},
+        {"invalid UTF-8", key(kBob, {"Bad \xff byte"}), 0, {}, TKeyWord::UserId, "", false, 80, ""},
+        {"a key id two keys share", kPublicKeys + twin, 0, {}, TKeyWord::KeyId, "", false, 80, ""},
         {"yet the twin's user id goes in",
-         PublicKeys + twin,
+         kPublicKeys + twin,
          4,
          {},
          TKeyWord::UserId,
@@ -245,11 +258,12 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
          "\"Twin <twin@example.org>\""},
     };
     for (const Case& c : cases) {
-        TKeyList list = Listed(c.ring);
-        for (const std::size_t k : c.marks)
+        TKeyList list = listed(c.ring);
+        for (const std::size_t k : c.marks) {
             list.toggleMark(k);
+        }
         const TKeyInsertion got =
-            InsertChosenKeys(list, c.row, c.word, c.line, c.several, c.capacity);
+            insertChosenKeys(list, c.row, c.word, c.line, c.several, c.capacity);
         EXPECT_EQ(got.inserted(), !c.text.empty()) << c.what << ": " << got.note;
         EXPECT_EQ(got.text, c.text.empty() ? c.line : c.text) << c.what;
     }
@@ -260,36 +274,38 @@ TEST(KeyInsertion, KeyIdsAndUserIdsGoInAsOneWordEachOrNotAtAll) {
 class KeyListDialogTest : public testing_support::DialogTest {
   protected:
     void SetUp() override {
-        Write(PublicRingPath(), PublicKeys);
-        Write(SecretRingPath(), SecretKeys);
+        write(publicRingPath(), kPublicKeys);
+        write(secretRingPath(), kSecretKeys);
         EncryptData = TEncryptData{};
         SignKeyData = TSignKeyData{};
     }
-    static void Write(const std::string& path, const std::string& data) {
+    static void write(const std::string& path, const std::string& data) {
         std::ofstream(path, std::ios::binary) << data;
     }
-    std::string PublicRingPath() const { return PublicRing(); }
-    std::string SecretRingPath() const { return SecretRing(); }
-    std::vector<std::string> Screen() {
+    std::string publicRingPath() const { return publicRing(); }
+    std::string secretRingPath() const { return secretRing(); }
+    std::vector<std::string> screenRows() {
         app.redraw();
         return ui::renderText(app.screen());
     }
     using Keys = std::vector<ui::KeyCode>;
     // Each step runs when the scripted keys are used up, inside whichever
     // dialog then runs, and gives the keys that follow.
-    void Steps(std::vector<std::function<Keys()>> steps) {
+    void steps(std::vector<std::function<Keys()>> steps) {
         auto next = std::make_shared<std::size_t>(0);
         backend.onExhausted = [steps, next](ui::MemoryBackend& b) {
             if (*next < steps.size()) {
-                for (ui::KeyCode k : steps[(*next)++]())
+                for (ui::KeyCode k : steps[(*next)++]()) {
                     b.pushKey(k);
+                }
             }
         };
     }
-    std::string ScreenText() {
+    std::string screenText() {
         std::string all;
-        for (const std::string& row : Screen())
+        for (const std::string& row : screenRows()) {
             all += row + "\n";
+        }
         return all;
     }
 };
@@ -306,37 +322,39 @@ TEST_F(KeyListDialogTest, EachLineGetsTheKeyFromTheKeyringItsCommandUses) {
         std::vector<ui::Event> out;
         for (ui::KeyCode k : codes) {
             if (k == 0) {
-                for (char c : typed)
+                for (char c : typed) {
                     out.push_back(ui::Event::key(ui::charCode(c)));
+                }
             } else {
                 out.push_back(ui::Event::key(k));
             }
         }
         return out;
     };
-    const std::string pub = PublicRingPath(), sec = SecretRingPath();
+    const std::string pub = publicRingPath(), sec = secretRingPath();
     const Case cases[] = {
         {"user-id dialog, public keyring",
-         keys({kb::F3, 0, kb::Enter, kb::AltO}, "bob"),
-         [](ui::Application& a) { ExecuteKeyUserIdDialog(a, "Delete a key", "-kr "); },
+         keys({kb::kF3, 0, kb::kEnter, kb::kAltO}, "bob"),
+         [](ui::Application& a) { KeyUserIdDialog(a, "Delete a key", "-kr "); },
          {"-kr", "0xAAAABBBBCCCCDDDD", pub}},
         {"user-id dialog, secret keyring",
-         keys({kb::AltS, kb::AltU, kb::F3, kb::Enter, kb::AltO}),
-         [](ui::Application& a) { ExecuteKeyUserIdDialog(a, "Delete a key", "-kr "); },
+         keys({kb::kAltS, kb::kAltU, kb::kF3, kb::kEnter, kb::kAltO}),
+         [](ui::Application& a) { KeyUserIdDialog(a, "Delete a key", "-kr "); },
          {"-kr", "0x5555666677778888", sec}},
         {"extract",
-         keys({kb::F3, kb::End, kb::Enter, kb::AltO}),
-         [](ui::Application& a) { ExecuteExtractKeyDialog(a); },
+         keys({kb::kF3, kb::kEnd, kb::kEnter, kb::kAltO}),
+         [](ui::Application& a) { ExtractKeyDialog(a); },
          {"-kxa", "0x0123456789ABCDEF", "0x0123456789ABCDEF", pub}},
         {"certify: the key from the public ring, your own from the secret one",
-         keys({kb::F3, 0, kb::Down, kb::AltU, kb::Tab, kb::F3, kb::Enter, kb::AltO}, "work"),
-         [](ui::Application& a) { ExecuteSignKeyDialog(a, "Sign and certify a key", "-ks "); },
+         keys({kb::kF3, 0, kb::kDown, kb::kAltU, kb::kTab, kb::kF3, kb::kEnter, kb::kAltO}, "work"),
+         [](ui::Application& a) { SignKeyDialog(a, "Sign and certify a key", "-ks "); },
          {"-ks", "Alice Work <alice@work.example>", "-u", "0x5555666677778888"}},
     };
     for (const Case& c : cases) {
         starts.clear();
-        for (const ui::Event& e : c.keys)
+        for (const ui::Event& e : c.keys) {
             backend.push(e);
+        }
         c.open(app);
         ASSERT_EQ(starts.size(), 1u) << c.what;
         EXPECT_EQ(starts[0].args, c.args) << c.what;
@@ -346,8 +364,8 @@ TEST_F(KeyListDialogTest, EachLineGetsTheKeyFromTheKeyringItsCommandUses) {
 TEST_F(KeyListDialogTest, RecipientsTakeMarkedKeysAfterWhatWasTyped) {
     const std::string file = runner.root() + "/letter.txt";
     backend.pushText("friend");
-    backend.pushKeys({kb::F3, kb::Ins, kb::Ins, kb::Enter, kb::AltO});
-    OpenEncryptOptions(app, file);
+    backend.pushKeys({kb::kF3, kb::kIns, kb::kIns, kb::kEnter, kb::kAltO});
+    openEncryptOptions(app, file);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args,
               (Words{"-e", file, "friend", "0x1111222233334444", "0xAAAABBBBCCCCDDDD"}));
@@ -356,29 +374,29 @@ TEST_F(KeyListDialogTest, RecipientsTakeMarkedKeysAfterWhatWasTyped) {
 
 TEST_F(KeyListDialogTest, DoubleClickChoosesTheRowUnderThePointer) {
     // The list is centred on the desktop: its first row is screen row 4.
-    backend.pushKey(kb::F3);
+    backend.pushKey(kb::kF3);
     backend.pushClick({10, 6}, true);  // the third row: Bob's key
-    backend.pushKey(kb::AltO);
-    OpenEncryptOptions(app, runner.root() + "/letter.txt");
+    backend.pushKey(kb::kAltO);
+    openEncryptOptions(app, runner.root() + "/letter.txt");
     EXPECT_EQ(EncryptData.Recipients, "0xAAAABBBBCCCCDDDD");
 }
 
 TEST_F(KeyListDialogTest, ListShowsRowsSafelyAndTheStatusLineOffersF3OnlyOnKeyLines) {
     std::string withList, onLine, onRadio;
-    backend.pushKeys({kb::Tab});
-    Steps({[&] {
-               onRadio = Screen().back();
-               return Keys{kb::ShiftTab};
+    backend.pushKeys({kb::kTab});
+    steps({[&] {
+               onRadio = screenRows().back();
+               return Keys{kb::kShiftTab};
            },
            [&] {
-               onLine = Screen().back();
-               return Keys{kb::F3};
+               onLine = screenRows().back();
+               return Keys{kb::kF3};
            },
            [&] {
-               withList = ScreenText();
-               return Keys{kb::Esc, kb::Esc};
+               withList = screenText();
+               return Keys{kb::kEsc, kb::kEsc};
            }});
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_NE(onLine.find("F3 Keys"), std::string::npos) << onLine;
     EXPECT_EQ(onRadio.find("F3"), std::string::npos) << onRadio;
     EXPECT_NE(withList.find("Carol ␛[31mRed␛[0m <carol@exampl 0123456789ABCDEF"), std::string::npos)
@@ -389,41 +407,42 @@ TEST_F(KeyListDialogTest, ListShowsRowsSafelyAndTheStatusLineOffersF3OnlyOnKeyLi
 
 TEST_F(KeyListDialogTest, ReadAgainAtEachOpeningAndNeverWritten) {
     std::string missing, filtered;
-    std::filesystem::remove(PublicRingPath());
+    std::filesystem::remove(publicRingPath());
     backend.pushClick({3, 24});  // the status line's "F3 Keys"
-    Steps({[&] {
-               missing = ScreenText();
-               Write(PublicRingPath(), PublicKeys);
-               return Keys{kb::Esc, kb::F3, ui::charCode('z')};
+    steps({[&] {
+               missing = screenText();
+               write(publicRingPath(), kPublicKeys);
+               return Keys{kb::kEsc, kb::kF3, ui::charCode('z')};
            },
            [&] {
-               filtered = ScreenText();
-               return Keys{kb::Back, kb::Down, kb::Down, kb::Enter, kb::AltO};
+               filtered = screenText();
+               return Keys{kb::kBack, kb::kDown, kb::kDown, kb::kEnter, kb::kAltO};
            }});
-    OpenEncryptOptions(app, runner.root() + "/letter.txt");
-    EXPECT_NE(missing.find("No keys in " + PublicRingPath() + ": there is no such file"),
+    openEncryptOptions(app, runner.root() + "/letter.txt");
+    EXPECT_NE(missing.find("No keys in " + publicRingPath() + ": there is no such file"),
               std::string::npos)
         << missing;
     EXPECT_NE(filtered.find("No key holds z"), std::string::npos) << filtered;
     EXPECT_NE(filtered.find("Search: z"), std::string::npos) << filtered;
     EXPECT_EQ(EncryptData.Recipients, "0xAAAABBBBCCCCDDDD");
-    std::ifstream in(PublicRingPath(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), PublicKeys);
+    std::ifstream in(publicRingPath(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kPublicKeys);
 }
 
 TEST_F(KeyListDialogTest, ListIsDrawnAsItsPicture) {
     std::vector<std::string> picture;
     std::string title;
     bool focusShown = false;
-    backend.pushKeys({kb::F3, kb::Ins, kb::Down});  // Alice marked, the focus on Carol
-    Steps({[&] {
-        const std::vector<std::string> screen = Screen();
+    backend.pushKeys({kb::kF3, kb::kIns, kb::kDown});  // Alice marked, the focus on Carol
+    steps({[&] {
+        const std::vector<std::string> screen = screenRows();
         title = screen[2];
         picture.assign(screen.begin() + 3, screen.begin() + 23);
         focusShown = app.screen().at(10, 7).colour != app.screen().at(10, 6).colour;
-        return Keys{kb::Esc, kb::Esc};
+        return Keys{kb::kEsc, kb::kEsc};
     }});
-    OpenEncryptOptions(app, runner.root() + "/letter.txt");
+    openEncryptOptions(app, runner.root() + "/letter.txt");
+    // clang-format off
     const std::vector<std::string> expected = {
         "░║ Search:                                                                    ║░",
         "░║ *  Alice <alice@example.org>        1111222233334444 RSA 1024  1995-01-01 ▲║░",
@@ -446,38 +465,40 @@ TEST_F(KeyListDialogTest, ListIsDrawnAsItsPicture) {
         "░║ Enter key id  Alt-U user id  Ins mark   R revoked E expired D off          ║░",
         "░╚════════════════════════════════════════════════════════════════════════════╝░",
     };
+    // clang-format on
     EXPECT_EQ(picture, expected);
-    EXPECT_NE(title.find(" Keys of " + PublicRingPath() + " "), std::string::npos) << title;
+    EXPECT_NE(title.find(" Keys of " + publicRingPath() + " "), std::string::npos) << title;
     EXPECT_TRUE(focusShown);
 }
 
 // A keyring damaged after some keys lists them and says where it stopped.
 TEST_F(KeyListDialogTest, DamageAfterTheFirstKeysIsNotedUnderThem) {
-    Write(PublicRingPath(), PublicKeys + "\xff\xff");
+    write(publicRingPath(), kPublicKeys + "\xff\xff");
     std::string shown;
-    backend.pushKeys({kb::F3});
-    Steps({[&] {
-        shown = ScreenText();
-        return Keys{kb::Esc, kb::Esc};
+    backend.pushKeys({kb::kF3});
+    steps({[&] {
+        shown = screenText();
+        return Keys{kb::kEsc, kb::kEsc};
     }});
-    OpenEncryptOptions(app, runner.root() + "/letter.txt");
+    openEncryptOptions(app, runner.root() + "/letter.txt");
     EXPECT_NE(shown.find("Alice <alice@example.org>"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Keys up to byte " + std::to_string(PublicKeys.size())), std::string::npos)
+    EXPECT_NE(shown.find("Keys up to byte " + std::to_string(kPublicKeys.size())),
+              std::string::npos)
         << shown;
 }
 
 TEST_F(KeyListDialogTest, UserIdThatCannotGoInLeavesTheLineWithANote) {
     std::string note;
     backend.pushText("old");
-    backend.pushKeys({kb::F3, kb::End, kb::AltU});
-    Steps({[&] {
-        note = ScreenText();
-        return Keys{kb::Enter, kb::AltO};
+    backend.pushKeys({kb::kF3, kb::kEnd, kb::kAltU});
+    steps({[&] {
+        note = screenText();
+        return Keys{kb::kEnter, kb::kAltO};
     }});
-    ExecuteKeyUserIdDialog(app, "Delete a key", "-kr ");
+    KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_NE(note.find("use the key id"), std::string::npos) << note;
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args, (Words{"-kr", "old", PublicRingPath()}));
+    EXPECT_EQ(starts[0].args, (Words{"-kr", "old", publicRingPath()}));
 }
 
 }  // namespace

@@ -24,14 +24,15 @@ struct Listed {
     std::vector<std::string> userIds;
 };
 
-std::vector<Listed> ListedByGnuPG(const std::string& colons) {
+std::vector<Listed> listedByGnuPg(const std::string& colons) {
     std::vector<Listed> keys;
     std::istringstream lines(colons);
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> f;
         std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, ':');)
+        for (std::string field; std::getline(fields, field, ':');) {
             f.push_back(field);
+        }
         if (f.size() > 16 && (f[0] == "pub" || f[0] == "sec")) {
             Listed k;
             k.keyId = f[4];
@@ -52,7 +53,7 @@ std::vector<Listed> ListedByGnuPG(const std::string& colons) {
     return keys;
 }
 
-std::string Hex(std::string_view bytes) {
+std::string hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (const char c : bytes) {
@@ -64,14 +65,14 @@ std::string Hex(std::string_view bytes) {
 
 class GnuPGKeyring : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { home_ = std::make_unique<gpg_keyring::GnuPGHome>(); }
-    static void TearDownTestSuite() { home_.reset(); }
-    static std::unique_ptr<gpg_keyring::GnuPGHome> home_;
+    static void SetUpTestSuite() { home = std::make_unique<gpg_keyring::GnuPGHome>(); }
+    static void TearDownTestSuite() { home.reset(); }
+    static std::unique_ptr<gpg_keyring::GnuPGHome> home;
 };
-std::unique_ptr<gpg_keyring::GnuPGHome> GnuPGKeyring::home_;
+std::unique_ptr<gpg_keyring::GnuPGHome> GnuPGKeyring::home;
 
 TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
-    const std::vector<Listed> expected = ListedByGnuPG(home_->Gpg("--with-colons --list-keys"));
+    const std::vector<Listed> expected = listedByGnuPg(home->gpg("--with-colons --list-keys"));
     ASSERT_EQ(expected.size(), 4u);
     struct Form {
         const char* what;
@@ -82,7 +83,7 @@ TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
                           {"armoured public", "--armor --export", false},
                           {"binary secret", "--export-secret-keys", true}};
     for (const Form& form : forms) {
-        const KeyringContents ring = ReadKeyring(home_->Gpg(form.exportArgs));
+        const KeyringContents ring = ReadKeyring(home->gpg(form.exportArgs));
         SCOPED_TRACE(form.what);
         EXPECT_FALSE(ring.damagedAt.has_value());
         ASSERT_EQ(ring.keys.size(), expected.size());
@@ -91,7 +92,7 @@ TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
             const Listed& e = expected[i];
             SCOPED_TRACE(e.keyId);
             EXPECT_EQ(KeyIdHex(k.keyId), e.keyId);
-            EXPECT_EQ(Hex(k.fingerprint), e.fingerprint);
+            EXPECT_EQ(hex(k.fingerprint), e.fingerprint);
             EXPECT_EQ(k.version, 4);
             EXPECT_EQ(k.secret, form.secret);
             EXPECT_EQ(std::to_string(k.algorithm.id), e.algorithm);
@@ -108,7 +109,7 @@ TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
 }
 
 TEST_F(GnuPGKeyring, NamesAlgorithmsAndDatesAsListed) {
-    const KeyringContents ring = ReadKeyring(home_->Gpg("--export"));
+    const KeyringContents ring = ReadKeyring(home->gpg("--export"));
     ASSERT_EQ(ring.keys.size(), 4u);
     EXPECT_EQ(AlgorithmName(ring.keys[0].algorithm), "ed25519");
     EXPECT_EQ(ring.keys[0].userIds, (std::vector<std::string>{"Alice Second <alice2@example.org>",
@@ -121,7 +122,7 @@ TEST_F(GnuPGKeyring, NamesAlgorithmsAndDatesAsListed) {
 }
 
 TEST_F(GnuPGKeyring, EveryCutShortCopyIsReadUpToTheCut) {
-    const std::string data = home_->Gpg("--export");
+    const std::string data = home->gpg("--export");
     const std::size_t whole = ReadKeyring(data).keys.size();
     std::size_t previous = 0;
     for (std::size_t n = 0; n <= data.size(); ++n) {
@@ -151,16 +152,16 @@ TEST(Version3Keys, KeyIdIsTheModulusLowBits) {
     };
     const Case cases[] = {
         {"public, old header",
-         OldPacket(kPublicKey, V3KeyBody(0x1122334455667788, k1995, 0)) +
-             OldPacket(kUserId, "Phil <phil@example.org>", 1),
+         oldPacket(kPublicKey, v3KeyBody(0x1122334455667788, k1995, 0)) +
+             oldPacket(kUserId, "Phil <phil@example.org>", 1),
          0x1122334455667788, false, std::nullopt, 1024},
         {"secret, four-byte length",
-         OldPacket(kSecretKey, V3KeyBody(0xA1B2C3D4E5F60718, k1995, 0, 64) + "secret part", 4) +
-             OldPacket(kUserId, "Phil <phil@example.org>", 1),
+         oldPacket(kSecretKey, v3KeyBody(0xA1B2C3D4E5F60718, k1995, 0, 64) + "secret part", 4) +
+             oldPacket(kUserId, "Phil <phil@example.org>", 1),
          0xA1B2C3D4E5F60718, true, std::nullopt, 512},
         {"valid for ten days, new header",
-         NewPacket(kPublicKey, V3KeyBody(0xFEDCBA9876543210, k1995, 10)) +
-             NewPacket(kUserId, "Phil <phil@example.org>"),
+         newPacket(kPublicKey, v3KeyBody(0xFEDCBA9876543210, k1995, 10)) +
+             newPacket(kUserId, "Phil <phil@example.org>"),
          0xFEDCBA9876543210, false, k1995 + 10 * 86400, 1024},
     };
     for (const Case& c : cases) {
@@ -180,11 +181,11 @@ TEST(Version3Keys, KeyIdIsTheModulusLowBits) {
 
 TEST(Version3Keys, RevocationCertificateMarksTheKey) {
     const std::string revocation =
-        Bytes({3, 5, 0x20}) + BigEndian(k1995, 4) + BigEndian(0x1122334455667788, 8) + "\x01\x01";
+        bytes({3, 5, 0x20}) + bigEndian(k1995, 4) + bigEndian(0x1122334455667788, 8) + "\x01\x01";
     const std::string ring =
-        OldPacket(kPublicKey, V3KeyBody(0x1122334455667788, k1995, 0)) +
-        OldPacket(kSignature, revocation + Bytes({0, 0}) + BigEndian(8, 2) + Bytes({0xff})) +
-        OldPacket(kUserId, "Phil", 1);
+        oldPacket(kPublicKey, v3KeyBody(0x1122334455667788, k1995, 0)) +
+        oldPacket(kSignature, revocation + bytes({0, 0}) + bigEndian(8, 2) + bytes({0xff})) +
+        oldPacket(kUserId, "Phil", 1);
     const KeyringContents read = ReadKeyring(ring);
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_TRUE(read.keys[0].revoked);
@@ -192,16 +193,17 @@ TEST(Version3Keys, RevocationCertificateMarksTheKey) {
 
 // ---- hostile and damaged keyrings ----
 
-std::string V3Key(std::uint64_t id, const std::string& userId) {
-    return OldPacket(kPublicKey, V3KeyBody(id, k1995, 0)) + OldPacket(kUserId, userId);
+std::string v3Key(std::uint64_t id, const std::string& userId) {
+    return oldPacket(kPublicKey, v3KeyBody(id, k1995, 0)) + oldPacket(kUserId, userId);
 }
 
 TEST(HostileKeyrings, UserIdsKeepTheirBytesForTheListToShowSafely) {
     const std::vector<std::string> ids = {"Evil \x1b]0;owned\x07 <e@x>", "Two\nlines\r",
                                           std::string("bad \xff\xfe utf8 \0 nul", 17)};
     std::string ring;
-    for (const std::string& id : ids)
-        ring += V3Key(0x42, id);
+    for (const std::string& id : ids) {
+        ring += v3Key(0x42, id);
+    }
     const KeyringContents read = ReadKeyring(ring);
     ASSERT_EQ(read.keys.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -211,9 +213,10 @@ TEST(HostileKeyrings, UserIdsKeepTheirBytesForTheListToShowSafely) {
 }
 
 TEST(HostileKeyrings, ManyUserIds) {
-    std::string ring = OldPacket(kPublicKey, V3KeyBody(7, k1995, 0));
-    for (int i = 0; i < 100000; ++i)
-        ring += NewPacket(kUserId, "user " + std::to_string(i));
+    std::string ring = oldPacket(kPublicKey, v3KeyBody(7, k1995, 0));
+    for (int i = 0; i < 100000; ++i) {
+        ring += newPacket(kUserId, "user " + std::to_string(i));
+    }
     const KeyringContents read = ReadKeyring(ring);
     ASSERT_EQ(read.keys.size(), 1u);
     ASSERT_EQ(read.keys[0].userIds.size(), 100000u);
@@ -221,22 +224,22 @@ TEST(HostileKeyrings, ManyUserIds) {
 }
 
 TEST(HostileKeyrings, DamageStopsTheListingWhereItIs) {
-    const std::string good = V3Key(1, "One") + V3Key(2, "Two");
-    const std::string key = OldPacket(kPublicKey, V3KeyBody(3, k1995, 0));
+    const std::string good = v3Key(1, "One") + v3Key(2, "Two");
+    const std::string key = oldPacket(kPublicKey, v3KeyBody(3, k1995, 0));
     struct Case {
         const char* what;
         std::string tail;
     };
     const Case cases[] = {
-        {"length past the end", Bytes({0x99, 0xff, 0xf0}) + "short"},
-        {"five-byte length past the end", Bytes({0xc6, 0xff, 0x7f, 0xff, 0xff, 0xff, 4})},
-        {"header cut short", Bytes({0xc6, 0xe0})},
+        {"length past the end", bytes({0x99, 0xff, 0xf0}) + "short"},
+        {"five-byte length past the end", bytes({0xc6, 0xff, 0x7f, 0xff, 0xff, 0xff, 4})},
+        {"header cut short", bytes({0xc6, 0xe0})},
         {"not a packet", "plain text"},
-        {"key packet too short", OldPacket(kPublicKey, key.substr(3, 12))},
+        {"key packet too short", oldPacket(kPublicKey, key.substr(3, 12))},
         {"MPI longer than the packet",
-         OldPacket(kPublicKey, Bytes({3, 0, 0, 0, 0, 0, 0, 1, 0xff, 0xff}))},
-        {"unknown key version", OldPacket(kPublicKey, Bytes({9, 1, 2, 3, 4}))},
-        {"partial chunk past the end", Bytes({0xcd, 0xe5}) + "abc"},
+         oldPacket(kPublicKey, bytes({3, 0, 0, 0, 0, 0, 0, 1, 0xff, 0xff}))},
+        {"unknown key version", oldPacket(kPublicKey, bytes({9, 1, 2, 3, 4}))},
+        {"partial chunk past the end", bytes({0xcd, 0xe5}) + "abc"},
     };
     for (const Case& c : cases) {
         const KeyringContents read = ReadKeyring(good + c.tail);
@@ -257,30 +260,30 @@ TEST(HostileKeyrings, NothingReadableGivesNoKeys) {
 TEST(PacketLengths, PartialBodiesAreJoinedAndIndeterminateRunsToTheEnd) {
     // A user id of 5 bytes sent as a 2-byte partial chunk, a 1-byte one and a final 2.
     const std::string partial =
-        Bytes({0xcd, 0xe1}) + "Ph" + Bytes({0xe0}) + "i" + Bytes({2}) + "l!";
-    const std::string indeterminate = Bytes({0x80 | (kUserId << 2) | 3}) + "Last one";
+        bytes({0xcd, 0xe1}) + "Ph" + bytes({0xe0}) + "i" + bytes({2}) + "l!";
+    const std::string indeterminate = bytes({0x80 | (kUserId << 2) | 3}) + "Last one";
     const KeyringContents read =
-        ReadKeyring(OldPacket(kPublicKey, V3KeyBody(5, k1995, 0)) + partial + indeterminate);
+        ReadKeyring(oldPacket(kPublicKey, v3KeyBody(5, k1995, 0)) + partial + indeterminate);
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_EQ(read.keys[0].userIds, (std::vector<std::string>{"Phil!", "Last one"}));
     EXPECT_FALSE(read.damagedAt);
 }
 
 TEST(Version4Keys, SelfSignatureGivesExpiryAndPrimaryUserId) {
-    const std::string body = V4Ed25519Body(k1995, 1);
-    const std::uint64_t id = ReadKeyring(NewPacket(kPublicKey, body)).keys.at(0).keyId;
-    const std::string issuer = Subpacket(16, BigEndian(id, 8));
+    const std::string body = v4Ed25519Body(k1995, 1);
+    const std::uint64_t id = ReadKeyring(newPacket(kPublicKey, body)).keys.at(0).keyId;
+    const std::string issuer = subpacket(16, bigEndian(id, 8));
     const auto selfSig = [&](std::uint32_t at, const std::string& extra) {
-        return NewPacket(kSignature,
-                         V4Signature(0x13, Subpacket(2, BigEndian(at, 4)) + extra, issuer));
+        return newPacket(kSignature,
+                         v4Signature(0x13, subpacket(2, bigEndian(at, 4)) + extra, issuer));
     };
-    const std::string other = NewPacket(
-        kSignature, V4Signature(0x10, Subpacket(25, "\x01") + Subpacket(9, BigEndian(5, 4)),
-                                Subpacket(16, BigEndian(id + 1, 8))));
+    const std::string other = newPacket(
+        kSignature, v4Signature(0x10, subpacket(25, "\x01") + subpacket(9, bigEndian(5, 4)),
+                                subpacket(16, bigEndian(id + 1, 8))));
     const std::string ring =
-        NewPacket(kPublicKey, body) + NewPacket(kUserId, "first") +
-        selfSig(k1995, Subpacket(9, BigEndian(100, 4))) + other + NewPacket(kUserId, "second") +
-        selfSig(k1995 + 1, Subpacket(25, "\x01") + Subpacket(9, BigEndian(200, 4)));
+        newPacket(kPublicKey, body) + newPacket(kUserId, "first") +
+        selfSig(k1995, subpacket(9, bigEndian(100, 4))) + other + newPacket(kUserId, "second") +
+        selfSig(k1995 + 1, subpacket(25, "\x01") + subpacket(9, bigEndian(200, 4)));
     const KeyringContents read = ReadKeyring(ring);
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_EQ(read.keys[0].userIds, (std::vector<std::string>{"second", "first"}));

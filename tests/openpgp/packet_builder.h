@@ -12,72 +12,74 @@ namespace packet_builder {
 inline constexpr int kSignature = 2, kSecretKey = 5, kPublicKey = 6, kUserId = 13,
                      kPublicSubkey = 14;
 
-inline std::string Bytes(std::initializer_list<unsigned> values) {
+inline std::string bytes(std::initializer_list<unsigned> values) {
     std::string s;
-    for (unsigned v : values)
+    for (unsigned v : values) {
         s += static_cast<char>(v);
+    }
     return s;
 }
 
-inline std::string BigEndian(std::uint64_t value, int bytes) {
+inline std::string bigEndian(std::uint64_t value, int bytes) {
     std::string s;
-    for (int i = bytes - 1; i >= 0; --i)
+    for (int i = bytes - 1; i >= 0; --i) {
         s += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
     return s;
 }
 
 // An old-format packet; `lengthBytes` 1, 2 or 4.
-inline std::string OldPacket(int tag, const std::string& body, int lengthBytes = 2) {
+inline std::string oldPacket(int tag, const std::string& body, int lengthBytes = 2) {
     const unsigned type = lengthBytes == 1 ? 0 : (lengthBytes == 2 ? 1 : 2);
-    return Bytes({0x80u | (static_cast<unsigned>(tag) << 2) | type}) +
-           BigEndian(body.size(), lengthBytes) + body;
+    return bytes({0x80u | (static_cast<unsigned>(tag) << 2) | type}) +
+           bigEndian(body.size(), lengthBytes) + body;
 }
 
 // A new-format packet with the shortest length form.
-inline std::string NewPacket(int tag, const std::string& body) {
-    std::string p = Bytes({0xc0u | static_cast<unsigned>(tag)});
+inline std::string newPacket(int tag, const std::string& body) {
+    std::string p = bytes({0xc0u | static_cast<unsigned>(tag)});
     const std::size_t n = body.size();
     if (n < 192) {
         p += static_cast<char>(n);
     } else if (n < 8384) {
-        p += Bytes(
+        p += bytes(
             {static_cast<unsigned>(((n - 192) >> 8) + 192), static_cast<unsigned>(n - 192) & 0xff});
     } else {
-        p += "\xff" + BigEndian(n, 4);
+        p += "\xff" + bigEndian(n, 4);
     }
     return p + body;
 }
 
 // A multiprecision integer of `bytes` bytes, the top bit set, ending in `tail`.
-inline std::string Mpi(std::size_t bytes, std::uint64_t tail) {
-    std::string value = "\x80" + std::string(bytes - 9, '\x5a') + BigEndian(tail, 8);
-    return BigEndian(bytes * 8, 2) + value;
+inline std::string mpi(std::size_t bytes, std::uint64_t tail) {
+    std::string value = "\x80" + std::string(bytes - 9, '\x5a') + bigEndian(tail, 8);
+    return bigEndian(bytes * 8, 2) + value;
 }
 
 // A PGP 2 RSA key packet body: the key id is `keyId`, the modulus's low bits.
-inline std::string V3KeyBody(std::uint64_t keyId, std::uint32_t created, int validDays,
+inline std::string v3KeyBody(std::uint64_t keyId, std::uint32_t created, int validDays,
                              int modulusBytes = 128) {
-    return Bytes({3}) + BigEndian(created, 4) + BigEndian(validDays, 2) + Bytes({1}) +
-           Mpi(modulusBytes, keyId) + BigEndian(5, 2) + Bytes({0x11});
+    return bytes({3}) + bigEndian(created, 4) + bigEndian(validDays, 2) + bytes({1}) +
+           mpi(modulusBytes, keyId) + bigEndian(5, 2) + bytes({0x11});
 }
 
 // A version-4 ed25519 key packet body; `seed` makes each one different.
-inline std::string V4Ed25519Body(std::uint32_t created, std::uint64_t seed) {
+inline std::string v4Ed25519Body(std::uint32_t created, std::uint64_t seed) {
     const std::string oid = "\x2B\x06\x01\x04\x01\xDA\x47\x0F\x01";
-    std::string point = "\x40" + std::string(24, '\x33') + BigEndian(seed, 8);
-    return Bytes({4}) + BigEndian(created, 4) + Bytes({22}) + static_cast<char>(oid.size()) + oid +
-           BigEndian(263, 2) + point;
+    std::string point = "\x40" + std::string(24, '\x33') + bigEndian(seed, 8);
+    return bytes({4}) + bigEndian(created, 4) + bytes({22}) + static_cast<char>(oid.size()) + oid +
+           bigEndian(263, 2) + point;
 }
 
 // A version-4 signature body with the given hashed and unhashed subpackets
 // (each built with Subpacket()).
-inline std::string V4Signature(int type, const std::string& hashed, const std::string& unhashed) {
-    return Bytes({4, static_cast<unsigned>(type), 22, 8}) + BigEndian(hashed.size(), 2) + hashed +
-           BigEndian(unhashed.size(), 2) + unhashed + Bytes({0xab, 0xcd}) + BigEndian(8, 2) +
-           Bytes({0xff});
+inline std::string v4Signature(int type, const std::string& hashed, const std::string& unhashed) {
+    return bytes({4, static_cast<unsigned>(type), 22, 8}) + bigEndian(hashed.size(), 2) + hashed +
+           bigEndian(unhashed.size(), 2) + unhashed + bytes({0xab, 0xcd}) + bigEndian(8, 2) +
+           bytes({0xff});
 }
 
-inline std::string Subpacket(int type, const std::string& data) {
+inline std::string subpacket(int type, const std::string& data) {
     return static_cast<char>(data.size() + 1) + std::string(1, static_cast<char>(type)) + data;
 }
 

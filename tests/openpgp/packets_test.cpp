@@ -14,34 +14,36 @@ namespace {
 
 constexpr int kSecretKey = 5, kPublicKey = 6, kUserId = 13, kSignature = 2, kSubKey = 14;
 
-std::string Bytes(std::initializer_list<unsigned> values) {
+std::string bytes(std::initializer_list<unsigned> values) {
     std::string s;
-    for (unsigned v : values)
+    for (unsigned v : values) {
         s += static_cast<char>(v);
+    }
     return s;
 }
 
 // An old-format packet; `lengthBytes` 1, 2 or 4.
-std::string OldPacket(int tag, const std::string& body, int lengthBytes) {
+std::string oldPacket(int tag, const std::string& body, int lengthBytes) {
     unsigned type = lengthBytes == 1 ? 0 : (lengthBytes == 2 ? 1 : 2);
-    std::string p = Bytes({0x80u | (static_cast<unsigned>(tag) << 2) | type});
-    for (int i = lengthBytes - 1; i >= 0; --i)
+    std::string p = bytes({0x80u | (static_cast<unsigned>(tag) << 2) | type});
+    for (int i = lengthBytes - 1; i >= 0; --i) {
         p += static_cast<char>((body.size() >> (8 * i)) & 0xff);
+    }
     return p + body;
 }
 
 // A new-format packet with the shortest length form, or the five-byte one.
-std::string NewPacket(int tag, const std::string& body, bool fiveBytes = false) {
-    std::string p = Bytes({0xc0u | static_cast<unsigned>(tag)});
+std::string newPacket(int tag, const std::string& body, bool fiveBytes = false) {
+    std::string p = bytes({0xc0u | static_cast<unsigned>(tag)});
     size_t n = body.size();
     if (fiveBytes) {
-        p += Bytes({255, static_cast<unsigned>(n >> 24) & 0xff,
+        p += bytes({255, static_cast<unsigned>(n >> 24) & 0xff,
                     static_cast<unsigned>(n >> 16) & 0xff, static_cast<unsigned>(n >> 8) & 0xff,
                     static_cast<unsigned>(n) & 0xff});
     } else if (n < 192) {
         p += static_cast<char>(n);
     } else {
-        p += Bytes(
+        p += bytes(
             {static_cast<unsigned>(((n - 192) >> 8) + 192), static_cast<unsigned>(n - 192) & 0xff});
     }
     return p + body;
@@ -49,7 +51,7 @@ std::string NewPacket(int tag, const std::string& body, bool fiveBytes = false) 
 
 // A key packet body of the given version (the rest is filler: only the
 // version byte is read).
-std::string KeyBody(int version, size_t size = 20) {
+std::string keyBody(int version, size_t size = 20) {
     return static_cast<char>(version) + std::string(size - 1, '\x11');
 }
 
@@ -58,6 +60,10 @@ struct Ring {
     std::string data;
     std::vector<KeyBlock> blocks;
 };
+
+inline void PrintTo(const Ring& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class KeyringSplit : public ::testing::TestWithParam<Ring> {};
 
@@ -74,11 +80,11 @@ TEST_P(KeyringSplit, FindsEachKeyBlock) {
     }
 }
 
-const std::string kV3Key = OldPacket(kPublicKey, KeyBody(3), 2) + OldPacket(kUserId, "Old", 1);
-const std::string kV4Key = NewPacket(kPublicKey, KeyBody(4, 300)) + NewPacket(kUserId, "New") +
-                           NewPacket(kSignature, std::string(70, 's')) +
-                           NewPacket(kSubKey, KeyBody(4)) + NewPacket(kSignature, "sig", true);
-const std::string kSecret = OldPacket(kSecretKey, KeyBody(4, 300), 4) + OldPacket(kUserId, "S", 1);
+const std::string kV3Key = oldPacket(kPublicKey, keyBody(3), 2) + oldPacket(kUserId, "Old", 1);
+const std::string kV4Key = newPacket(kPublicKey, keyBody(4, 300)) + newPacket(kUserId, "New") +
+                           newPacket(kSignature, std::string(70, 's')) +
+                           newPacket(kSubKey, keyBody(4)) + newPacket(kSignature, "sig", true);
+const std::string kSecret = oldPacket(kSecretKey, keyBody(4, 300), 4) + oldPacket(kUserId, "S", 1);
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, KeyringSplit,
@@ -96,15 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyringSplitRefuses, WhatIsNoKeyring) {
     const std::pair<const char*, std::string> cases[] = {
         {"text", "garbage, not a keyring"},
-        {"starts with a user id", OldPacket(kUserId, "x", 1) + kV4Key},
-        {"partial length", Bytes({0xc0u | kPublicKey, 0xe1}) + KeyBody(4, 2)},
-        {"indeterminate old length", Bytes({0x80u | (kPublicKey << 2) | 3}) + KeyBody(4)},
-        {"empty key packet", OldPacket(kPublicKey, "", 1)},
+        {"starts with a user id", oldPacket(kUserId, "x", 1) + kV4Key},
+        {"partial length", bytes({0xc0u | kPublicKey, 0xe1}) + keyBody(4, 2)},
+        {"indeterminate old length", bytes({0x80u | (kPublicKey << 2) | 3}) + keyBody(4)},
+        {"empty key packet", oldPacket(kPublicKey, "", 1)},
         {"length past the end", kV4Key.substr(0, kV4Key.size() - 1)},
-        {"five-byte length cut", Bytes({0xc0u | kPublicKey, 255, 0})},
+        {"five-byte length cut", bytes({0xc0u | kPublicKey, 255, 0})},
     };
-    for (const auto& [what, data] : cases)
+    for (const auto& [what, data] : cases) {
         EXPECT_FALSE(SplitKeyBlocks(data).has_value()) << what;
+    }
 }
 
 // Every prefix of a keyring, and seeded random bytes: an answer within the
@@ -113,18 +120,21 @@ TEST(KeyringSplitRefuses, CutShortOrRandomDataSafely) {
     std::string ring = kV4Key + kV3Key + kSecret;
     for (size_t n = 0; n <= ring.size(); ++n) {
         auto blocks = SplitKeyBlocks(std::string_view(ring).substr(0, n));
-        for (const auto& b : blocks.value_or(std::vector<KeyBlock>{}))
+        for (const auto& b : blocks.value_or(std::vector<KeyBlock>{})) {
             EXPECT_LE(b.offset + b.length, n);
+        }
         EXPECT_GE(FirstPacketTag(ring.substr(0, n)), n == 0 ? -1 : kPublicKey);
     }
     std::mt19937 random(20261223);
     for (int round = 0; round < 2000; ++round) {
         std::string data(random() % 64, '\0');
-        for (char& ch : data)
+        for (char& ch : data) {
             ch = static_cast<char>(random());
+        }
         auto blocks = SplitKeyBlocks(data);
-        for (const auto& b : blocks.value_or(std::vector<KeyBlock>{}))
+        for (const auto& b : blocks.value_or(std::vector<KeyBlock>{})) {
             EXPECT_LE(b.offset + b.length, data.size());
+        }
         int tag = FirstPacketTag(data);
         EXPECT_TRUE(tag >= -1 && tag < 64);
     }
@@ -132,15 +142,16 @@ TEST(KeyringSplitRefuses, CutShortOrRandomDataSafely) {
 
 TEST(FirstPacketTag, ReadsBothFormatsAndMessagesWithPartialLengths) {
     const std::pair<std::string, int> cases[] = {
-        {OldPacket(1, "session key", 1), 1},
-        {NewPacket(3, "sym"), 3},
-        {Bytes({0xc0u | 18, 0xe4}) + "partial body", 18},
-        {Bytes({0x80u | (8 << 2) | 3}) + "compressed", 8},
+        {oldPacket(1, "session key", 1), 1},
+        {newPacket(3, "sym"), 3},
+        {bytes({0xc0u | 18, 0xe4}) + "partial body", 18},
+        {bytes({0x80u | (8 << 2) | 3}) + "compressed", 8},
         {"not a packet", -1},
         {"", -1},
     };
-    for (const auto& [data, tag] : cases)
+    for (const auto& [data, tag] : cases) {
         EXPECT_EQ(FirstPacketTag(data), tag);
+    }
 }
 
 TEST(Armour, RoundTripsAndIsFoundInText) {
@@ -155,10 +166,10 @@ TEST(Armour, RoundTripsAndIsFoundInText) {
 // What a message is, from its leading packets: PGP 2's signature before the
 // data, marker packets skipped, streams with partial lengths read by header.
 TEST(MessageShapeTest, LeadingPacketsTellTheKindOfMessage) {
-    const std::string sig = OldPacket(kSignature, std::string(90, 's'), 1);
-    const std::string literal = OldPacket(11, "b\x05m.txthello", 1);
-    const std::string marker = Bytes({0xa8, 0x03, 'P', 'G', 'P'});
-    const std::string partialLiteral = Bytes({0xc0u | 11u, 0xe1}) + "ab";  // 2 bytes, more to come
+    const std::string sig = oldPacket(kSignature, std::string(90, 's'), 1);
+    const std::string literal = oldPacket(11, "b\x05m.txthello", 1);
+    const std::string marker = bytes({0xa8, 0x03, 'P', 'G', 'P'});
+    const std::string partialLiteral = bytes({0xc0u | 11u, 0xe1}) + "ab";  // 2 bytes, more to come
     struct Case {
         const char* what;
         std::string data;
@@ -167,16 +178,16 @@ TEST(MessageShapeTest, LeadingPacketsTellTheKindOfMessage) {
     const Case cases[] = {
         {"pgp 2 order", sig + literal, MessageShape::Signed},
         {"pgp 2 order, two signatures", sig + sig + literal, MessageShape::Signed},
-        {"pgp 2 order, compressed data", sig + OldPacket(8, "\x01zz", 1), MessageShape::Signed},
+        {"pgp 2 order, compressed data", sig + oldPacket(8, "\x01zz", 1), MessageShape::Signed},
         {"detached", sig, MessageShape::Detached},
         {"two detached", sig + sig, MessageShape::Detached},
-        {"marker, then encrypted", marker + OldPacket(1, "k", 1), MessageShape::Encrypted},
-        {"marker, then one-pass", marker + OldPacket(4, "o", 1) + literal, MessageShape::Signed},
+        {"marker, then encrypted", marker + oldPacket(1, "k", 1), MessageShape::Encrypted},
+        {"marker, then one-pass", marker + oldPacket(4, "o", 1) + literal, MessageShape::Signed},
         {"marker alone", marker, MessageShape::Unknown},
-        {"symmetric", OldPacket(3, "k", 1), MessageShape::Encrypted},
+        {"symmetric", oldPacket(3, "k", 1), MessageShape::Encrypted},
         {"partial literal", partialLiteral, MessageShape::Signed},
-        {"key", OldPacket(kPublicKey, "\x04k", 1), MessageShape::Keys},
-        {"signature, then user id", sig + OldPacket(kUserId, "u", 1), MessageShape::Unknown},
+        {"key", oldPacket(kPublicKey, "\x04k", 1), MessageShape::Keys},
+        {"signature, then user id", sig + oldPacket(kUserId, "u", 1), MessageShape::Unknown},
         {"text", "hello world", MessageShape::Unknown},
         {"cut signature", sig.substr(0, 20), MessageShape::Detached},
     };
@@ -193,12 +204,12 @@ TEST(MessageShapeTest, LeadingPacketsTellTheKindOfMessage) {
 }
 
 TEST(Version3KeyIdsTest, LowBitsOfEachVersion3RsaModulus) {
-    std::string modulus = Bytes({0xc1}) + std::string(55, 'x') + "\x01\x02\x03\x04\xa5\xb6\xc7\xd8";
-    std::string v3 = OldPacket(
+    std::string modulus = bytes({0xc1}) + std::string(55, 'x') + "\x01\x02\x03\x04\xa5\xb6\xc7\xd8";
+    std::string v3 = oldPacket(
         kPublicKey,
-        Bytes({3, 0x2b, 0, 0, 0, 0, 0, 1, 0x02, 0x00}) + modulus + Bytes({0, 0x11, 1, 0, 1}), 2);
-    std::string v4 = OldPacket(kPublicKey, Bytes({4, 0, 0, 0, 0, 22}), 1);
-    std::string uid = OldPacket(kUserId, "u", 1);
+        bytes({3, 0x2b, 0, 0, 0, 0, 0, 1, 0x02, 0x00}) + modulus + bytes({0, 0x11, 1, 0, 1}), 2);
+    std::string v4 = oldPacket(kPublicKey, bytes({4, 0, 0, 0, 0, 22}), 1);
+    std::string uid = oldPacket(kUserId, "u", 1);
     EXPECT_EQ(Version3KeyIds(v4 + uid + v3 + uid), std::vector<std::string>{"01020304A5B6C7D8"});
     EXPECT_TRUE(Version3KeyIds(v3.substr(0, 20)).empty());  // cut short
     EXPECT_TRUE(Version3KeyIds("").empty());

@@ -36,7 +36,7 @@ struct Outcome {
 
 // Runs `body` in a child process as the program would, waiting for it at most
 // `limitSeconds`.
-Outcome RunAside(const std::function<void()>& body, int limitSeconds = 15) {
+Outcome runAside(const std::function<void()>& body, int limitSeconds = 15) {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -59,11 +59,11 @@ Outcome RunAside(const std::function<void()>& body, int limitSeconds = 15) {
     return outcome;
 }
 
-bool Running(pid_t pid) {
+bool running(pid_t pid) {
     return kill(pid, 0) == 0 || errno != ESRCH;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
+std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -72,21 +72,21 @@ std::string ReadFile(const std::filesystem::path& path) {
 // `childPidFile` was still there. Runs in the program's process only.
 const char* childPidFile = nullptr;
 const char* restoreRecord = nullptr;
-void RecordRestore() {
-    const pid_t child = std::atoi(ReadFile(childPidFile).c_str());
-    std::ofstream(restoreRecord) << (child > 0 && !Running(child) ? "child gone" : "child there");
+void recordRestore() {
+    const pid_t child = std::atoi(readFile(childPidFile).c_str());
+    std::ofstream(restoreRecord) << (child > 0 && !running(child) ? "child gone" : "child there");
 }
 
 class ChildWatchTest : public ::testing::Test {
   protected:
     ChildWatchTest() {
         char name[] = "/tmp/child-watch-XXXXXX";
-        dir_ = mkdtemp(name);
+        dir = mkdtemp(name);
     }
-    ~ChildWatchTest() override { std::filesystem::remove_all(dir_); }
-    std::string file(const char* name) const { return (dir_ / name).string(); }
+    ~ChildWatchTest() override { std::filesystem::remove_all(dir); }
+    std::string file(const char* name) const { return (dir / name).string(); }
 
-    std::filesystem::path dir_;
+    std::filesystem::path dir;
 };
 
 struct EndingCase {
@@ -116,25 +116,25 @@ TEST_P(PassedOn, ToTheChildThenTheProgramEndsByIt) {
                                  : "i=0; while [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done";
     const std::string script = "echo $$ > " + pids + "; trap '" + answer + "' TERM HUP; kill -" +
                                std::to_string(c.sig) + " $PPID; " + wait;
-    const Outcome outcome = RunAside([&] {
+    const Outcome outcome = runAside([&] {
         childPidFile = pids.c_str();
         restoreRecord = restored.c_str();
         installSignalHandlers();
-        setTerminalRestorer(RecordRestore);
-        StartChild("/bin/sh", {"-c", script});
+        setTerminalRestorer(recordRestore);
+        startChild("/bin/sh", {"-c", script});
     });
     ASSERT_TRUE(outcome.ended);
     EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == c.sig)
         << "status " << outcome.status;
-    const double grace = c.childIgnoresIt ? childGraceSeconds : 0;
+    const double grace = c.childIgnoresIt ? kChildGraceSeconds : 0;
     EXPECT_GE(outcome.seconds, grace);
     EXPECT_LT(outcome.seconds, grace + 2);
-    EXPECT_EQ(ReadFile(got), c.childIgnoresIt ? "" : "got\n");
-    EXPECT_EQ(ReadFile(restored), "child gone");
-    const pid_t child = std::atoi(ReadFile(pids).c_str());
+    EXPECT_EQ(readFile(got), c.childIgnoresIt ? "" : "got\n");
+    EXPECT_EQ(readFile(restored), "child gone");
+    const pid_t child = std::atoi(readFile(pids).c_str());
     ASSERT_GT(child, 0);
-    EXPECT_FALSE(Running(child));
-    if (Running(child)) {
+    EXPECT_FALSE(running(child));
+    if (running(child)) {
         kill(child, SIGKILL);
     }
 }
@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(Table, PassedOn,
 // reaped unseen: the wait must end with the child all the same, and leave the
 // program's own signal handling as it was.
 TEST(ChildWatch, EndsWithTheChildWhenSigchldIsIgnored) {
-    const Outcome outcome = RunAside(
+    const Outcome outcome = runAside(
         [] {
             signal(SIGCHLD, SIG_IGN);
-            if (StartChild("/bin/sh", {"-c", "sleep 0.1"}) != 0) {
+            if (startChild("/bin/sh", {"-c", "sleep 0.1"}) != 0) {
                 _exit(2);
             }
             sigset_t blocked;

@@ -17,32 +17,32 @@ class CurrentDir : public ::testing::Test {
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tambrilo-cwd-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = fs::canonical(pattern);
-        previous_ = fs::current_path();
+        dir = fs::canonical(pattern);
+        previous = fs::current_path();
     }
     void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
+        fs::current_path(previous);
+        fs::remove_all(dir);
     }
-    fs::path dir_;
-    fs::path previous_;
+    fs::path dir;
+    fs::path previous;
 };
 
 TEST_F(CurrentDir, ChangesAndReadsBack) {
-    EXPECT_EQ(changeDirectory(dir_.string()), 0);
-    EXPECT_EQ(currentDirectory(), dir_.string());
+    EXPECT_EQ(changeDirectory(dir.string()), 0);
+    EXPECT_EQ(currentDirectory(), dir.string());
 }
 
 TEST_F(CurrentDir, FailureGivesErrnoAndKeepsTheDirectory) {
-    ASSERT_EQ(changeDirectory(dir_.string()), 0);
-    EXPECT_EQ(changeDirectory((dir_ / "missing").string()), ENOENT);
-    const std::string withNul = dir_.string() + std::string("\0/x", 3);
+    ASSERT_EQ(changeDirectory(dir.string()), 0);
+    EXPECT_EQ(changeDirectory((dir / "missing").string()), ENOENT);
+    const std::string withNul = dir.string() + std::string("\0/x", 3);
     EXPECT_EQ(changeDirectory(withNul), ENOENT);
-    EXPECT_EQ(currentDirectory(), dir_.string());
+    EXPECT_EQ(currentDirectory(), dir.string());
 }
 
 TEST_F(CurrentDir, RemovedDirectoryGivesEmptyAndErrno) {
-    const fs::path gone = dir_ / "gone";
+    const fs::path gone = dir / "gone";
     fs::create_directory(gone);
     ASSERT_EQ(changeDirectory(gone.string()), 0);
     fs::remove(gone);

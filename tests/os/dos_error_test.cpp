@@ -17,6 +17,12 @@ struct Case {
     int number;
 };
 
+inline void PrintTo(const Case& c, std::ostream* out) {
+    constexpr const char* kOperations[] = {"Read", "Write", "Start", "Other"};
+    *out << "errno " << c.err << " on " << kOperations[static_cast<int>(c.operation)] << " -> "
+         << c.number;
+}
+
 class DosErrorTest : public testing::TestWithParam<Case> {};
 
 TEST_P(DosErrorTest, MapsTheSystemError) {

@@ -12,6 +12,10 @@ struct TypeCase {
     const char* causePart;  // nullptr: no problem
 };
 
+inline void PrintTo(const TypeCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.term) << ", " << testing::PrintToString(c.causePart);
+}
+
 class TerminalTypes : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(TerminalTypes, GiveTheCause) {

@@ -153,8 +153,8 @@ TEST_P(ReplacingFiles, KeepOnlyTheRunningUsersModeWithoutWriteForOthers) {
     const std::string target = dir / "out";
     Put(target, "old", r.oldMode);
     if (r.foreign) {
-        ASSERT_EQ(::chown(target.c_str(), testing_support::UnprivilegedId,
-                          testing_support::UnprivilegedId),
+        ASSERT_EQ(::chown(target.c_str(), testing_support::kUnprivilegedId,
+                          testing_support::kUnprivilegedId),
                   0);
     }
     mode_t mask = ::umask(022);
@@ -187,8 +187,8 @@ TEST(ReplacingFiles, RefusesAnotherUsersSymbolicLink) {
     TempDir dir;
     Put(dir / "theirs", "their file", 0644);
     ASSERT_EQ(::symlink("theirs", (dir / "out").c_str()), 0);
-    ASSERT_EQ(::lchown((dir / "out").c_str(), testing_support::UnprivilegedId,
-                       testing_support::UnprivilegedId),
+    ASSERT_EQ(::lchown((dir / "out").c_str(), testing_support::kUnprivilegedId,
+                       testing_support::kUnprivilegedId),
               0);
     std::string error;
     EXPECT_FALSE(pgp::WriteFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain, error));

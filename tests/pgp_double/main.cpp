@@ -35,7 +35,7 @@
 
 namespace {
 
-void Field(std::string& record, const char* key, const std::optional<std::string>& value) {
+void field(std::string& record, const char* key, const std::optional<std::string>& value) {
     record += key;
     if (value) {
         record += ' ' + std::to_string(value->size()) + ':' + *value;
@@ -45,12 +45,12 @@ void Field(std::string& record, const char* key, const std::optional<std::string
     record += '\n';
 }
 
-std::optional<std::string> Variable(const char* name) {
+std::optional<std::string> variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-std::string TerminalMode() {
+std::string terminalMode() {
     termios mode{};
     if (tcgetattr(STDIN_FILENO, &mode) != 0) {
         return "none";
@@ -58,7 +58,7 @@ std::string TerminalMode() {
     return (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO) ? "cooked" : "raw";
 }
 
-std::string SignalList(bool blocked) {
+std::string signalList(bool blocked) {
     sigset_t mask;
     sigprocmask(SIG_SETMASK, nullptr, &mask);
     std::string list;
@@ -73,13 +73,13 @@ std::string SignalList(bool blocked) {
     return list;
 }
 
-std::string ReadInput() {
+std::string readInput() {
     char buffer[256];
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
 }
 
-void Append(const char* path, const std::string& record) {
+void append(const char* path, const std::string& record) {
     const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         std::perror(path);
@@ -91,7 +91,7 @@ void Append(const char* path, const std::string& record) {
     close(fd);
 }
 
-void MessUpTerminal() {
+void messUpTerminal() {
     termios mode{};
     if (tcgetattr(STDIN_FILENO, &mode) == 0) {
         cfmakeraw(&mode);
@@ -109,29 +109,29 @@ int main(int argc, char** argv) {
     if (const char* clock = std::getenv("PGP_DOUBLE_CLOCK")) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        Append(clock, std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec) + "\n");
+        append(clock, std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec) + "\n");
     }
     std::printf("pgp_double: %d arguments\n", argc - 1);
     std::fflush(stdout);
 
     std::string record = "pgp_double\n";
-    Field(record, "argv0", std::string(argv[0]));
+    field(record, "argv0", std::string(argv[0]));
     for (int i = 1; i < argc; ++i) {
-        Field(record, "arg", std::string(argv[i]));
+        field(record, "arg", std::string(argv[i]));
     }
     char cwd[PATH_MAX];
-    Field(record, "cwd", getcwd(cwd, sizeof cwd) ? std::optional<std::string>(cwd) : std::nullopt);
-    Field(record, "PGPPATH", Variable("PGPPATH"));
-    Field(record, "HOME", Variable("HOME"));
-    Field(record, "tty", TerminalMode());
-    Field(record, "ignored", SignalList(false));
-    Field(record, "blocked", SignalList(true));
+    field(record, "cwd", getcwd(cwd, sizeof cwd) ? std::optional<std::string>(cwd) : std::nullopt);
+    field(record, "PGPPATH", variable("PGPPATH"));
+    field(record, "HOME", variable("HOME"));
+    field(record, "tty", terminalMode());
+    field(record, "ignored", signalList(false));
+    field(record, "blocked", signalList(true));
     if (std::getenv("PGP_DOUBLE_WAIT") != nullptr) {
-        Field(record, "input", ReadInput());
+        field(record, "input", readInput());
     }
     record += "end\n";
     if (const char* log = std::getenv("PGP_DOUBLE_LOG")) {
-        Append(log, record);
+        append(log, record);
     }
 
     if (std::getenv("PGP_DOUBLE_INTERRUPT_PARENT") != nullptr) {
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         kill(getppid(), SIGQUIT);
     }
     if (std::getenv("PGP_DOUBLE_MESS") != nullptr) {
-        MessUpTerminal();
+        messUpTerminal();
     }
     if (const char* sig = std::getenv("PGP_DOUBLE_SIGNAL")) {
         const int number = std::atoi(sig);

@@ -21,7 +21,7 @@ void PrintTo(const SplitCase& c, std::ostream* out) {
 class SplitArgumentsTest : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitArgumentsTest, GivesTheWords) {
-    EXPECT_EQ(SplitArguments(GetParam().tail), GetParam().words) << GetParam().tail;
+    EXPECT_EQ(splitArguments(GetParam().tail), GetParam().words) << GetParam().tail;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,9 +45,9 @@ class QuoteFileNameTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(QuoteFileNameTest, ComesBackAsOneWord) {
     const std::string& name = GetParam();
-    EXPECT_EQ(SplitArguments("-ea " + QuoteFileName(name) + " alice"),
+    EXPECT_EQ(splitArguments("-ea " + quoteFileName(name) + " alice"),
               (Words{"-ea", name, "alice"}))
-        << QuoteFileName(name);
+        << quoteFileName(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, QuoteFileNameTest,
@@ -58,11 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Names, QuoteFileNameTest,
                                          "/trailing space "));
 
 TEST(QuoteFileName, LeavesNamesWithoutBlanksOrQuotesAlone) {
-    EXPECT_EQ(QuoteFileName("/home/u/letter.txt"), "/home/u/letter.txt");
-    EXPECT_EQ(QuoteFileName("c:\\dir\\"), "c:\\dir\\");
-    EXPECT_EQ(QuoteFileName("a b"), "\"a b\"");
-    EXPECT_EQ(QuoteFileName("a\\ b\\"), "\"a\\ b\\\\\"");
-    EXPECT_EQ(QuoteFileName("a\\\"b"), "\"a\\\\\\\"b\"");
+    EXPECT_EQ(quoteFileName("/home/u/letter.txt"), "/home/u/letter.txt");
+    EXPECT_EQ(quoteFileName("c:\\dir\\"), "c:\\dir\\");
+    EXPECT_EQ(quoteFileName("a b"), "\"a b\"");
+    EXPECT_EQ(quoteFileName("a\\ b\\"), "\"a\\ b\\\\\"");
+    EXPECT_EQ(quoteFileName("a\\\"b"), "\"a\\\\\\\"b\"");
 }
 
 struct ShellCase {
@@ -77,7 +77,7 @@ void PrintTo(const ShellCase& c, std::ostream* out) {
 class ShellQuoteTest : public testing::TestWithParam<ShellCase> {};
 
 TEST_P(ShellQuoteTest, QuotesAllButPlainNames) {
-    EXPECT_EQ(ShellQuote(GetParam().name), GetParam().quoted);
+    EXPECT_EQ(shellQuote(GetParam().name), GetParam().quoted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShellQuoteTest,
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellQuoteTest,
 
 // The shell gives the name back as one word and runs nothing else.
 TEST_P(ShellQuoteTest, TheShellReadsTheNameBack) {
-    const std::string command = "printf '%s|' " + ShellQuote(GetParam().name);
+    const std::string command = "printf '%s|' " + shellQuote(GetParam().name);
     FILE* shell = popen(command.c_str(), "r");
     ASSERT_NE(shell, nullptr);
     std::string out;

@@ -28,26 +28,26 @@ using testing_support::RunnerFixture;
 using testing_support::Steps;
 
 // Variables of the double's that a test sets are taken away afterwards.
-const char* const DoubleVariables[] = {"PGP_DOUBLE_WAIT", "PGP_DOUBLE_MESS",
-                                       "PGP_DOUBLE_INTERRUPT_PARENT", "PGP_DOUBLE_SIGNAL",
-                                       "PGP_DOUBLE_EXIT"};
+const char* const kDoubleVariables[] = {"PGP_DOUBLE_WAIT", "PGP_DOUBLE_MESS",
+                                        "PGP_DOUBLE_INTERRUPT_PARENT", "PGP_DOUBLE_SIGNAL",
+                                        "PGP_DOUBLE_EXIT"};
 
 class ChildRun : public ::testing::Test, public RunnerFixture {
   protected:
     ChildRun() : log_(root() + "/log") {
-        std::filesystem::copy_file(harness::PgpDoublePath(), pgpDir() + "/pgp");
+        std::filesystem::copy_file(harness::pgpDoublePath(), pgpDir() + "/pgp");
         setenv("PGP_DOUBLE_LOG", log_.c_str(), 1);
         setenv("HOME", "/home/some one", 1);
         setenv("PGPPATH", "/pgp path", 1);
     }
     ~ChildRun() override {
         unsetenv("PGP_DOUBLE_LOG");
-        for (const char* name : DoubleVariables) {
+        for (const char* name : kDoubleVariables) {
             unsetenv(name);
         }
     }
 
-    std::vector<harness::PgpDoubleRun> runs() const { return harness::ReadPgpDoubleLog(log_); }
+    std::vector<harness::PgpDoubleRun> runs() const { return harness::readPgpDoubleLog(log_); }
     // The lines the runner wrote, without the echoed line.
     Steps report() const {
         Steps lines;
@@ -84,7 +84,7 @@ class HostileNames : public ChildRun, public ::testing::WithParamInterface<Hosti
 TEST_P(HostileNames, ReachPgpAsTheirWords) {
     const HostileCase& names = GetParam();
     const std::string file = root() + "/" + names.file;
-    const std::string arguments = "-ea " + QuoteFileName(file) + " " + names.userId;
+    const std::string arguments = "-ea " + quoteFileName(file) + " " + names.userId;
     RunPgp(arguments);
 
     const auto recorded = runs();
@@ -129,7 +129,7 @@ TEST_F(ChildRun, RunsPgpInBothWays) {
         EXPECT_EQ(run.args, std::vector<std::string>{"-kg"});
         EXPECT_EQ(run.cwd, keyringDir());
     }
-    EXPECT_EQ(testing_support::CurrentDir(), before());
+    EXPECT_EQ(testing_support::currentDir(), before());
 }
 
 struct BrokenPgp {
@@ -145,26 +145,26 @@ void PrintTo(const BrokenPgp& c, std::ostream* out) {
 
 class BrokenPgpRun : public ChildRun, public ::testing::WithParamInterface<BrokenPgp> {};
 
-void Remove(const std::string& pgp) {
+void remove(const std::string& pgp) {
     std::filesystem::remove(pgp);
 }
-void NotExecutable(const std::string& pgp) {
+void notExecutable(const std::string& pgp) {
     chmod(pgp.c_str(), 0644);
 }
-void Directory(const std::string& pgp) {
+void directory(const std::string& pgp) {
     std::filesystem::remove(pgp);
     std::filesystem::create_directory(pgp);
 }
-void NoInterpreterLine(const std::string& pgp) {
+void noInterpreterLine(const std::string& pgp) {
     std::filesystem::remove(pgp);
     std::ofstream(pgp) << "touch pwned\n";
     chmod(pgp.c_str(), 0755);
 }
-void DirectoryGone(const std::string& pgp) {
+void directoryGone(const std::string& pgp) {
     std::filesystem::remove_all(std::filesystem::path(pgp).parent_path());
 }
 
-const std::string NotFound = "pgp could not be found, please take a look at the Directories";
+const std::string kNotFound = "pgp could not be found, please take a look at the Directories";
 
 TEST_P(BrokenPgpRun, IsReportedAndTheShellCarriesOn) {
     Settings.SwapData.SwapMode = GetParam().swapMode;
@@ -176,28 +176,28 @@ TEST_P(BrokenPgpRun, IsReportedAndTheShellCarriesOn) {
     EXPECT_TRUE(runs().empty());
     EXPECT_FALSE(std::filesystem::exists(keyringDir() + "/pwned"));
     EXPECT_EQ(steps.back(), "redraw");
-    EXPECT_EQ(testing_support::CurrentDir(), before());
+    EXPECT_EQ(testing_support::currentDir(), before());
 }
 
-const std::string Environmnet =
+const std::string kEnvironmnet =
     "submenu of the Options menu or set the PGPPATH environmnet variable.";
-const std::string Environment =
+const std::string kEnvironment =
     "submenu of the Options menu or set the PGPPATH environment variable.";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenPgpRun,
     ::testing::Values(
-        BrokenPgp{"MissingPlain", SwapNone, Remove, {"Doserror 2", NotFound, Environmnet}},
-        BrokenPgp{"MissingSpawned", SwapAll, Remove, {"Doserror 0", NotFound, Environmnet}},
+        BrokenPgp{"MissingPlain", SwapNone, remove, {"Doserror 2", kNotFound, kEnvironmnet}},
+        BrokenPgp{"MissingSpawned", SwapAll, remove, {"Doserror 0", kNotFound, kEnvironmnet}},
         BrokenPgp{
-            "InMissingDirectory", SwapNone, DirectoryGone, {"Doserror 3", NotFound, Environment}},
-        BrokenPgp{"NotExecutable", SwapNone, NotExecutable, {"Doserror 5", "5"}},
-        BrokenPgp{"ADirectory", SwapAll, Directory, {"Doserror 0", "5"}},
-        BrokenPgp{"NoInterpreterLine", SwapNone, NoInterpreterLine, {"Doserror 11", "11"}}),
+            "InMissingDirectory", SwapNone, directoryGone, {"Doserror 3", kNotFound, kEnvironment}},
+        BrokenPgp{"NotExecutable", SwapNone, notExecutable, {"Doserror 5", "5"}},
+        BrokenPgp{"ADirectory", SwapAll, directory, {"Doserror 0", "5"}},
+        BrokenPgp{"NoInterpreterLine", SwapNone, noInterpreterLine, {"Doserror 11", "11"}}),
     [](const ::testing::TestParamInfo<BrokenPgp>& p) { return p.param.name; });
 
 volatile std::sig_atomic_t interrupts = 0;
-void CountInterrupt(int) {
+void countInterrupt(int) {
     interrupts = interrupts + 1;
 }
 
@@ -206,7 +206,7 @@ void CountInterrupt(int) {
 TEST_F(ChildRun, InterruptsDuringTheRunAreNotTheShells) {
     struct sigaction counting {
     }, savedInt{}, savedQuit{};
-    counting.sa_handler = CountInterrupt;
+    counting.sa_handler = countInterrupt;
     sigemptyset(&counting.sa_mask);
     sigaction(SIGINT, &counting, &savedInt);
     sigaction(SIGQUIT, &counting, &savedQuit);
@@ -246,12 +246,12 @@ TEST_F(ChildRun, AChildThatDiesOfASignalIsNoFailureToStart) {
     RunPgp("-kg");
     EXPECT_EQ(report(), Steps{"Press any key"});
     EXPECT_EQ(runs().size(), 1u);
-    EXPECT_EQ(testing_support::CurrentDir(), before());
+    EXPECT_EQ(testing_support::currentDir(), before());
 }
 
 TEST_F(ChildRun, CommandLinesGoThroughTheShell) {
     setenv("SHELL", "/bin/sh", 1);
-    RunCommand(pgpDir() + "/pgp " + ShellQuote(root() + "/a b") + " \"$HOME\"");
+    RunCommand(pgpDir() + "/pgp " + shellQuote(root() + "/a b") + " \"$HOME\"");
     const auto recorded = runs();
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].args, (std::vector<std::string>{root() + "/a b", "/home/some one"}));
@@ -260,7 +260,7 @@ TEST_F(ChildRun, CommandLinesGoThroughTheShell) {
 
 TEST_F(ChildRun, TheDosShellIsTheShellStartedOnItself) {
     setenv("SHELL", (pgpDir() + "/pgp").c_str(), 1);
-    RunDosShell();
+    runDosShell();
     const auto recorded = runs();
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].args, (std::vector<std::string>{"-c", pgpDir() + "/pgp"}));
@@ -279,8 +279,8 @@ TEST_F(ChildRun, AnUnsetShellIsReportedOnlyWithoutTheSpawner) {
 }
 
 TEST(SpawnerInit, KeepsItsValuesForReading) {
-    os::SpawnerInit("/var/tmp", 4, 20, 0);
-    const os::SpawnerParameters& kept = os::GetSpawnerParameters();
+    os::spawnerInit("/var/tmp", 4, 20, 0);
+    const os::SpawnerParameters& kept = os::getSpawnerParameters();
     EXPECT_TRUE(kept.prepared);
     EXPECT_EQ(kept.swapDir, "/var/tmp");
     EXPECT_EQ(kept.swapTargets, 4u);
@@ -296,16 +296,16 @@ class OnTerminal : public ChildRun {
         cfmakeraw(&cooked);
         cooked.c_lflag |= ICANON | ECHO | ISIG;
         cooked.c_oflag |= OPOST | ONLCR;
-        openpty(&master_, &slave_, nullptr, &cooked, nullptr);
+        openpty(&master, &slave, nullptr, &cooked, nullptr);
         savedIn_ = dup(STDIN_FILENO);
         savedOut_ = dup(STDOUT_FILENO);
-        dup2(slave_, STDIN_FILENO);
-        dup2(slave_, STDOUT_FILENO);
-        fcntl(master_, F_SETFL, O_NONBLOCK);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        fcntl(master, F_SETFL, O_NONBLOCK);
     }
     ~OnTerminal() override {
         giveBack();
-        for (const int fd : {savedIn_, savedOut_, slave_, master_}) {
+        for (const int fd : {savedIn_, savedOut_, slave, master}) {
             close(fd);
         }
     }
@@ -315,15 +315,15 @@ class OnTerminal : public ChildRun {
         dup2(savedIn_, STDIN_FILENO);
         dup2(savedOut_, STDOUT_FILENO);
     }
-    int master_ = -1;
-    int slave_ = -1;
+    int master = -1;
+    int slave = -1;
 
   private:
     int savedIn_ = -1;
     int savedOut_ = -1;
 };
 
-bool SameMode(const termios& a, const termios& b) {
+bool sameMode(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
            a.c_cflag == b.c_cflag;
 }
@@ -337,7 +337,7 @@ TEST_F(OnTerminal, TheChildGetsTheTerminalAsHandedOverAndTheShellGetsItBack) {
     const bool hasMode = tcgetattr(STDIN_FILENO, &after) == 0;
     giveBack();
     ASSERT_TRUE(hadMode && hasMode);
-    EXPECT_TRUE(SameMode(before, after));
+    EXPECT_TRUE(sameMode(before, after));
     const auto recorded = runs();
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].tty, "cooked");

@@ -24,10 +24,14 @@ struct VisibleCase {
     std::string shown;
 };
 
+inline void PrintTo(const VisibleCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text) << ", " << testing::PrintToString(c.shown);
+}
+
 class VisibleTextTest : public testing::TestWithParam<VisibleCase> {};
 
 TEST_P(VisibleTextTest, ShowsControlsAndBadBytesVisibly) {
-    EXPECT_EQ(VisibleText(GetParam().text), GetParam().shown);
+    EXPECT_EQ(visibleText(GetParam().text), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,16 +55,16 @@ class ConsoleOnTerminal : public testing::Test {
   protected:
     void SetUp() override {
         setenv("TERM", "xterm-256color", 1);
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-        console_ = std::make_unique<TerminalConsole>(slave_, slave_);
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        console = std::make_unique<TerminalConsole>(slave, slave);
     }
     void TearDown() override {
-        close(master_);
-        close(slave_);
+        close(master);
+        close(slave);
     }
 
     void type(const std::string& keys) const {
-        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
     // What is waiting on `fd`, once something has arrived.
     static std::string pending(int fd) {
@@ -78,19 +82,19 @@ class ConsoleOnTerminal : public testing::Test {
     }
     void rawSlave() const {
         termios mode{};
-        tcgetattr(slave_, &mode);
+        tcgetattr(slave, &mode);
         cfmakeraw(&mode);
-        tcsetattr(slave_, TCSANOW, &mode);
+        tcsetattr(slave, TCSANOW, &mode);
     }
 
-    int master_ = -1;
-    int slave_ = -1;
-    std::unique_ptr<TerminalConsole> console_;
+    int master = -1;
+    int slave = -1;
+    std::unique_ptr<TerminalConsole> console;
 };
 
 TEST_F(ConsoleOnTerminal, WritesALineInBrightWhiteWithControlsVisible) {
-    console_->writeLine("-ea a\x1b]0;owned\x07 bob");
-    const std::string out = pending(master_);
+    console->writeLine("-ea a\x1b]0;owned\x07 bob");
+    const std::string out = pending(master);
     EXPECT_NE(out.find("\x1b[97m"), std::string::npos) << out;
     EXPECT_NE(out.find("\x1b[40m"), std::string::npos) << out;
     EXPECT_NE(out.find("-ea a\u241b]0;owned\u2407 bob"), std::string::npos) << out;
@@ -99,8 +103,8 @@ TEST_F(ConsoleOnTerminal, WritesALineInBrightWhiteWithControlsVisible) {
 }
 
 TEST_F(ConsoleOnTerminal, ClearsToDefaultColours) {
-    console_->clear();
-    const std::string out = pending(master_);
+    console->clear();
+    const std::string out = pending(master);
     EXPECT_NE(out.find("\x1b[m"), std::string::npos) << out;
     EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos) << out;
 }
@@ -118,7 +122,7 @@ class WaitKey : public ConsoleOnTerminal, public testing::WithParamInterface<Key
 
 // Types `keys` once the console has put the terminal into its key mode, as
 // a user answers a prompt that is already shown.
-std::thread TypeWhenWaiting(int master, std::string keys) {
+std::thread typeWhenWaiting(int master, std::string keys) {
     return std::thread([master, keys] {
         termios mode{};
         for (int tries = 0; tries < 2000; ++tries) {
@@ -137,15 +141,15 @@ std::thread TypeWhenWaiting(int master, std::string keys) {
 // as it was.
 TEST_P(WaitKey, ReadsOneWholeKey) {
     termios before{};
-    tcgetattr(slave_, &before);
-    std::thread typist = TypeWhenWaiting(master_, GetParam().key + "x");
-    console_->waitKey();
+    tcgetattr(slave, &before);
+    std::thread typist = typeWhenWaiting(master, GetParam().key + "x");
+    console->waitKey();
     typist.join();
     termios after{};
-    tcgetattr(slave_, &after);
+    tcgetattr(slave, &after);
     EXPECT_EQ(before.c_lflag, after.c_lflag);
     rawSlave();
-    EXPECT_EQ(pending(slave_), "x");
+    EXPECT_EQ(pending(slave), "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, WaitKey,
@@ -164,17 +168,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, WaitKey,
 TEST_F(ConsoleOnTerminal, AnEndingSignalDuringTheWaitGivesTheModeBack) {
     for (const int sig : {SIGTERM, SIGHUP}) {
         termios before{};
-        tcgetattr(slave_, &before);
+        tcgetattr(slave, &before);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             installSignalHandlers();
-            console_->waitKey();
+            console->waitKey();
             _exit(0);
         }
         termios mode{};
         for (int tries = 0; tries < 2000; ++tries) {
-            if (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
+            if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -185,7 +189,7 @@ TEST_F(ConsoleOnTerminal, AnEndingSignalDuringTheWaitGivesTheModeBack) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         termios after{};
-        tcgetattr(slave_, &after);
+        tcgetattr(slave, &after);
         EXPECT_EQ(after.c_lflag, before.c_lflag) << "signal " << sig;
     }
 }
@@ -193,11 +197,11 @@ TEST_F(ConsoleOnTerminal, AnEndingSignalDuringTheWaitGivesTheModeBack) {
 TEST_F(ConsoleOnTerminal, FlushDiscardsPendingKeys) {
     rawSlave();
     type("abc");
-    pollfd ready{slave_, POLLIN, 0};
+    pollfd ready{slave, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 2000), 1);
-    console_->flushKeyboard();
+    console->flushKeyboard();
     type("d");
-    EXPECT_EQ(pending(slave_), "d");
+    EXPECT_EQ(pending(slave), "d");
 }
 
 }  // namespace

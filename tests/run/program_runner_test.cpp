@@ -17,18 +17,18 @@
 namespace tambrilo {
 namespace {
 
-using testing_support::CurrentDir;
+using testing_support::currentDir;
 using testing_support::RunnerFixture;
 using testing_support::Steps;
 
-const std::string NotFound = "pgp could not be found, please take a look at the Directories";
-const std::string Environmnet =
+const std::string kNotFound = "pgp could not be found, please take a look at the Directories";
+const std::string kEnvironmnet =
     "submenu of the Options menu or set the PGPPATH environmnet variable.";
-const std::string Environment =
+const std::string kEnvironment =
     "submenu of the Options menu or set the PGPPATH environment variable.";
-const std::string NoMemory =
+const std::string kNoMemory =
     "There doesn't seem to be enough memory to run pgp, please remove some";
-const std::string Tsr = "TSR's or load them high if you have a 386 or better.";
+const std::string kTsr = "TSR's or load them high if you have a 386 or better.";
 
 // Replaces the start of a child: records it with the current directory and
 // fails with `failure` (0: the child ran).
@@ -36,19 +36,19 @@ class FakeStarts : public RunnerFixture {
   public:
     explicit FakeStarts(int failure = 0) { failWith(failure); }
     void failWith(int failure) {
-        os::SetChildStarter(
+        os::setChildStarter(
             [this, failure](const std::string& program, const std::vector<std::string>& args) {
                 std::string start = "start " + program;
                 for (const std::string& arg : args) {
                     start += " [" + arg + "]";
                 }
-                steps.push_back(start + " in " + CurrentDir());
+                steps.push_back(start + " in " + currentDir());
                 return failure;
             });
     }
 };
 
-Steps Lines(std::initializer_list<std::string> lines) {
+Steps lines(std::initializer_list<std::string> lines) {
     Steps out;
     for (const std::string& line : lines) {
         out.push_back("line " + line);
@@ -56,7 +56,7 @@ Steps Lines(std::initializer_list<std::string> lines) {
     return out;
 }
 
-Steps Join(std::initializer_list<Steps> parts) {
+Steps join(std::initializer_list<Steps> parts) {
     Steps out;
     for (const Steps& part : parts) {
         out.insert(out.end(), part.begin(), part.end());
@@ -64,20 +64,20 @@ Steps Join(std::initializer_list<Steps> parts) {
     return out;
 }
 
-const Steps PromptSteps = {"line Press any key", "key"};
-const Steps ComeBackSteps = {"clear", "comeBack", "redraw"};
+const Steps kPromptSteps = {"line Press any key", "key"};
+const Steps kComeBackSteps = {"clear", "comeBack", "redraw"};
 
 TEST(RunPgp, TakesItsStepsInOrder) {
     FakeStarts run;
     RunPgp("-kvv  Alice Smith " + run.keyringDir() + "/pubring.pgp");
-    const Steps expected = Join(
+    const Steps expected = join(
         {{"leave", "clear", "line -kvv  Alice Smith " + run.keyringDir() + "/pubring.pgp", "flush",
           "start " + run.pgpDir() + "/pgp [-kvv] [Alice] [Smith] [" + run.keyringDir() +
               "/pubring.pgp] in " + run.keyringDir()},
-         PromptSteps,
-         ComeBackSteps});
+         kPromptSteps,
+         kComeBackSteps});
     EXPECT_EQ(run.steps, expected);
-    EXPECT_EQ(CurrentDir(), run.before());
+    EXPECT_EQ(currentDir(), run.before());
 }
 
 // The shell's own directory, the last fallback, ends in a separator.
@@ -85,9 +85,9 @@ TEST(RunPgp, JoinsTheDirectoryAndTheNameAsTheyAre) {
     FakeStarts run;
     Settings.DirectoryData.PgpDir.clear();
     unsetenv("PGPPATH");
-    SetShellDirForTesting(run.pgpDir() + "/");
+    setShellDirForTesting(run.pgpDir() + "/");
     RunPgp("-kg");
-    SetShellDirForTesting(std::nullopt);
+    setShellDirForTesting(std::nullopt);
     EXPECT_EQ(run.steps.at(4), "start " + run.pgpDir() + "//pgp [-kg] in " + run.keyringDir());
 }
 
@@ -113,28 +113,30 @@ TEST_P(RunPgpReport, WritesTheLinesOfTheError) {
         Settings.DirectoryData.PgpDir = run.root() + "/gone";
     }
     RunPgp("-kg");
-    const Steps expected = Join({Steps(run.steps.begin(), run.steps.begin() + 5), GetParam().report,
-                                 PromptSteps, PromptSteps, ComeBackSteps});
+    const Steps expected = join({Steps(run.steps.begin(), run.steps.begin() + 5), GetParam().report,
+                                 kPromptSteps, kPromptSteps, kComeBackSteps});
     EXPECT_EQ(run.steps, expected);
-    EXPECT_EQ(CurrentDir(), run.before());
+    EXPECT_EQ(currentDir(), run.before());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunPgpReport,
     testing::Values(
         ReportCase{"PlainMissingFile", SwapNone, ENOENT, false,
-                   Lines({"Doserror 2", NotFound, Environmnet})},
+                   lines({"Doserror 2", kNotFound, kEnvironmnet})},
         ReportCase{"PlainMissingDirectory", SwapNone, ENOENT, true,
-                   Lines({"Doserror 3", NotFound, Environment})},
-        ReportCase{"PlainNoMemory", SwapNone, ENOMEM, false, Lines({"Doserror 8", NoMemory, Tsr})},
-        ReportCase{"PlainDenied", SwapNone, EACCES, false, Lines({"Doserror 5", "5"})},
-        ReportCase{"PlainBadFormat", SwapNone, ENOEXEC, false, Lines({"Doserror 11", "11"})},
+                   lines({"Doserror 3", kNotFound, kEnvironment})},
+        ReportCase{"PlainNoMemory", SwapNone, ENOMEM, false,
+                   lines({"Doserror 8", kNoMemory, kTsr})},
+        ReportCase{"PlainDenied", SwapNone, EACCES, false, lines({"Doserror 5", "5"})},
+        ReportCase{"PlainBadFormat", SwapNone, ENOEXEC, false, lines({"Doserror 11", "11"})},
         ReportCase{"SpawnedMissingFile", SwapDisk, ENOENT, false,
-                   Lines({"Doserror 0", NotFound, Environmnet})},
+                   lines({"Doserror 0", kNotFound, kEnvironmnet})},
         ReportCase{"SpawnedMissingDirectory", SwapExt, ENOENT, true,
-                   Lines({"Doserror 0", NotFound, Environment})},
-        ReportCase{"SpawnedNoMemory", SwapAll, E2BIG, false, Lines({"Doserror 0", NoMemory, Tsr})},
-        ReportCase{"SpawnedDenied", SwapXms, EACCES, false, Lines({"Doserror 0", "5"})}),
+                   lines({"Doserror 0", kNotFound, kEnvironment})},
+        ReportCase{"SpawnedNoMemory", SwapAll, E2BIG, false,
+                   lines({"Doserror 0", kNoMemory, kTsr})},
+        ReportCase{"SpawnedDenied", SwapXms, EACCES, false, lines({"Doserror 0", "5"})}),
     [](const testing::TestParamInfo<ReportCase>& p) { return p.param.name; });
 
 class RunPgpKeyringFailure : public testing::TestWithParam<bool> {};
@@ -150,13 +152,13 @@ TEST_P(RunPgpKeyringFailure, SkipsTheRun) {
     }
     Settings.DirectoryData.KeyringDir = keys;
     RunPgp("-kg");
-    const Steps expected = Join({{"leave", "clear", "line -kg"},
-                                 Lines({"Doserror 0", NotFound, Environment}),
-                                 PromptSteps,
-                                 PromptSteps,
-                                 ComeBackSteps});
+    const Steps expected = join({{"leave", "clear", "line -kg"},
+                                 lines({"Doserror 0", kNotFound, kEnvironment}),
+                                 kPromptSteps,
+                                 kPromptSteps,
+                                 kComeBackSteps});
     EXPECT_EQ(run.steps, expected);
-    EXPECT_EQ(CurrentDir(), run.before());
+    EXPECT_EQ(currentDir(), run.before());
 }
 
 INSTANTIATE_TEST_SUITE_P(MissingOrFile, RunPgpKeyringFailure, testing::Bool());
@@ -166,7 +168,7 @@ TEST(RunPgp, AKeyringDirectoryWithANulByteNamesNone) {
     Settings.DirectoryData.KeyringDir = run.keyringDir() + std::string(1, '\0') + "x";
     RunPgp("-kg");
     EXPECT_EQ(run.steps.at(3), "line Doserror 0");
-    EXPECT_EQ(run.steps.at(5), "line " + Environment);
+    EXPECT_EQ(run.steps.at(5), "line " + kEnvironment);
 }
 
 // The default keyring directory (the setting empty, or holding the default)
@@ -228,8 +230,8 @@ TEST(RunPgp, ReportsEachRunsOwnFailure) {
     run.steps.clear();
     Settings.DirectoryData.KeyringDir = run.root() + "/missing";
     RunPgp("-kg");
-    EXPECT_EQ(run.steps.at(4), "line " + NotFound);
-    EXPECT_EQ(run.steps.at(5), "line " + Environment);
+    EXPECT_EQ(run.steps.at(4), "line " + kNotFound);
+    EXPECT_EQ(run.steps.at(5), "line " + kEnvironment);
 }
 
 TEST(RunCommand, TakesItsStepsInOrder) {
@@ -260,7 +262,7 @@ TEST_P(RunCommandReport, ReportsOnlyTheSystemsErrorCode) {
     Settings.SwapData.SwapMode = GetParam().swapMode;
     unsetenv("SHELL");
     RunCommand("vi");
-    const Steps expected = Join(
+    const Steps expected = join(
         {{"flush", "leave", "clear", "line vi", "flush", "start  [-c] [vi] in " + run.before()},
          GetParam().report,
          {"clear", "comeBack"}});
@@ -269,14 +271,14 @@ TEST_P(RunCommandReport, ReportsOnlyTheSystemsErrorCode) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RunCommandReport,
                          testing::Values(CommandCase{"Plain", SwapNone,
-                                                     Join({Lines({"Doserror 2"}), PromptSteps})},
+                                                     join({lines({"Doserror 2"}), kPromptSteps})},
                                          CommandCase{"Spawned", SwapAll, {}}),
                          [](const testing::TestParamInfo<CommandCase>& p) { return p.param.name; });
 
 TEST(RunDosShell, RunsTheShellInteractively) {
     FakeStarts run;
     setenv("SHELL", "/bin/bash", 1);
-    RunDosShell();
+    runDosShell();
     EXPECT_EQ(run.steps.at(5), "start /bin/bash [-c] [/bin/bash] in " + run.before());
 }
 
@@ -284,10 +286,10 @@ TEST(RunMessageEditor, RunsTheCommandUnchangedUnlessEmpty) {
     FakeStarts run;
     setenv("SHELL", "/bin/sh", 1);
     Settings.ExternalProgramData.MessageEditorCmd = "";
-    EXPECT_FALSE(RunMessageEditor());
+    EXPECT_FALSE(runMessageEditor());
     EXPECT_TRUE(run.steps.empty());
     Settings.ExternalProgramData.MessageEditorCmd = "  ";
-    EXPECT_TRUE(RunMessageEditor());
+    EXPECT_TRUE(runMessageEditor());
     EXPECT_EQ(run.steps.at(5), "start /bin/sh [-c] [  ] in " + run.before());
 }
 

@@ -20,7 +20,7 @@ namespace tambrilo::testing_support {
 
 using Steps = std::vector<std::string>;
 
-using ::testing_support::CurrentDir;
+using ::testing_support::currentDir;
 
 class FakeHandover : public ScreenHandover {
   public:
@@ -51,8 +51,8 @@ class FakeConsole : public os::PlainConsole {
 class RunnerFixture {
   public:
     RunnerFixture()
-        : root_(MakeRoot()),
-          before_(CurrentDir()),
+        : root_(makeRoot()),
+          before_(currentDir()),
           handover_(steps),
           console_(steps),
           savedSettings_(Settings) {
@@ -60,13 +60,13 @@ class RunnerFixture {
         std::filesystem::create_directory(keyringDir());
         Settings.DirectoryData = {pgpDir(), keyringDir(), "pgp"};
         Settings.SwapData.SwapMode = SwapAll;
-        SetScreenHandover(&handover_);
-        SetRunnerConsole(&console_);
+        setScreenHandover(&handover_);
+        setRunnerConsole(&console_);
     }
     ~RunnerFixture() {
-        SetScreenHandover(nullptr);
-        SetRunnerConsole(nullptr);
-        os::SetChildStarter(nullptr);
+        setScreenHandover(nullptr);
+        setRunnerConsole(nullptr);
+        os::setChildStarter(nullptr);
         Settings = savedSettings_;
         if (chdir(before_.c_str()) != 0) {
             before_.clear();
@@ -84,7 +84,7 @@ class RunnerFixture {
     Steps steps;
 
   private:
-    static std::string MakeRoot() {
+    static std::string makeRoot() {
         std::string pattern = (std::filesystem::temp_directory_path() / "runner-XXXXXX").string();
         return mkdtemp(pattern.data()) != nullptr ? pattern : "";
     }

@@ -15,18 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Write(const fs::path& path, const harness::Terminal& terminal) {
+bool write(const fs::path& path, const harness::Terminal& terminal) {
     std::ofstream out(path, std::ios::binary);
-    out << screenshots::SvgPicture(terminal);
+    out << screenshots::svgPicture(terminal);
     return static_cast<bool>(out);
 }
 
-bool Fail(const char* what, const harness::Terminal& terminal) {
+bool fail(const char* what, const harness::Terminal& terminal) {
     std::fprintf(stderr, "screenshots: %s\n%s", what, terminal.dump().c_str());
     return false;
 }
 
-bool TakePictures(const fs::path& outputDir) {
+bool takePictures(const fs::path& outputDir) {
     // A user's first day: the keyring files there, a letter to encrypt.
     harness::TestDir dir;
     fs::create_directories(dir.file("home/.pgp"));
@@ -41,14 +41,14 @@ bool TakePictures(const fs::path& outputDir) {
 
     if (!terminal.waitForText("About Tambrilo") || !terminal.waitForTextGone("About Tambrilo") ||
         !terminal.waitForText("Alt-X Exit")) {
-        return Fail("the shell did not start", terminal);
+        return fail("the shell did not start", terminal);
     }
-    if (!Write(outputDir / "main-screen.svg", terminal)) {
+    if (!write(outputDir / "main-screen.svg", terminal)) {
         return false;
     }
     terminal.alt('s');
     if (!terminal.waitForText("File Selection")) {
-        return Fail("no file dialog", terminal);
+        return fail("no file dialog", terminal);
     }
     terminal.press(harness::Key::End);
     for (int i = 0; i < 3; ++i) {
@@ -57,11 +57,11 @@ bool TakePictures(const fs::path& outputDir) {
     terminal.type("letter.txt");
     terminal.alt('e');
     if (!terminal.waitForText("Encryption options for")) {
-        return Fail("no encryption dialog", terminal);
+        return fail("no encryption dialog", terminal);
     }
     terminal.type("bob@example.org");
     terminal.pump(200);
-    if (!Write(outputDir / "encrypt-dialog.svg", terminal)) {
+    if (!write(outputDir / "encrypt-dialog.svg", terminal)) {
         return false;
     }
     terminal.press(harness::Key::Esc);
@@ -79,5 +79,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: screenshots OUTPUT_DIR\n");
         return 2;
     }
-    return TakePictures(argv[1]) ? 0 : 1;
+    return takePictures(argv[1]) ? 0 : 1;
 }

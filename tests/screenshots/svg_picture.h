@@ -8,6 +8,6 @@
 // character of a monospace font, in the 16 colours of a text-mode screen.
 namespace screenshots {
 
-std::string SvgPicture(const harness::Terminal& terminal);
+std::string svgPicture(const harness::Terminal& terminal);
 
 }  // namespace screenshots

@@ -22,16 +22,16 @@ TEST_F(AccessorsTest, PgpDirLosesOneTrailingSlashForGood) {
 
 TEST_F(AccessorsTest, PgpDirTakesPgpPathOnlyWhenItHoldsPgp) {
     Settings.DirectoryData.PgpDir = "/";  // a single slash counts as empty
-    const std::string pgpHome = PgpHome();
-    SetVariable("PGPPATH", pgpHome + "/");
+    const std::string pgpHome = pgpHomeDir();
+    setVariable("PGPPATH", pgpHome + "/");
     EXPECT_EQ(GetPgpDir(), pgpHome + "/");
     EXPECT_TRUE(PgpDirFound);
     EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
 
-    SetVariable("PGPPATH", "");
+    setVariable("PGPPATH", "");
     EXPECT_EQ(GetPgpDir(), "/opt/tambrilo/");
     EXPECT_FALSE(PgpDirFound);
-    EXPECT_EQ(GetKeyringDir(), scratch_ / ".pgp");
+    EXPECT_EQ(GetKeyringDir(), scratch / ".pgp");
 }
 
 TEST_F(AccessorsTest, KeyringDirStripsOrDefaults) {
@@ -40,16 +40,27 @@ TEST_F(AccessorsTest, KeyringDirStripsOrDefaults) {
     EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/keys");
     Settings.DirectoryData.KeyringDir = "";
     Settings.DirectoryData.PgpDir = "/pgp/";
-    EXPECT_EQ(GetKeyringDir(), scratch_ / ".pgp");
-    SetVariable("PGPPATH", "/my keys/");
+    EXPECT_EQ(GetKeyringDir(), scratch / ".pgp");
+    setVariable("PGPPATH", "/my keys/");
     EXPECT_EQ(GetKeyringDir(), "/my keys/");
+}
+
+// Showing the directory (the status line) must not change what is saved.
+TEST_F(AccessorsTest, KeyringDirInUseLeavesTheSettingAlone) {
+    Settings.DirectoryData.KeyringDir = "/keys/";
+    EXPECT_EQ(keyringDirInUse(), "/keys");
+    EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/keys/");
+    Settings.DirectoryData.KeyringDir = "/";
+    setVariable("PGPPATH", "/my keys/");
+    EXPECT_EQ(keyringDirInUse(), "/my keys/");
+    EXPECT_EQ(Settings.DirectoryData.KeyringDir, "/");
 }
 
 TEST_F(AccessorsTest, SwapDirFallsBackToTempThenDot) {
     EXPECT_EQ(GetSwapDir(), ".");
-    SetVariable("TEMP", "");
+    setVariable("TEMP", "");
     EXPECT_EQ(GetSwapDir(), ".");
-    SetVariable("TEMP", "/var/tmp/");
+    setVariable("TEMP", "/var/tmp/");
     EXPECT_EQ(GetSwapDir(), "/var/tmp/");
     Settings.SwapData.SwapDir = "/swap/";
     EXPECT_EQ(GetSwapDir(), "/swap");
@@ -65,8 +76,8 @@ TEST_F(AccessorsTest, ExeNameDefaultsOnlyWhenEmpty) {
 
 TEST_F(AccessorsTest, EnvironmentValuesComeBackWhole) {
     const std::string longPath = "/" + std::string(5000, 'p') + "/\x01\xff\xe1";
-    SetVariable("PGPPATH", longPath);
-    SetVariable("TEMP", longPath);
+    setVariable("PGPPATH", longPath);
+    setVariable("TEMP", longPath);
     EXPECT_EQ(GetKeyringDir(), longPath);
     EXPECT_EQ(GetSwapDir(), longPath);
 }
@@ -76,9 +87,9 @@ TEST(ShellDirTest, IsTheDirectoryOfTheRunningProgram) {
     ASSERT_GT(::readlink("/proc/self/exe", own, PATH_MAX), 0);
     const std::string path(own);
     EXPECT_EQ(GetShellDir(), path.substr(0, path.rfind('/') + 1));
-    SetShellDirForTesting("/elsewhere/");
+    setShellDirForTesting("/elsewhere/");
     EXPECT_EQ(GetShellDir(), "/elsewhere/");
-    SetShellDirForTesting(std::nullopt);
+    setShellDirForTesting(std::nullopt);
     EXPECT_EQ(GetShellDir(), path.substr(0, path.rfind('/') + 1));
 }
 
@@ -87,22 +98,26 @@ struct StoreCase {
     std::string stored;
 };
 
+inline void PrintTo(const StoreCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.value) << ", " << testing::PrintToString(c.stored);
+}
+
 class StoreSettingTest : public testing::TestWithParam<StoreCase> {};
 
 TEST_P(StoreSettingTest, KeepsAtMost79BytesOfWholeSequences) {
     std::string field = "old";
-    StoreSetting(field, GetParam().value);
+    storeSetting(field, GetParam().value);
     EXPECT_EQ(field, GetParam().stored);
 }
 
-const std::string A78(78, 'a');
-const std::string A79(79, 'a');
+const std::string kA78(78, 'a');
+const std::string kA79(79, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreSettingTest,
-    testing::Values(StoreCase{A79, A79}, StoreCase{A79 + "b", A79}, StoreCase{"", ""},
-                    StoreCase{A78 + "\xc3\xa9", A78},       // é would be split: left out
-                    StoreCase{A78 + "\xc3", A78 + "\xc3"},  // 79 bytes fit as they are
+    testing::Values(StoreCase{kA79, kA79}, StoreCase{kA79 + "b", kA79}, StoreCase{"", ""},
+                    StoreCase{kA78 + "\xc3\xa9", kA78},       // é would be split: left out
+                    StoreCase{kA78 + "\xc3", kA78 + "\xc3"},  // 79 bytes fit as they are
                     StoreCase{std::string(100, '\0'), std::string(79, '\0')},
                     StoreCase{"  /pgp  ", "  /pgp  "}));  // never trimmed
 

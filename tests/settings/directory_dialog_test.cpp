@@ -17,15 +17,16 @@ namespace kb = ui::kb;
 class DirectorySetupTest : public OptionDialogTest {
   protected:
     // The screen position of a cell of the dialog.
-    ui::Point OnScreen(int x, int y) const {
-        const ui::Point desktop = app_.desktop()->origin();
+    ui::Point onScreen(int x, int y) const {
+        const ui::Point desktop = app.desktop()->origin();
         return {desktop.x + 13 + x, desktop.y + 5 + y};
     }
 };
 
 TEST_F(DirectorySetupTest, ShowsTheStoredDirectoriesInItsLayout) {
     Settings.DirectoryData = {"/opt/pgp", "/home/alice/.pgp", "pgp"};
-    Run(RunDirectorySetup, Keys({}));
+    Run(DirectorySetup, keyScript({}));
+    // clang-format off
     const std::vector<std::string> picture = {
         "╔═[■]═════════════ Directory setup ══════════════════╗",
         "║                                                    ║",
@@ -40,32 +41,33 @@ TEST_F(DirectorySetupTest, ShowsTheStoredDirectoriesInItsLayout) {
         "║                                                    ║",
         "╚════════════════════════════════════════════════════╝",
     };
-    EXPECT_EQ(OpenText({13, 5, 67, 17}), picture);
+    // clang-format on
+    EXPECT_EQ(openText({13, 5, 67, 17}), picture);
 }
 
 // However the dialog is left without Ok, the effective values stored before
 // it opened stay, and what was typed is dropped.
 TEST_F(DirectorySetupTest, PreparationStaysWhenTheDialogIsLeftWithoutOk) {
     const std::vector<std::pair<const char*, std::function<void(ui::MemoryBackend&)>>> endings = {
-        {"Esc", [](ui::MemoryBackend& b) { b.pushKey(kb::Esc); }},
+        {"Esc", [](ui::MemoryBackend& b) { b.pushKey(kb::kEsc); }},
         {"Cancel button",
          [](ui::MemoryBackend& b) {
-             b.pushKeys({kb::Tab, kb::Tab, kb::Tab, kb::Tab, kb::Enter});
+             b.pushKeys({kb::kTab, kb::kTab, kb::kTab, kb::kTab, kb::kEnter});
          }},
         {"close icon",
          [this](ui::MemoryBackend& b) {
-             b.push(ui::Event::mouseEvent(ui::EventType::MouseDown, OnScreen(3, 0)));
+             b.push(ui::Event::mouseEvent(ui::EventType::MouseDown, onScreen(3, 0)));
          }},
     };
-    const std::string pgpHome = PgpHome();
-    SetVariable("PGPPATH", pgpHome + "/");
+    const std::string pgpHome = pgpHomeDir();
+    setVariable("PGPPATH", pgpHome + "/");
     for (const auto& [how, end] : endings) {
         Settings.DirectoryData = {};
-        Run(RunDirectorySetup, [&](ui::MemoryBackend& b) {
+        Run(DirectorySetup, [&end = end](ui::MemoryBackend& b) {
             b.pushText("typed");
             end(b);
         });
-        EXPECT_FALSE(LeftOpen()) << how;
+        EXPECT_FALSE(leftOpen()) << how;
         // Both defaults are PGPPATH as it stands; the accessors strip the slash on use.
         EXPECT_EQ(Settings.DirectoryData.PgpDir, pgpHome + "/") << how;
         EXPECT_EQ(Settings.DirectoryData.KeyringDir, pgpHome + "/") << how;
@@ -74,12 +76,12 @@ TEST_F(DirectorySetupTest, PreparationStaysWhenTheDialogIsLeftWithoutOk) {
 }
 
 TEST_F(DirectorySetupTest, ShowsTheEffectiveValuesItStored) {
-    SetVariable("PGPPATH", "/usr/local/pgp/");
-    SetShellDirForTesting(PgpHome() + "/");
-    Run(RunDirectorySetup, Keys({}));
-    const std::vector<std::string> fields = OpenText({15, 8, 51, 15});
+    setVariable("PGPPATH", "/usr/local/pgp/");
+    setShellDirForTesting(pgpHomeDir() + "/");
+    Run(DirectorySetup, keyScript({}));
+    const std::vector<std::string> fields = openText({15, 8, 51, 15});
     // PGPPATH holds no pgp: the shell's directory, which does, is PGP's.
-    const std::string shown = " " + PgpHome() + "/";
+    const std::string shown = " " + pgpHomeDir() + "/";
     EXPECT_EQ(fields.at(0), shown + std::string(36 - shown.size(), ' '));
     EXPECT_EQ(fields.at(3), " /usr/local/pgp/                    ");
     EXPECT_EQ(fields.at(6), " pgp                                ");
@@ -89,14 +91,14 @@ TEST_F(DirectorySetupTest, ShowsTheEffectiveValuesItStored) {
 // the accessor, and an emptied field stays empty (its default then applies).
 TEST_F(DirectorySetupTest, OkKeepsWhatWasTypedWithoutValidation) {
     Settings.DirectoryData = {"/old/pgp", "/old/keys", "pgp"};
-    Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
-        Erase(b);
+    Run(DirectorySetup, [](ui::MemoryBackend& b) {
+        erase(b);
         b.pushText("/new/pgp/");
-        b.pushKey(kb::Tab);
-        Erase(b);
-        b.pushKeys({kb::Tab, kb::End});  // the loaded name stays: "2" goes behind it
+        b.pushKey(kb::kTab);
+        erase(b);
+        b.pushKeys({kb::kTab, kb::kEnd});  // the loaded name stays: "2" goes behind it
         b.pushText("2");
-        b.pushKeys({kb::Tab, kb::Enter});
+        b.pushKeys({kb::kTab, kb::kEnter});
     });
     EXPECT_EQ(Settings.DirectoryData.PgpDir, "/new/pgp/");
     EXPECT_EQ(Settings.DirectoryData.KeyringDir, "");
@@ -106,33 +108,33 @@ TEST_F(DirectorySetupTest, OkKeepsWhatWasTypedWithoutValidation) {
 }
 
 TEST_F(DirectorySetupTest, SettingOfFullLengthIsReadBackWholeAndTakesNoMore) {
-    const std::string full = "/" + std::string(SettingLength - 1, 'd');
+    const std::string full = "/" + std::string(kSettingLength - 1, 'd');
     Settings.DirectoryData = {full, "/keys", "pgp"};
-    Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
-        b.pushKey(kb::End);  // keep the loaded text rather than type over it
-        b.pushText("x");     // refused: the line is full
-        b.pushKeys({kb::Tab, kb::Tab, kb::Tab, kb::Enter});
+    Run(DirectorySetup, [](ui::MemoryBackend& b) {
+        b.pushKey(kb::kEnd);  // keep the loaded text rather than type over it
+        b.pushText("x");      // refused: the line is full
+        b.pushKeys({kb::kTab, kb::kTab, kb::kTab, kb::kEnter});
     });
     EXPECT_EQ(Settings.DirectoryData.PgpDir, full);
 }
 
 TEST_F(DirectorySetupTest, EnterOnAnInputLinePressesOk) {
     Settings.DirectoryData = {"/opt/pgp", "/keys", "pgp"};
-    Run(RunDirectorySetup, [](ui::MemoryBackend& b) {
+    Run(DirectorySetup, [](ui::MemoryBackend& b) {
         b.pushText("2");
-        b.pushKey(kb::Enter);
+        b.pushKey(kb::kEnter);
     });
-    EXPECT_FALSE(LeftOpen());
+    EXPECT_FALSE(leftOpen());
     EXPECT_EQ(Settings.DirectoryData.PgpDir, "2");
 }
 
 // An environment value longer than a setting is not cut into another path:
 // the field is left empty and the accessor goes on finding the whole value.
 TEST_F(DirectorySetupTest, EffectiveValueTooLongForASettingLeavesTheFieldEmpty) {
-    const std::string longPath = scratch_ / std::string(SettingLength + 20, 'p');
-    PlaceProgram(longPath);
-    SetVariable("PGPPATH", longPath);
-    Run(RunDirectorySetup, Keys({kb::Esc}));
+    const std::string longPath = scratch / std::string(kSettingLength + 20, 'p');
+    placeProgram(longPath);
+    setVariable("PGPPATH", longPath);
+    Run(DirectorySetup, keyScript({kb::kEsc}));
     EXPECT_EQ(Settings.DirectoryData.PgpDir, "");
     EXPECT_EQ(Settings.DirectoryData.KeyringDir, "");
     EXPECT_EQ(GetPgpDir(), longPath);

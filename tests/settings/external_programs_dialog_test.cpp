@@ -15,23 +15,23 @@ namespace kb = ui::kb;
 class ExternalProgramsTest : public OptionDialogTest {
   protected:
     // Replaces the three command lines, then ends with `last`.
-    static void TypeAll(ui::MemoryBackend& b, ui::KeyCode last) {
+    static void typeAll(ui::MemoryBackend& b, ui::KeyCode last) {
         for (const char* command : {"less -R", "vi", "mutt -s test"}) {
-            Erase(b);
+            erase(b);
             b.pushText(command);
-            b.pushKey(kb::Tab);
+            b.pushKey(kb::kTab);
         }
-        if (last == kb::Esc) {
-            b.pushKey(kb::Esc);
+        if (last == kb::kEsc) {
+            b.pushKey(kb::kEsc);
         } else {
-            b.pushKey(kb::Enter);  // Ok has the focus now
+            b.pushKey(kb::kEnter);  // Ok has the focus now
         }
     }
 };
 
 TEST_F(ExternalProgramsTest, OkKeepsTheCommandLinesAsTyped) {
     Settings.ExternalProgramData = {"more", "ed", ""};
-    Run(RunExternalPrograms, [](ui::MemoryBackend& b) { TypeAll(b, kb::Enter); });
+    Run(ExternalPrograms, [](ui::MemoryBackend& b) { typeAll(b, kb::kEnter); });
     EXPECT_EQ(Settings.ExternalProgramData.ViewerCmd, "less -R");
     EXPECT_EQ(Settings.ExternalProgramData.EditorCmd, "vi");
     EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "mutt -s test");
@@ -39,15 +39,15 @@ TEST_F(ExternalProgramsTest, OkKeepsTheCommandLinesAsTyped) {
 
 TEST_F(ExternalProgramsTest, EscChangesNothing) {
     Settings.ExternalProgramData = {"more", "", "ed "};
-    Run(RunExternalPrograms, [](ui::MemoryBackend& b) { TypeAll(b, kb::Esc); });
+    Run(ExternalPrograms, [](ui::MemoryBackend& b) { typeAll(b, kb::kEsc); });
     EXPECT_EQ(Settings.ExternalProgramData.ViewerCmd, "more");
     EXPECT_EQ(Settings.ExternalProgramData.EditorCmd, "");
     EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "ed ");
 }
 
 TEST_F(ExternalProgramsTest, ShowsItsTitleAndLabels) {
-    Run(RunExternalPrograms, Keys({}));
-    const auto text = OpenText({13, 5, 67, 17});
+    Run(ExternalPrograms, keyScript({}));
+    const auto text = openText({13, 5, 67, 17});
     ASSERT_EQ(text.size(), 12u);
     EXPECT_NE(text[0].find(" External Program Commandlines "), std::string::npos);
     EXPECT_EQ(text[2].rfind("║  Your favourite file-viewer: ", 0), 0u);

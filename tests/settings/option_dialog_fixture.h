@@ -22,44 +22,44 @@ class OptionDialogTest : public SettingsTest {
 
     void Run(Command command, const std::function<void(ui::MemoryBackend&)>& keys) {
         openScreen_.reset();
-        keys(backend_);
-        backend_.onExhausted = [this](ui::MemoryBackend& backend) {
+        keys(backend);
+        backend.onExhausted = [this](ui::MemoryBackend& b) {
             if (!openScreen_) {
-                openScreen_ = backend.screen;
-                backend.pushKey(ui::kb::Esc);
+                openScreen_ = b.screen;
+                b.pushKey(ui::kb::kEsc);
             }
         };
-        command(app_);
-        EXPECT_TRUE(backend_.scriptEmpty()) << "keys left after the dialog ended";
+        command(app);
+        EXPECT_TRUE(backend.scriptEmpty()) << "keys left after the dialog ended";
     }
 
     // True when the keys of the last run left the dialog open.
-    bool LeftOpen() const { return openScreen_.has_value(); }
+    bool leftOpen() const { return openScreen_.has_value(); }
     // The text of a rectangle of the desktop while the dialog was open.
-    std::vector<std::string> OpenText(const ui::Rect& onDesktop) const {
+    std::vector<std::string> openText(const ui::Rect& onDesktop) const {
         if (!openScreen_) {
             return {};
         }
-        const ui::Point desktop = app_.desktop()->origin();
+        const ui::Point desktop = app.desktop()->origin();
         return ui::renderText(*openScreen_, onDesktop.moved(desktop.x, desktop.y));
     }
 
-    static std::function<void(ui::MemoryBackend&)> Keys(std::vector<ui::KeyCode> keys) {
-        return [keys](ui::MemoryBackend& backend) {
+    static std::function<void(ui::MemoryBackend&)> keyScript(std::vector<ui::KeyCode> keys) {
+        return [keys](ui::MemoryBackend& b) {
             for (const ui::KeyCode key : keys) {
-                backend.pushKey(key);
+                b.pushKey(key);
             }
         };
     }
     // Backspaces enough to empty any input line.
-    static void Erase(ui::MemoryBackend& backend) {
-        for (std::size_t i = 0; i <= tambrilo::SettingLength; ++i) {
-            backend.pushKey(ui::kb::Back);
+    static void erase(ui::MemoryBackend& backend) {
+        for (std::size_t i = 0; i <= tambrilo::kSettingLength; ++i) {
+            backend.pushKey(ui::kb::kBack);
         }
     }
 
-    ui::MemoryBackend backend_;
-    ui::Application app_{backend_, 3};
+    ui::MemoryBackend backend;
+    ui::Application app{backend, 3};
 
   private:
     std::optional<ui::ScreenBuffer> openScreen_;

@@ -38,7 +38,7 @@ void PrintTo(const PlaceCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-constexpr PlaceCase Cases[] = {
+constexpr PlaceCase kCases[] = {
     {"plain user, pgp beside the shell", "@/home", nullptr, nullptr, true, false, false,
      "@/home/.config/tambrilo/TAMBRILO.CFG", "@/home/.pgp", "@/shell/", true},
     {"absolute XDG_CONFIG_HOME", "@/home", "@/xdg/", nullptr, true, false, false,
@@ -70,10 +70,10 @@ class PlacesTest : public testing_support::SettingsTest,
   protected:
     // `pattern` with "@" as the scratch directory and "~" as the password
     // database's home directory.
-    std::string Resolve(const char* pattern) const {
+    std::string resolve(const char* pattern) const {
         std::string text(pattern);
         if (text.starts_with('@')) {
-            return scratch_.path() + text.substr(1);
+            return scratch.path() + text.substr(1);
         }
         if (text.starts_with('~')) {
             const passwd* entry = ::getpwuid(::getuid());
@@ -81,54 +81,54 @@ class PlacesTest : public testing_support::SettingsTest,
         }
         return text;
     }
-    void SetOrUnset(const char* name, const char* pattern) const {
+    void setOrUnset(const char* name, const char* pattern) const {
         if (pattern == nullptr) {
             ::unsetenv(name);
         } else {
-            ::setenv(name, Resolve(pattern).c_str(), 1);
+            ::setenv(name, resolve(pattern).c_str(), 1);
         }
     }
 };
 
 TEST_P(PlacesTest, FollowTheEnvironment) {
     const PlaceCase& c = GetParam();
-    ::mkdir((scratch_ / "without").c_str(), 0755);
-    PlaceProgram(scratch_ / "with");
-    PlaceProgram(scratch_ / "bin");
+    ::mkdir((scratch / "without").c_str(), 0755);
+    placeProgram(scratch / "with");
+    placeProgram(scratch / "bin");
     if (c.pgpBesideShell) {
-        PlaceProgram(scratch_ / "shell");
+        placeProgram(scratch / "shell");
     }
-    ::mkdir((scratch_ / "shell").c_str(), 0755);
+    ::mkdir((scratch / "shell").c_str(), 0755);
     if (c.configBesideShell) {
-        std::ofstream(scratch_ / "shell/TAMBRILO.CFG") << "# header\r\n";
+        std::ofstream(scratch / "shell/TAMBRILO.CFG") << "# header\r\n";
     }
-    SetShellDirForTesting(scratch_ / "shell/");
-    SetOrUnset("HOME", c.home);
-    SetOrUnset("XDG_CONFIG_HOME", c.xdgConfigHome);
-    SetOrUnset("PGPPATH", c.pgpPath);
-    ::setenv("PATH", ("relative/bin::" + scratch_ / (c.pgpOnPath ? "bin" : "none")).c_str(), 1);
+    setShellDirForTesting(scratch / "shell/");
+    setOrUnset("HOME", c.home);
+    setOrUnset("XDG_CONFIG_HOME", c.xdgConfigHome);
+    setOrUnset("PGPPATH", c.pgpPath);
+    ::setenv("PATH", ("relative/bin::" + scratch / (c.pgpOnPath ? "bin" : "none")).c_str(), 1);
 
-    EXPECT_EQ(ConfigFilePath(), Resolve(c.configFile));
-    EXPECT_EQ(CurrentConfigPlace().portable, c.configBesideShell);
-    EXPECT_EQ(GetKeyringDir(), Resolve(c.keyringDir));
-    EXPECT_EQ(GetPgpDir(), Resolve(c.pgpDir));
+    EXPECT_EQ(configFilePath(), resolve(c.configFile));
+    EXPECT_EQ(currentConfigPlace().portable, c.configBesideShell);
+    EXPECT_EQ(GetKeyringDir(), resolve(c.keyringDir));
+    EXPECT_EQ(GetPgpDir(), resolve(c.pgpDir));
     EXPECT_EQ(PgpDirFound, c.pgpDirFound);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PlacesTest, testing::ValuesIn(Cases));
+INSTANTIATE_TEST_SUITE_P(Table, PlacesTest, testing::ValuesIn(kCases));
 
 // Portable mode needs a regular file: a directory or a link to a device of
 // that name beside the program leaves the user's place in use.
 TEST_F(PlacesTest, PortableModeNeedsARegularFile) {
-    SetVariable("HOME", scratch_.path());
+    setVariable("HOME", scratch.path());
     ::unsetenv("XDG_CONFIG_HOME");
-    SetShellDirForTesting(scratch_.path() + "/");
-    const std::string own = scratch_ / ".config/tambrilo/TAMBRILO.CFG";
-    ASSERT_EQ(::symlink("/dev/zero", (scratch_ / "TAMBRILO.CFG").c_str()), 0);
-    EXPECT_EQ(ConfigFilePath(), own);
-    ::unlink((scratch_ / "TAMBRILO.CFG").c_str());
-    ASSERT_EQ(::mkdir((scratch_ / "TAMBRILO.CFG").c_str(), 0755), 0);
-    EXPECT_EQ(ConfigFilePath(), own);
+    setShellDirForTesting(scratch.path() + "/");
+    const std::string own = scratch / ".config/tambrilo/TAMBRILO.CFG";
+    ASSERT_EQ(::symlink("/dev/zero", (scratch / "TAMBRILO.CFG").c_str()), 0);
+    EXPECT_EQ(configFilePath(), own);
+    ::unlink((scratch / "TAMBRILO.CFG").c_str());
+    ASSERT_EQ(::mkdir((scratch / "TAMBRILO.CFG").c_str(), 0755), 0);
+    EXPECT_EQ(configFilePath(), own);
 }
 
 }  // namespace

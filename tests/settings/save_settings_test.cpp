@@ -18,7 +18,7 @@
 #include "settings/config_file.h"
 #include "settings/config_format.h"
 #include "settings/date_stamp.h"
-#include "settings/save_failure_box.h"
+#include "settings/save_options.h"
 #include "settings/settings.h"
 #include "settings/settings_fixture.h"
 #include "util/temp_dir.h"
@@ -29,16 +29,16 @@ namespace {
 using namespace tambrilo;
 namespace fs = std::filesystem;
 
-const std::string OldContents = "# old\r\n/old\r\n";
+const std::string kOldContents = "# old\r\n/old\r\n";
 
-std::string ReadFile(const std::string& path) {
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream contents;
     contents << in.rdbuf();
     return contents.str();
 }
 
-std::vector<std::string> Names(const std::string& dir) {
+std::vector<std::string> names(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
         names.push_back(entry.path().filename().string());
@@ -47,14 +47,14 @@ std::vector<std::string> Names(const std::string& dir) {
     return names;
 }
 
-mode_t ModeOf(const std::string& path) {
+mode_t modeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
 
 // Lets files grow to `bytes` only: a longer write fails instead of raising SIGXFSZ.
-bool LimitFileSize(rlim_t bytes) {
+bool limitFileSize(rlim_t bytes) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     limit.rlim_cur = bytes;
@@ -66,10 +66,10 @@ class SaveSettingsTest : public testing_support::SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        ASSERT_FALSE(dir_.path().empty());
-        SetShellDirForTesting(dir_ / "shell/");
-        SetVariable("XDG_CONFIG_HOME", dir_ / "xdg");
-        UseDirectory(dir_ / "xdg/tambrilo");
+        ASSERT_FALSE(dir.path().empty());
+        setShellDirForTesting(dir / "shell/");
+        setVariable("XDG_CONFIG_HOME", dir / "xdg");
+        useDirectory(dir / "xdg/tambrilo");
         Settings.DirectoryData = {"/pgp", "", ""};
         Settings.SwapData = {SwapEms, "/swap"};
         Settings.ExternalProgramData = {"less", "", "mutt"};
@@ -77,37 +77,37 @@ class SaveSettingsTest : public testing_support::SettingsTest {
     }
     // Where the file is expected. A file created there beforehand beside
     // the shell (`portable`) puts the shell in portable mode.
-    void UseDirectory(const std::string& dir, bool portable = false) {
-        configDir_ = dir;
-        config_ = dir + "/" + ConfigFileName;
+    void useDirectory(const std::string& place, bool portable = false) {
+        configDir = place;
+        config = place + "/" + kConfigFileName;
         if (portable) {
-            SetShellDirForTesting(dir + "/");
+            setShellDirForTesting(place + "/");
         }
-        std::filesystem::create_directories(dir);
+        std::filesystem::create_directories(place);
     }
     // Save options in a process of an ordinary user: 0 when it failed with
     // `error`, 1 when it failed otherwise, 2 when it succeeded.
-    static void SaveAsUserFailingWith(int error) {
-        if (!testing_support::DropPrivileges()) {
+    static void saveAsUserFailingWith(int error) {
+        if (!testing_support::dropPrivileges()) {
             ::_exit(3);
         }
-        const auto failure = SaveSettingsFile();
+        const auto failure = saveSettingsFile();
         ::_exit(!failure ? 2 : failure->error == error ? 0 : 1);
     }
-    std::string Expected() const { return FormatSettings(Settings, DateStamp()); }
+    std::string expected() const { return formatSettings(Settings, DateStamp()); }
 
-    testing_support::TempDir dir_;
-    std::string configDir_;
-    std::string config_;
+    testing_support::TempDir dir;
+    std::string configDir;
+    std::string config;
 };
 
 TEST_F(SaveSettingsTest, WritesTheFileThatLoadReadsBack) {
-    std::filesystem::remove_all(dir_ / "xdg");
-    EXPECT_EQ(SaveSettingsFile(), std::nullopt);
+    std::filesystem::remove_all(dir / "xdg");
+    EXPECT_EQ(saveSettingsFile(), std::nullopt);
     // The directories the save made are the user's alone.
-    EXPECT_EQ(ModeOf(dir_ / "xdg"), 0700U);
-    EXPECT_EQ(ModeOf(configDir_), 0700U);
-    EXPECT_EQ(ReadFile(config_), Expected());
+    EXPECT_EQ(modeOf(dir / "xdg"), 0700U);
+    EXPECT_EQ(modeOf(configDir), 0700U);
+    EXPECT_EQ(readFile(config), expected());
     const TSettings saved = Settings;
     Settings = TSettings{};
     EXPECT_EQ(LoadSettings(DisplayColor), DisplayLcd);
@@ -115,90 +115,90 @@ TEST_F(SaveSettingsTest, WritesTheFileThatLoadReadsBack) {
     EXPECT_EQ(Settings.DirectoryData.PgpExeName, "pgp");
     EXPECT_EQ(Settings.SwapData.SwapMode, SwapEms);
     EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "mutt");
-    EXPECT_EQ(Names(configDir_), std::vector<std::string>{ConfigFileName});
+    EXPECT_EQ(names(configDir), std::vector<std::string>{kConfigFileName});
 }
 
 TEST_F(SaveSettingsTest, ReplacesTheOldFileKeepingItsMode) {
-    UseDirectory(dir_ / "portable", true);
-    std::ofstream(config_) << OldContents << std::string(5000, 'x');
-    ASSERT_EQ(::chmod(config_.c_str(), 0640), 0);
-    SaveSettingsFile();
-    EXPECT_EQ(ReadFile(config_), Expected());
-    EXPECT_EQ(ModeOf(config_), 0640U);
-    EXPECT_EQ(Names(configDir_), std::vector<std::string>{ConfigFileName});
+    useDirectory(dir / "portable", true);
+    std::ofstream(config) << kOldContents << std::string(5000, 'x');
+    ASSERT_EQ(::chmod(config.c_str(), 0640), 0);
+    saveSettingsFile();
+    EXPECT_EQ(readFile(config), expected());
+    EXPECT_EQ(modeOf(config), 0640U);
+    EXPECT_EQ(names(configDir), std::vector<std::string>{kConfigFileName});
 }
 
 TEST_F(SaveSettingsTest, ANewFileGetsTheUsualMode) {
     const mode_t old = ::umask(027);
-    SaveSettingsFile();
+    saveSettingsFile();
     ::umask(old);
-    EXPECT_EQ(ModeOf(config_), 0640U);
+    EXPECT_EQ(modeOf(config), 0640U);
 }
 
 TEST_F(SaveSettingsTest, FollowsASymbolicLinkAndKeepsIt) {
-    SetShellDirForTesting(dir_.path() + "/");
-    config_ = dir_ / ConfigFileName;
-    ASSERT_EQ(::mkdir((dir_ / "real").c_str(), 0755), 0);
-    std::ofstream(dir_ / "real/target.cfg") << OldContents;
-    ASSERT_EQ(::symlink("real/target.cfg", config_.c_str()), 0);
-    SaveSettingsFile();
-    EXPECT_TRUE(fs::is_symlink(config_));
-    EXPECT_EQ(ReadFile(dir_ / "real/target.cfg"), Expected());
-    EXPECT_EQ(Names(dir_ / "real"), std::vector<std::string>{"target.cfg"});
+    setShellDirForTesting(dir.path() + "/");
+    config = dir / kConfigFileName;
+    ASSERT_EQ(::mkdir((dir / "real").c_str(), 0755), 0);
+    std::ofstream(dir / "real/target.cfg") << kOldContents;
+    ASSERT_EQ(::symlink("real/target.cfg", config.c_str()), 0);
+    saveSettingsFile();
+    EXPECT_TRUE(fs::is_symlink(config));
+    EXPECT_EQ(readFile(dir / "real/target.cfg"), expected());
+    EXPECT_EQ(names(dir / "real"), std::vector<std::string>{"target.cfg"});
 }
 
 TEST_F(SaveSettingsTest, AReadOnlyFileFailsAndStaysWhole) {
-    std::ofstream(config_) << OldContents;
-    ASSERT_EQ(::chmod(config_.c_str(), 0444), 0);
+    std::ofstream(config) << kOldContents;
+    ASSERT_EQ(::chmod(config.c_str(), 0444), 0);
     // The directory itself is writable: only the file is protected.
-    ASSERT_TRUE(testing_support::GiveToUnprivileged(configDir_));
-    EXPECT_EXIT(SaveAsUserFailingWith(EACCES), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadFile(config_), OldContents);
-    EXPECT_EQ(Names(configDir_), std::vector<std::string>{ConfigFileName});
+    ASSERT_TRUE(testing_support::giveToUnprivileged(configDir));
+    EXPECT_EXIT(saveAsUserFailingWith(EACCES), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(config), kOldContents);
+    EXPECT_EQ(names(configDir), std::vector<std::string>{kConfigFileName});
 }
 
 // A directory the user cannot write, on each level the save may reach.
 TEST_F(SaveSettingsTest, AReadOnlyDirectoryFails) {
-    for (const std::string& locked : {configDir_, dir_ / "xdg"}) {
-        std::filesystem::remove_all(dir_ / "xdg");
+    for (const std::string& locked : {configDir, dir / "xdg"}) {
+        std::filesystem::remove_all(dir / "xdg");
         std::filesystem::create_directories(locked);
         ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-        EXPECT_EXIT(SaveAsUserFailingWith(EACCES), testing::ExitedWithCode(0), "") << locked;
-        EXPECT_TRUE(Names(locked).empty()) << locked;
+        EXPECT_EXIT(saveAsUserFailingWith(EACCES), testing::ExitedWithCode(0), "") << locked;
+        EXPECT_TRUE(names(locked).empty()) << locked;
     }
 }
 
 TEST_F(SaveSettingsTest, AHomeThatIsAFileFailsNamingThePath) {
     ::unsetenv("XDG_CONFIG_HOME");
-    std::ofstream(dir_ / "home") << "not a directory";
-    SetVariable("HOME", dir_ / "home");
-    const auto failure = SaveSettingsFile();
+    std::ofstream(dir / "home") << "not a directory";
+    setVariable("HOME", dir / "home");
+    const auto failure = saveSettingsFile();
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->error, ENOTDIR);
-    EXPECT_EQ(failure->path, dir_ / "home");
-    EXPECT_EQ(ReadFile(dir_ / "home"), "not a directory");
+    EXPECT_EQ(failure->path, dir / "home");
+    EXPECT_EQ(readFile(dir / "home"), "not a directory");
 }
 
 TEST_F(SaveSettingsTest, AFailedWriteFailsAndLeavesTheOldFile) {
-    std::ofstream(config_) << OldContents;
+    std::ofstream(config) << kOldContents;
     EXPECT_EXIT(
         {
-            const bool limited = LimitFileSize(32);
-            const auto failure = SaveSettingsFile();
+            const bool limited = limitFileSize(32);
+            const auto failure = saveSettingsFile();
             ::_exit(limited && failure && failure->error == EFBIG ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadFile(config_), OldContents);
-    EXPECT_EQ(Names(configDir_), std::vector<std::string>{ConfigFileName});
+    EXPECT_EQ(readFile(config), kOldContents);
+    EXPECT_EQ(names(configDir), std::vector<std::string>{kConfigFileName});
 }
 
 // Two shells saving the same file at once: whoever reads it meanwhile finds
 // one whole file or the other, never a mixture or a part.
 TEST_F(SaveSettingsTest, ConcurrentSavesNeverLeaveAPartialFile) {
-    ASSERT_EQ(SaveSettingsFile(), std::nullopt);
-    const std::string first = Expected();
+    ASSERT_EQ(saveSettingsFile(), std::nullopt);
+    const std::string first = expected();
     Settings.ExternalProgramData.ViewerCmd = std::string(70, 'v');
-    const std::string second = Expected();
+    const std::string second = expected();
     std::vector<pid_t> savers;
     for (int saver = 0; saver < 2; ++saver) {
         const pid_t pid = ::fork();
@@ -209,7 +209,7 @@ TEST_F(SaveSettingsTest, ConcurrentSavesNeverLeaveAPartialFile) {
             }
             bool ok = true;
             for (int round = 0; round < 200; ++round) {
-                ok = ok && !SaveSettingsFile();
+                ok = ok && !saveSettingsFile();
             }
             ::_exit(ok ? 0 : 1);
         }
@@ -217,7 +217,7 @@ TEST_F(SaveSettingsTest, ConcurrentSavesNeverLeaveAPartialFile) {
     }
     int mixed = 0;
     for (int read = 0; read < 2000; ++read) {
-        const std::string seen = ReadFile(config_);
+        const std::string seen = readFile(config);
         mixed += seen != first && seen != second ? 1 : 0;
     }
     for (const pid_t pid : savers) {
@@ -226,12 +226,12 @@ TEST_F(SaveSettingsTest, ConcurrentSavesNeverLeaveAPartialFile) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(mixed, 0);
-    EXPECT_EQ(Names(configDir_), std::vector<std::string>{ConfigFileName});
+    EXPECT_EQ(names(configDir), std::vector<std::string>{kConfigFileName});
 }
 
 TEST(SaveFailureTextTest, NamesWhatFailedThePathAndTheSystemsMessage) {
     EXPECT_EQ(
-        SaveFailureText({"cannot write the configuration file", "/h/a\nb/TAMBRILO.CFG", ENOSPC}),
+        saveFailureText({"cannot write the configuration file", "/h/a\nb/TAMBRILO.CFG", ENOSPC}),
         "The options could not be saved: cannot write the configuration file, "
         "/h/a\u240Ab/TAMBRILO.CFG, No space left on device.\n"
         "The shell goes on with the options as they are.");
@@ -242,23 +242,23 @@ class FullDiskTest : public SaveSettingsTest {
   protected:
     void SetUp() override {
         SaveSettingsTest::SetUp();
-        mountPoint_ = dir_ / "small";
-        ASSERT_EQ(::mkdir(mountPoint_.c_str(), 0755), 0);
-        if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        mountPoint = dir / "small";
+        ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
             GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
         }
-        mounted_ = true;
-        UseDirectory(mountPoint_, true);
-        std::ofstream(config_) << OldContents;
-        Fill(mountPoint_ + "/filler");
+        mounted = true;
+        useDirectory(mountPoint, true);
+        std::ofstream(config) << kOldContents;
+        fill(mountPoint + "/filler");
     }
     void TearDown() override {
-        if (mounted_) {
-            ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        if (mounted) {
+            ::umount2(mountPoint.c_str(), MNT_DETACH);
         }
         SaveSettingsTest::TearDown();
     }
-    static void Fill(const std::string& path) {
+    static void fill(const std::string& path) {
         std::FILE* filler = std::fopen(path.c_str(), "wb");
         ASSERT_NE(filler, nullptr);
         const std::string block(4096, 'f');
@@ -267,17 +267,17 @@ class FullDiskTest : public SaveSettingsTest {
         std::fclose(filler);
     }
 
-    std::string mountPoint_;
-    bool mounted_ = false;
+    std::string mountPoint;
+    bool mounted = false;
 };
 
 TEST_F(FullDiskTest, FailsAndLeavesTheOldFile) {
-    const auto failure = SaveSettingsFile();
+    const auto failure = saveSettingsFile();
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->error, ENOSPC);
-    EXPECT_EQ(failure->path, config_);
-    EXPECT_EQ(ReadFile(config_), OldContents);
-    EXPECT_EQ((Names(configDir_)), (std::vector<std::string>{ConfigFileName, "filler"}));
+    EXPECT_EQ(failure->path, config);
+    EXPECT_EQ(readFile(config), kOldContents);
+    EXPECT_EQ((names(configDir)), (std::vector<std::string>{kConfigFileName, "filler"}));
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ namespace testing_support {
 // everything is put back afterwards.
 class SettingsTest : public testing::Test {
   protected:
-    SettingsTest() : path_(Saved("PATH")) {
+    SettingsTest() : path_(saved("PATH")) {
         ::setenv("PATH", "/nonexistent/bin", 1);
-        ::setenv("HOME", scratch_.path().c_str(), 1);
+        ::setenv("HOME", scratch.path().c_str(), 1);
     }
     ~SettingsTest() override {
         if (path_) {
@@ -30,12 +30,12 @@ class SettingsTest : public testing::Test {
         }
     }
 
-    static void SetVariable(const char* name, const std::string& value) {
+    static void setVariable(const char* name, const std::string& value) {
         ::setenv(name, value.c_str(), 1);
     }
 
     // Puts a runnable file `name` into `dir` (made when missing).
-    static void PlaceProgram(const std::string& dir, const std::string& name = "pgp") {
+    static void placeProgram(const std::string& dir, const std::string& name = "pgp") {
         ::mkdir(dir.c_str(), 0755);
         const std::string path = dir + "/" + name;
         std::ofstream(path) << "#!/bin/sh\n";
@@ -43,16 +43,16 @@ class SettingsTest : public testing::Test {
     }
 
     // A directory of the test holding a runnable pgp, without a trailing "/".
-    std::string PgpHome() {
-        const std::string dir = scratch_ / "pgp home";
-        PlaceProgram(dir);
+    std::string pgpHomeDir() {
+        const std::string dir = scratch / "pgp home";
+        placeProgram(dir);
         return dir;
     }
 
-    TempDir scratch_;
+    TempDir scratch;
 
   private:
-    static std::optional<std::string> Saved(const char* name) {
+    static std::optional<std::string> saved(const char* name) {
         const char* value = std::getenv(name);
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     }

@@ -22,7 +22,7 @@ namespace kb = ui::kb;
 class SwappingOptionsTest : public OptionDialogTest {};
 
 // From the radio buttons: Tab to the directory, Tab to Ok, Enter.
-const std::vector<ui::KeyCode> OkFromRadio = {kb::Tab, kb::Tab, kb::Enter};
+const std::vector<ui::KeyCode> kOkFromRadio = {kb::kTab, kb::kTab, kb::kEnter};
 
 TEST_F(SwappingOptionsTest, RadioButtonIndexIsTheSwapMode) {
     struct Case {
@@ -31,27 +31,27 @@ TEST_F(SwappingOptionsTest, RadioButtonIndexIsTheSwapMode) {
         std::uint16_t after;
     };
     const Case cases[] = {
-        {SwapAll, {kb::AltW}, SwapNone}, {SwapNone, {kb::AltD}, SwapDisk},
-        {SwapDisk, {kb::AltM}, SwapXms}, {SwapAll, {kb::AltE}, SwapEms},
-        {SwapAll, {kb::AltT}, SwapExt},  {SwapDisk, {kb::AltA}, SwapAll},
-        {SwapAll, {kb::Down}, SwapNone}, {SwapXms, {}, SwapXms},
+        {SwapAll, {kb::kAltW}, SwapNone}, {SwapNone, {kb::kAltD}, SwapDisk},
+        {SwapDisk, {kb::kAltM}, SwapXms}, {SwapAll, {kb::kAltE}, SwapEms},
+        {SwapAll, {kb::kAltT}, SwapExt},  {SwapDisk, {kb::kAltA}, SwapAll},
+        {SwapAll, {kb::kDown}, SwapNone}, {SwapXms, {}, SwapXms},
     };
     for (const Case& c : cases) {
         Settings.SwapData = {c.before, "/swap"};
         std::vector<ui::KeyCode> keys = c.keys;
-        keys.insert(keys.end(), OkFromRadio.begin(), OkFromRadio.end());
-        Run(RunSwappingOptions, Keys(keys));
+        keys.insert(keys.end(), kOkFromRadio.begin(), kOkFromRadio.end());
+        Run(SwappingOptions, keyScript(keys));
         EXPECT_EQ(Settings.SwapData.SwapMode, c.after) << "from " << c.before;
     }
 }
 
 TEST_F(SwappingOptionsTest, PreparationStoresTheEffectiveDirectoryAlsoWhenCancelled) {
-    SetVariable("TEMP", "/var/tmp/");
+    setVariable("TEMP", "/var/tmp/");
     Settings.SwapData = {SwapAll, ""};
-    Run(RunSwappingOptions, [](ui::MemoryBackend& b) {
-        b.pushKeys({kb::AltW, kb::Tab});
+    Run(SwappingOptions, [](ui::MemoryBackend& b) {
+        b.pushKeys({kb::kAltW, kb::kTab});
         b.pushText("typed");
-        b.pushKey(kb::Esc);
+        b.pushKey(kb::kEsc);
     });
     EXPECT_EQ(Settings.SwapData.SwapMode, SwapAll);
     EXPECT_EQ(Settings.SwapData.SwapDir, "/var/tmp/");
@@ -71,16 +71,16 @@ TEST_F(SwappingOptionsTest, OkMakesTheTypedDirectoryEffectiveAtOnce) {
     };
     for (const Case& c : cases) {
         if (c.temp) {
-            SetVariable("TEMP", *c.temp);
+            setVariable("TEMP", *c.temp);
         } else {
             ::unsetenv("TEMP");
         }
         Settings.SwapData = {SwapDisk, "/old/swap"};
-        Run(RunSwappingOptions, [&](ui::MemoryBackend& b) {
-            b.pushKey(kb::Tab);
-            Erase(b);
+        Run(SwappingOptions, [&](ui::MemoryBackend& b) {
+            b.pushKey(kb::kTab);
+            erase(b);
             b.pushText(c.typed);
-            b.pushKeys({kb::Tab, kb::Enter});
+            b.pushKeys({kb::kTab, kb::kEnter});
         });
         EXPECT_EQ(Settings.SwapData.SwapDir, c.stored) << "typed '" << c.typed << "'";
         EXPECT_EQ(Settings.SwapData.SwapMode, SwapDisk);
@@ -89,8 +89,8 @@ TEST_F(SwappingOptionsTest, OkMakesTheTypedDirectoryEffectiveAtOnce) {
 
 TEST_F(SwappingOptionsTest, EnterOnTheRadioButtonsPressesOk) {
     Settings.SwapData = {SwapAll, "/swap"};
-    Run(RunSwappingOptions, Keys({kb::Down, kb::Enter}));
-    EXPECT_FALSE(LeftOpen());
+    Run(SwappingOptions, keyScript({kb::kDown, kb::kEnter}));
+    EXPECT_FALSE(leftOpen());
     EXPECT_EQ(Settings.SwapData.SwapMode, SwapNone);
 }
 
@@ -104,17 +104,17 @@ TEST_F(SwappingOptionsTest, TheNextPgpRunFollowsTheChoiceAtOnce) {
         const char* report;
     };
     const Case cases[] = {
-        {SwapAll, kb::AltW, "line Doserror 2"},
-        {SwapNone, kb::AltD, "line Doserror 0"},
+        {SwapAll, kb::kAltW, "line Doserror 2"},
+        {SwapNone, kb::kAltD, "line Doserror 0"},
     };
     for (const Case& c : cases) {
         tambrilo::testing_support::RunnerFixture runner;
-        os::SetChildStarter(
+        os::setChildStarter(
             [](const std::string&, const std::vector<std::string>&) { return ENOENT; });
         Settings.SwapData.SwapMode = c.before;
         std::vector<ui::KeyCode> keys = {c.choose};
-        keys.insert(keys.end(), OkFromRadio.begin(), OkFromRadio.end());
-        Run(RunSwappingOptions, Keys(keys));
+        keys.insert(keys.end(), kOkFromRadio.begin(), kOkFromRadio.end());
+        Run(SwappingOptions, keyScript(keys));
         RunPgp("-kg");
         const auto& steps = runner.steps;
         const bool reported = std::find(steps.begin(), steps.end(), c.report) != steps.end();

@@ -17,7 +17,7 @@ namespace kb = ui::kb;
 class VideoConfigurationTest : public OptionDialogTest {};
 
 // From the radio buttons: Tab to Ok, Enter.
-const std::vector<ui::KeyCode> Ok = {kb::Tab, kb::Enter};
+const std::vector<ui::KeyCode> kOk = {kb::kTab, kb::kEnter};
 
 TEST_F(VideoConfigurationTest, ItemsMapToDisplayTypesAndChangeOnlyWhenAnotherIsChosen) {
     struct Case {
@@ -26,31 +26,31 @@ TEST_F(VideoConfigurationTest, ItemsMapToDisplayTypesAndChangeOnlyWhenAnotherIsC
         std::uint16_t after;
     };
     const Case cases[] = {
-        {DisplayMono, {kb::AltR}, DisplayColor},
-        {DisplayColor, {kb::AltM}, DisplayMono},
-        {DisplayColor, {kb::AltL}, DisplayLcd},
-        {DisplayLcd, {kb::Up}, DisplayMono},
+        {DisplayMono, {kb::kAltR}, DisplayColor},
+        {DisplayColor, {kb::kAltM}, DisplayMono},
+        {DisplayColor, {kb::kAltL}, DisplayLcd},
+        {DisplayLcd, {kb::kUp}, DisplayMono},
         {DisplayMono, {}, DisplayMono},
         // A many-row screen marks its own scheme; only another item changes it.
         {DisplayManyRows | DisplayColor, {}, DisplayManyRows | DisplayColor},
-        {DisplayManyRows | DisplayMono, {kb::AltM}, DisplayManyRows | DisplayMono},
-        {DisplayManyRows | DisplayColor, {kb::AltM}, DisplayMono},
-        {DisplayManyRows | DisplayMono, {kb::AltR}, DisplayColor},
+        {DisplayManyRows | DisplayMono, {kb::kAltM}, DisplayManyRows | DisplayMono},
+        {DisplayManyRows | DisplayColor, {kb::kAltM}, DisplayMono},
+        {DisplayManyRows | DisplayMono, {kb::kAltR}, DisplayColor},
     };
     for (const Case& c : cases) {
         Settings.DisplayType = c.before;
         std::vector<ui::KeyCode> keys = c.keys;
-        keys.insert(keys.end(), Ok.begin(), Ok.end());
-        Run(RunVideoConfiguration, Keys(keys));
+        keys.insert(keys.end(), kOk.begin(), kOk.end());
+        Run(VideoConfiguration, keyScript(keys));
         EXPECT_EQ(Settings.DisplayType, c.after) << "from " << c.before;
     }
-    EXPECT_EQ(app_.screenMode(), 3);  // the running screen keeps its mode
+    EXPECT_EQ(app.screenMode(), 3);  // the running screen keeps its mode
 }
 
 TEST_F(VideoConfigurationTest, MarksTheItemOfTheDisplayType) {
     Settings.DisplayType = DisplayMono;
-    Run(RunVideoConfiguration, Keys({}));
-    const auto text = OpenText({23, 5, 57, 13});
+    Run(VideoConfiguration, keyScript({}));
+    const auto text = openText({23, 5, 57, 13});
     ASSERT_EQ(text.size(), 8u);
     EXPECT_NE(text[2].find("Display type:"), std::string::npos);
     EXPECT_NE(text[3].find("( ) Color"), std::string::npos);
@@ -60,14 +60,14 @@ TEST_F(VideoConfigurationTest, MarksTheItemOfTheDisplayType) {
 
 TEST_F(VideoConfigurationTest, CancelLeavesTheDisplayTypeAlone) {
     Settings.DisplayType = DisplayMono;
-    Run(RunVideoConfiguration, Keys({kb::AltR, kb::Esc}));
+    Run(VideoConfiguration, keyScript({kb::kAltR, kb::kEsc}));
     EXPECT_EQ(Settings.DisplayType, DisplayMono);
 }
 
 TEST_F(VideoConfigurationTest, EnterOnTheRadioButtonsPressesOk) {
     Settings.DisplayType = DisplayColor;
-    Run(RunVideoConfiguration, Keys({kb::Down, kb::Enter}));
-    EXPECT_FALSE(LeftOpen());
+    Run(VideoConfiguration, keyScript({kb::kDown, kb::kEnter}));
+    EXPECT_FALSE(leftOpen());
     EXPECT_EQ(Settings.DisplayType, DisplayMono);
 }
 

@@ -30,11 +30,13 @@ class ActionDialog : public ui::Dialog {
     }
     void handleEvent(ui::Event& e) override {
         Dialog::handleEvent(e);
-        if (e.type != ui::EventType::Command)
+        if (e.type != ui::EventType::Command) {
             return;
+        }
         seen.push_back(e.command);
-        if (e.command == cmAction)
+        if (e.command == cmAction) {
             e.clear();
+        }
     }
     ui::InputLine* line;
     std::vector<ui::Command> seen;
@@ -47,8 +49,9 @@ struct DialogRun {
     ui::Command result = ui::cmNone;
     DialogRun() {
         app.onCommand = [this](ui::Command c) {
-            if (c == cmOpenDialog)
+            if (c == cmOpenDialog) {
                 result = app.execView(&dialog);
+            }
         };
         backend.pushCommand(cmOpenDialog);
     }
@@ -57,11 +60,11 @@ struct DialogRun {
 TEST(ModalDialog, KeysBelongToTheDialogNotToMenuHotKeys) {
     DialogRun r;
     r.backend.pushText("abc");
-    r.backend.pushKeys({kb::Left, kb::Del, kb::Ins, kb::Ins});    // Del and Ins are menu hot keys
-    r.backend.pushKeys({kb::AltA, kb::AltF, kb::F10, kb::AltX});  // hot key, title, status keys
+    r.backend.pushKeys({kb::kLeft, kb::kDel, kb::kIns, kb::kIns});  // Del and Ins are menu hot keys
+    r.backend.pushKeys({kb::kAltA, kb::kAltF, kb::kF10, kb::kAltX});  // hot key, title, status keys
     r.backend.pushText("z");
-    r.backend.pushKeys({kb::Tab, kb::Tab, kb::Enter});  // Tab moves focus: Cancel
-    r.backend.pushKey(kb::Tab);                         // after the dialog: the menu hot key
+    r.backend.pushKeys({kb::kTab, kb::kTab, kb::kEnter});  // Tab moves focus: Cancel
+    r.backend.pushKey(kb::kTab);                           // after the dialog: the menu hot key
     r.app.run();
     EXPECT_EQ(r.result, ui::cmCancel);
     EXPECT_EQ(r.dialog.line->text(), "abz");
@@ -72,10 +75,10 @@ TEST(ModalDialog, KeysBelongToTheDialogNotToMenuHotKeys) {
 
 TEST(ModalDialog, OwnCommandsReachTheDerivedHandlerAndTheDialogStaysOpen) {
     DialogRun r;
-    r.backend.pushKey(kb::AltV);
+    r.backend.pushKey(kb::kAltV);
     r.backend.pushClick({10 + 36, 1 + 3 + 2});  // the face of "~V~iew"
     r.backend.pushClick({1, 24});               // status line: Alt-X Exit
-    r.backend.pushKey(kb::Esc);
+    r.backend.pushKey(kb::kEsc);
     r.app.run();
     EXPECT_EQ(r.result, ui::cmCancel);
     EXPECT_EQ(r.dialog.seen, (std::vector<ui::Command>{cmAction, cmAction, ui::cmQuit}));
@@ -85,7 +88,7 @@ TEST(ModalDialog, OwnCommandsReachTheDerivedHandlerAndTheDialogStaysOpen) {
 TEST(ModalDialog, MenuBarClicksAreIgnoredWhileItRuns) {
     DialogRun r;
     r.backend.pushClick({6, 0});           // "File" title
-    r.backend.pushKey(kb::Enter);          // would choose a menu item if the menu had opened
+    r.backend.pushKey(kb::kEnter);         // would choose a menu item if the menu had opened
     r.backend.pushClick({10 + 3, 1 + 3});  // the close icon
     r.app.run();
     EXPECT_EQ(r.result, ui::cmCancel);
@@ -129,22 +132,24 @@ TEST(MessageBox, IsCentredTitledAndReturnsTheButtonsCommand) {
         std::string title;
     };
     for (const Case& c :
-         {Case{ui::MessageKind::Warning, ui::mb::OK, kb::Enter, ui::cmOK, " Warning "},
-          Case{ui::MessageKind::Error, ui::mb::OK, kb::Esc, ui::cmCancel, " Error "},
-          Case{ui::MessageKind::Confirm, ui::mb::Yes | ui::mb::No, ui::charCode('n'), ui::cmNo,
+         {Case{ui::MessageKind::Warning, ui::mb::kOk, kb::kEnter, ui::cmOK, " Warning "},
+          Case{ui::MessageKind::Error, ui::mb::kOk, kb::kEsc, ui::cmCancel, " Error "},
+          Case{ui::MessageKind::Confirm, ui::mb::kYes | ui::mb::kNo, ui::charCode('n'), ui::cmNo,
                " Confirm "},
-          Case{ui::MessageKind::Information, ui::mb::OK | ui::mb::Cancel, kb::Tab, ui::cmCancel,
+          Case{ui::MessageKind::Information, ui::mb::kOk | ui::mb::kCancel, kb::kTab, ui::cmCancel,
                " Information "}}) {
         ui::MemoryBackend backend;
         TestApp app(backend);
         std::vector<std::string> seen;
         backend.onExhausted = [&](ui::MemoryBackend& b) {
-            if (!seen.empty())
+            if (!seen.empty()) {
                 return;
+            }
             seen = ui::renderText(b.screen, {20, 8, 60, 17});  // 40 by 9, centred
             b.pushKey(c.key);
-            if (c.key == kb::Tab)
-                b.pushKey(kb::Enter);
+            if (c.key == kb::kTab) {
+                b.pushKey(kb::kEnter);
+            }
         };
         const ui::Command got = ui::messageBox(
             app, "Sorry, but you did not set up Tambrilo properly.", c.kind, c.buttons);
@@ -171,7 +176,7 @@ TEST(Application, ResizeRedrawsAtTheNewSizeAndRecentresDialogs) {
             b.pushResize({100, 31});
         } else {
             during = box.bounds();
-            b.pushKey(kb::Enter);
+            b.pushKey(kb::kEnter);
         }
     };
     EXPECT_EQ(app.execView(&box), ui::cmOK);

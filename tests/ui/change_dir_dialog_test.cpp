@@ -12,7 +12,7 @@ namespace {
 using ui::Event;
 namespace kb = ui::kb;
 
-constexpr int historyId = 9;
+constexpr int kHistoryId = 9;
 
 class ChangeDirDialogTest : public uitest::WorkingDirTest {
   protected:
@@ -38,11 +38,12 @@ class ChangeDirDialogTest : public uitest::WorkingDirTest {
         backend.onExhausted = [screens](ui::MemoryBackend& b) {
             if (screens != nullptr) {
                 std::string text;
-                for (const std::string& line : ui::renderText(b.screen, {20, 8, 60, 17}))
+                for (const std::string& line : ui::renderText(b.screen, {20, 8, 60, 17})) {
                     text += line + "\n";
+                }
                 screens->push_back(text);
             }
-            b.pushKey(kb::Esc);
+            b.pushKey(kb::kEsc);
         };
         return app.execView(&d);
     }
@@ -50,7 +51,7 @@ class ChangeDirDialogTest : public uitest::WorkingDirTest {
 };
 
 TEST_F(ChangeDirDialogTest, OpensOnTheCurrentDirectoryWithItsPathAndSubdirectories) {
-    ui::ChangeDirDialog d(historyId);
+    ui::ChangeDirDialog d(kHistoryId);
     EXPECT_EQ(d.nameLine()->text(), cwd);
     EXPECT_EQ(d.treeDirectory(), cwd);
     EXPECT_EQ(items(*d.tree()).front(), "/");
@@ -65,8 +66,8 @@ TEST_F(ChangeDirDialogTest, OpensOnTheCurrentDirectoryWithItsPathAndSubdirectori
 }
 
 TEST_F(ChangeDirDialogTest, ChdirShowsTheTypedDirectoryWithoutMakingItCurrent) {
-    ui::ChangeDirDialog d(historyId);
-    backend.pushKey(kb::End);
+    ui::ChangeDirDialog d(kHistoryId);
+    backend.pushKey(kb::kEnd);
     type("/docs");
     EXPECT_EQ(run(d, {ui::altCode('c')}), ui::cmCancel);
     EXPECT_EQ(d.treeDirectory(), cwd + "/docs");
@@ -76,7 +77,7 @@ TEST_F(ChangeDirDialogTest, ChdirShowsTheTypedDirectoryWithoutMakingItCurrent) {
 }
 
 TEST_F(ChangeDirDialogTest, ChoosingATreeEntryMovesTheTreeAndRevertGoesBack) {
-    ui::ChangeDirDialog d(historyId);
+    ui::ChangeDirDialog d(kHistoryId);
     d.tree()->focus();
     d.tree()->focusItem(d.tree()->count() - 1);  // mail
     d.beginModal();
@@ -84,12 +85,12 @@ TEST_F(ChangeDirDialogTest, ChoosingATreeEntryMovesTheTreeAndRevertGoesBack) {
         Event e = Event::key(k);
         d.handleEvent(e);
     };
-    press(kb::Enter);
+    press(kb::kEnter);
     EXPECT_EQ(d.treeDirectory(), cwd + "/mail");
     EXPECT_EQ(d.nameLine()->text(), cwd + "/mail");
 
     d.tree()->focusItem(1);  // the first directory below the root
-    press(kb::Enter);
+    press(kb::kEnter);
     EXPECT_EQ(d.treeDirectory(), "/" + cwd.substr(1, cwd.find('/', 1) - 1));
 
     press(ui::altCode('r'));
@@ -104,21 +105,22 @@ TEST_F(ChangeDirDialogTest, ChoosingATreeEntryMovesTheTreeAndRevertGoesBack) {
 }
 
 TEST_F(ChangeDirDialogTest, OkMakesTheNamedDirectoryCurrent) {
-    ui::ChangeDirDialog d(historyId);
-    backend.pushKeys({kb::End});
+    ui::ChangeDirDialog d(kHistoryId);
+    backend.pushKeys({kb::kEnd});
     type("/docs/../mail");
-    EXPECT_EQ(run(d, {kb::Enter}), ui::cmOK);
+    EXPECT_EQ(run(d, {kb::kEnter}), ui::cmOK);
     EXPECT_EQ(os::currentDirectory(), cwd + "/mail");
-    EXPECT_EQ(ui::historyEntries(historyId).front(), cwd + "/docs/../mail");
+    EXPECT_EQ(ui::historyEntries(kHistoryId).front(), cwd + "/docs/../mail");
 }
 
 TEST_F(ChangeDirDialogTest, ARelativeNameIsTakenAgainstTheTreesDirectory) {
-    ui::ChangeDirDialog d(historyId);
-    backend.pushKeys({kb::End});
+    ui::ChangeDirDialog d(kHistoryId);
+    backend.pushKeys({kb::kEnd});
     type("/docs");
     backend.pushKey(ui::altCode('c'));
-    for (std::size_t i = 0; i < cwd.size() + 5; ++i)
-        backend.pushKey(kb::Back);
+    for (std::size_t i = 0; i < cwd.size() + 5; ++i) {
+        backend.pushKey(kb::kBack);
+    }
     type("old");
     EXPECT_EQ(run(d, {ui::altCode('o')}), ui::cmOK);
     EXPECT_EQ(os::currentDirectory(), cwd + "/docs/old");
@@ -129,13 +131,17 @@ struct InvalidCase {
     const char* why;
 };
 
+inline void PrintTo(const InvalidCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class InvalidDirectories : public ChangeDirDialogTest,
                            public testing::WithParamInterface<InvalidCase> {};
 
 TEST_P(InvalidDirectories, GiveTheBoxAndChangeNothing) {
     for (const ui::KeyCode button : {ui::altCode('o'), ui::altCode('c')}) {
-        ui::ChangeDirDialog d(historyId);
-        backend.pushKey(kb::End);
+        ui::ChangeDirDialog d(kHistoryId);
+        backend.pushKey(kb::kEnd);
         type(GetParam().name);
         std::vector<std::string> screens;
         EXPECT_EQ(run(d, {button}, &screens), ui::cmCancel) << GetParam().why;

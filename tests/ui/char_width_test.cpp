@@ -11,6 +11,10 @@ struct Width {
     int cells;
 };
 
+inline void PrintTo(const Width& c, std::ostream* out) {
+    *out << testing::PrintToString(c.ch) << ", " << testing::PrintToString(c.cells);
+}
+
 class CharWidth : public testing::TestWithParam<Width> {};
 
 // The program's own locale does not matter: the C locale here counts
@@ -35,6 +39,11 @@ struct Fit {
     const char* start;  // fitStart
     const char* end;    // fitEnd
 };
+
+inline void PrintTo(const Fit& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text) << ", " << testing::PrintToString(c.cells) << ", "
+         << testing::PrintToString(c.start) << ", " << testing::PrintToString(c.end);
+}
 
 class Fitting : public testing::TestWithParam<Fit> {};
 

@@ -57,8 +57,8 @@ class DialogTest : public testing::Test {
 TEST_F(DialogTest, TabAndShiftTabFollowInsertionOrderSkippingLabelsAndTexts) {
     EXPECT_EQ(d.current(), radio);
     const std::vector<std::pair<ui::KeyCode, ui::View*>> steps = {
-        {kb::Tab, line},        {kb::Tab, ok},      {kb::Tab, cancel},   {kb::Tab, radio},
-        {kb::ShiftTab, cancel}, {kb::ShiftTab, ok}, {kb::ShiftTab, line}};
+        {kb::kTab, line},        {kb::kTab, ok},      {kb::kTab, cancel},   {kb::kTab, radio},
+        {kb::kShiftTab, cancel}, {kb::kShiftTab, ok}, {kb::kShiftTab, line}};
     for (const auto& [k, expected] : steps) {
         EXPECT_EQ(key(k).type, ui::EventType::Nothing);
         EXPECT_EQ(d.current(), expected);
@@ -74,7 +74,7 @@ TEST_F(DialogTest, EnterOnAControlPressesOkAndOnAFocusedButtonThatButton) {
                           Case{ok, ui::cmOK}}) {
         d.beginModal();
         d.setCurrent(c.focus);
-        EXPECT_EQ(key(kb::Enter).type, ui::EventType::Nothing);
+        EXPECT_EQ(key(kb::kEnter).type, ui::EventType::Nothing);
         EXPECT_TRUE(d.modalEnded());
         EXPECT_EQ(d.endCommand(), c.ends);
     }
@@ -96,7 +96,7 @@ TEST_F(DialogTest, ADialogWithoutOkOrDefaultButtonLeavesEnterAlone) {
     bare.add<ui::Button>(Rect{20, 4, 30, 6}, "~C~ancel", ui::cmCancel);
     input->focus();
     bare.beginModal();
-    Event enter = Event::key(kb::Enter);
+    Event enter = Event::key(kb::kEnter);
     bare.handleEvent(enter);
     EXPECT_FALSE(bare.modalEnded());
     EXPECT_EQ(bare.defaultButton(), nullptr);
@@ -105,11 +105,11 @@ TEST_F(DialogTest, ADialogWithoutOkOrDefaultButtonLeavesEnterAlone) {
 TEST_F(DialogTest, EnterPressesTheDefaultButtonWhenNoButtonHasTheFocus) {
     d.add<ui::Button>(Rect{34, 6, 44, 8}, "~Y~es", ui::cmYes, true);
     d.setCurrent(line);
-    key(kb::Enter);
+    key(kb::kEnter);
     EXPECT_EQ(d.endCommand(), ui::cmYes);
     d.beginModal();
     d.setCurrent(ok);  // a focused button wins over the default one
-    key(kb::Enter);
+    key(kb::kEnter);
     EXPECT_EQ(d.endCommand(), ui::cmOK);
 }
 
@@ -124,20 +124,21 @@ TEST_F(DialogTest, TheFocusedLineSelectsItsTextAgainWhenTheDialogComesBack) {
     backend.pushText("x");  // typed over the selected text
     bool boxShown = false;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (std::exchange(boxShown, true))
+        if (std::exchange(boxShown, true)) {
             return;
+        }
         EXPECT_EQ(line->text(), "x");
-        b.pushKey(kb::Enter);  // closes the box
-        ui::messageBox(app, "In between", ui::MessageKind::Information, ui::mb::OK);
+        b.pushKey(kb::kEnter);  // closes the box
+        ui::messageBox(app, "In between", ui::MessageKind::Information, ui::mb::kOk);
         b.pushText("note.txt");
-        b.pushKey(kb::Enter);  // Ok
+        b.pushKey(kb::kEnter);  // Ok
     };
     EXPECT_EQ(app.execView(&d), ui::cmOK);
     EXPECT_EQ(line->text(), "note.txt");
 }
 
 TEST_F(DialogTest, EscAndTheCloseIconCancel) {
-    EXPECT_EQ(key(kb::Esc).type, ui::EventType::Nothing);
+    EXPECT_EQ(key(kb::kEsc).type, ui::EventType::Nothing);
     EXPECT_EQ(d.endCommand(), ui::cmCancel);
     d.beginModal();
     click(3, 0);  // the ■ of [■]
@@ -150,15 +151,15 @@ TEST_F(DialogTest, EscAndTheCloseIconCancel) {
 
 TEST_F(DialogTest, AltHotKeysReachLabelsClusterItemsAndButtons) {
     d.setCurrent(ok);
-    key(kb::AltS);  // label "~S~wapping directory:"
+    key(kb::kAltS);  // label "~S~wapping directory:"
     EXPECT_EQ(d.current(), line);
-    key(kb::AltT);  // item "Ex~t~ended memory"
+    key(kb::kAltT);  // item "Ex~t~ended memory"
     EXPECT_EQ(d.current(), radio);
     EXPECT_EQ(radio->value(), 3);
     d.setCurrent(line);
-    key(kb::AltH);  // label of the radio buttons
+    key(kb::kAltH);  // label of the radio buttons
     EXPECT_EQ(d.current(), radio);
-    key(kb::AltO);
+    key(kb::kAltO);
     EXPECT_EQ(d.endCommand(), ui::cmOK);
 }
 
@@ -179,10 +180,10 @@ TEST_F(DialogTest, PlainHotLettersActUnlessTheFocusedControlTakesThem) {
 }
 
 TEST_F(DialogTest, RadioButtonsMoveWithArrowsAndClicks) {
-    key(kb::Down);
-    key(kb::Down);
+    key(kb::kDown);
+    key(kb::kDown);
     EXPECT_EQ(radio->value(), 2);
-    key(kb::Up);
+    key(kb::kUp);
     EXPECT_EQ(radio->value(), 1);
     d.setCurrent(line);
     click(5, 3 + 5);  // row of "Don't s~w~ap at all"
@@ -194,9 +195,9 @@ TEST_F(DialogTest, DataRecordRoundTripsInInsertionOrder) {
     d.setData({std::uint16_t{4}, std::string("/var/tmp")});
     EXPECT_EQ(radio->value(), 4);
     EXPECT_EQ(line->text(), "/var/tmp");
-    key(kb::Down);
+    key(kb::kDown);
     d.setCurrent(line);
-    key(kb::End);  // the loaded text stays: typing goes behind it
+    key(kb::kEnd);  // the loaded text stays: typing goes behind it
     key(ui::charCode('x'));
     EXPECT_EQ(d.getData(), (ui::DataRecord{std::uint16_t{5}, std::string("/var/tmpx")}));
     EXPECT_THROW(d.setData({std::string("/"), std::uint16_t{1}}), std::invalid_argument);
@@ -212,12 +213,12 @@ TEST(CheckBoxes, SpaceAndHotLettersToggleBits) {
         Event e = Event::key(k);
         d.handleEvent(e);
     };
-    send(kb::Space);
-    send(kb::Down);
-    send(kb::Down);
-    send(kb::Space);
+    send(kb::kSpace);
+    send(kb::kDown);
+    send(kb::kDown);
+    send(kb::kSpace);
     EXPECT_EQ(boxes->value(), 0b101);
-    send(kb::AltR);
+    send(kb::kAltR);
     send(ui::charCode('a'));
     EXPECT_EQ(boxes->value(), 0b110);
     EXPECT_EQ(d.getData(), ui::DataRecord{std::uint16_t{0b110}});

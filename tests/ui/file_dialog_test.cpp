@@ -16,8 +16,8 @@ namespace {
 using ui::Event;
 namespace kb = ui::kb;
 
-constexpr int historyId = 7;
-constexpr int columnWidth = 15;  // the list is 31 cells wide, in two columns
+constexpr int kHistoryId = 7;
+constexpr int kColumnWidth = 15;  // the list is 31 cells wide, in two columns
 
 class FileDialogTest : public uitest::WorkingDirTest {
   protected:
@@ -43,17 +43,19 @@ class FileDialogTest : public uitest::WorkingDirTest {
     }
     void doubleClickOn(const std::string& text) {
         highlight(text);
-        send(doubleClick(itemPoint(*d.fileList(), d.fileList()->focusedItem(), columnWidth)));
+        send(doubleClick(itemPoint(*d.fileList(), d.fileList()->focusedItem(), kColumnWidth)));
     }
 
-    ui::FileDialog d{"*.*", "Open a file", "~N~ame", historyId};
+    ui::FileDialog d{"*.*", "Open a file", "~N~ame", kHistoryId};
 };
 
 TEST_F(FileDialogTest, ListsFilesThenDirectoriesThenParentEachSortedAndNoHiddenNames) {
-    for (const char* f : {"b.txt", "a", "C.doc", ".hidden"})
+    for (const char* f : {"b.txt", "a", "C.doc", ".hidden"}) {
         file(f);
-    for (const char* s : {"zdir", "docs", ".git"})
+    }
+    for (const char* s : {"zdir", "docs", ".git"}) {
         dir(s);
+    }
     load("*.*");
     EXPECT_EQ(listed(), (std::vector<std::string>{"C.doc", "a", "b.txt", "docs/", "zdir/", ".."}));
     EXPECT_EQ(d.directory(), cwd);
@@ -67,11 +69,16 @@ struct WildcardCase {
     std::vector<std::string> files;  // the files listed, before "docs/" and ".."
 };
 
+inline void PrintTo(const WildcardCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.wildcard) << ", " << testing::PrintToString(c.files);
+}
+
 class Wildcards : public FileDialogTest, public testing::WithParamInterface<WildcardCase> {};
 
 TEST_P(Wildcards, ChooseTheFilesButEveryDirectory) {
-    for (const char* f : {"letter", "letter.txt", "notes.TXT", "x.tar.gz"})
+    for (const char* f : {"letter", "letter.txt", "notes.TXT", "x.tar.gz"}) {
         file(f);
+    }
     dir("docs");
     load(GetParam().wildcard);
     std::vector<std::string> expected = GetParam().files;
@@ -100,30 +107,30 @@ TEST_F(FileDialogTest, MovingShowsTheEntryInTheNameLineOnlyWhileItHasNoFocus) {
     file("b.txt");
     dir("docs");
     load("*.*");
-    send(Event::key(kb::Tab));  // to the list: its highlighted entry shows
+    send(Event::key(kb::kTab));  // to the list: its highlighted entry shows
     EXPECT_EQ(d.nameLine()->text(), "a.txt");
-    EXPECT_EQ(send(Event::key(kb::Down)).type, ui::EventType::Nothing);
+    EXPECT_EQ(send(Event::key(kb::kDown)).type, ui::EventType::Nothing);
     EXPECT_EQ(d.nameLine()->text(), "b.txt");
     EXPECT_EQ(d.fileName(), cwd + "/b.txt");
-    send(Event::key(kb::Up));
+    send(Event::key(kb::kUp));
     EXPECT_EQ(d.nameLine()->text(), "a.txt");
     EXPECT_EQ(d.infoPane()->pathText(), cwd + "/*.*");
     EXPECT_EQ(d.infoPane()->entryText().substr(0, 5), "a.txt");
     EXPECT_NE(d.infoPane()->entryText().find(" 1234 "), std::string::npos);
-    send(Event::key(kb::Down));
-    send(Event::key(kb::Down));
+    send(Event::key(kb::kDown));
+    send(Event::key(kb::kDown));
     EXPECT_EQ(d.nameLine()->text(), "docs/*.*");
     EXPECT_EQ(d.fileName(), cwd + "/docs/*.*");
     EXPECT_NE(d.infoPane()->entryText().find("Directory"), std::string::npos);
 
-    send(Event::key(kb::ShiftTab));  // back to the name line
+    send(Event::key(kb::kShiftTab));  // back to the name line
     d.nameLine()->setText("typed");
     d.fileList()->focusItem(0);
     EXPECT_EQ(d.nameLine()->text(), "typed");
     EXPECT_EQ(d.infoPane()->entryText().substr(0, 5), "a.txt");
 
     // A click on the highlighted entry focuses the list and shows it again.
-    send(Event::mouseEvent(ui::EventType::MouseDown, itemPoint(*d.fileList(), 0, columnWidth)));
+    send(Event::mouseEvent(ui::EventType::MouseDown, itemPoint(*d.fileList(), 0, kColumnWidth)));
     EXPECT_EQ(d.nameLine()->text(), "a.txt");
 }
 
@@ -132,13 +139,14 @@ TEST_F(FileDialogTest, MovingShowsTheEntryInTheNameLineOnlyWhileItHasNoFocus) {
 TEST_F(FileDialogTest, TypingInTheNameLineReplacesWhatTheDialogPutThere) {
     file("a.txt");
     load("*.*");
-    for (char c : std::string("b.txt"))
+    for (char c : std::string("b.txt")) {
         send(Event::key(ui::charCode(c)));
+    }
     EXPECT_EQ(d.nameLine()->text(), "b.txt");
     EXPECT_EQ(d.fileName(), cwd + "/b.txt");
 
-    send(Event::key(kb::Tab));  // the list shows its entry in the name line
-    send(Event::key(kb::ShiftTab));
+    send(Event::key(kb::kTab));  // the list shows its entry in the name line
+    send(Event::key(kb::kShiftTab));
     EXPECT_EQ(d.nameLine()->text(), "a.txt");
     send(Event::key(ui::charCode('c')));
     EXPECT_EQ(d.nameLine()->text(), "c");
@@ -151,7 +159,7 @@ TEST_F(FileDialogTest, ALetterTypedInTheListMovesToTheNextEntryStartingWithIt) {
     file("Bob");
     dir("docs");
     load("*.*");
-    send(Event::key(kb::Tab));
+    send(Event::key(kb::kTab));
     ASSERT_EQ(listed(), (std::vector<std::string>{"Bob", "apple", "bee", "docs/", ".."}));
     EXPECT_EQ(send(Event::key(ui::charCode('b'))).type, ui::EventType::Nothing);
     EXPECT_EQ(d.nameLine()->text(), "bee");
@@ -161,7 +169,7 @@ TEST_F(FileDialogTest, ALetterTypedInTheListMovesToTheNextEntryStartingWithIt) {
     EXPECT_EQ(d.nameLine()->text(), "docs/*.*");
     EXPECT_EQ(send(Event::key(ui::charCode('z'))).type, ui::EventType::Nothing);
     EXPECT_EQ(d.nameLine()->text(), "docs/*.*");
-    send(Event::key(kb::AltC));  // Alt keys still reach the buttons
+    send(Event::key(kb::kAltC));  // Alt keys still reach the buttons
     EXPECT_TRUE(d.modalEnded());
     EXPECT_EQ(d.endCommand(), ui::cmCancel);
 }
@@ -179,7 +187,7 @@ TEST_F(FileDialogTest, ChoosingADirectoryListsItAndTheParentEntryGoesBack) {
     EXPECT_FALSE(d.modalEnded());
 
     highlight("..");
-    EXPECT_EQ(send(Event::key(kb::Enter)).type, ui::EventType::Nothing);
+    EXPECT_EQ(send(Event::key(kb::kEnter)).type, ui::EventType::Nothing);
     EXPECT_EQ(d.directory(), cwd);
     EXPECT_EQ(listed(), (std::vector<std::string>{"top.txt", "docs/", ".."}));
 }
@@ -193,13 +201,13 @@ TEST_F(FileDialogTest, EnterOrADoubleClickOnAFileEndsAsOkWould) {
         if (twice) {
             doubleClickOn("b.txt");
         } else {
-            send(Event::key(kb::Enter));
+            send(Event::key(kb::kEnter));
         }
         EXPECT_TRUE(d.modalEnded());
         EXPECT_EQ(d.endCommand(), ui::cmOK);
         EXPECT_EQ(d.fileName(), cwd + "/b.txt");
     }
-    EXPECT_EQ(ui::historyEntries(historyId), (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(ui::historyEntries(kHistoryId), (std::vector<std::string>{"b.txt"}));
 }
 
 struct EnteredName {
@@ -207,6 +215,11 @@ struct EnteredName {
     const char* directory;  // listed afterwards, relative to the test's; nullptr: ends
     std::vector<std::string> listed;
 };
+
+inline void PrintTo(const EnteredName& c, std::ostream* out) {
+    *out << testing::PrintToString(c.typed) << ", " << testing::PrintToString(c.directory) << ", "
+         << testing::PrintToString(c.listed);
+}
 
 class EnteredNames : public FileDialogTest, public testing::WithParamInterface<EnteredName> {};
 
@@ -218,7 +231,7 @@ TEST_P(EnteredNames, ListAWildcardOrADirectoryAndOpenAFile) {
     file("docs/y.txt");
     load("*.*");
     d.nameLine()->setText(GetParam().typed);
-    EXPECT_EQ(send(Event::key(kb::Enter)).type, ui::EventType::Nothing);
+    EXPECT_EQ(send(Event::key(kb::kEnter)).type, ui::EventType::Nothing);
     if (GetParam().directory == nullptr) {
         EXPECT_TRUE(d.modalEnded());
         EXPECT_EQ(d.endCommand(), ui::cmOK);
@@ -242,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EnteredNames,
 TEST_F(FileDialogTest, EnterOnAnEmptyNameLineDoesNothing) {
     load("*.*");
     d.nameLine()->setText("  ");
-    send(Event::key(kb::Enter));
+    send(Event::key(kb::kEnter));
     EXPECT_FALSE(d.modalEnded());
 }
 
@@ -250,6 +263,10 @@ struct NameCase {
     const char* typed;
     const char* expected;  // relative to the test's directory, unless absolute
 };
+
+inline void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.typed) << ", " << testing::PrintToString(c.expected);
+}
 
 class TypedNames : public FileDialogTest, public testing::WithParamInterface<NameCase> {};
 
@@ -276,8 +293,9 @@ TEST_F(FileDialogTest, StrangeAndLongNamesPassWholeAndReachTheScreenHarmless) {
         std::string(255, 'n'),  "bad\xff\xfe utf8", "esc\x1b[31mred\x07",
         "line\nbreak\ttab\x7f", " spaced ",         "quote'\"$(x)",
     };
-    for (const std::string& n : names)
+    for (const std::string& n : names) {
         file(n);
+    }
     load("*.*");
     d.setCentred(true);
     for (const std::string& n : names) {
@@ -285,15 +303,17 @@ TEST_F(FileDialogTest, StrangeAndLongNamesPassWholeAndReachTheScreenHarmless) {
         EXPECT_EQ(d.fileName(), cwd + "/" + n);
     }
     highlight(names[0]);
-    EXPECT_EQ(d.nameLine()->text().size(), ui::FileDialog::nameCapacity);
+    EXPECT_EQ(d.nameLine()->text().size(), ui::FileDialog::kNameCapacity);
     EXPECT_EQ(d.fileName(), cwd + "/" + names[0]);
 
     d.leaveModal();
     backend.onExhausted = [&](ui::MemoryBackend& b) {
-        for (const std::string& line : ui::renderText(b.screen))
-            for (const unsigned char c : line)
+        for (const std::string& line : ui::renderText(b.screen)) {
+            for (const unsigned char c : line) {
                 EXPECT_TRUE(c >= 0x20 && c != 0x7F) << static_cast<int>(c);
-        b.pushKey(kb::Esc);
+            }
+        }
+        b.pushKey(kb::kEsc);
     };
     EXPECT_EQ(app.execView(&d), ui::cmCancel);
 }
@@ -315,7 +335,7 @@ TEST_F(FileDialogTest, WideAndCombiningNamesAreDrawnInTheirCellsAndCutWhole) {
         rows = ui::renderText(b.screen, {list.x, list.y, list.x + 15, list.y + 3});
         const ui::Point info = d.infoPane()->origin();
         pane = ui::renderText(b.screen, {info.x, info.y + 1, info.x + 16, info.y + 2})[0];
-        b.pushKey(kb::Esc);
+        b.pushKey(kb::kEsc);
     };
     highlight("文件.txt");
     app.execView(&d);
@@ -347,11 +367,11 @@ TEST_F(FileDialogTest, ADirectoryRemovedWhileListedLeavesTheWayBack) {
 }
 
 TEST_F(FileDialogTest, AnUnreadableDirectoryListsOnlyTheParent) {
-    ASSERT_TRUE(testing_support::GiveToUnprivileged(cwd));
+    ASSERT_TRUE(testing_support::giveToUnprivileged(cwd));
     EXPECT_EXIT(
         {
             const bool ok =
-                testing_support::DropPrivileges() && ::mkdir((cwd + "/locked").c_str(), 0) == 0;
+                testing_support::dropPrivileges() && ::mkdir((cwd + "/locked").c_str(), 0) == 0;
             load("*.*");
             doubleClickOn("locked/");
             const bool shown =
@@ -363,18 +383,20 @@ TEST_F(FileDialogTest, AnUnreadableDirectoryListsOnlyTheParent) {
 }
 
 TEST_F(FileDialogTest, TooManyFilesIsReportedAndWhatFittedIsListed) {
-    for (const char* f : {"a", "b", "c", "d"})
+    for (const char* f : {"a", "b", "c", "d"}) {
         file(f);
+    }
     dir("sub");
     d.fileList()->setCapacity(3);
     d.setData(ui::DataRecord{std::string("*.*")});
     std::vector<std::string> boxes;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
         std::string text;
-        for (const std::string& line : ui::renderText(b.screen, {20, 8, 60, 17}))
+        for (const std::string& line : ui::renderText(b.screen, {20, 8, 60, 17})) {
             text += line + "\n";
+        }
         boxes.push_back(text);
-        b.pushKey(kb::Esc);
+        b.pushKey(kb::kEsc);
     };
     EXPECT_EQ(app.execView(&d), ui::cmCancel);
     ASSERT_EQ(boxes.size(), 2u);  // the box, then the dialog
@@ -392,7 +414,7 @@ TEST_F(FileDialogTest, OnlyAnEndOtherThanCancelEntersTheNameIntoTheHistory) {
     }
     d.nameLine()->setText("cancelled");
     d.endModal(ui::cmCancel);
-    EXPECT_EQ(ui::historyEntries(historyId), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(ui::historyEntries(kHistoryId), (std::vector<std::string>{"one", "two"}));
 }
 
 }  // namespace

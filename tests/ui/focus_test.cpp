@@ -96,7 +96,7 @@ TEST(Focus, ModalDialogGivesTheFocusBack) {
         bool dialogHadTheFocus = false;
         backend.onExhausted = [&](ui::MemoryBackend& b) {
             dialogHadTheFocus = desktop.current() == &dialog && !inside->focused();
-            b.pushKey(kb::Esc);
+            b.pushKey(kb::kEsc);
         };
         EXPECT_EQ(app.execView(&dialog), ui::cmCancel);
         EXPECT_TRUE(dialogHadTheFocus);

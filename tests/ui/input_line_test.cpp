@@ -16,6 +16,10 @@ struct Typing {
     std::string expected;
 };
 
+inline void PrintTo(const Typing& c, std::ostream* out) {
+    *out << c.name;
+}
+
 Event ch(char32_t c) {
     return c < 0x80 ? Event::key(ui::charCode(static_cast<char>(c))) : Event::text(c);
 }
@@ -49,40 +53,40 @@ INSTANTIATE_TEST_SUITE_P(
         Typing{"RefusedThenSmallerFits", 5, "abc", {ch(U'€'), ch('x')}, "abcx"},
         Typing{"SetDataCutOnBoundary", 5, "abcd\xC3\xA9", {}, "abcd"},
         Typing{"SetDataCutPlain", 3, "abcdef", {}, "abc"},
-        Typing{"BackspaceTakesWholeChar", 9, "a\xC3\xA9", {Event::key(kb::Back)}, "a"},
+        Typing{"BackspaceTakesWholeChar", 9, "a\xC3\xA9", {Event::key(kb::kBack)}, "a"},
         Typing{"LeftThenDelTakesWholeChar",
                9,
                "\xE2\x82\xAC"
                "b",
-               {Event::key(kb::Left), Event::key(kb::Left), Event::key(kb::Del)},
+               {Event::key(kb::kLeft), Event::key(kb::kLeft), Event::key(kb::kDel)},
                "b"},
         Typing{"HomeInsert",
                9,
                "bc",
-               {Event::key(kb::Home), ch('a'), Event::key(kb::End), ch('d')},
+               {Event::key(kb::kHome), ch('a'), Event::key(kb::kEnd), ch('d')},
                "abcd"},
         Typing{"OverwriteAtFullCapacity",
                3,
                "abc",
-               {Event::key(kb::Home), Event::key(kb::Ins), ch('X'), ch('Y')},
+               {Event::key(kb::kHome), Event::key(kb::kIns), ch('X'), ch('Y')},
                "XYc"},
         Typing{"OverwriteWithLongerRefused",
                3,
                "abc",
-               {Event::key(kb::Home), Event::key(kb::Ins), ch(U'é')},
+               {Event::key(kb::kHome), Event::key(kb::kIns), ch(U'é')},
                "abc"},
         Typing{"OverwriteShorterWithLonger",
                4,
                "\xC3\xA9"
                "b",
-               {Event::key(kb::Home), Event::key(kb::Ins), ch('x'), ch(U'ü')},
+               {Event::key(kb::kHome), Event::key(kb::kIns), ch('x'), ch(U'ü')},
                "x\xC3\xBC"},
         // A letter and its combining accent are one step of the cursor.
-        Typing{"BackspaceTakesTheLetterWithItsMark", 9, "ae\u0301", {Event::key(kb::Back)}, "a"},
+        Typing{"BackspaceTakesTheLetterWithItsMark", 9, "ae\u0301", {Event::key(kb::kBack)}, "a"},
         Typing{"LeftStepsOverTheMark",
                9,
                "e\u0301b",
-               {Event::key(kb::Left), Event::key(kb::Left), ch('x')},
+               {Event::key(kb::kLeft), Event::key(kb::kLeft), ch('x')},
                "xe\u0301b"}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -94,13 +98,14 @@ TEST(InputLine, ScrollsToKeepTheCursorInViewAndShowsArrows) {
         ui::Canvas c(s, ui::ColourScheme::get(ui::SchemeKind::Colour), {0, 0}, s.bounds());
         line.draw(c);
         std::string out;
-        for (int x = 0; x < 6; ++x)
+        for (int x = 0; x < 6; ++x) {
             out += util::utf8::encode(s.at(x, 0).ch);
+        }
         return out;
     };
     EXPECT_EQ(draw(), "◄fgh  ");
     EXPECT_EQ(line.cursor()->x, 4);
-    Event home = Event::key(kb::Home);
+    Event home = Event::key(kb::kHome);
     line.handleEvent(home);
     EXPECT_EQ(draw(), " abcd►");
     EXPECT_EQ(line.cursor()->x, 1);
@@ -108,7 +113,8 @@ TEST(InputLine, ScrollsToKeepTheCursorInViewAndShowsArrows) {
 
 TEST(InputLine, LeavesKeysItDoesNotUse) {
     ui::InputLine line({0, 0, 10, 1}, 10);
-    for (ui::KeyCode k : {kb::Tab, kb::Enter, kb::Esc, kb::AltX, kb::F10, kb::Down, kb::ShiftTab}) {
+    for (ui::KeyCode k :
+         {kb::kTab, kb::kEnter, kb::kEsc, kb::kAltX, kb::kF10, kb::kDown, kb::kShiftTab}) {
         Event e = Event::key(k);
         line.handleEvent(e);
         EXPECT_EQ(e.type, ui::EventType::KeyDown) << k;
@@ -124,6 +130,10 @@ struct Selecting {
     std::string expected;
 };
 
+inline void PrintTo(const Selecting& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class InputLineSelecting : public testing::TestWithParam<Selecting> {};
 
 TEST_P(InputLineSelecting, TheLoadedTextGoesAtTheFirstEditButNotAtACursorKey) {
@@ -131,8 +141,9 @@ TEST_P(InputLineSelecting, TheLoadedTextGoesAtTheFirstEditButNotAtACursorKey) {
     std::size_t next = 0;
     line.setData(ui::DataRecord{std::string("*.*")}, next);
     EXPECT_TRUE(line.allSelected());
-    for (Event e : GetParam().keys)
+    for (Event e : GetParam().keys) {
         line.handleEvent(e);
+    }
     EXPECT_EQ(line.text(), GetParam().expected);
     EXPECT_FALSE(line.allSelected());
 }
@@ -140,11 +151,11 @@ TEST_P(InputLineSelecting, TheLoadedTextGoesAtTheFirstEditButNotAtACursorKey) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputLineSelecting,
     testing::Values(Selecting{"TypingReplaces", {ch('a'), ch('b')}, "ab"},
-                    Selecting{"BackspaceEmpties", {Event::key(kb::Back)}, ""},
-                    Selecting{"DelEmpties", {Event::key(kb::Del)}, ""},
-                    Selecting{"EndKeeps", {Event::key(kb::End), ch('x')}, "*.*x"},
-                    Selecting{"HomeKeeps", {Event::key(kb::Home), ch('x')}, "x*.*"},
-                    Selecting{"LeftKeeps", {Event::key(kb::Left), Event::key(kb::Back)}, "**"}),
+                    Selecting{"BackspaceEmpties", {Event::key(kb::kBack)}, ""},
+                    Selecting{"DelEmpties", {Event::key(kb::kDel)}, ""},
+                    Selecting{"EndKeeps", {Event::key(kb::kEnd), ch('x')}, "*.*x"},
+                    Selecting{"HomeKeeps", {Event::key(kb::kHome), ch('x')}, "x*.*"},
+                    Selecting{"LeftKeeps", {Event::key(kb::kLeft), Event::key(kb::kBack)}, "**"}),
     [](const testing::TestParamInfo<Selecting>& p) { return std::string(p.param.name); });
 
 // The line is 8 cells wide: 6 for the text between the arrows' places.
@@ -155,7 +166,7 @@ TEST(InputLine, WideCharactersTakeTwoCellsOfTheFieldAndTheCursor) {
     EXPECT_EQ(line.cursor(), (ui::Point{5, 0}));
     line.setText("文件名字");  // 8 cells: the start scrolls out of view
     EXPECT_EQ(line.cursor(), (ui::Point{5, 0}));
-    Event home = Event::key(kb::Home);
+    Event home = Event::key(kb::kHome);
     line.handleEvent(home);
     EXPECT_EQ(line.cursor(), (ui::Point{1, 0}));
     const ui::Point click{4, 0};  // the right half of 件
@@ -178,7 +189,7 @@ TEST(InputLine, SelectsOnFocusUnlessToldNotToAndOnlyWhileFocused) {
     EXPECT_FALSE(line.allSelected());
     line.focusChanged(true);
     EXPECT_TRUE(line.allSelected());
-    Event tab = Event::key(kb::Tab);  // a key the line leaves alone keeps the selection
+    Event tab = Event::key(kb::kTab);  // a key the line leaves alone keeps the selection
     line.handleEvent(tab);
     EXPECT_TRUE(line.allSelected());
 }

@@ -61,9 +61,9 @@ TEST_F(ListTest, KeysMoveFocusAndTopWithinALongList) {
         ui::KeyCode key;
         std::size_t focused, top;
     };
-    for (const Step& s :
-         {Step{kb::End, 99999, 99992}, Step{kb::PgUp, 99991, 99991}, Step{kb::Up, 99990, 99990},
-          Step{kb::Home, 0, 0}, Step{kb::Down, 1, 0}, Step{kb::PgDn, 9, 2}, Step{kb::Up, 8, 2}}) {
+    for (const Step& s : {Step{kb::kEnd, 99999, 99992}, Step{kb::kPgUp, 99991, 99991},
+                          Step{kb::kUp, 99990, 99990}, Step{kb::kHome, 0, 0}, Step{kb::kDown, 1, 0},
+                          Step{kb::kPgDn, 9, 2}, Step{kb::kUp, 8, 2}}) {
         EXPECT_EQ(send(Event::key(s.key)).type, ui::EventType::Nothing);
         EXPECT_EQ(list->focusedItem(), s.focused);
         EXPECT_EQ(list->topItem(), s.top);
@@ -74,7 +74,7 @@ TEST_F(ListTest, KeysMoveFocusAndTopWithinALongList) {
 }
 
 TEST_F(ListTest, DrawingReadsOnlyTheVisibleRows) {
-    send(Event::key(kb::End));
+    send(Event::key(kb::kEnd));
     ui::ScreenBuffer s(34, 10);
     ui::Canvas c(s, ui::ColourScheme::get(ui::SchemeKind::Colour), {0, 0}, s.bounds());
     list->texts = 0;
@@ -96,7 +96,7 @@ TEST_F(ListTest, MouseClickDoubleClickWheelAndScrollBar) {
     EXPECT_EQ(list->focusedItem(), 7u);
     click(31, 6);  // the track below the thumb: a page
     EXPECT_EQ(list->focusedItem(), 14u);
-    EXPECT_EQ(send(Event::key(kb::Enter)).command, 77);
+    EXPECT_EQ(send(Event::key(kb::kEnter)).command, 77);
 }
 
 TEST(ListColumns, LeftAndRightMoveByAColumn) {
@@ -107,22 +107,23 @@ TEST(ListColumns, LeftAndRightMoveByAColumn) {
         Event e = Event::key(k);
         d.handleEvent(e);
     };
-    send(kb::Right);
+    send(kb::kRight);
     EXPECT_EQ(list->focusedItem(), 8u);
-    send(kb::Right);  // past the second column: scrolls by one column
+    send(kb::kRight);  // past the second column: scrolls by one column
     EXPECT_EQ(list->focusedItem(), 16u);
     EXPECT_EQ(list->topItem(), 8u);
-    send(kb::Left);
-    send(kb::Left);
+    send(kb::kLeft);
+    send(kb::kLeft);
     EXPECT_EQ(list->topItem(), 0u);
-    send(kb::End);
+    send(kb::kEnd);
     EXPECT_EQ(list->topItem(), 24u);
 }
 
 TEST(HistoryStore, NewestFirstWithoutRepeats) {
     ui::clearHistory();
-    for (const char* t : {"a", "b", "", "a", "c"})
+    for (const char* t : {"a", "b", "", "a", "c"}) {
         ui::addHistory(1, t);
+    }
     ui::addHistory(2, "other");
     EXPECT_EQ(ui::historyEntries(1), (std::vector<std::string>{"c", "a", "b"}));
     EXPECT_EQ(ui::historyEntries(2), std::vector<std::string>{"other"});
@@ -140,10 +141,11 @@ TEST(History, DownInTheLineOpensThePickListAndChoosingFillsTheLine) {
     d.add<ui::Button>(Rect{40, 6, 50, 8}, "~O~k", ui::cmOK);
     d.focusFirst();
     backend.pushText("new");
-    backend.pushKeys({kb::Down, kb::Down, kb::Down, kb::Enter});  // "new", "/old/two", "/old/one"
-    backend.pushKey(kb::End);  // the chosen entry is selected: End keeps it
+    backend.pushKeys(
+        {kb::kDown, kb::kDown, kb::kDown, kb::kEnter});  // "new", "/old/two", "/old/one"
+    backend.pushKey(kb::kEnd);  // the chosen entry is selected: End keeps it
     backend.pushText("!");
-    backend.pushKey(kb::AltO);
+    backend.pushKey(kb::kAltO);
     EXPECT_EQ(app.execView(&d), ui::cmOK);
     EXPECT_EQ(line->text(), "/old/one!");
     EXPECT_EQ(ui::historyEntries(5),
@@ -163,10 +165,11 @@ TEST(History, ClickOnTheButtonOpensItAndEscKeepsTheLine) {
     bool listShown = false;
     backend.pushClick({5 + 32, 1 + 2 + 3});
     backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (listShown)
+        if (listShown) {
             return;
+        }
         listShown = app.desktop()->children().size() == 2;
-        b.pushKeys({kb::Esc, kb::Esc});
+        b.pushKeys({kb::kEsc, kb::kEsc});
     };
     EXPECT_EQ(app.execView(&d), ui::cmCancel);
     EXPECT_TRUE(listShown);

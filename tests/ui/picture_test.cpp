@@ -30,7 +30,7 @@ Drawn drawDialog(ui::Dialog& d, int mode, Rect area, int colours = 16) {
             out.text = ui::renderText(b.screen, area);
             out.screen = b.screen;
         }
-        b.pushKey(ui::kb::Esc);
+        b.pushKey(ui::kb::kEsc);
     };
     app.execView(&d);
     return out;
@@ -52,13 +52,20 @@ struct SampleDialog : ui::Dialog {
 TEST(Picture, DialogCellByCell) {
     SampleDialog d;
     const Drawn got = drawDialog(d, 3, {2, 3, 34, 13});  // desktop row 2 is screen row 3
+    // clang-format off
     const std::vector<std::string> expected = {
-        "╔═[■]═ Key eXtraction optio ═╗░░", "║                            ║░░",
-        "║  UserId:                   ║░░", "║  alice          ▐↓▌        ║░░",
-        "║                            ║░░", "║  ( ) Public          Ok  ▄ ║░░",
-        "║  (•) Secret        ▀▀▀▀▀▀▀ ║░░", "║                            ║░░",
-        "╚════════════════════════════╝░░", "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+        "╔═[■]═ Key eXtraction optio ═╗░░",
+        "║                            ║░░",
+        "║  UserId:                   ║░░",
+        "║  alice          ▐↓▌        ║░░",
+        "║                            ║░░",
+        "║  ( ) Public          Ok  ▄ ║░░",
+        "║  (•) Secret        ▀▀▀▀▀▀▀ ║░░",
+        "║                            ║░░",
+        "╚════════════════════════════╝░░",
+        "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
     };
+    // clang-format on
     EXPECT_EQ(got.text, expected);
 }
 
@@ -82,9 +89,11 @@ TEST(Picture, ColoursOfTheColourScheme) {
 TEST(Picture, MonochromeUsesAttribute07AndNoShadows) {
     SampleDialog d;
     const Drawn got = drawDialog(d, 7, {0, 0, 80, 25});
-    for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 80; ++x)
+    for (int y = 0; y < 25; ++y) {
+        for (int x = 0; x < 80; ++x) {
             ASSERT_EQ(got.screen.at(x, y).colour, 0x07) << x << "," << y;
+        }
+    }
     for (const std::string& row : got.text) {
         EXPECT_EQ(row.find("▀"), std::string::npos) << "no button shadow";
         EXPECT_EQ(row.find("▄"), std::string::npos) << "no button shadow";

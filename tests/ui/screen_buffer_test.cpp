@@ -13,6 +13,10 @@ struct Sanitised {
     char32_t shown;
 };
 
+inline void PrintTo(const Sanitised& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SanitiseTest : public testing::TestWithParam<Sanitised> {};
 
 TEST_P(SanitiseTest, ReachesTheBufferAsAVisibleStandIn) {
@@ -62,6 +66,10 @@ struct Drawn {
     int end;          // what putText returns
 };
 
+inline void PrintTo(const Drawn& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class WideAndCombining : public testing::TestWithParam<Drawn> {};
 
 TEST_P(WideAndCombining, TakeTheCellsTheTerminalGivesThem) {
@@ -110,16 +118,16 @@ TEST(Utf8, FitBytesNeverSplitsASequence) {
 }
 
 TEST(Keys, BiosCodes) {
-    EXPECT_EQ(ui::altCode('x'), ui::kb::AltX);
-    EXPECT_EQ(ui::altCode('G'), ui::kb::AltG);
+    EXPECT_EQ(ui::altCode('x'), ui::kb::kAltX);
+    EXPECT_EQ(ui::altCode('G'), ui::kb::kAltG);
     EXPECT_EQ(ui::altCode('1'), 0x7800);
     EXPECT_EQ(ui::altCode('#'), 0);
-    EXPECT_EQ(ui::altChar(ui::kb::AltP), 'P');
-    EXPECT_EQ(ui::altChar(ui::kb::Enter), 0);
-    EXPECT_EQ(ui::altChar(ui::kb::F10), 0);
+    EXPECT_EQ(ui::altChar(ui::kb::kAltP), 'P');
+    EXPECT_EQ(ui::altChar(ui::kb::kEnter), 0);
+    EXPECT_EQ(ui::altChar(ui::kb::kF10), 0);
     EXPECT_EQ(ui::charCode('a'), 0x1E61);
     EXPECT_EQ(ui::charCode('A'), 0x1E41);
-    EXPECT_EQ(ui::charCode(' '), ui::kb::Space);
+    EXPECT_EQ(ui::charCode(' '), ui::kb::kSpace);
     EXPECT_EQ(ui::charCode('/'), 0x352F);
     EXPECT_EQ(ui::charCode('\\'), 0x2B5C);
     EXPECT_EQ(ui::charCode('?'), 0x353F);

@@ -11,6 +11,11 @@ struct ModeCase {
     std::uint16_t expected;
 };
 
+inline void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.colours) << ", " << testing::PrintToString(c.rows) << ", "
+         << testing::PrintToString(c.expected);
+}
+
 class ScreenModes : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ScreenModes, FollowColoursAndRows) {
@@ -36,6 +41,10 @@ struct DelayCase {
     std::optional<std::string> value;
     int ms;
 };
+
+inline void PrintTo(const DelayCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.value) << ", " << testing::PrintToString(c.ms);
+}
 
 class EscapeDelays : public ::testing::TestWithParam<DelayCase> {};
 

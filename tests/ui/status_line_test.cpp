@@ -14,13 +14,17 @@ struct NoteCase {
     const char* row;  // the whole line as drawn
 };
 
+inline void PrintTo(const NoteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StatusNote : public testing::TestWithParam<NoteCase> {};
 
 // The items take 12 cells (" Alt-X Exit "); the note keeps a blank after
 // them and one at the right edge.
 TEST_P(StatusNote, StandsAtTheRightEndWholeCutOrNotAtAll) {
     const NoteCase& c = GetParam();
-    ui::StatusLine status({0, 0, c.width, 1}, {{"~Alt-X~ Exit", ui::kb::AltX, ui::cmQuit}});
+    ui::StatusLine status({0, 0, c.width, 1}, {{"~Alt-X~ Exit", ui::kb::kAltX, ui::cmQuit}});
     status.setNote(c.note);
     ui::ScreenBuffer screen(c.width, 1);
     ui::Canvas canvas(screen, ui::ColourScheme::get(ui::SchemeKind::Colour), {0, 0},

@@ -23,11 +23,13 @@ class TestApp : public ui::Application {
 
     void handleEvent(ui::Event& event) override {
         Application::handleEvent(event);
-        if (event.type != ui::EventType::Command)
+        if (event.type != ui::EventType::Command) {
             return;
+        }
         commands.push_back(event.command);
-        if (onCommand)
+        if (onCommand) {
             onCommand(event.command);
+        }
         event.clear();
     }
     void idle() override { ++idles; }
@@ -40,23 +42,23 @@ class TestApp : public ui::Application {
     std::unique_ptr<ui::MenuBar> initMenuBar(const ui::Rect& r) override {
         using ui::MenuItem;
         std::vector<ui::Menu> menus = {
-            {"~≡~ ", {{"~A~bout...", "", ui::kb::AltA, cmAbout}}},
+            {"~≡~ ", {{"~A~bout...", "", ui::kb::kAltA, cmAbout}}},
             {"~F~ile",
-             {{"~S~elect...", "", ui::kb::AltS, cmSelect},
+             {{"~S~elect...", "", ui::kb::kAltS, cmSelect},
               MenuItem::separatorLine(),
-              {"~D~osshell", "Ctrl-F10", ui::kb::CtrlF10, cmDosShell},
-              {"E~x~it", "Alt-X", ui::kb::AltX, ui::cmQuit}}},
+              {"~D~osshell", "Ctrl-F10", ui::kb::kCtrlF10, cmDosShell},
+              {"E~x~it", "Alt-X", ui::kb::kAltX, ui::cmQuit}}},
             {"~K~ey",
-             {{"~A~dd a key", "Ins", ui::kb::Ins, cmAddKey},
-              {"~R~emove a key", "Del", ui::kb::Del, cmRemoveKey},
-              {"~S~witch key on/off", "Tab", ui::kb::Tab, cmSwitchKey}}},
+             {{"~A~dd a key", "Ins", ui::kb::kIns, cmAddKey},
+              {"~R~emove a key", "Del", ui::kb::kDel, cmRemoveKey},
+              {"~S~witch key on/off", "Tab", ui::kb::kTab, cmSwitchKey}}},
         };
         return std::make_unique<ui::MenuBar>(r, std::move(menus));
     }
     std::unique_ptr<ui::StatusLine> initStatusLine(const ui::Rect& r) override {
         return std::make_unique<ui::StatusLine>(
-            r, std::vector<ui::StatusItem>{{"~Alt-X~ Exit", ui::kb::AltX, ui::cmQuit},
-                                           {"~F10~ Menu", ui::kb::F10, ui::cmMenu}});
+            r, std::vector<ui::StatusItem>{{"~Alt-X~ Exit", ui::kb::kAltX, ui::cmQuit},
+                                           {"~F10~ Menu", ui::kb::kF10, ui::cmMenu}});
     }
 };
 

@@ -42,8 +42,9 @@ class WorkingDirTest : public testing::Test {
 
     static std::vector<std::string> items(const ui::ListViewer& list) {
         std::vector<std::string> texts;
-        for (std::size_t i = 0; i < list.count(); ++i)
+        for (std::size_t i = 0; i < list.count(); ++i) {
             texts.push_back(list.itemText(i));
+        }
         return texts;
     }
     // The screen position of a list item (one column per `rows` items).

@@ -10,6 +10,11 @@ struct Case {
     bool equal;
 };
 
+inline void PrintTo(const Case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.a) << ", " << testing::PrintToString(c.b) << ", "
+         << testing::PrintToString(c.equal);
+}
+
 class EqualNoCaseTest : public testing::TestWithParam<Case> {};
 
 TEST_P(EqualNoCaseTest, ComparesLettersWithoutCase) {

@@ -9,6 +9,10 @@ struct Case {
     std::string after;
 };
 
+inline void PrintTo(const Case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.before) << ", " << testing::PrintToString(c.after);
+}
+
 class StripTrailingSeparatorTest : public testing::TestWithParam<Case> {};
 
 TEST_P(StripTrailingSeparatorTest, RemovesOneSlashOnly) {
@@ -25,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StripTrailingSeparatorTest,
 class WithoutTrailingSeparatorsTest : public testing::TestWithParam<Case> {};
 
 TEST_P(WithoutTrailingSeparatorsTest, RemovesEverySlashButTheRoot) {
-    EXPECT_EQ(util::WithoutTrailingSeparators(GetParam().before), GetParam().after);
+    EXPECT_EQ(util::withoutTrailingSeparators(GetParam().before), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WithoutTrailingSeparatorsTest,

@@ -11,20 +11,20 @@
 
 namespace testing_support {
 
-inline constexpr uid_t UnprivilegedId = 65534;  // nobody
+inline constexpr uid_t kUnprivilegedId = 65534;  // nobody
 
 // Makes the calling process an ordinary user when it runs as root; returns false on failure.
-inline bool DropPrivileges() {
+inline bool dropPrivileges() {
     if (::geteuid() != 0) {
         return true;
     }
-    return ::setgroups(0, nullptr) == 0 && ::setgid(UnprivilegedId) == 0 &&
-           ::setuid(UnprivilegedId) == 0;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kUnprivilegedId) == 0 &&
+           ::setuid(kUnprivilegedId) == 0;
 }
 
 // Gives `path` to the user that DropPrivileges makes, when running as root.
-inline bool GiveToUnprivileged(const std::string& path) {
-    return ::geteuid() != 0 || ::chown(path.c_str(), UnprivilegedId, UnprivilegedId) == 0;
+inline bool giveToUnprivileged(const std::string& path) {
+    return ::geteuid() != 0 || ::chown(path.c_str(), kUnprivilegedId, kUnprivilegedId) == 0;
 }
 
 }  // namespace testing_support

@@ -12,10 +12,15 @@ struct Case {
     std::string kept;
 };
 
+inline void PrintTo(const Case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text) << ", " << testing::PrintToString(c.maxBytes) << ", "
+         << testing::PrintToString(c.kept);
+}
+
 class Utf8PrefixTest : public testing::TestWithParam<Case> {};
 
 TEST_P(Utf8PrefixTest, CutsAtASequenceBoundary) {
-    EXPECT_EQ(util::Utf8Prefix(GetParam().text, GetParam().maxBytes), GetParam().kept);
+    EXPECT_EQ(util::utf8Prefix(GetParam().text, GetParam().maxBytes), GetParam().kept);
 }
 
 // "é" is C3 A9, "€" E2 82 AC, "😀" F0 9F 98 80.

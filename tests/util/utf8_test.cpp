@@ -9,6 +9,10 @@ struct Shown {
     char32_t shown;
 };
 
+inline void PrintTo(const Shown& c, std::ostream* out) {
+    *out << testing::PrintToString(c.ch) << ", " << testing::PrintToString(c.shown);
+}
+
 class VisibleControl : public testing::TestWithParam<Shown> {};
 
 TEST_P(VisibleControl, StandsInForControlsAndKeepsTheRest) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-void Check(bool condition) {
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const openpgp::KeyringContents ring = openpgp::ReadKeyring(bytes);
     for (const openpgp::KeyEntry& key : ring.keys) {
-        Check(openpgp::KeyIdHex(key.keyId).size() == 16);
-        Check(!openpgp::AlgorithmName(key.algorithm).empty());
+        check(openpgp::KeyIdHex(key.keyId).size() == 16);
+        check(!openpgp::AlgorithmName(key.algorithm).empty());
     }
     const bool binary = size > 0 && (data[0] & 0x80) != 0;
     if (binary && ring.damagedAt) {
-        Check(*ring.damagedAt < size);
+        check(*ring.damagedAt < size);
         const openpgp::KeyringContents cut = openpgp::ReadKeyring(bytes.substr(0, *ring.damagedAt));
-        Check(!cut.damagedAt && cut.keys.size() == ring.keys.size());
+        check(!cut.damagedAt && cut.keys.size() == ring.keys.size());
     }
     return 0;
 }

@@ -13,17 +13,17 @@ namespace {
 
 using namespace tambrilo;
 
-void Check(bool condition) {
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
 }
 
-bool Fits(const std::string& field) {
-    return field.size() <= SettingLength;
+bool fits(const std::string& field) {
+    return field.size() <= kSettingLength;
 }
 
-bool SameSettings(const TSettings& a, const TSettings& b) {
+bool sameSettings(const TSettings& a, const TSettings& b) {
     return a.DirectoryData.PgpDir == b.DirectoryData.PgpDir &&
            a.DirectoryData.KeyringDir == b.DirectoryData.KeyringDir &&
            a.DirectoryData.PgpExeName == b.DirectoryData.PgpExeName &&
@@ -40,29 +40,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // The first byte, if any, picks the detected mode and where the bytes are split.
     const std::uint16_t detected = size > 0 && (data[0] & 1) ? DisplayMono : DisplayColor + 0x100;
-    const TSettings read = ParseSettings(bytes, detected);
+    const TSettings read = parseSettings(bytes, detected);
 
     for (const std::string* field :
          {&read.DirectoryData.PgpDir, &read.DirectoryData.KeyringDir,
           &read.DirectoryData.PgpExeName, &read.SwapData.SwapDir,
           &read.ExternalProgramData.ViewerCmd, &read.ExternalProgramData.EditorCmd,
           &read.ExternalProgramData.MessageEditorCmd}) {
-        Check(Fits(*field));
+        check(fits(*field));
     }
-    Check(read.SwapData.SwapMode <= SwapNone);
-    Check(read.DisplayType == detected || read.DisplayType == DisplayColor ||
+    check(read.SwapData.SwapMode <= SwapNone);
+    check(read.DisplayType == detected || read.DisplayType == DisplayColor ||
           read.DisplayType == DisplayMono || read.DisplayType == DisplayLcd);
 
     const std::size_t split = size > 0 ? data[0] % (size + 1) : 0;
     SettingsReader reader(detected);
-    reader.Feed(bytes.substr(0, split));
-    reader.Feed(bytes.substr(split));
-    Check(SameSettings(reader.Finish(), read));
+    reader.feed(bytes.substr(0, split));
+    reader.feed(bytes.substr(split));
+    check(sameSettings(reader.finish(), read));
 
     // Written and read again, the settings stay; only an empty name becomes the default.
     TSettings expected = read;
     expected.DirectoryData.PgpExeName =
-        std::string(PgpExeNameOrDefault(read.DirectoryData.PgpExeName));
-    Check(SameSettings(ParseSettings(FormatSettings(read, "1-1-2000"), detected), expected));
+        std::string(pgpExeNameOrDefault(read.DirectoryData.PgpExeName));
+    check(sameSettings(parseSettings(formatSettings(read, "1-1-2000"), detected), expected));
     return 0;
 }

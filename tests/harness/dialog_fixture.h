@@ -27,7 +27,7 @@ namespace tambrilo::testing_support {
 
 // One control as "Kind left,top,right,bottom text", in the words of the
 // dialog tables; the frame is left out (empty).
-inline std::string Describe(const ui::View& view) {
+inline std::string describe(const ui::View& view) {
     const ui::Rect& b = view.bounds();
     const std::string at = " " + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
                            std::to_string(b.right) + "," + std::to_string(b.bottom);
@@ -55,10 +55,10 @@ inline std::string Describe(const ui::View& view) {
     return "";
 }
 
-inline std::vector<std::string> DescribeControls(const ui::Dialog& dialog) {
+inline std::vector<std::string> describeControls(const ui::Dialog& dialog) {
     std::vector<std::string> out;
     for (const ui::View* child : dialog.children()) {
-        if (std::string text = Describe(*child); !text.empty()) {
+        if (std::string text = describe(*child); !text.empty()) {
             out.push_back(text);
         }
     }
@@ -71,11 +71,11 @@ class DialogTest : public ::testing::Test, protected ::testing_support::Recorded
     DialogTest() : app(backend, 3) {}
 
     // The dialog that runs now.
-    ui::Dialog* OpenDialog() const { return dynamic_cast<ui::Dialog*>(app.desktop()->current()); }
+    ui::Dialog* openDialog() const { return dynamic_cast<ui::Dialog*>(app.desktop()->current()); }
 
     // Calls `look` with the dialog once the scripted keys are used up, then
     // closes it with `ending`.
-    void WhenOpen(std::function<void(ui::Dialog&)> look, ui::KeyCode ending = ui::kb::Esc) {
+    void whenOpen(std::function<void(ui::Dialog&)> look, ui::KeyCode ending = ui::kb::kEsc) {
         // The callback stays installed (it must not destroy itself while
         // it runs); it acts once.
         auto fired = std::make_shared<bool>(false);
@@ -84,7 +84,7 @@ class DialogTest : public ::testing::Test, protected ::testing_support::Recorded
                 return;
             }
             *fired = true;
-            ui::Dialog* dialog = OpenDialog();
+            ui::Dialog* dialog = openDialog();
             ASSERT_NE(dialog, nullptr);
             look(*dialog);
             b.pushKey(ending);
@@ -92,7 +92,7 @@ class DialogTest : public ::testing::Test, protected ::testing_support::Recorded
     }
 
     // The argument strings the runner echoed, one per run of PGP.
-    std::vector<std::string> Echoed() const {
+    std::vector<std::string> echoed() const {
         std::vector<std::string> out;
         for (std::size_t i = 0; i + 1 < runner.steps.size(); ++i) {
             if (runner.steps[i] == "clear" && runner.steps[i + 1].rfind("line ", 0) == 0) {
@@ -102,8 +102,8 @@ class DialogTest : public ::testing::Test, protected ::testing_support::Recorded
         return out;
     }
 
-    std::string PublicRing() const { return runner.keyringDir() + "/pubring.pgp"; }
-    std::string SecretRing() const { return runner.keyringDir() + "/secring.pgp"; }
+    std::string publicRing() const { return runner.keyringDir() + "/pubring.pgp"; }
+    std::string secretRing() const { return runner.keyringDir() + "/secring.pgp"; }
 
     RunnerFixture runner;
     ui::MemoryBackend backend;

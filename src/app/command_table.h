@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/commands.h"
+
+namespace tambrilo {
+
+// What the application does for a command: the entry point of the subsystem
+// that carries it out, with its name for the reader of a test's record.
+struct CommandEntry {
+    ui::Command command;
+    std::string name;
+    std::function<void(ui::Application&)> action;
+};
+
+using CommandTable = std::vector<CommandEntry>;
+
+}  // namespace tambrilo
