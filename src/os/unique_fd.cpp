@@ -16,14 +16,15 @@ void UniqueFd::reset(int fd) {
     fd_ = fd;
 }
 
-std::optional<PipePair> OpenPipe() {
+std::optional<PipePair> openPipe() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
         return std::nullopt;
+    }
     return PipePair{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-UniqueFd OpenFile(const char* path, int flags, int mode) {
+UniqueFd openFile(const char* path, int flags, int mode) {
     return UniqueFd(::open(path, flags | O_CLOEXEC, mode));
 }
 

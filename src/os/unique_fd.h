@@ -15,8 +15,9 @@ class UniqueFd {
     ~UniqueFd() { reset(); }
     UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other)
+        if (this != &other) {
             reset(other.release());
+        }
         return *this;
     }
     UniqueFd(const UniqueFd&) = delete;
@@ -39,9 +40,9 @@ struct PipePair {
 };
 
 // A pipe whose ends are closed on exec; nothing when the system refuses one.
-std::optional<PipePair> OpenPipe();
+std::optional<PipePair> openPipe();
 
 // open(2) with O_CLOEXEC added; an invalid descriptor on failure (errno set).
-UniqueFd OpenFile(const char* path, int flags, int mode = 0);
+UniqueFd openFile(const char* path, int flags, int mode = 0);
 
 }  // namespace os

@@ -238,7 +238,7 @@ std::string OutputName(Context& c, const std::string& file, const std::string& s
 // The signed message that -d keeps, checked by gpg as it stands in `path`.
 VerifyResult CheckUnwrapped(Context& c, const std::string& path) {
     VerifyHandler verify;
-    os::UniqueFd in = os::OpenFile(path.c_str(), O_RDONLY);
+    os::UniqueFd in = os::openFile(path.c_str(), O_RDONLY);
     if (!in)
         return {};
     GpgJob check;
@@ -300,7 +300,7 @@ bool Decryption::prepareOutput() {
 std::optional<Run> Decryption::runGpg() {
     os::UniqueFd file;
     if (!a_.filter) {
-        file = os::OpenFile(in_.file.c_str(), O_RDONLY);
+        file = os::openFile(in_.file.c_str(), O_RDONLY);
         if (!file) {
             c_.terminal.say("Cannot read the file " + in_.file + ".");
             return std::nullopt;

@@ -129,7 +129,7 @@ std::vector<std::string> ModeArgs(const Context& c, bool encrypt, bool sign) {
 // The input file, open for reading; an invalid descriptor (with the reason
 // said) when it cannot be read.
 os::UniqueFd OpenInput(Context& c, const std::string& file) {
-    os::UniqueFd in = os::OpenFile(file.c_str(), O_RDONLY);
+    os::UniqueFd in = os::openFile(file.c_str(), O_RDONLY);
     if (!in || IsDirectory(file)) {
         c.terminal.say("Cannot read the file " + Visible(file) + ".");
         return {};

@@ -190,12 +190,12 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
     static const std::string kNothing;
     const std::string& fed = job.input != nullptr ? *job.input : kNothing;
     bool feed = job.inputFd < 0;
-    auto status = os::OpenPipe(), command = os::OpenPipe(), errors = os::OpenPipe();
+    auto status = os::openPipe(), command = os::openPipe(), errors = os::openPipe();
     std::optional<os::PipePair> output, input;
     if (capture)
-        output = os::OpenPipe();
+        output = os::openPipe();
     if (feed)
-        input = os::OpenPipe();
+        input = os::openPipe();
     if (!status || !command || !errors || (capture && !output) || (feed && !input))
         return outcome;
     int childIn = feed ? input->read.get() : job.inputFd;

@@ -191,8 +191,9 @@ TEST(MessageShapeTest, LeadingPacketsTellTheKindOfMessage) {
         {"text", "hello world", MessageShape::Unknown},
         {"cut signature", sig.substr(0, 20), MessageShape::Detached},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ShapeOf(LeadingPacketTags(c.data, 8)), c.shape) << c.what;
+    }
     EXPECT_EQ(LeadingPacketTags(marker + sig + literal, 8), (std::vector<int>{2, 11}));
     EXPECT_EQ(LeadingPacketTags(sig + sig + sig, 2).size(), 2u);
 

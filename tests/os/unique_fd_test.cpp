@@ -6,17 +6,17 @@
 
 namespace {
 
-bool IsOpen(int fd) {
+bool isOpen(int fd) {
     return ::fcntl(fd, F_GETFD) != -1;
 }
 
 TEST(UniqueFd, ClosesOnEveryWayOutAndHandsOver) {
     int raw = -1;
     {
-        auto pipe = os::OpenPipe();
+        auto pipe = os::openPipe();
         ASSERT_TRUE(pipe);
         raw = pipe->read.get();
-        EXPECT_TRUE(IsOpen(raw));
+        EXPECT_TRUE(isOpen(raw));
         EXPECT_TRUE(::fcntl(raw, F_GETFD) & FD_CLOEXEC);
         os::UniqueFd moved = std::move(pipe->read);
         EXPECT_FALSE(pipe->read.valid());
@@ -26,19 +26,19 @@ TEST(UniqueFd, ClosesOnEveryWayOutAndHandsOver) {
         EXPECT_EQ(::read(moved.get(), &c, 1), 1);
         EXPECT_EQ(c, 'x');
     }
-    EXPECT_FALSE(IsOpen(raw));
+    EXPECT_FALSE(isOpen(raw));
 
-    os::UniqueFd file = os::OpenFile("/dev/null", O_RDONLY);
+    os::UniqueFd file = os::openFile("/dev/null", O_RDONLY);
     ASSERT_TRUE(file);
     int first = file.get();
-    file = os::OpenFile("/dev/null", O_RDONLY);  // the old one is closed, not leaked
+    file = os::openFile("/dev/null", O_RDONLY);  // the old one is closed, not leaked
     EXPECT_NE(file.get(), first);
-    EXPECT_FALSE(IsOpen(first));
+    EXPECT_FALSE(isOpen(first));
     int kept = file.release();
     EXPECT_FALSE(file.valid());
-    EXPECT_TRUE(IsOpen(kept));
+    EXPECT_TRUE(isOpen(kept));
     ::close(kept);
-    EXPECT_FALSE(os::OpenFile("/nonexistent/x", O_RDONLY).valid());
+    EXPECT_FALSE(os::openFile("/nonexistent/x", O_RDONLY).valid());
 }
 
 }  // namespace
