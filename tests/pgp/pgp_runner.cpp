@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -329,6 +330,36 @@ FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string
     FilterOutcome run;
     run.exitCode = Wait(pid);
     run.output = ReadFile(scratch + "/out");
+    run.terminal = ReadFile(scratch + "/err");
+    RemoveTree(scratch);
+    return run;
+}
+
+MeasuredOutcome RunPgpMeasured(const std::string& cwd, const std::vector<std::string>& args,
+                               const std::string& input, const std::string& output,
+                               const std::vector<std::string>& passphrases) {
+    std::string scratch = MakeTempDir("pgpm-");
+    PgpOptions options;
+    options.passphrases = passphrases;
+    const std::string program = PgpProgramFor(options.uid);
+    int passFd = PassphrasePipe(passphrases);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        int in = ::open(input.c_str(), O_RDONLY);
+        int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open((scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
+        ExecPgp(program, cwd, args, options, passFd);
+    }
+    if (passFd >= 0)
+        ::close(passFd);
+    MeasuredOutcome run;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakKib = usage.ru_maxrss;
     run.terminal = ReadFile(scratch + "/err");
     RemoveTree(scratch);
     return run;

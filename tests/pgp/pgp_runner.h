@@ -78,6 +78,17 @@ struct FilterOutcome {
 FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
                            const std::string& input, const std::vector<std::string>& passphrases);
 
+// pgp ARGS with standard input and output on the files given and no
+// terminal, with the most memory it held resident (its peak, in KiB).
+struct MeasuredOutcome {
+    int exitCode = -1;
+    std::string terminal;  // standard error
+    long peakKib = 0;
+};
+MeasuredOutcome RunPgpMeasured(const std::string& cwd, const std::vector<std::string>& args,
+                               const std::string& input, const std::string& output,
+                               const std::vector<std::string>& passphrases);
+
 // gpg with its own home (`gpgHome`), the given arguments, standard input
 // `input`; the pass phrase, when given, through --passphrase-fd.
 Outcome RunGpg(const std::string& gpgHome, const std::vector<std::string>& args,
