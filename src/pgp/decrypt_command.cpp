@@ -56,8 +56,8 @@ std::optional<std::string> StartOf(const std::string& file, std::string& error) 
 }
 
 struct Input {
-    std::string file;   // in filter mode the spool of standard input
-    std::string bytes;  // the file's start
+    std::string file;            // in filter mode the spool of standard input
+    std::string bytes;           // the file's start
     std::optional<Spool> spool;  // standard input in filter mode
     MessageShape shape = MessageShape::Unknown;
     bool encrypted() const { return shape == MessageShape::Encrypted; }

@@ -4,8 +4,8 @@
 #include "os/unique_fd.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
-#include "pgp/spool.h"
 #include "pgp/progress_line.h"
+#include "pgp/spool.h"
 #include "pgp/text.h"
 
 namespace pgp {

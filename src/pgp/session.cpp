@@ -23,6 +23,7 @@
 #include "openpgp/packets.h"
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
+#include "pgp/keyring_set.h"
 #include "pgp/text.h"
 #include "pgp/version3_blocks.h"
 #include "pgp/working_home.h"
@@ -317,7 +318,7 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
             "Cannot use the key directory " + Visible(keyDir) + ": " + std::strerror(errno) + ".";
         return false;
     }
-    if (!lockKeyDir(error))
+    if (!lockKeyDir(error) || !SettleReplacement(keyDir_, {pubring_, secring_, trustdb_}, error))
         return false;
     pubExisted_ = PathExists(pubring_);
     secExisted_ = PathExists(secring_);
@@ -775,22 +776,23 @@ bool Session::commit(std::string& error) {
         (trustChanged && !checkWritable(trustdb_, error))) {
         return false;
     }
+    std::string kept = pubChanged ? KeepVersion3(pubOriginal_, pub) : "";
+    std::vector<NewFile> files;
+    if (pubChanged)
+        files.push_back({pubring_, kept, Secrecy::Plain});
+    if (secretChanged_)
+        files.push_back({secring_, std::move(sec), Secrecy::Secret});
+    if (trustChanged)
+        files.push_back({trustdb_, trust, Secrecy::Secret});
+    if (!files.empty() && !ReplaceTogether(keyDir_, files, error))
+        return false;
     if (pubChanged) {
-        std::string kept = KeepVersion3(pubOriginal_, pub);
-        if (!WriteFileAtomically(pubring_, kept, Secrecy::Plain, error))
-            return false;
         pubOriginal_ = std::move(kept);
         pubExisted_ = true;
         homePub_ = StampOf(HomePub(home_));
     }
-    if (secretChanged_) {
-        if (!WriteFileAtomically(secring_, sec, Secrecy::Secret, error))
-            return false;
-        secretChanged_ = false;
-    }
+    secretChanged_ = false;
     if (trustChanged) {
-        if (!WriteFileAtomically(trustdb_, trust, Secrecy::Secret, error))
-            return false;
         trustOriginal_ = std::move(trust);
         trustExisted_ = true;
         homeTrust_ = StampOf(HomeTrust(home_));

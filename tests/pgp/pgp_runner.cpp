@@ -6,8 +6,8 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -143,10 +143,11 @@ std::string PgpProgramFor(uid_t uid) {
         if (::setgid(options.uid) != 0 || ::setuid(options.uid) != 0)
             ::_exit(125);
     }
-    std::vector<std::string> argv{program};
+    std::vector<std::string> argv = options.runUnder;
+    argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
     auto a = Argv(argv);
-    ::execv(a[0], a.data());
+    ::execvp(a[0], a.data());
     ::_exit(127);
 }
 
@@ -234,6 +235,10 @@ LivePgp::LivePgp(const std::string& cwd, const std::vector<std::string>& args,
         ::close(passFd);
     if (pid_ < 0)
         throw std::runtime_error("forkpty");
+}
+
+void LivePgp::signal(int sig) const {
+    ::kill(pid_, sig);
 }
 
 LivePgp::~LivePgp() {
