@@ -179,8 +179,27 @@ Session::~Session() {
         else
             RemoveHome(home_);
     }
+    terminal_.setAnswerWait(nullptr);
     if (lockFd_ >= 0)
         ::close(lockFd_);
+}
+
+void Session::takeStamps() {
+    pubNow_ = StampOf(pubring_);
+    secNow_ = StampOf(secring_);
+    trustNow_ = StampOf(trustdb_);
+}
+
+void Session::waitForAnswer(bool waiting) {
+    if (waiting) {
+        ::flock(lockFd_, LOCK_UN);
+        return;
+    }
+    std::string error;
+    if (!lockKeyDir(error) || StampOf(pubring_) != pubNow_ || StampOf(secring_) != secNow_ ||
+        StampOf(trustdb_) != trustNow_) {
+        stale_ = true;
+    }
 }
 
 // A kept home is marked in step with the key directory only when every
@@ -325,6 +344,8 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
     trustExisted_ = PathExists(trustdb_);
     pubAtOpen_ = StampOf(pubring_);
     secAtOpen_ = StampOf(secring_);
+    takeStamps();
+    terminal_.setAnswerWait([this](bool waiting) { waitForAnswer(waiting); });
     if (!readKeyring(pubring_, pubOriginal_, v3Public_, error) ||
         !readKeyring(secring_, secOriginal_, v3Secret_, error)) {
         return false;
@@ -756,6 +777,12 @@ bool Session::commit(std::string& error) {
         error = "Interrupted; no file was changed.";
         return false;
     }
+    if (stale_) {
+        error =
+            "Another pgp command changed the keyrings while this one waited for an answer;"
+            " no file was changed. Give the command again.";
+        return false;
+    }
     // Validity follows every change at once (gpg marks its cache stale only
     // for some of them: removing a key leaves our own keys' validity unknown).
     GpgJob recompute;
@@ -786,6 +813,7 @@ bool Session::commit(std::string& error) {
         files.push_back({trustdb_, trust, Secrecy::Secret});
     if (!files.empty() && !ReplaceTogether(keyDir_, files, error))
         return false;
+    takeStamps();
     if (pubChanged) {
         pubOriginal_ = std::move(kept);
         pubExisted_ = true;
@@ -801,6 +829,8 @@ bool Session::commit(std::string& error) {
 }
 
 void Session::keepLearned() {
+    if (stale_)
+        return;  // what this command read is no longer what the directory holds
     std::string ignored;
     // Copies that gpg did not touch since they last matched need no reading.
     std::optional<std::string> pub, trust;

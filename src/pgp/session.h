@@ -98,6 +98,10 @@ class Session {
 
   private:
     bool lockKeyDir(std::string& error);
+    // The lock is let go while the person answers a question; taken again,
+    // a change made meanwhile by another command makes this one change nothing.
+    void waitForAnswer(bool waiting);
+    void takeStamps();
     bool prepareHome(std::string& error);
     bool makeTemporaryHome(std::string& error);
     void takeFingerprints(const std::vector<std::string>& fingerprints);
@@ -125,7 +129,9 @@ class Session {
     bool halvesReady_ = false;     // secpub.pgp laid out for them
     bool secretTouched_ = false;
     FileStamp pubAtOpen_, secAtOpen_;
-    FileStamp homePub_, homeTrust_;  // the home's copies as the key directory has them
+    FileStamp pubNow_, secNow_, trustNow_;  // as this command last saw or wrote them
+    bool stale_ = false;                    // another command changed them meanwhile
+    FileStamp homePub_, homeTrust_;         // the home's copies as the key directory has them
 };
 
 // The key directory when no keyring is named: PGPPATH when set and not
