@@ -813,6 +813,7 @@ bool Session::commit(std::string& error) {
         files.push_back({trustdb_, trust, Secrecy::Secret});
     if (!files.empty() && !ReplaceTogether(keyDir_, files, error))
         return false;
+    changedFiles_ = changedFiles_ || !files.empty();
     takeStamps();
     if (pubChanged) {
         pubOriginal_ = std::move(kept);

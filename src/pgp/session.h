@@ -85,6 +85,8 @@ class Session {
     bool checkWritable(const std::string& path, std::string& error) const;
     // Writes back whatever changed; false with a message when it could not.
     bool commit(std::string& error);
+    // Some key directory file was replaced by commit().
+    bool changedFiles() const { return changedFiles_; }
     // Keeps what GnuPG learnt on the way where it can: the trust database's
     // computed validity and the keyring's cache of checked signatures (without
     // which every listing checks every self-signature again). A key directory
@@ -130,8 +132,9 @@ class Session {
     bool secretTouched_ = false;
     FileStamp pubAtOpen_, secAtOpen_;
     FileStamp pubNow_, secNow_, trustNow_;  // as this command last saw or wrote them
-    bool stale_ = false;                    // another command changed them meanwhile
-    FileStamp homePub_, homeTrust_;         // the home's copies as the key directory has them
+    bool changedFiles_ = false;
+    bool stale_ = false;             // another command changed them meanwhile
+    FileStamp homePub_, homeTrust_;  // the home's copies as the key directory has them
 };
 
 // The key directory when no keyring is named: PGPPATH when set and not

@@ -82,6 +82,27 @@ TEST_F(AllOrNothing, AFailedWriteAtAnyPointLeavesTheOldSetOrTheNew) {
     ::unlink(log.c_str());
 }
 
+// Ctrl-C that comes once the keyrings were replaced (at the removal of the
+// journal) is told as it happened.
+TEST_F(AllOrNothing, AnInterruptAfterTheChangeSaysTheChangeIsMade) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "strace is needed to time the interrupt";
+    PgpOptions options;
+    options.passphrases = {"carol pass"};
+    options.env = {"ASAN_OPTIONS=detect_leaks=0"};
+    options.runUnder = {"strace", "-qq",
+                        "-o",     "/dev/null",
+                        "-P",     Path(".pgp-journal"),
+                        "-e",     "trace=unlink",
+                        "-e",     "inject=unlink:signal=SIGINT"};
+    Outcome run = RunPgp(dir_, {"-kg"}, "\nCarol 0 <c@example.org>\n", options);
+    EXPECT_EQ(run.exitCode, 130) << run.output;
+    EXPECT_FALSE(Has(run.output, "no file was changed")) << run.output;
+    EXPECT_TRUE(Has(run.output, "the keyrings were changed")) << run.output;
+    for (const char* ring : {"pubring.pgp", "secring.pgp"})
+        EXPECT_TRUE(Has(ReadFile(Path(ring)), "Carol 0 <")) << ring;
+}
+
 TEST_F(AllOrNothing, AKillAtAnyMomentLeavesTheOldSetOrTheNew) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pause(0, 500);
