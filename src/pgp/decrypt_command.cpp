@@ -160,13 +160,23 @@ class PlainSink {
     bool tooLarge_ = false;
 };
 
-// A stored name that may be used as it stands: its last part only, never a
-// directory, "..", a leading "-" or control characters.
-std::optional<std::string> SafeStoredName(const std::string& stored) {
+// The files of a key directory, which a stored name never replaces there.
+constexpr std::string_view kKeyDirFiles[] = {"pubring.pgp", "secring.pgp", "trustdb.gpg",
+                                             "config.txt"};
+
+// A stored name that may be used as it stands in `dir`: its last part only,
+// never a directory, a hidden name (".bashrc", ".."), a leading "-", control
+// characters, or a file of the key directory when `dir` is that directory.
+std::optional<std::string> SafeStoredName(const std::string& stored, const std::string& dir,
+                                          const std::string& keyDir) {
     std::string name = BaseName(stored);
-    if (name.empty() || name == "." || name == ".." || name[0] == '-' || name == "_CONSOLE" ||
+    if (name.empty() || name[0] == '.' || name[0] == '-' || name == "_CONSOLE" ||
         HasControlCharacter(name)) {
         return std::nullopt;
+    }
+    for (auto own : kKeyDirFiles) {
+        if (name == own && SameFile(dir, keyDir))
+            return std::nullopt;
     }
     return name;
 }
@@ -258,7 +268,7 @@ void SayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& sta
 std::string OutputName(Context& c, const std::string& file, const std::string& stored) {
     std::string output = c.args.output.value_or(WithoutExtension(file));
     if (c.args.keepName && !c.args.output) {
-        if (auto name = SafeStoredName(stored)) {
+        if (auto name = SafeStoredName(stored, DirName(file), c.session.keyDir())) {
             output = DirName(file) + "/" + *name;
         } else if (!stored.empty()) {
             c.terminal.say("The stored file name \"" + Visible(stored) +
