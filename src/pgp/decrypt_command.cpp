@@ -7,6 +7,7 @@
 #include "pgp/files.h"
 #include "pgp/progress_line.h"
 #include "pgp/signature_report.h"
+#include "pgp/spool.h"
 #include "pgp/text.h"
 
 // Decryption and signature checks: classify the input, choose where the
@@ -21,6 +22,9 @@ using openpgp::MessageShape;
 constexpr size_t kStartSize = 1 << 16;  // enough of a file to tell its kind
 constexpr size_t kLeadingPackets = 8;
 constexpr std::string_view kArmourLead = "-----BEGIN PGP ";
+// The most text that is shown on the screen alone (-m, a message for the eyes
+// only): more than anyone reads on a screen, and a bound on the spool.
+constexpr size_t kShownLimit = size_t{16} << 20;
 
 // What a PGP file is, from its start: armour by its header line and the
 // packets inside it, binary data by its packets.
@@ -52,8 +56,9 @@ std::optional<std::string> StartOf(const std::string& file, std::string& error) 
 }
 
 struct Input {
-    std::string file;   // empty in filter mode
-    std::string bytes;  // standard input in filter mode, else the file's start
+    std::string file;            // in filter mode the spool of standard input
+    std::string bytes;           // the file's start
+    std::optional<Spool> spool;  // standard input in filter mode
     MessageShape shape = MessageShape::Unknown;
     bool encrypted() const { return shape == MessageShape::Encrypted; }
 };
@@ -76,45 +81,51 @@ std::optional<Input> ReadInput(Context& c) {
     Input in;
     std::string error;
     if (c.args.filter) {
-        auto got = ReadWholeFile("/dev/stdin", error);
-        if (!got)
+        in.spool.emplace();
+        if (!in.spool->ok() || !in.spool->fill(STDIN_FILENO)) {
+            c.terminal.say("Cannot keep " + in.spool->error());
             return std::nullopt;
-        in.bytes = std::move(*got);
+        }
+        in.file = in.spool->path();
     } else {
         auto named = InputFile(c);
         if (!named)
             return std::nullopt;
         in.file = *named;
-        auto start = StartOf(in.file, error);
-        if (!start) {
-            c.terminal.say("Cannot read the file " + error + ".");
-            return std::nullopt;
-        }
-        in.bytes = std::move(*start);
     }
+    auto start = StartOf(in.file, error);
+    if (!start) {
+        c.terminal.say("Cannot read the file " + error + ".");
+        return std::nullopt;
+    }
+    in.bytes = std::move(*start);
     in.shape = ShapeOfStart(in.bytes);
     return in;
 }
 
 // Where the decrypted text goes while gpg works: into a temporary file beside
-// the output, or into memory when it is only to be shown (-m, or a message for
-// the eyes only, which is never written to a file), or nowhere.
+// the output, or into the spool when it is only to be shown (-m, or a message
+// for the eyes only, which is never written to an output file) or goes to
+// standard output, or nowhere. A text only to be shown has a limit.
 class PlainSink {
   public:
-    enum class Where { Undecided, File, Memory, Nowhere };
-    PlainSink(PendingFile* file, Where where, const DecryptHandler& decrypt)
-        : file_(file), where_(where), decrypt_(decrypt) {}
+    enum class Where { Undecided, File, Spooled, Nowhere };
+    PlainSink(PendingFile* file, Spool* spool, Where where, bool shownOnly,
+              const DecryptHandler& decrypt)
+        : file_(file), spool_(spool), where_(where), shownOnly_(shownOnly), decrypt_(decrypt) {}
 
     bool take(std::string_view data) {
         if (where_ == Where::Undecided && !decide(data.size()))
             return false;
         if (where_ == Where::File)
             return file_->write(data);
-        if (where_ != Where::Nowhere)
+        if (where_ == Where::Spooled)
+            return spool(data);
+        if (where_ == Where::Undecided)
             held_.append(data);
         return true;
     }
-    const std::string& held() const { return held_; }
+    bool tooLarge() const { return tooLarge_; }
 
   private:
     // gpg names the literal data before it writes any; until then it is held.
@@ -123,47 +134,79 @@ class PlainSink {
         const auto& literal = decrypt_.result().literal;
         if (!literal && held_.size() + more < kUnnamedLimit)
             return true;
-        where_ = literal && literal->eyesOnly() ? Where::Memory : Where::File;
-        if (where_ == Where::File && !held_.empty()) {
-            bool ok = file_->write(held_);
-            std::string().swap(held_);
-            return ok;
+        where_ = literal && literal->eyesOnly() ? Where::Spooled : Where::File;
+        std::string first;
+        first.swap(held_);
+        return first.empty() || take(first);
+    }
+    bool spool(std::string_view data) {
+        const auto& literal = decrypt_.result().literal;
+        bool shown = shownOnly_ || (literal && literal->eyesOnly());
+        if (shown && spooled_ + data.size() > kShownLimit) {
+            tooLarge_ = true;
+            return false;
         }
-        return true;
+        spooled_ += data.size();
+        return spool_->write(data);
     }
 
     PendingFile* file_;
+    Spool* spool_;
     Where where_;
+    bool shownOnly_;
     const DecryptHandler& decrypt_;
     std::string held_;
+    size_t spooled_ = 0;
+    bool tooLarge_ = false;
 };
 
-// A stored name that may be used as it stands: its last part only, never a
-// directory, "..", a leading "-" or control characters.
-std::optional<std::string> SafeStoredName(const std::string& stored) {
+// The files of a key directory, which a stored name never replaces there.
+constexpr std::string_view kKeyDirFiles[] = {"pubring.pgp", "secring.pgp", "trustdb.gpg",
+                                             "config.txt"};
+
+// A stored name that may be used as it stands in `dir`: its last part only,
+// never a directory, a hidden name (".bashrc", ".."), a leading "-", control
+// characters, or a file of the key directory when `dir` is that directory.
+std::optional<std::string> SafeStoredName(const std::string& stored, const std::string& dir,
+                                          const std::string& keyDir) {
     std::string name = BaseName(stored);
-    if (name.empty() || name == "." || name == ".." || name[0] == '-' || name == "_CONSOLE" ||
+    if (name.empty() || name[0] == '.' || name[0] == '-' || name == "_CONSOLE" ||
         HasControlCharacter(name)) {
         return std::nullopt;
+    }
+    for (auto own : kKeyDirFiles) {
+        if (name == own && SameFile(dir, keyDir))
+            return std::nullopt;
     }
     return name;
 }
 
-void ShowPaged(Context& c, const std::string& text) {
-    c.terminal.page(text);
+void ShowPaged(Context& c, const Spool& text) {
+    if (text.rewind())
+        c.terminal.page(text.fd());
 }
 
+// `output` made a copy of the file `from`.
 bool WriteOutput(Context& c, const std::string& output, const std::string& input,
-                 const std::string& data, const char* what) {
+                 const std::string& from, const char* what) {
     if (!OutputAllowed(c, output, input))
         return false;
-    std::string error;
-    if (!WriteFileAtomically(output, data, Secrecy::Plain, error, false)) {
-        c.terminal.say("Cannot write " + error);
+    PendingFile file(output, Secrecy::Plain);
+    file.setDurable(false);
+    if (!file.ok() || !file.copyFrom(from) || !file.commit()) {
+        c.terminal.say("Cannot write " + file.error());
         return false;
     }
     c.terminal.say(std::string(what) + output);
     return true;
+}
+
+void SayTooLarge(Context& c, bool eyesOnly) {
+    c.terminal.say("The text is larger than " + std::to_string(kShownLimit >> 20) +
+                   " MB: too much to be shown on the screen alone, so it was not shown.");
+    c.terminal.say(eyesOnly ? "It is for your eyes only and pgp never writes such a text to a"
+                              " file; if you mean to keep it, gpg --decrypt can write it."
+                            : "Decrypt it into a file instead (without -m) and read that.");
 }
 
 // pgp SIGFILE [DATAFILE]: the signed file is DATAFILE, else SIGFILE less its
@@ -225,7 +268,7 @@ void SayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& sta
 std::string OutputName(Context& c, const std::string& file, const std::string& stored) {
     std::string output = c.args.output.value_or(WithoutExtension(file));
     if (c.args.keepName && !c.args.output) {
-        if (auto name = SafeStoredName(stored)) {
+        if (auto name = SafeStoredName(stored, DirName(file), c.session.keyDir())) {
             output = DirName(file) + "/" + *name;
         } else if (!stored.empty()) {
             c.terminal.say("The stored file name \"" + Visible(stored) +
@@ -254,7 +297,8 @@ struct Run {
     GpgOutcome out;
     DecryptResult decrypt;
     VerifyResult verify;
-    std::string held;  // text kept in memory (-m, eyes only, filter mode)
+    bool tooLarge = false;  // a text only to be shown went past its limit
+    bool eyesOnly = false;
 };
 
 class Decryption {
@@ -265,7 +309,7 @@ class Decryption {
   private:
     bool prepareOutput();
     std::optional<Run> runGpg();
-    int deliver(Run& r, const std::string& stored, int result);
+    int deliver(const std::string& stored, int result);
     const char* deliveredAs() const {
         return keepsSignature() ? "Signed file: " : "Plaintext file: ";
     }
@@ -276,7 +320,8 @@ class Decryption {
     Input& in_;
     bool unwrap_ = false, keepInput_ = false;
     std::optional<PendingFile> pending_;
-    PlainSink::Where where_ = PlainSink::Where::Memory;
+    Spool spooled_;  // text to be shown or to go to standard output
+    PlainSink::Where where_ = PlainSink::Where::Spooled;
 };
 
 bool Decryption::prepareOutput() {
@@ -284,8 +329,11 @@ bool Decryption::prepareOutput() {
     keepInput_ = a_.keepSignature && !in_.encrypted();  // the signed message is FILE itself
     // Decrypted text goes to a temporary file beside the output (mode 0600
     // until complete) and replaces the output only once gpg has vouched for it.
-    if (a_.filter || a_.showPager)
-        return true;
+    if (a_.filter || a_.showPager) {
+        if (!spooled_.ok())
+            c_.terminal.say("Cannot keep " + spooled_.error());
+        return spooled_.ok();
+    }
     pending_.emplace(a_.output.value_or(WithoutExtension(in_.file)), Secrecy::Plain);
     pending_->setDurable(false);
     if (!pending_->ok()) {
@@ -299,41 +347,38 @@ bool Decryption::prepareOutput() {
 
 std::optional<Run> Decryption::runGpg() {
     os::UniqueFd file;
-    if (!a_.filter) {
-        file = os::openFile(in_.file.c_str(), O_RDONLY);
-        if (!file) {
-            c_.terminal.say("Cannot read the file " + in_.file + ".");
-            return std::nullopt;
-        }
+    file = os::openFile(in_.file.c_str(), O_RDONLY);
+    if (!file) {
+        c_.terminal.say("Cannot read the file " + in_.file + ".");
+        return std::nullopt;
     }
     Run r;
     auto attempt = [&] {
         // Each try starts afresh: the input from its start, the output empty.
-        if (file)
-            ::lseek(file.get(), 0, SEEK_SET);
+        ::lseek(file.get(), 0, SEEK_SET);
         if (pending_ && ::ftruncate(pending_->fd(), 0) == 0)
             ::lseek(pending_->fd(), 0, SEEK_SET);
+        if (spooled_.ok())
+            spooled_.reset();
         DecryptHandler decrypt;
         VerifyHandler verify;
         ProgressLine progress;
-        PlainSink sink(pending_ ? &*pending_ : nullptr, where_, decrypt);
+        PlainSink sink(pending_ ? &*pending_ : nullptr, &spooled_, where_, !a_.filter, decrypt);
         GpgJob job;
         job.args = {"--decrypt"};
         if (progress.wanted())
             job.args.insert(job.args.begin(), "--enable-progress-filter");
         if (unwrap_)
             job.args.insert(job.args.begin(), "--unwrap");
-        if (a_.filter)
-            job.input = &in_.bytes;
-        else
-            job.inputFd = file.get();
+        job.inputFd = file.get();
         job.sink = [&sink](std::string_view data) { return sink.take(data); };
         job.answer = PassphraseAnswer(c_.terminal);
         job.handlers = {&decrypt, &verify, &progress};
         auto out = c_.session.gpg(Rings::WithSecret).run(job);
         r.decrypt = decrypt.result();
         r.verify = verify.result();
-        r.held = sink.held();
+        r.tooLarge = sink.tooLarge();
+        r.eyesOnly = r.decrypt.literal && r.decrypt.literal->eyesOnly();
         return out;
     };
     r.out = RunWithPassphraseTries(c_, attempt);
@@ -347,8 +392,12 @@ int Decryption::run() {
     if (!got)
         return kFailure;
     Run& r = *got;
+    if (r.out.sinkFailed && r.tooLarge) {
+        SayTooLarge(c_, r.eyesOnly);
+        return kFailure;
+    }
     if (r.out.sinkFailed) {
-        c_.terminal.say("Cannot write " + pending_->error());
+        c_.terminal.say("Cannot write " + (pending_ ? pending_->error() : spooled_.error()));
         c_.terminal.say("No output was written.");
         return kFailure;
     }
@@ -375,30 +424,31 @@ int Decryption::run() {
         return kFailure;
     }
     std::string stored = unwrap_ || !r.decrypt.literal ? "" : r.decrypt.literal->name;
-    return deliver(r, stored, good ? kSuccess : kFailure);
+    return deliver(stored, good ? kSuccess : kFailure);
 }
 
-int Decryption::deliver(Run& r, const std::string& stored, int result) {
+int Decryption::deliver(const std::string& stored, int result) {
     if (stored == "_CONSOLE") {
         if (!c_.terminal.confirm("This message is for your eyes only. Display now")) {
             c_.terminal.say("Not displayed; it is never written to a file.");
             return kFailure;
         }
-        ShowPaged(c_, r.held);
+        ShowPaged(c_, spooled_);
         c_.terminal.confirm("Press Enter when done; the screen is cleared then. Clear now");
         c_.terminal.writeTerminal("\033[H\033[2J\033[3J");
         return result;
     }
     if (a_.filter)
-        return WriteStandardOutput(keepInput_ ? in_.bytes : r.held) ? result : kFailure;
+        return (keepInput_ ? in_.spool->copyTo(STDOUT_FILENO) : spooled_.copyTo(STDOUT_FILENO))
+                   ? result
+                   : kFailure;
     std::string output = OutputName(c_, in_.file, stored);
     if (a_.showPager) {
-        ShowPaged(c_, r.held);
+        ShowPaged(c_, spooled_);
         if (!c_.terminal.confirm("Save this text to a file"))
             return result;
-        std::string error;
-        std::string text = keepInput_ ? ReadWholeFile(in_.file, error).value_or("") : r.held;
-        return WriteOutput(c_, output, in_.file, text, deliveredAs()) ? result : kFailure;
+        std::string from = keepInput_ ? in_.file : spooled_.path();
+        return WriteOutput(c_, output, in_.file, from, deliveredAs()) ? result : kFailure;
     }
     if (keepInput_ && !pending_->copyFrom(in_.file)) {
         c_.terminal.say("Cannot write " + pending_->error());
@@ -424,8 +474,7 @@ int Decrypt(Context& c) {
     if (input->shape == MessageShape::Keys) {
         c.terminal.say("This file holds keys.");
         std::string error;
-        auto keys = c.args.filter ? std::optional<std::string>(input->bytes)
-                                  : ReadWholeFile(input->file, error);
+        auto keys = ReadWholeFile(input->file, error);
         if (!keys) {
             c.terminal.say("Cannot read the file " + error + ".");
             return kFailure;

@@ -5,6 +5,7 @@
 #include "pgp/commands.h"
 #include "pgp/files.h"
 #include "pgp/progress_line.h"
+#include "pgp/spool.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -154,6 +155,11 @@ int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string
     if (!filter && !OutputAllowed(c, output, file))
         return kFailure;
     std::optional<PendingFile> pending;
+    Spool spool;  // filter mode's output until gpg has succeeded
+    if (filter && !spool.ok()) {
+        c.terminal.say("Cannot write " + spool.error());
+        return kFailure;
+    }
     if (!filter) {
         pending.emplace(output, Secrecy::Plain);
         // Output that can be made again skips the flush to disk; once the
@@ -170,13 +176,15 @@ int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string
             ::lseek(in.get(), 0, SEEK_SET);
         if (pending && ::ftruncate(pending->fd(), 0) == 0)
             ::lseek(pending->fd(), 0, SEEK_SET);
+        if (filter)
+            spool.reset();
         ProgressLine progress;
         GpgJob job;
         job.args = args;
         if (progress.wanted())
             job.args.insert(job.args.begin(), "--enable-progress-filter");
         job.inputFd = filter ? STDIN_FILENO : in.get();
-        job.outputFd = filter ? -1 : pending->fd();
+        job.outputFd = filter ? spool.fd() : pending->fd();
         job.answer = answer;
         job.handlers = {&progress};
         return c.session.gpg(rings).run(job);
@@ -190,7 +198,7 @@ int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string
         return kFailure;
     }
     if (filter)
-        return WriteStandardOutput(out.output) ? kSuccess : kFailure;
+        return spool.copyTo(STDOUT_FILENO) ? kSuccess : kFailure;
     if (!pending->commit()) {
         c.terminal.say("Cannot write " + pending->error());
         return kFailure;

@@ -319,7 +319,7 @@ bool PendingFile::commit() {
     // another owner.
     mode_t mode = secrecy_ == Secrecy::Secret ? 0600 : (0666 & ~CurrentUmask());
     struct stat old {};
-    if (Inspect(target_, old) == Replaced::Own) {
+    if (Inspect(modeFrom_.empty() ? target_ : modeFrom_, old) == Replaced::Own) {
         mode = old.st_mode & (secrecy_ == Secrecy::Secret ? 0700 : 0755);
         if (::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0)
             errno = 0;  // not a member of that group: the file keeps ours

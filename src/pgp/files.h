@@ -71,6 +71,9 @@ class PendingFile {
     // Output that can be made again (plain text, ciphertext) skips the flush
     // to disk before the rename; keyrings and keys never do.
     void setDurable(bool durable) { durable_ = durable; }
+    // Takes its mode and group from another file than its target (a file
+    // made under another name before it is renamed over that one).
+    void setModeFrom(std::string path) { modeFrom_ = std::move(path); }
 
   private:
     bool renameIntoPlace();
@@ -78,6 +81,7 @@ class PendingFile {
     bool closeLinked();
 
     std::string target_;
+    std::string modeFrom_;  // empty: the target
     std::string temp_;      // the hidden file's name, when there is one
     std::string procPath_;  // the nameless file's name under /proc, when it is one
     Secrecy secrecy_;

@@ -135,6 +135,7 @@ int RunProgram(const std::vector<std::string>& given) {
     std::string dir, pubring, error;
     KeyPlace(args, dir, pubring);
     int result = kFailure;
+    bool changed = false;
     {
         Session session(terminal);
         bool firstKey = args.action == Action::KeyGenerate || args.action == Action::KeyAdd;
@@ -145,10 +146,14 @@ int RunProgram(const std::vector<std::string>& given) {
             result = Dispatch(context);
             if (result == kSuccess)
                 session.keepLearned();
+            changed = session.changedFiles();
         }
     }
     if (Interrupted()) {
-        terminal.say("Interrupted; no file was changed.");
+        terminal.say(changed
+                         ? "Interrupted after the keyrings were changed; the change is complete."
+                     : result == kSuccess ? "Interrupted after the command was done."
+                                          : "Interrupted; no file was changed.");
         return kInterrupted;
     }
     return result;

@@ -23,6 +23,7 @@
 #include "openpgp/packets.h"
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
+#include "pgp/keyring_set.h"
 #include "pgp/text.h"
 #include "pgp/version3_blocks.h"
 #include "pgp/working_home.h"
@@ -178,8 +179,27 @@ Session::~Session() {
         else
             RemoveHome(home_);
     }
+    terminal_.setAnswerWait(nullptr);
     if (lockFd_ >= 0)
         ::close(lockFd_);
+}
+
+void Session::takeStamps() {
+    pubNow_ = StampOf(pubring_);
+    secNow_ = StampOf(secring_);
+    trustNow_ = StampOf(trustdb_);
+}
+
+void Session::waitForAnswer(bool waiting) {
+    if (waiting) {
+        ::flock(lockFd_, LOCK_UN);
+        return;
+    }
+    std::string error;
+    if (!lockKeyDir(error) || StampOf(pubring_) != pubNow_ || StampOf(secring_) != secNow_ ||
+        StampOf(trustdb_) != trustNow_) {
+        stale_ = true;
+    }
 }
 
 // A kept home is marked in step with the key directory only when every
@@ -317,13 +337,15 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
             "Cannot use the key directory " + Visible(keyDir) + ": " + std::strerror(errno) + ".";
         return false;
     }
-    if (!lockKeyDir(error))
+    if (!lockKeyDir(error) || !SettleReplacement(keyDir_, {pubring_, secring_, trustdb_}, error))
         return false;
     pubExisted_ = PathExists(pubring_);
     secExisted_ = PathExists(secring_);
     trustExisted_ = PathExists(trustdb_);
     pubAtOpen_ = StampOf(pubring_);
     secAtOpen_ = StampOf(secring_);
+    takeStamps();
+    terminal_.setAnswerWait([this](bool waiting) { waitForAnswer(waiting); });
     if (!readKeyring(pubring_, pubOriginal_, v3Public_, error) ||
         !readKeyring(secring_, secOriginal_, v3Secret_, error)) {
         return false;
@@ -755,6 +777,12 @@ bool Session::commit(std::string& error) {
         error = "Interrupted; no file was changed.";
         return false;
     }
+    if (stale_) {
+        error =
+            "Another pgp command changed the keyrings while this one waited for an answer;"
+            " no file was changed. Give the command again.";
+        return false;
+    }
     // Validity follows every change at once (gpg marks its cache stale only
     // for some of them: removing a key leaves our own keys' validity unknown).
     GpgJob recompute;
@@ -775,22 +803,25 @@ bool Session::commit(std::string& error) {
         (trustChanged && !checkWritable(trustdb_, error))) {
         return false;
     }
+    std::string kept = pubChanged ? KeepVersion3(pubOriginal_, pub) : "";
+    std::vector<NewFile> files;
+    if (pubChanged)
+        files.push_back({pubring_, kept, Secrecy::Plain});
+    if (secretChanged_)
+        files.push_back({secring_, std::move(sec), Secrecy::Secret});
+    if (trustChanged)
+        files.push_back({trustdb_, trust, Secrecy::Secret});
+    if (!files.empty() && !ReplaceTogether(keyDir_, files, error))
+        return false;
+    changedFiles_ = changedFiles_ || !files.empty();
+    takeStamps();
     if (pubChanged) {
-        std::string kept = KeepVersion3(pubOriginal_, pub);
-        if (!WriteFileAtomically(pubring_, kept, Secrecy::Plain, error))
-            return false;
         pubOriginal_ = std::move(kept);
         pubExisted_ = true;
         homePub_ = StampOf(HomePub(home_));
     }
-    if (secretChanged_) {
-        if (!WriteFileAtomically(secring_, sec, Secrecy::Secret, error))
-            return false;
-        secretChanged_ = false;
-    }
+    secretChanged_ = false;
     if (trustChanged) {
-        if (!WriteFileAtomically(trustdb_, trust, Secrecy::Secret, error))
-            return false;
         trustOriginal_ = std::move(trust);
         trustExisted_ = true;
         homeTrust_ = StampOf(HomeTrust(home_));
@@ -799,6 +830,8 @@ bool Session::commit(std::string& error) {
 }
 
 void Session::keepLearned() {
+    if (stale_)
+        return;  // what this command read is no longer what the directory holds
     std::string ignored;
     // Copies that gpg did not touch since they last matched need no reading.
     std::optional<std::string> pub, trust;

@@ -85,6 +85,8 @@ class Session {
     bool checkWritable(const std::string& path, std::string& error) const;
     // Writes back whatever changed; false with a message when it could not.
     bool commit(std::string& error);
+    // Some key directory file was replaced by commit().
+    bool changedFiles() const { return changedFiles_; }
     // Keeps what GnuPG learnt on the way where it can: the trust database's
     // computed validity and the keyring's cache of checked signatures (without
     // which every listing checks every self-signature again). A key directory
@@ -98,6 +100,10 @@ class Session {
 
   private:
     bool lockKeyDir(std::string& error);
+    // The lock is let go while the person answers a question; taken again,
+    // a change made meanwhile by another command makes this one change nothing.
+    void waitForAnswer(bool waiting);
+    void takeStamps();
     bool prepareHome(std::string& error);
     bool makeTemporaryHome(std::string& error);
     void takeFingerprints(const std::vector<std::string>& fingerprints);
@@ -125,6 +131,9 @@ class Session {
     bool halvesReady_ = false;     // secpub.pgp laid out for them
     bool secretTouched_ = false;
     FileStamp pubAtOpen_, secAtOpen_;
+    FileStamp pubNow_, secNow_, trustNow_;  // as this command last saw or wrote them
+    bool changedFiles_ = false;
+    bool stale_ = false;             // another command changed them meanwhile
     FileStamp homePub_, homeTrust_;  // the home's copies as the key directory has them
 };
 

@@ -169,11 +169,20 @@ bool Terminal::confirm(std::string_view question) {
     }
     endProgress();
     WriteFd(fd, prompt);
-    auto answer = readLine(fd);
+    auto answer = readAnswer(fd);
     if (!answer)
         return false;
     std::string word = Trimmed(*answer);
     return !word.empty() && (word.front() == 'y' || word.front() == 'Y');
+}
+
+std::optional<std::string> Terminal::readAnswer(int fd) {
+    if (answerWait_)
+        answerWait_(true);
+    auto line = readLine(fd);
+    if (answerWait_)
+        answerWait_(false);
+    return line;
 }
 
 std::optional<std::string> Terminal::askLine(std::string_view prompt) {
@@ -185,7 +194,7 @@ std::optional<std::string> Terminal::askLine(std::string_view prompt) {
         return std::nullopt;
     endProgress();
     WriteFd(fd, VisibleLines(prompt));
-    auto line = readLine(fd);
+    auto line = readAnswer(fd);
     if (!line)
         return std::nullopt;
     return Trimmed(*line);

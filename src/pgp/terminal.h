@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ class Terminal {
     Terminal(bool batch, int passphraseFd, int terminalFd);
 
     bool batch() const { return batch_; }
+    // Called with true before waiting for the answer to a question or a
+    // user id, with false once it came (not for pass phrases).
+    void setAnswerWait(std::function<void(bool waiting)> hook) { answerWait_ = std::move(hook); }
     bool hasPassphraseFd() const { return passFd_ >= 0; }
 
     void say(std::string_view text) const;     // one line, control characters made visible
@@ -60,6 +64,7 @@ class Terminal {
 
     int tty();
     std::optional<std::string> readLine(int fd);
+    std::optional<std::string> readAnswer(int fd);
     std::optional<SecretString> readHidden(std::string_view prompt);
     // One key press, read without waiting for Enter; nothing at the end of input.
     std::optional<char> readKey();
@@ -68,6 +73,7 @@ class Terminal {
     int passFd_;
     int tty_ = -2;  // -2 not opened yet, -1 none
     mutable bool progressShown_ = false;
+    std::function<void(bool)> answerWait_;
 };
 
 }  // namespace pgp

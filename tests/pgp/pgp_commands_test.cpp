@@ -177,6 +177,43 @@ TEST_F(PgpCommands, HostileStoredNameIsNotFollowed) {
     EXPECT_EQ(ReadFile(Path("dash")), "hostile\n");
 }
 
+// A stored name that is hidden, or names a file of the key directory when
+// FILE lies there, gives way to FILE less its extension, with a note.
+TEST_F(PgpCommands, StoredNameNeverMakesHiddenOrKeyDirectoryFiles) {
+    WriteFile(Path("note.txt"), "planted\n");
+    ::mkdir(Path("sub").c_str(), 0700);
+    struct Case {
+        std::string stored, where;  // `where`: FILE's directory under the key directory
+        std::string output;         // the file made
+    };
+    const Case cases[] = {
+        {".bashrc", "", "msg"},
+        {".bashrc", "sub", "sub/msg"},
+        {"pubring.pgp", "", "msg"},
+        {"secring.pgp", "", "msg"},
+        {"trustdb.gpg", "", "msg"},
+        {"config.txt", "", "msg"},
+        {"config.txt", "sub", "sub/config.txt"},  // not the key directory: used
+    };
+    for (const auto& c : cases) {
+        std::string before = ReadFile(Path("pubring.pgp")) + ReadFile(Path("secring.pgp"));
+        std::string msg = c.where.empty() ? "msg.pgp" : c.where + "/msg.pgp";
+        ASSERT_EQ(Gpg({"--always-trust", "-e", "-r", "alice@example.org", "--set-filename",
+                       c.stored, "-o", Path(msg), Path("note.txt")})
+                      .exitCode,
+                  0);
+        Outcome run = RunPgp(dir_, {"-p", msg}, "", {kAlicePass});
+        EXPECT_EQ(run.exitCode, 0) << c.stored << run.output;
+        EXPECT_EQ(ReadFile(Path(c.output)), "planted\n") << c.stored << " in " << c.where;
+        EXPECT_EQ(Has(run.output, "is not used"), c.output != "sub/config.txt") << run.output;
+        EXPECT_FALSE(Exists(Path(c.where + "/" + c.stored)) && c.stored[0] == '.') << c.stored;
+        EXPECT_EQ(ReadFile(Path("pubring.pgp")) + ReadFile(Path("secring.pgp")), before);
+        ::unlink(Path(c.output).c_str());
+        ::unlink(Path(msg).c_str());
+    }
+    EXPECT_FALSE(Exists(Path("config.txt")));
+}
+
 TEST_F(PgpCommands, ExistingOutputIsOverwrittenOnlyAfterYes) {
     WriteFile(Path("doc.txt"), "new\n");
     WriteFile(Path("doc.pgp"), "old");

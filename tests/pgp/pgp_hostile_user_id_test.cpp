@@ -74,7 +74,7 @@ TEST_F(HostileUserId, ReachesTheTerminalOnlyVisibly) {
     for (const auto& c : cases) {
         harness::Options options;
         options.workingDir = dir_;
-        options.env.push_back("PGPPATH=" + dir_);     // the key directory is the test's own
+        options.env.push_back("PGPPATH=" + dir_);  // the key directory
         if (const char* tmp = std::getenv("TMPDIR"))  // where the leftovers are looked for
             options.env.push_back(std::string("TMPDIR=") + tmp);
         options.rows = 40;

@@ -135,5 +135,34 @@ TEST_F(KeptHome, WaitForTheLockIsNamed) {
     EXPECT_TRUE(Has(out.output, "Alice Smith")) << out.output;
 }
 
+// A command waiting for an answer holds no lock; one that finds the keyrings
+// changed meanwhile by another command changes nothing.
+TEST_F(KeptHome, NoLockIsHeldWhileAQuestionWaits) {
+    PgpOptions bounded;
+    bounded.runUnder = {"timeout", "20"};  // a lock held at the question would block it
+    {
+        LivePgp waiting(dir_, {"-kg"}, PgpOptions{{"carol pass"}, 0, {}, "", {}});
+        ASSERT_TRUE(waiting.waitFor("Choose 1, 2 or 3")) << waiting.shown();
+        Outcome list = RunPgp(dir_, {"-kv"}, "", bounded);
+        EXPECT_EQ(list.exitCode, 0) << list.output;
+        EXPECT_TRUE(Has(list.output, "Alice Smith")) << list.output;
+        waiting.type("\n");
+        ASSERT_TRUE(waiting.waitFor("User id: ")) << waiting.shown();
+        bounded.passphrases = {"dave pass"};
+        Outcome other = RunPgp(dir_, {"-kg"}, "\nDave <dave@example.org>\n", bounded);
+        EXPECT_EQ(other.exitCode, 0) << other.output;
+        waiting.type("Carol <carol@example.org>\n");
+        Outcome refused = waiting.finish();
+        EXPECT_NE(refused.exitCode, 0) << refused.output;
+        EXPECT_TRUE(Has(refused.output, "Another pgp command changed the keyrings"))
+            << refused.output;
+    }
+    for (const char* ring : {"pubring.pgp", "secring.pgp"}) {
+        std::string data = ReadFile(Path(ring));
+        EXPECT_TRUE(Has(data, "Dave <dave@example.org>")) << ring;
+        EXPECT_FALSE(Has(data, "Carol <carol@example.org>")) << ring;
+    }
+}
+
 }  // namespace
 }  // namespace pgptest

@@ -19,7 +19,7 @@ class ReadOnlyKeys : public KeyDirTest {
         work_ = MakeTempDir("pgpo-");
         WriteFile(work_ + "/note.txt", "read-only keys still read\n");
         ASSERT_EQ(RunPgp(work_, {"-e", "note.txt", "alice"}, "",
-                         PgpOptions{{}, 0, {"PGPPATH=" + dir_}, ""})
+                         PgpOptions{{}, 0, {"PGPPATH=" + dir_}, "", {}})
                       .exitCode,
                   0);
         WriteFile(work_ + "/bobkey.pgp", ReadFile(Root("bob/bobkey.pgp")));
@@ -40,7 +40,7 @@ class ReadOnlyKeys : public KeyDirTest {
     Outcome Run(const std::string& cwd, const std::vector<std::string>& args,
                 const std::string& answers = "", std::vector<std::string> passphrases = {}) {
         return RunPgp(cwd, args, answers,
-                      PgpOptions{std::move(passphrases), user_, {"PGPPATH=" + dir_}, ""});
+                      PgpOptions{std::move(passphrases), user_, {"PGPPATH=" + dir_}, "", {}});
     }
 
     uid_t user_ = 0;

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -142,10 +143,11 @@ std::string PgpProgramFor(uid_t uid) {
         if (::setgid(options.uid) != 0 || ::setuid(options.uid) != 0)
             ::_exit(125);
     }
-    std::vector<std::string> argv{program};
+    std::vector<std::string> argv = options.runUnder;
+    argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
     auto a = Argv(argv);
-    ::execv(a[0], a.data());
+    ::execvp(a[0], a.data());
     ::_exit(127);
 }
 
@@ -233,6 +235,10 @@ LivePgp::LivePgp(const std::string& cwd, const std::vector<std::string>& args,
         ::close(passFd);
     if (pid_ < 0)
         throw std::runtime_error("forkpty");
+}
+
+void LivePgp::signal(int sig) const {
+    ::kill(pid_, sig);
 }
 
 LivePgp::~LivePgp() {
@@ -329,6 +335,36 @@ FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string
     FilterOutcome run;
     run.exitCode = Wait(pid);
     run.output = ReadFile(scratch + "/out");
+    run.terminal = ReadFile(scratch + "/err");
+    RemoveTree(scratch);
+    return run;
+}
+
+MeasuredOutcome RunPgpMeasured(const std::string& cwd, const std::vector<std::string>& args,
+                               const std::string& input, const std::string& output,
+                               const std::vector<std::string>& passphrases) {
+    std::string scratch = MakeTempDir("pgpm-");
+    PgpOptions options;
+    options.passphrases = passphrases;
+    const std::string program = PgpProgramFor(options.uid);
+    int passFd = PassphrasePipe(passphrases);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        int in = ::open(input.c_str(), O_RDONLY);
+        int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open((scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
+        ExecPgp(program, cwd, args, options, passFd);
+    }
+    if (passFd >= 0)
+        ::close(passFd);
+    MeasuredOutcome run;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakKib = usage.ru_maxrss;
     run.terminal = ReadFile(scratch + "/err");
     RemoveTree(scratch);
     return run;

@@ -31,6 +31,7 @@ struct PgpOptions {
     uid_t uid = 0;                         // run as this user when not 0 (root's tests)
     std::vector<std::string> env;          // more NAME=value settings
     std::string standardOutput;            // a file for standard output (the terminal when empty)
+    std::vector<std::string> runUnder;     // a program that runs pgp (strace ...), found on PATH
 };
 
 // pgp ARGS in `cwd` on a pseudo-terminal of its own, driven step by step;
@@ -51,6 +52,7 @@ class LivePgp {
     // Reads to the end and waits for the program.
     Outcome finish();
     const std::string& shown() const { return output_; }
+    void signal(int sig) const;
 
   private:
     bool readSome(int timeoutMs);
@@ -77,6 +79,17 @@ struct FilterOutcome {
 };
 FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
                            const std::string& input, const std::vector<std::string>& passphrases);
+
+// pgp ARGS with standard input and output on the files given and no
+// terminal, with the most memory it held resident (its peak, in KiB).
+struct MeasuredOutcome {
+    int exitCode = -1;
+    std::string terminal;  // standard error
+    long peakKib = 0;
+};
+MeasuredOutcome RunPgpMeasured(const std::string& cwd, const std::vector<std::string>& args,
+                               const std::string& input, const std::string& output,
+                               const std::vector<std::string>& passphrases);
 
 // gpg with its own home (`gpgHome`), the given arguments, standard input
 // `input`; the pass phrase, when given, through --passphrase-fd.

@@ -1,0 +1,128 @@
+// A command that changes the public keyring, the secret keyring and the trust
+// database changes all of them or none: a write that fails at any point (a
+// full disk, injected with strace), or a kill at any moment, leaves the
+// whole old set or the whole new set once the next command has run, and
+// every file readable by gpg.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pgp/key_dir_fixture.h"
+
+namespace pgptest {
+namespace {
+
+using AllOrNothing = KeyDirTest;
+
+int CountOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// Every key pair made so far is in both keyrings or in neither; gpg reads them all.
+void ExpectConsistent(KeyDirTest& t, const std::string& dir, const std::string& gpgHome, int made,
+                      const std::string& when) {
+    std::string pub = ReadFile(dir + "/pubring.pgp"), sec = ReadFile(dir + "/secring.pgp");
+    for (int i = 0; i < made; ++i) {
+        std::string uid = "Carol " + std::to_string(i) + " <";
+        EXPECT_EQ(Has(pub, uid), Has(sec, uid)) << when << ": key " << i;
+    }
+    for (const char* name : {"pubring.pgp", "secring.pgp"})
+        EXPECT_EQ(RunGpg(gpgHome, {"--list-packets", dir + "/" + name}).exitCode, 0)
+            << when << ": " << name;
+    EXPECT_FALSE(Exists(dir + "/.pgp-journal")) << when;
+    EXPECT_FALSE(Exists(dir + "/.secring.pgp.new")) << when;
+    (void)t;
+}
+
+bool HaveStrace() {
+    return ::access("/usr/bin/strace", X_OK) == 0;
+}
+
+TEST_F(AllOrNothing, AFailedWriteAtAnyPointLeavesTheOldSetOrTheNew) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "strace is needed to make the writes fail";
+    const std::string log = dir_ + "/../strace-" + std::to_string(::getpid());
+    int made = 0;
+    for (const char* call : {"fsync", "rename"}) {
+        for (int k = 1; k < 30; ++k) {
+            PgpOptions options;
+            options.passphrases = {"carol pass"};
+            options.env = {"ASAN_OPTIONS=detect_leaks=0"};  // LeakSanitizer cannot run under ptrace
+            // pgp's own calls alone (gpg works in its home, not in the key directory)
+            options.runUnder = {
+                "strace",
+                "-qq",
+                "-o",
+                log,
+                "-e",
+                std::string("trace=") + call,
+                "-e",
+                std::string("inject=") + call + ":error=ENOSPC:when=" + std::to_string(k)};
+            std::string uid = "Carol " + std::to_string(made++) + " <c@example.org>";
+            Outcome run = RunPgp(dir_, {"-kg"}, "\n" + uid + "\n", options);
+            bool injected = Has(ReadFile(log), "INJECTED");
+            std::string when = std::string(call) + " #" + std::to_string(k);
+            RunPgp(dir_, {"-kv"});  // the next command settles what is left
+            ExpectConsistent(*this, dir_, gpgHome_, made, when);
+            std::string pub = ReadFile(Path("pubring.pgp"));
+            if (run.exitCode == 0) {
+                EXPECT_TRUE(Has(pub, uid)) << when << run.output;
+            }
+            if (!injected)
+                break;
+        }
+    }
+    ::unlink(log.c_str());
+}
+
+// Ctrl-C that comes once the keyrings were replaced (at the removal of the
+// journal) is told as it happened.
+TEST_F(AllOrNothing, AnInterruptAfterTheChangeSaysTheChangeIsMade) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "strace is needed to time the interrupt";
+    PgpOptions options;
+    options.passphrases = {"carol pass"};
+    options.env = {"ASAN_OPTIONS=detect_leaks=0"};
+    options.runUnder = {"strace", "-qq",
+                        "-o",     "/dev/null",
+                        "-P",     Path(".pgp-journal"),
+                        "-e",     "trace=unlink",
+                        "-e",     "inject=unlink:signal=SIGINT"};
+    Outcome run = RunPgp(dir_, {"-kg"}, "\nCarol 0 <c@example.org>\n", options);
+    EXPECT_EQ(run.exitCode, 130) << run.output;
+    EXPECT_FALSE(Has(run.output, "no file was changed")) << run.output;
+    EXPECT_TRUE(Has(run.output, "the keyrings were changed")) << run.output;
+    for (const char* ring : {"pubring.pgp", "secring.pgp"})
+        EXPECT_TRUE(Has(ReadFile(Path(ring)), "Carol 0 <")) << ring;
+}
+
+TEST_F(AllOrNothing, AKillAtAnyMomentLeavesTheOldSetOrTheNew) {
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> pause(0, 500);
+    constexpr int kKills = 20;
+    for (int i = 0; i < kKills; ++i) {
+        PgpOptions options;
+        options.passphrases = {"carol pass"};
+        {
+            LivePgp pgp(dir_, {"-kg"}, options);
+            pgp.type("\nCarol " + std::to_string(i) + " <c@example.org>\n");
+            ::usleep(static_cast<useconds_t>(pause(random)) * 1000);
+            pgp.signal(SIGKILL);
+            pgp.finish();
+        }
+        RunPgp(dir_, {"-kv"});
+        ExpectConsistent(*this, dir_, gpgHome_, i + 1, "kill " + std::to_string(i));
+    }
+    EXPECT_EQ(CountOf(ReadFile(Path("pubring.pgp")), "Carol"),
+              CountOf(ReadFile(Path("secring.pgp")), "Carol"));
+}
+
+}  // namespace
+}  // namespace pgptest
