@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev                  # unit tests
   libvterm-dev                               # terminal emulator of the test harness
   gnupg                                      # the OpenPGP engine behind our own pgp
+  strace                                     # failed writes injected in the keyring tests
   libgcrypt20-dev                            # fingerprints of the keys listed from a keyring
   clang libclang-rt-14-dev                   # libFuzzer for the configuration reader
   clang-tidy                                 # the naming and bug-finding checks (scripts/tidy.sh)
