@@ -24,7 +24,7 @@ void KeepVersion3Blocks(benchmark::State& state) {
     before += Block(4, 0);
     after = Block(4, 0) + Block(4, 1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(pgp::KeepVersion3(before, after));
+        benchmark::DoNotOptimize(pgp::keepVersion3(before, after));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(KeepVersion3Blocks)

@@ -29,7 +29,7 @@ const Case kQuestionsLong{"a?c?e*z", std::string(1 << 20, 'a') + "abcdez"};
 
 void Ours(benchmark::State& state, const Case& c) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pgp::UserIdMatches(c.pattern, c.userId));
+        benchmark::DoNotOptimize(pgp::userIdMatches(c.pattern, c.userId));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.userId.size()));
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${TIDY_BUILD_DIR:-build/test}"
 # pgp's own code joins the list once its naming is brought in line.
-folders=(src/app src/files src/keys src/run src/settings src/ui src/os src/util
+folders=(src/pgp src/openpgp tests/pgp src/app src/files src/keys src/run src/settings src/ui src/os src/util
          tests/app tests/e2e tests/files tests/harness tests/harness_probe tests/keys
          tests/openpgp tests/os tests/run tests/screenshots tests/settings tests/ui tests/util
          tests/pgp_double)

@@ -68,7 +68,7 @@ std::string listMessage(const std::string& path, const openpgp::KeyringContents&
 }  // namespace
 
 std::string keyIdWord(std::uint64_t keyId) {
-    return "0x" + openpgp::KeyIdHex(keyId);
+    return "0x" + openpgp::keyIdHex(keyId);
 }
 
 TKeyList TKeyList::load(const std::string& path, std::int64_t now) {
@@ -79,7 +79,7 @@ TKeyList TKeyList::load(const std::string& path, std::int64_t now) {
     try {
         const std::string data{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
-        openpgp::KeyringContents ring = openpgp::ReadKeyring(data);
+        openpgp::KeyringContents ring = openpgp::readKeyring(data);
         std::string message = listMessage(path, ring);
         TKeyList list(std::move(ring.keys), std::move(message), now);
         list.switchOff(
@@ -152,8 +152,8 @@ std::string TKeyList::rowText(std::size_t row, int userIdCells) const {
     }
     const openpgp::KeyEntry& key = keys_[r.key];
     std::string text{marks_[r.key] ? '*' : ' ', flag(r.key), ' '};
-    text += fitted(userIdOf(row), userIdCells) + " " + openpgp::KeyIdHex(key.keyId) + " " +
-            fitted(openpgp::AlgorithmName(key.algorithm), kAlgorithmCells) + " " +
+    text += fitted(userIdOf(row), userIdCells) + " " + openpgp::keyIdHex(key.keyId) + " " +
+            fitted(openpgp::algorithmName(key.algorithm), kAlgorithmCells) + " " +
             date(key.created);
     return text;
 }

@@ -7,7 +7,7 @@ namespace openpgp {
 namespace {
 
 // libgcrypt wants to be initialised once before its first use.
-void Initialise() {
+void initialise() {
     static const bool done = [] {
         gcry_check_version(nullptr);
         gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
@@ -18,8 +18,8 @@ void Initialise() {
 }
 
 template <std::size_t N>
-std::array<std::uint8_t, N> Digest(int algorithm, std::string_view data) {
-    Initialise();
+std::array<std::uint8_t, N> digest(int algorithm, std::string_view data) {
+    initialise();
     std::array<std::uint8_t, N> out{};
     gcry_md_hash_buffer(algorithm, out.data(), data.data(), data.size());
     return out;
@@ -27,12 +27,12 @@ std::array<std::uint8_t, N> Digest(int algorithm, std::string_view data) {
 
 }  // namespace
 
-std::array<std::uint8_t, 20> Sha1(std::string_view data) {
-    return Digest<20>(GCRY_MD_SHA1, data);
+std::array<std::uint8_t, 20> sha1(std::string_view data) {
+    return digest<20>(GCRY_MD_SHA1, data);
 }
 
-std::array<std::uint8_t, 32> Sha256(std::string_view data) {
-    return Digest<32>(GCRY_MD_SHA256, data);
+std::array<std::uint8_t, 32> sha256(std::string_view data) {
+    return digest<32>(GCRY_MD_SHA256, data);
 }
 
 }  // namespace openpgp

@@ -10,7 +10,7 @@
 
 namespace openpgp {
 
-std::array<std::uint8_t, 20> Sha1(std::string_view data);
-std::array<std::uint8_t, 32> Sha256(std::string_view data);
+std::array<std::uint8_t, 20> sha1(std::string_view data);
+std::array<std::uint8_t, 32> sha256(std::string_view data);
 
 }  // namespace openpgp

@@ -14,28 +14,28 @@ namespace {
 using namespace std::string_view_literals;
 
 enum Tag : int {
-    kSignatureTag = 2,
-    kSecretKeyTag = 5,
-    kPublicKeyTag = 6,
-    kSecretSubkeyTag = 7,
-    kUserIdTag = 13,
-    kPublicSubkeyTag = 14,
-    kUserAttributeTag = 17,
+    KSignatureTag = 2,
+    KSecretKeyTag = 5,
+    KPublicKeyTag = 6,
+    KSecretSubkeyTag = 7,
+    KUserIdTag = 13,
+    KPublicSubkeyTag = 14,
+    KUserAttributeTag = 17,
 };
 
 enum SignatureType : int {
-    kFirstCertification = 0x10,
-    kLastCertification = 0x13,
-    kDirectKey = 0x1F,
-    kKeyRevocation = 0x20,
+    KFirstCertification = 0x10,
+    KLastCertification = 0x13,
+    KDirectKey = 0x1F,
+    KKeyRevocation = 0x20,
 };
 
 enum Subpacket : int {
-    kCreationTime = 2,
-    kKeyExpiration = 9,
-    kIssuer = 16,
-    kPrimaryUserId = 25,
-    kIssuerFingerprint = 33,
+    KCreationTime = 2,
+    KKeyExpiration = 9,
+    KIssuer = 16,
+    KPrimaryUserId = 25,
+    KIssuerFingerprint = 33,
 };
 
 // Reads forward through a packet body; every read checks the end first, and
@@ -50,8 +50,9 @@ class Cursor {
 
     std::uint64_t number(std::size_t bytes) {
         std::uint64_t v = 0;
-        for (std::string_view b = take(bytes); char c : b)
+        for (std::string_view b = take(bytes); char c : b) {
             v = (v << 8) | static_cast<unsigned char>(c);
+        }
         return v;
     }
     std::string_view take(std::size_t bytes) {
@@ -66,8 +67,9 @@ class Cursor {
     // A multiprecision integer: its bit count and its bytes.
     std::string_view mpi(int* bits = nullptr) {
         const auto count = static_cast<std::size_t>(number(2));
-        if (bits != nullptr)
+        if (bits != nullptr) {
             *bits = static_cast<int>(count);
+        }
         return take((count + 7) / 8);
     }
     // A length byte and that many bytes (curve OIDs, KDF parameters).
@@ -98,10 +100,11 @@ constexpr std::array kCurves{
     Curve{"\x2B\x65\x6F"sv, "x448"},
 };
 
-std::string CurveName(std::string_view oid) {
+std::string curveName(std::string_view oid) {
     for (const Curve& c : kCurves) {
-        if (c.oid == oid)
+        if (c.oid == oid) {
             return c.name;
+        }
     }
     return "unknown curve";
 }
@@ -116,7 +119,7 @@ constexpr std::array kNativeKeys{NativeKey{25, 32, "x25519"}, NativeKey{26, 56, 
                                  NativeKey{27, 32, "ed25519"}, NativeKey{28, 57, "ed448"}};
 
 // Reads the public key material of `algorithm`; false when it is unknown.
-bool ReadKeyMaterial(Cursor& c, KeyAlgorithm& algorithm, std::string_view* modulus) {
+bool readKeyMaterial(Cursor& c, KeyAlgorithm& algorithm, std::string_view* modulus) {
     switch (algorithm.id) {
         case 1:
         case 2:
@@ -132,17 +135,18 @@ bool ReadKeyMaterial(Cursor& c, KeyAlgorithm& algorithm, std::string_view* modul
             return true;
         case 17:  // DSA: p, q, g, y
             c.mpi(&algorithm.bits);
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 c.mpi();
+            }
             return true;
         case 18:  // ECDH: curve, point, KDF parameters
-            algorithm.curve = CurveName(c.counted());
+            algorithm.curve = curveName(c.counted());
             c.mpi();
             c.counted();
             return true;
         case 19:
         case 22:  // ECDSA, EdDSA: curve, point
-            algorithm.curve = CurveName(c.counted());
+            algorithm.curve = curveName(c.counted());
             c.mpi();
             return true;
         default:
@@ -157,43 +161,45 @@ bool ReadKeyMaterial(Cursor& c, KeyAlgorithm& algorithm, std::string_view* modul
     }
 }
 
-std::uint64_t FirstEight(const std::uint8_t* bytes) {
+std::uint64_t firstEight(const std::uint8_t* bytes) {
     std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         v = (v << 8) | bytes[i];
+    }
     return v;
 }
 
-std::uint64_t LastEight(std::string_view bytes) {
+std::uint64_t lastEight(std::string_view bytes) {
     std::uint64_t v = 0;
     const std::size_t from = bytes.size() > 8 ? bytes.size() - 8 : 0;
-    for (char ch : bytes.substr(from))
+    for (char ch : bytes.substr(from)) {
         v = (v << 8) | static_cast<unsigned char>(ch);
+    }
     return v;
 }
 
 template <std::size_t N>
-std::string AsBytes(const std::array<std::uint8_t, N>& digest) {
+std::string asBytes(const std::array<std::uint8_t, N>& digest) {
     return std::string(reinterpret_cast<const char*>(digest.data()), N);
 }
 
 // The fingerprint of a version 4 to 6 key, over its public part.
-std::string Fingerprint(int version, std::string_view publicPart) {
+std::string fingerprint(int version, std::string_view publicPart) {
     const std::size_t n = publicPart.size();
     if (version == 4) {
         std::string framed{'\x99', static_cast<char>((n >> 8) & 0xff), static_cast<char>(n & 0xff)};
         framed.append(publicPart);
-        return AsBytes(Sha1(framed));
+        return asBytes(sha1(framed));
     }
     std::string framed{version == 5 ? '\x9A' : '\x9B', static_cast<char>((n >> 24) & 0xff),
                        static_cast<char>((n >> 16) & 0xff), static_cast<char>((n >> 8) & 0xff),
                        static_cast<char>(n & 0xff)};
     framed.append(publicPart);
-    return AsBytes(Sha256(framed));
+    return asBytes(sha256(framed));
 }
 
 // A primary key packet (public or secret); nothing when it cannot be read.
-std::optional<KeyEntry> ReadKey(std::string_view body, bool secret) {
+std::optional<KeyEntry> readKey(std::string_view body, bool secret) {
     Cursor c(body);
     KeyEntry key;
     key.secret = secret;
@@ -203,36 +209,41 @@ std::optional<KeyEntry> ReadKey(std::string_view body, bool secret) {
     if (key.version == 2 || key.version == 3) {
         const auto days = static_cast<std::int64_t>(c.number(2));
         key.algorithm.id = static_cast<int>(c.number(1));
-        if (!ReadKeyMaterial(c, key.algorithm, &modulus) || !c.ok() || modulus.empty())
+        if (!readKeyMaterial(c, key.algorithm, &modulus) || !c.ok() || modulus.empty()) {
             return std::nullopt;  // PGP 2's keys are RSA: the key id is in the modulus
-        if (days > 0)
+        }
+        if (days > 0) {
             key.expires = key.created + days * 86400;
-        key.keyId = LastEight(modulus);
+        }
+        key.keyId = lastEight(modulus);
         return key;
     }
-    if (key.version < 4 || key.version > 6)
+    if (key.version < 4 || key.version > 6) {
         return std::nullopt;
+    }
     key.algorithm.id = static_cast<int>(c.number(1));
     std::size_t publicEnd = 0;
     if (key.version == 4) {
-        const bool known = ReadKeyMaterial(c, key.algorithm, &modulus);
-        if (!known && secret)
+        const bool known = readKeyMaterial(c, key.algorithm, &modulus);
+        if (!known && secret) {
             return std::nullopt;  // the end of the public part is unknown
+        }
         publicEnd = known ? c.pos() : body.size();
     } else {
         const auto material = static_cast<std::size_t>(c.number(4));
         const std::size_t start = c.pos();
         Cursor inner(c.take(material));
-        ReadKeyMaterial(inner, key.algorithm, &modulus);
+        readKeyMaterial(inner, key.algorithm, &modulus);
         publicEnd = start + material;
     }
-    if (!c.ok())
+    if (!c.ok()) {
         return std::nullopt;
-    key.fingerprint = Fingerprint(key.version, body.substr(0, publicEnd));
+    }
+    key.fingerprint = fingerprint(key.version, body.substr(0, publicEnd));
     // Version 4 names a key by the end of its fingerprint, later ones by the start.
     key.keyId = key.version == 4
-                    ? LastEight(key.fingerprint)
-                    : FirstEight(reinterpret_cast<const std::uint8_t*>(key.fingerprint.data()));
+                    ? lastEight(key.fingerprint)
+                    : firstEight(reinterpret_cast<const std::uint8_t*>(key.fingerprint.data()));
     return key;
 }
 
@@ -244,7 +255,7 @@ struct Signature {
     bool primaryUserId = false;
 };
 
-void ReadSubpackets(std::string_view area, bool hashed, Signature& sig) {
+void readSubpackets(std::string_view area, bool hashed, Signature& sig) {
     Cursor c(area);
     while (c.ok() && c.left() > 0) {
         std::size_t length = static_cast<std::size_t>(c.number(1));
@@ -254,33 +265,38 @@ void ReadSubpackets(std::string_view area, bool hashed, Signature& sig) {
             length = ((length - 192) << 8) + static_cast<std::size_t>(c.number(1)) + 192;
         }
         std::string_view sub = c.take(length);
-        if (!c.ok() || sub.empty())
+        if (!c.ok() || sub.empty()) {
             return;
+        }
         Cursor s(sub.substr(1));
         switch (static_cast<unsigned char>(sub[0]) & 0x7f) {
-            case kCreationTime:
-                if (hashed && s.left() == 4)
+            case KCreationTime:
+                if (hashed && s.left() == 4) {
                     sig.created = static_cast<std::int64_t>(s.number(4));
+                }
                 break;
-            case kKeyExpiration:
-                if (hashed && s.left() == 4)
+            case KKeyExpiration:
+                if (hashed && s.left() == 4) {
                     sig.keyLifetime = static_cast<std::int64_t>(s.number(4));
+                }
                 break;
-            case kPrimaryUserId:
-                if (hashed && s.left() == 1)
+            case KPrimaryUserId:
+                if (hashed && s.left() == 1) {
                     sig.primaryUserId = s.number(1) != 0;
+                }
                 break;
-            case kIssuer:
-                if (s.left() == 8)
+            case KIssuer:
+                if (s.left() == 8) {
                     sig.issuer = s.number(8);
+                }
                 break;
-            case kIssuerFingerprint: {
+            case KIssuerFingerprint: {
                 const int version = static_cast<int>(s.number(1));
                 std::string_view fpr = s.take(s.left());
                 if (version == 4 && fpr.size() == 20) {
-                    sig.issuer = LastEight(fpr);
+                    sig.issuer = lastEight(fpr);
                 } else if (fpr.size() == 32) {
-                    sig.issuer = FirstEight(reinterpret_cast<const std::uint8_t*>(fpr.data()));
+                    sig.issuer = firstEight(reinterpret_cast<const std::uint8_t*>(fpr.data()));
                 }
                 break;
             }
@@ -290,13 +306,14 @@ void ReadSubpackets(std::string_view area, bool hashed, Signature& sig) {
     }
 }
 
-std::optional<Signature> ReadSignature(std::string_view body) {
+std::optional<Signature> readSignature(std::string_view body) {
     Cursor c(body);
     Signature sig;
     const int version = static_cast<int>(c.number(1));
     if (version == 2 || version == 3) {
-        if (c.number(1) != 5)
+        if (c.number(1) != 5) {
             return std::nullopt;
+        }
         sig.type = static_cast<int>(c.number(1));
         sig.created = static_cast<std::int64_t>(c.number(4));
         sig.issuer = c.number(8);
@@ -306,13 +323,14 @@ std::optional<Signature> ReadSignature(std::string_view body) {
         const std::size_t lengthBytes = version == 6 ? 4 : 2;
         std::string_view hashedArea = c.take(static_cast<std::size_t>(c.number(lengthBytes)));
         std::string_view unhashedArea = c.take(static_cast<std::size_t>(c.number(lengthBytes)));
-        ReadSubpackets(hashedArea, true, sig);
-        ReadSubpackets(unhashedArea, false, sig);
+        readSubpackets(hashedArea, true, sig);
+        readSubpackets(unhashedArea, false, sig);
     } else {
         return std::nullopt;
     }
-    if (!c.ok())
+    if (!c.ok()) {
         return std::nullopt;
+    }
     return sig;
 }
 
@@ -326,21 +344,24 @@ class KeyBuilder {
         section_ = Section::UserId;
     }
     void otherPacket(int tag) {
-        if (tag == kUserAttributeTag || tag == kPublicSubkeyTag || tag == kSecretSubkeyTag)
+        if (tag == KUserAttributeTag || tag == KPublicSubkeyTag || tag == KSecretSubkeyTag) {
             section_ = Section::Other;
+        }
     }
     void signature(const Signature& sig) {
-        if (sig.type == kKeyRevocation) {
+        if (sig.type == KKeyRevocation) {
             key_.revoked = key_.revoked || !sig.issuer || *sig.issuer == key_.keyId;
             return;
         }
-        if (sig.issuer && *sig.issuer != key_.keyId)
+        if (sig.issuer && *sig.issuer != key_.keyId) {
             return;  // a certification by another key
-        const bool onKey = section_ == Section::Key && sig.type == kDirectKey;
-        const bool onUserId = section_ == Section::UserId && sig.type >= kFirstCertification &&
-                              sig.type <= kLastCertification;
-        if (!onKey && !onUserId)
+        }
+        const bool onKey = section_ == Section::Key && sig.type == KDirectKey;
+        const bool onUserId = section_ == Section::UserId && sig.type >= KFirstCertification &&
+                              sig.type <= KLastCertification;
+        if (!onKey && !onUserId) {
             return;
+        }
         if (sig.created >= newestSelf_) {
             newestSelf_ = sig.created;
             lifetime_ = sig.keyLifetime.value_or(0);
@@ -352,8 +373,9 @@ class KeyBuilder {
     }
 
     KeyEntry finish() && {
-        if (key_.version >= 4 && newestSelf_ >= 0 && lifetime_ > 0)
+        if (key_.version >= 4 && newestSelf_ >= 0 && lifetime_ > 0) {
             key_.expires = key_.created + lifetime_;
+        }
         if (primary_ > 0 && primary_ < key_.userIds.size()) {
             std::string id = std::move(key_.userIds[primary_]);
             key_.userIds.erase(key_.userIds.begin() + static_cast<std::ptrdiff_t>(primary_));
@@ -372,45 +394,50 @@ class KeyBuilder {
     std::size_t primary_ = 0;
 };
 
-KeyringContents ReadBinaryKeyring(std::string_view data) {
+KeyringContents readBinaryKeyring(std::string_view data) {
     KeyringContents out;
     std::optional<KeyBuilder> current;
     std::string joined;
     std::size_t at = 0;
     while (at < data.size()) {
-        const std::optional<Packet> p = ReadPacket(data, at, joined);
+        const std::optional<Packet> p = readPacket(data, at, joined);
         std::optional<KeyEntry> key;
-        const bool isKey = p && (p->tag == kPublicKeyTag || p->tag == kSecretKeyTag);
-        if (isKey)
-            key = ReadKey(p->body, p->tag == kSecretKeyTag);
+        const bool isKey = p && (p->tag == KPublicKeyTag || p->tag == KSecretKeyTag);
+        if (isKey) {
+            key = readKey(p->body, p->tag == KSecretKeyTag);
+        }
         if (!p || (isKey && !key)) {
             out.damagedAt = at;
             break;
         }
         if (key) {
-            if (current)
+            if (current) {
                 out.keys.push_back(std::move(*current).finish());
+            }
             current.emplace(std::move(*key));
-        } else if (current && p->tag == kUserIdTag) {
+        } else if (current && p->tag == KUserIdTag) {
             current->userId(p->body);
-        } else if (current && p->tag == kSignatureTag) {
-            if (const std::optional<Signature> sig = ReadSignature(p->body))
+        } else if (current && p->tag == KSignatureTag) {
+            if (const std::optional<Signature> sig = readSignature(p->body)) {
                 current->signature(*sig);
+            }
         } else if (current) {
             current->otherPacket(p->tag);
         }
         at = p->next;
     }
-    if (current)
+    if (current) {
         out.keys.push_back(std::move(*current).finish());
+    }
     return out;
 }
 
 }  // namespace
 
-std::string AlgorithmName(const KeyAlgorithm& algorithm) {
-    if (!algorithm.curve.empty())
+std::string algorithmName(const KeyAlgorithm& algorithm) {
+    if (!algorithm.curve.empty()) {
         return algorithm.curve;
+    }
     const std::string bits = " " + std::to_string(algorithm.bits);
     switch (algorithm.id) {
         case 1:
@@ -427,22 +454,24 @@ std::string AlgorithmName(const KeyAlgorithm& algorithm) {
     }
 }
 
-std::string KeyIdHex(std::uint64_t keyId) {
+std::string keyIdHex(std::uint64_t keyId) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out(16, '0');
-    for (int i = 15; i >= 0; --i, keyId >>= 4)
+    for (int i = 15; i >= 0; --i, keyId >>= 4) {
         out[static_cast<std::size_t>(i)] = kDigits[keyId & 0xf];
+    }
     return out;
 }
 
-KeyringContents ReadKeyring(std::string_view data) {
-    if (!data.empty() && !(static_cast<unsigned char>(data[0]) & 0x80) && LooksArmoured(data)) {
-        const std::optional<std::string> binary = Dearmour(data);
-        if (!binary)
+KeyringContents readKeyring(std::string_view data) {
+    if (!data.empty() && !(static_cast<unsigned char>(data[0]) & 0x80) && looksArmoured(data)) {
+        const std::optional<std::string> binary = dearmour(data);
+        if (!binary) {
             return KeyringContents{{}, 0};
-        return ReadBinaryKeyring(*binary);
+        }
+        return readBinaryKeyring(*binary);
     }
-    return ReadBinaryKeyring(data);
+    return readBinaryKeyring(data);
 }
 
 }  // namespace openpgp

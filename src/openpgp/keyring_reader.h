@@ -22,7 +22,7 @@ struct KeyAlgorithm {
 };
 
 // "RSA 3072", "DSA 2048", "ElG 4096", "ed25519", "algorithm 99".
-std::string AlgorithmName(const KeyAlgorithm& algorithm);
+std::string algorithmName(const KeyAlgorithm& algorithm);
 
 struct KeyEntry {
     std::uint64_t keyId = 0;
@@ -47,9 +47,9 @@ struct KeyringContents {
 };
 
 // The keys of a keyring file's contents, up to the first damage.
-KeyringContents ReadKeyring(std::string_view data);
+KeyringContents readKeyring(std::string_view data);
 
 // 16 upper-case hexadecimal digits.
-std::string KeyIdHex(std::uint64_t keyId);
+std::string keyIdHex(std::uint64_t keyId);
 
 }  // namespace openpgp

@@ -4,37 +4,41 @@ namespace openpgp {
 
 namespace {
 
-unsigned Byte(std::string_view d, std::size_t i) {
+unsigned byte(std::string_view d, std::size_t i) {
     return static_cast<unsigned char>(d[i]);
 }
 
 // A big-endian number of `bytes` bytes at `pos`; false when it runs past the end.
-bool ReadNumber(std::string_view d, std::size_t& pos, std::size_t bytes, std::size_t& out) {
-    if (bytes > d.size() - pos)
+bool readNumber(std::string_view d, std::size_t& pos, std::size_t bytes, std::size_t& out) {
+    if (bytes > d.size() - pos) {
         return false;
+    }
     out = 0;
-    for (std::size_t i = 0; i < bytes; ++i)
-        out = (out << 8) | Byte(d, pos++);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        out = (out << 8) | byte(d, pos++);
+    }
     return true;
 }
 
 enum class LengthKind { Whole, Partial, Broken };
 
 // A new-format body length at `pos`.
-LengthKind ReadNewLength(std::string_view d, std::size_t& pos, std::size_t& length) {
-    if (pos >= d.size())
+LengthKind readNewLength(std::string_view d, std::size_t& pos, std::size_t& length) {
+    if (pos >= d.size()) {
         return LengthKind::Broken;
-    const unsigned o1 = Byte(d, pos++);
+    }
+    const unsigned o1 = byte(d, pos++);
     if (o1 < 192) {
         length = o1;
     } else if (o1 < 224) {
-        if (pos >= d.size())
+        if (pos >= d.size()) {
             return LengthKind::Broken;
-        length = ((o1 - 192) << 8) + Byte(d, pos++) + 192;
+        }
+        length = ((o1 - 192) << 8) + byte(d, pos++) + 192;
     } else if (o1 < 255) {
         length = std::size_t{1} << (o1 & 0x1f);
         return LengthKind::Partial;
-    } else if (!ReadNumber(d, pos, 4, length)) {
+    } else if (!readNumber(d, pos, 4, length)) {
         return LengthKind::Broken;
     }
     return LengthKind::Whole;
@@ -42,19 +46,21 @@ LengthKind ReadNewLength(std::string_view d, std::size_t& pos, std::size_t& leng
 
 // Joins the chunks of a partial body that starts with a chunk of `length`
 // bytes at `pos`; leaves `pos` after the packet.
-bool JoinPartial(std::string_view d, std::size_t& pos, std::size_t length, std::string& joined) {
+bool joinPartial(std::string_view d, std::size_t& pos, std::size_t length, std::string& joined) {
     joined.clear();
     for (;;) {
-        if (length > d.size() - pos)
+        if (length > d.size() - pos) {
             return false;
+        }
         joined.append(d.substr(pos, length));
         pos += length;
-        switch (ReadNewLength(d, pos, length)) {
+        switch (readNewLength(d, pos, length)) {
             case LengthKind::Partial:
                 continue;
             case LengthKind::Whole:
-                if (length > d.size() - pos)
+                if (length > d.size() - pos) {
                     return false;
+                }
                 joined.append(d.substr(pos, length));
                 pos += length;
                 return true;
@@ -66,22 +72,25 @@ bool JoinPartial(std::string_view d, std::size_t& pos, std::size_t length, std::
 
 }  // namespace
 
-std::optional<Packet> ReadPacket(std::string_view d, std::size_t at, std::string& joined) {
-    if (at >= d.size() || !(Byte(d, at) & 0x80))
+std::optional<Packet> readPacket(std::string_view d, std::size_t at, std::string& joined) {
+    if (at >= d.size() || !(byte(d, at) & 0x80)) {
         return std::nullopt;
-    const unsigned first = Byte(d, at);
+    }
+    const unsigned first = byte(d, at);
     Packet p;
     p.offset = at;
     std::size_t pos = at + 1;
     std::size_t length = 0;
     if (first & 0x40) {
         p.tag = static_cast<int>(first & 0x3f);
-        const LengthKind kind = ReadNewLength(d, pos, length);
-        if (kind == LengthKind::Broken)
+        const LengthKind kind = readNewLength(d, pos, length);
+        if (kind == LengthKind::Broken) {
             return std::nullopt;
+        }
         if (kind == LengthKind::Partial) {
-            if (!JoinPartial(d, pos, length, joined))
+            if (!joinPartial(d, pos, length, joined)) {
                 return std::nullopt;
+            }
             p.body = joined;
             p.next = pos;
             return p;
@@ -91,12 +100,13 @@ std::optional<Packet> ReadPacket(std::string_view d, std::size_t at, std::string
         const unsigned type = first & 3;
         if (type == 3) {
             length = d.size() - pos;
-        } else if (!ReadNumber(d, pos, type == 0 ? 1 : (type == 1 ? 2 : 4), length)) {
+        } else if (!readNumber(d, pos, type == 0 ? 1 : (type == 1 ? 2 : 4), length)) {
             return std::nullopt;
         }
     }
-    if (length > d.size() - pos)
+    if (length > d.size() - pos) {
         return std::nullopt;
+    }
     p.body = d.substr(pos, length);
     p.next = pos + length;
     return p;

@@ -22,6 +22,6 @@ struct Packet {
 // The packet starting at `at`, or nothing when its header is malformed or it
 // runs past the end. A body sent in partial lengths is joined into `joined`,
 // which must outlive the use of `body`.
-std::optional<Packet> ReadPacket(std::string_view data, std::size_t at, std::string& joined);
+std::optional<Packet> readPacket(std::string_view data, std::size_t at, std::string& joined);
 
 }  // namespace openpgp

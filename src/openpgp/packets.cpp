@@ -16,49 +16,56 @@ struct Packet {
     size_t bodyLength = 0;
 };
 
-unsigned Byte(std::string_view d, size_t i) {
+unsigned byte(std::string_view d, size_t i) {
     return static_cast<unsigned char>(d[i]);
 }
 
 // The packet at `at`, or nothing when its header is malformed or it runs past
 // the end. Partial and indeterminate lengths never occur in keyrings.
-std::optional<Packet> ReadPacket(std::string_view d, size_t at) {
-    if (at >= d.size() || !(Byte(d, at) & 0x80)) {
+std::optional<Packet> readPacket(std::string_view d, size_t at) {
+    if (at >= d.size() || !(byte(d, at) & 0x80)) {
         return std::nullopt;
     }
-    unsigned first = Byte(d, at);
+    unsigned first = byte(d, at);
     Packet p;
     size_t pos = at + 1;
     size_t length = 0;
     if (first & 0x40) {
         p.tag = static_cast<int>(first & 0x3f);
-        if (pos >= d.size())
+        if (pos >= d.size()) {
             return std::nullopt;
-        unsigned o1 = Byte(d, pos++);
+        }
+        unsigned o1 = byte(d, pos++);
         if (o1 < 192) {
             length = o1;
         } else if (o1 < 224) {
-            if (pos >= d.size())
+            if (pos >= d.size()) {
                 return std::nullopt;
-            length = ((o1 - 192) << 8) + Byte(d, pos++) + 192;
+            }
+            length = ((o1 - 192) << 8) + byte(d, pos++) + 192;
         } else if (o1 == 255) {
-            if (pos + 4 > d.size())
+            if (pos + 4 > d.size()) {
                 return std::nullopt;
-            for (int i = 0; i < 4; ++i)
-                length = (length << 8) | Byte(d, pos++);
+            }
+            for (int i = 0; i < 4; ++i) {
+                length = (length << 8) | byte(d, pos++);
+            }
         } else {
             return std::nullopt;
         }
     } else {
         p.tag = static_cast<int>((first >> 2) & 0x0f);
         unsigned type = first & 3;
-        if (type == 3)
+        if (type == 3) {
             return std::nullopt;
+        }
         size_t bytes = type == 0 ? 1 : (type == 1 ? 2 : 4);
-        if (pos + bytes > d.size())
+        if (pos + bytes > d.size()) {
             return std::nullopt;
-        for (size_t i = 0; i < bytes; ++i)
-            length = (length << 8) | Byte(d, pos++);
+        }
+        for (size_t i = 0; i < bytes; ++i) {
+            length = (length << 8) | byte(d, pos++);
+        }
     }
     if (length > d.size() - pos) {
         return std::nullopt;
@@ -68,26 +75,27 @@ std::optional<Packet> ReadPacket(std::string_view d, size_t at) {
     return p;
 }
 
-bool IsKeyTag(int tag) {
+bool isKeyTag(int tag) {
     return tag == kSecretKeyTag || tag == kPublicKeyTag;
 }
 
 }  // namespace
 
-std::optional<std::vector<KeyBlock>> SplitKeyBlocks(std::string_view data) {
+std::optional<std::vector<KeyBlock>> splitKeyBlocks(std::string_view data) {
     std::vector<KeyBlock> blocks;
     size_t at = 0;
     while (at < data.size()) {
-        auto p = ReadPacket(data, at);
+        auto p = readPacket(data, at);
         if (!p) {
             return std::nullopt;
         }
-        if (IsKeyTag(p->tag)) {
-            if (p->bodyLength == 0)
+        if (isKeyTag(p->tag)) {
+            if (p->bodyLength == 0) {
                 return std::nullopt;
+            }
             KeyBlock b;
             b.offset = at;
-            b.version = static_cast<int>(Byte(data, p->bodyOffset));
+            b.version = static_cast<int>(byte(data, p->bodyOffset));
             b.secret = p->tag == kSecretKeyTag;
             blocks.push_back(b);
         } else if (blocks.empty()) {
@@ -99,37 +107,40 @@ std::optional<std::vector<KeyBlock>> SplitKeyBlocks(std::string_view data) {
     return blocks;
 }
 
-std::vector<std::string> Version3KeyIds(std::string_view keyring) {
+std::vector<std::string> version3KeyIds(std::string_view keyring) {
     constexpr size_t kModulusAt = 8;  // version, created (4), validity (2), algorithm
     constexpr int kRsa = 1;
     std::vector<std::string> ids;
-    auto blocks = SplitKeyBlocks(keyring);
+    auto blocks = splitKeyBlocks(keyring);
     for (const auto& b : blocks ? *blocks : std::vector<KeyBlock>{}) {
-        auto p = ReadPacket(keyring, b.offset);
+        auto p = readPacket(keyring, b.offset);
         if (!p || b.version >= 4 || p->bodyLength < kModulusAt + 2 ||
-            Byte(keyring, p->bodyOffset + 7) != kRsa)
+            byte(keyring, p->bodyOffset + 7) != kRsa) {
             continue;
+        }
         size_t at = p->bodyOffset + kModulusAt;
-        size_t bits = (Byte(keyring, at) << 8) | Byte(keyring, at + 1);
+        size_t bits = (byte(keyring, at) << 8) | byte(keyring, at + 1);
         size_t bytes = (bits + 7) / 8;
-        if (bytes < 8 || kModulusAt + 2 + bytes > p->bodyLength)
+        if (bytes < 8 || kModulusAt + 2 + bytes > p->bodyLength) {
             continue;
+        }
         std::string id;
         static const char kHex[] = "0123456789ABCDEF";
         for (size_t i = at + 2 + bytes - 8; i < at + 2 + bytes; ++i) {
-            id += kHex[Byte(keyring, i) >> 4];
-            id += kHex[Byte(keyring, i) & 15];
+            id += kHex[byte(keyring, i) >> 4];
+            id += kHex[byte(keyring, i) & 15];
         }
         ids.push_back(id);
     }
     return ids;
 }
 
-int FirstPacketTag(std::string_view data) {
+int firstPacketTag(std::string_view data) {
     // The tag alone: messages may use lengths that keyrings never do.
-    if (data.empty() || !(Byte(data, 0) & 0x80))
+    if (data.empty() || !(byte(data, 0) & 0x80)) {
         return -1;
-    unsigned first = Byte(data, 0);
+    }
+    unsigned first = byte(data, 0);
     return static_cast<int>((first & 0x40) ? (first & 0x3f) : ((first >> 2) & 0x0f));
 }
 
@@ -144,29 +155,34 @@ struct Header {
 };
 
 // A packet header as messages use them, partial and indeterminate lengths too.
-std::optional<Header> ReadHeader(std::string_view d, size_t at) {
-    if (at >= d.size() || !(Byte(d, at) & 0x80))
+std::optional<Header> readHeader(std::string_view d, size_t at) {
+    if (at >= d.size() || !(byte(d, at) & 0x80)) {
         return std::nullopt;
-    unsigned first = Byte(d, at);
+    }
+    unsigned first = byte(d, at);
     Header h;
     size_t pos = at + 1, length = 0;
     auto need = [&](size_t n) { return pos + n <= d.size(); };
     if (first & 0x40) {
         h.tag = static_cast<int>(first & 0x3f);
-        if (!need(1))
+        if (!need(1)) {
             return h.last = true, h;
-        unsigned o1 = Byte(d, pos++);
+        }
+        unsigned o1 = byte(d, pos++);
         if (o1 < 192) {
             length = o1;
         } else if (o1 < 224) {
-            if (!need(1))
+            if (!need(1)) {
                 return h.last = true, h;
-            length = ((o1 - 192) << 8) + Byte(d, pos++) + 192;
+            }
+            length = ((o1 - 192) << 8) + byte(d, pos++) + 192;
         } else if (o1 == 255) {
-            if (!need(4))
+            if (!need(4)) {
                 return h.last = true, h;
-            for (int i = 0; i < 4; ++i)
-                length = (length << 8) | Byte(d, pos++);
+            }
+            for (int i = 0; i < 4; ++i) {
+                length = (length << 8) | byte(d, pos++);
+            }
         } else {
             return h.last = true, h;  // partial length: the data streams on
         }
@@ -174,61 +190,74 @@ std::optional<Header> ReadHeader(std::string_view d, size_t at) {
         h.tag = static_cast<int>((first >> 2) & 0x0f);
         unsigned type = first & 3;
         size_t bytes = type == 0 ? 1 : (type == 1 ? 2 : 4);
-        if (type == 3 || !need(bytes))
+        if (type == 3 || !need(bytes)) {
             return h.last = true, h;
-        for (size_t i = 0; i < bytes; ++i)
-            length = (length << 8) | Byte(d, pos++);
+        }
+        for (size_t i = 0; i < bytes; ++i) {
+            length = (length << 8) | byte(d, pos++);
+        }
     }
-    if (length > d.size() - pos)
+    if (length > d.size() - pos) {
         return h.last = true, h;
+    }
     h.next = pos + length;
     return h;
 }
 
 }  // namespace
 
-std::vector<int> LeadingPacketTags(std::string_view data, size_t most) {
+std::vector<int> leadingPacketTags(std::string_view data, size_t most) {
     std::vector<int> tags;
     size_t at = 0;
     while (tags.size() < most) {
-        auto h = ReadHeader(data, at);
-        if (!h)
+        auto h = readHeader(data, at);
+        if (!h) {
             break;
-        if (h->tag != kMarkerTag)
+        }
+        if (h->tag != kMarkerTag) {
             tags.push_back(h->tag);
-        if (h->last)
+        }
+        if (h->last) {
             break;
+        }
         at = h->next;
     }
     return tags;
 }
 
-MessageShape ShapeOf(const std::vector<int>& tags) {
+MessageShape shapeOf(const std::vector<int>& tags) {
     constexpr int kPublicKeyEnc = 1, kSignature = 2, kSymKeyEnc = 3, kOnePass = 4, kCompressed = 8,
                   kLiteral = 11;
-    if (tags.empty())
+    if (tags.empty()) {
         return MessageShape::Unknown;
+    }
     int first = tags.front();
-    if (IsKeyTag(first))
+    if (isKeyTag(first)) {
         return MessageShape::Keys;
-    if (first == kPublicKeyEnc || first == kSymKeyEnc)
+    }
+    if (first == kPublicKeyEnc || first == kSymKeyEnc) {
         return MessageShape::Encrypted;
-    if (first == kOnePass || first == kCompressed || first == kLiteral)
+    }
+    if (first == kOnePass || first == kCompressed || first == kLiteral) {
         return MessageShape::Signed;
-    if (first != kSignature)
+    }
+    if (first != kSignature) {
         return MessageShape::Unknown;
+    }
     // PGP 2 put the signature before the data it signs; signatures alone are
     // detached from theirs.
     for (int tag : tags) {
-        if (tag == kLiteral || tag == kCompressed)
+        if (tag == kLiteral || tag == kCompressed) {
             return MessageShape::Signed;
-        if (tag != kSignature)
+        }
+        if (tag != kSignature) {
             return MessageShape::Unknown;
+        }
     }
     return MessageShape::Detached;
 }
 
-bool LooksArmoured(std::string_view data) {
+bool looksArmoured(std::string_view data) {
     return data.find("-----BEGIN PGP ") != std::string_view::npos;
 }
 
@@ -237,19 +266,20 @@ namespace {
 constexpr std::string_view kBase64 =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int Base64Value(char c) {
+int base64Value(char c) {
     size_t i = kBase64.find(c);
     return i == std::string_view::npos ? -1 : static_cast<int>(i);
 }
 
-std::string Base64Decode(std::string_view text) {
+std::string base64Decode(std::string_view text) {
     std::string out;
     unsigned accumulator = 0;
     int bits = 0;
     for (char c : text) {
-        int v = Base64Value(c);
-        if (v < 0)
+        int v = base64Value(c);
+        if (v < 0) {
             continue;
+        }
         accumulator = (accumulator << 6) | static_cast<unsigned>(v);
         bits += 6;
         if (bits >= 8) {
@@ -260,19 +290,21 @@ std::string Base64Decode(std::string_view text) {
     return out;
 }
 
-std::string Base64Encode(std::string_view data) {
+std::string base64Encode(std::string_view data) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < data.size(); i += 3) {
-        unsigned v = (Byte(data, i) << 16) | (Byte(data, i + 1) << 8) | Byte(data, i + 2);
-        for (int s = 18; s >= 0; s -= 6)
+        unsigned v = (byte(data, i) << 16) | (byte(data, i + 1) << 8) | byte(data, i + 2);
+        for (int s = 18; s >= 0; s -= 6) {
             out += kBase64[(v >> s) & 63];
+        }
     }
     size_t rest = data.size() - i;
     if (rest > 0) {
-        unsigned v = Byte(data, i) << 16;
-        if (rest == 2)
-            v |= Byte(data, i + 1) << 8;
+        unsigned v = byte(data, i) << 16;
+        if (rest == 2) {
+            v |= byte(data, i + 1) << 8;
+        }
         out += kBase64[(v >> 18) & 63];
         out += kBase64[(v >> 12) & 63];
         out += rest == 2 ? kBase64[(v >> 6) & 63] : '=';
@@ -282,98 +314,110 @@ std::string Base64Encode(std::string_view data) {
 }
 
 // The 24-bit checksum that armour carries (not a cryptographic hash).
-unsigned Crc24(std::string_view data) {
+unsigned crc24(std::string_view data) {
     unsigned crc = 0xB704CE;
     for (char ch : data) {
         crc ^= static_cast<unsigned>(static_cast<unsigned char>(ch)) << 16;
         for (int i = 0; i < 8; ++i) {
             crc <<= 1;
-            if (crc & 0x1000000)
+            if (crc & 0x1000000) {
                 crc ^= 0x1864CFB;
+            }
         }
     }
     return crc & 0xFFFFFF;
 }
 
 // Where the base64 text starts: armour headers end at the first empty line.
-size_t ArmourBody(std::string_view data, size_t body) {
+size_t armourBody(std::string_view data, size_t body) {
     while (body < data.size()) {
         size_t eol = data.find('\n', body);
-        if (eol == std::string_view::npos)
+        if (eol == std::string_view::npos) {
             eol = data.size();
+        }
         std::string_view line = data.substr(body, eol - body);
         body = eol + 1;
-        if (line.empty() || line == "\r")
+        if (line.empty() || line == "\r") {
             break;
+        }
     }
     return body;
 }
 
 }  // namespace
 
-std::optional<std::string> Dearmour(std::string_view data) {
+std::optional<std::string> dearmour(std::string_view data) {
     std::string out;
     bool found = false;
     size_t at = 0;
     while ((at = data.find("-----BEGIN PGP ", at)) != std::string_view::npos) {
         size_t headerEnd = data.find('\n', at);
-        if (headerEnd == std::string_view::npos)
+        if (headerEnd == std::string_view::npos) {
             break;
-        size_t body = ArmourBody(data, headerEnd + 1);
+        }
+        size_t body = armourBody(data, headerEnd + 1);
         size_t end = data.find("-----END PGP ", body);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             break;
+        }
         std::string_view text = data.substr(body, end - body);
         size_t crc = text.rfind("\n=");
-        if (crc != std::string_view::npos)
+        if (crc != std::string_view::npos) {
             text = text.substr(0, crc);
-        out += Base64Decode(text);
+        }
+        out += base64Decode(text);
         found = true;
         at = end + 1;
     }
-    if (!found)
+    if (!found) {
         return std::nullopt;
+    }
     return out;
 }
 
-std::string Armour(std::string_view binary, std::string_view kind) {
-    std::string text = Base64Encode(binary);
+std::string armour(std::string_view binary, std::string_view kind) {
+    std::string text = base64Encode(binary);
     std::string out = "-----BEGIN PGP " + std::string(kind) + "-----\n\n";
-    for (size_t i = 0; i < text.size(); i += 64)
+    for (size_t i = 0; i < text.size(); i += 64) {
         out += text.substr(i, 64) + "\n";
-    unsigned crc = Crc24(binary);
+    }
+    unsigned crc = crc24(binary);
     std::string crcBytes{static_cast<char>(crc >> 16), static_cast<char>((crc >> 8) & 0xff),
                          static_cast<char>(crc & 0xff)};
-    out += "=" + Base64Encode(crcBytes) + "\n";
+    out += "=" + base64Encode(crcBytes) + "\n";
     out += "-----END PGP " + std::string(kind) + "-----\n";
     return out;
 }
 
-int FirstArmouredTag(std::string_view text) {
+int firstArmouredTag(std::string_view text) {
     constexpr size_t kEnough = 64;  // base64 characters: more than a packet header
     size_t at = text.find("-----BEGIN PGP ");
-    if (at == std::string_view::npos)
+    if (at == std::string_view::npos) {
         return -1;
+    }
     size_t headerEnd = text.find('\n', at);
-    if (headerEnd == std::string_view::npos)
+    if (headerEnd == std::string_view::npos) {
         return -1;
-    size_t body = std::min(ArmourBody(text, headerEnd + 1), text.size());
+    }
+    size_t body = std::min(armourBody(text, headerEnd + 1), text.size());
     std::string_view start = text.substr(body, kEnough);
-    return FirstPacketTag(Base64Decode(start.substr(0, start.find("-----"))));
+    return firstPacketTag(base64Decode(start.substr(0, start.find("-----"))));
 }
 
-std::string DearmouredStart(std::string_view text, size_t most) {
+std::string dearmouredStart(std::string_view text, size_t most) {
     size_t at = text.find("-----BEGIN PGP ");
-    if (at == std::string_view::npos)
+    if (at == std::string_view::npos) {
         return "";
+    }
     size_t headerEnd = text.find('\n', at);
-    if (headerEnd == std::string_view::npos)
+    if (headerEnd == std::string_view::npos) {
         return "";
-    size_t body = std::min(ArmourBody(text, headerEnd + 1), text.size());
+    }
+    size_t body = std::min(armourBody(text, headerEnd + 1), text.size());
     std::string_view start = text.substr(body, most / 3 * 4 + 4);
     start = start.substr(0, start.find("-----"));
     size_t crc = start.find("\n=");
-    return Base64Decode(start.substr(0, crc));
+    return base64Decode(start.substr(0, crc));
 }
 
 }  // namespace openpgp

@@ -22,20 +22,20 @@ struct KeyBlock {
 
 // The blocks of a keyring file, or nothing when the data is not a well-formed
 // sequence of key blocks (garbage, truncated, or not starting with a key).
-std::optional<std::vector<KeyBlock>> SplitKeyBlocks(std::string_view data);
+std::optional<std::vector<KeyBlock>> splitKeyBlocks(std::string_view data);
 
 // The key ids (16 upper-case hex digits) of the version-3 RSA keys of a
 // keyring: the low 64 bits of each key's modulus, as PGP 2 named them.
-std::vector<std::string> Version3KeyIds(std::string_view keyring);
+std::vector<std::string> version3KeyIds(std::string_view keyring);
 
 // The tag of the first packet, or -1 when the data does not start with one.
-int FirstPacketTag(std::string_view data);
+int firstPacketTag(std::string_view data);
 
 // The tags of the packets that `data` starts with, up to `most` of them,
 // marker packets (which carry nothing, RFC 4880 5.8) skipped. Reading stops
 // after a packet whose length is partial or indeterminate, or whose body runs
 // past the end of `data`: its tag is the last one given.
-std::vector<int> LeadingPacketTags(std::string_view data, size_t most);
+std::vector<int> leadingPacketTags(std::string_view data, size_t most);
 
 // What a message is, from its leading packets.
 enum class MessageShape {
@@ -45,18 +45,18 @@ enum class MessageShape {
     Signed,     // signed or literal data, the signatures before or after it
     Detached,   // signatures alone: the signed data is elsewhere
 };
-MessageShape ShapeOf(const std::vector<int>& leadingTags);
+MessageShape shapeOf(const std::vector<int>& leadingTags);
 
-bool LooksArmoured(std::string_view data);
+bool looksArmoured(std::string_view data);
 // The binary content of every armoured block in `data`, in order; nothing
 // when none decodes.
-std::optional<std::string> Dearmour(std::string_view data);
-std::string Armour(std::string_view binary, std::string_view kind);
+std::optional<std::string> dearmour(std::string_view data);
+std::string armour(std::string_view binary, std::string_view kind);
 // The tag of the first packet in the first armoured block of `text`, decoding
 // only the start of it (the rest may be missing); -1 when there is none.
-int FirstArmouredTag(std::string_view text);
+int firstArmouredTag(std::string_view text);
 // The binary content of the start of the first armoured block of `text`: about
 // `most` bytes, fewer when the block is shorter or cut off.
-std::string DearmouredStart(std::string_view text, size_t most);
+std::string dearmouredStart(std::string_view text, size_t most);
 
 }  // namespace openpgp

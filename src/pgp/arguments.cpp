@@ -6,37 +6,39 @@ namespace pgp {
 
 namespace {
 
-bool AllOf(const std::string& s, std::string_view allowed) {
+bool allOf(const std::string& s, std::string_view allowed) {
     return !s.empty() && s.find_first_not_of(allowed) == std::string::npos;
 }
 
-bool IsKeyAction(Action a) {
+bool isKeyAction(Action a) {
     return a == Action::KeyAdd || a == Action::KeyView || a == Action::KeyRemove ||
            a == Action::KeyDisable || a == Action::KeyEdit || a == Action::KeySign ||
            a == Action::KeyExtract || a == Action::KeyGenerate;
 }
 
 // -k followed by one key command letter and its own modifiers.
-void ParseKeyLetters(const std::string& rest, Arguments& a) {
+void parseKeyLetters(const std::string& rest, Arguments& a) {
     if (rest.empty()) {
         a.error = "-k needs a key command letter";
         return;
     }
     std::string mods = rest.substr(1);
-    auto onlyMods = [&](std::string_view allowed) { return mods.empty() || AllOf(mods, allowed); };
+    auto onlyMods = [&](std::string_view allowed) { return mods.empty() || allOf(mods, allowed); };
     switch (rest[0]) {
         case 'a':
             a.action = Action::KeyAdd;
             a.filter = a.filter || mods.find('f') != std::string::npos;
-            if (!onlyMods("f"))
+            if (!onlyMods("f")) {
                 a.error = "unknown option -k" + rest;
+            }
             return;
         case 'v':
             a.action = Action::KeyView;
             a.certifications = mods.find('v') != std::string::npos;
             a.fingerprints = mods.find('c') != std::string::npos;
-            if (!onlyMods("vc"))
+            if (!onlyMods("vc")) {
                 a.error = "unknown option -k" + rest;
+            }
             return;
         case 'r':
             a.action = Action::KeyRemove;
@@ -54,8 +56,9 @@ void ParseKeyLetters(const std::string& rest, Arguments& a) {
             a.action = Action::KeyExtract;
             a.armour = a.armour || mods.find('a') != std::string::npos;
             a.filter = a.filter || mods.find('f') != std::string::npos;
-            if (!onlyMods("af"))
+            if (!onlyMods("af")) {
                 a.error = "unknown option -k" + rest;
+            }
             return;
         case 'g':
             a.action = Action::KeyGenerate;
@@ -64,11 +67,12 @@ void ParseKeyLetters(const std::string& rest, Arguments& a) {
             a.error = "unknown option -k" + rest;
             return;
     }
-    if (!mods.empty())
+    if (!mods.empty()) {
         a.error = "unknown option -k" + rest;
+    }
 }
 
-void ParseLetters(Arguments& a) {
+void parseLetters(Arguments& a) {
     const std::string& l = a.letters;
     if (l.find('z') != std::string::npos) {
         a.passphraseGiven = true;
@@ -76,21 +80,22 @@ void ParseLetters(Arguments& a) {
     }
     size_t k = l.find('k');
     if (k != std::string::npos) {
-        if (k != 0 && !AllOf(l.substr(0, k), "f")) {
+        if (k != 0 && !allOf(l.substr(0, k), "f")) {
             a.error = "unknown option -" + l;
             return;
         }
         a.filter = k != 0;
-        ParseKeyLetters(l.substr(k + 1), a);
+        parseKeyLetters(l.substr(k + 1), a);
         return;
     }
     if (l.find('h') != std::string::npos) {
         a.action = Action::Usage;
-        if (!AllOf(l, "h"))
+        if (!allOf(l, "h")) {
             a.error = "unknown option -" + l;
+        }
         return;
     }
-    if (!AllOf(l, "estcabwmfpd")) {
+    if (!allOf(l, "estcabwmfpd")) {
         a.error = "unknown option -" + l;
         return;
     }
@@ -108,10 +113,12 @@ void ParseLetters(Arguments& a) {
     if (encrypt || sign || conventional) {
         a.sign = sign;
         a.detached = has('b');
-        if (a.detached && !sign)
+        if (a.detached && !sign) {
             a.error = "-b goes with -s";
-        if (has('p') || has('d'))
+        }
+        if (has('p') || has('d')) {
             a.error = "unknown option -" + l;
+        }
         a.action = encrypt ? Action::Encrypt : (sign ? Action::Sign : Action::Conventional);
         return;
     }
@@ -126,8 +133,8 @@ void ParseLetters(Arguments& a) {
     a.keepSignature = has('d');
 }
 
-void TakeOptions(std::vector<std::string>& rest, Arguments& a) {
-    bool keyCommand = IsKeyAction(a.action);
+void takeOptions(std::vector<std::string>& rest, Arguments& a) {
+    bool keyCommand = isKeyAction(a.action);
     std::vector<std::string> words;
     for (size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == "-o") {
@@ -139,8 +146,9 @@ void TakeOptions(std::vector<std::string>& rest, Arguments& a) {
         } else if (rest[i] == "-u") {
             size_t end = i + 1;
             if (keyCommand) {
-                while (end < rest.size() && rest[end] != "-o")
+                while (end < rest.size() && rest[end] != "-o") {
                     ++end;
+                }
             } else {
                 end = std::min(rest.size(), i + 2);
             }
@@ -148,7 +156,7 @@ void TakeOptions(std::vector<std::string>& rest, Arguments& a) {
                 a.error = "-u needs a user id";
                 return;
             }
-            a.signer = JoinWords(rest, i + 1, end);
+            a.signer = joinWords(rest, i + 1, end);
             i = end - 1;
         } else {
             words.push_back(rest[i]);
@@ -160,64 +168,68 @@ void TakeOptions(std::vector<std::string>& rest, Arguments& a) {
 // For the key commands: the last argument is the keyring when it ends in
 // ".pgp", except where it must be the key file itself (-ka with nothing
 // before it; -kx when the words before it could not be split in two).
-void TakeKeyring(std::vector<std::string>& rest, Arguments& a) {
-    if (rest.empty() || !EndsWith(rest.back(), ".pgp")) {
-        TakeOptions(rest, a);
+void takeKeyring(std::vector<std::string>& rest, Arguments& a) {
+    if (rest.empty() || !endsWith(rest.back(), ".pgp")) {
+        takeOptions(rest, a);
         return;
     }
     std::string last = rest.back();
     rest.pop_back();
-    TakeOptions(rest, a);
+    takeOptions(rest, a);
     // In filter mode the key file is standard input or output: no word for it.
     bool keyFile = !a.filter && ((a.action == Action::KeyAdd && a.words.empty()) ||
                                  (a.action == Action::KeyExtract && a.words.size() % 2 != 0));
-    if (keyFile)
+    if (keyFile) {
         a.words.push_back(last);
-    else
+    } else {
         a.keyring = last;
+    }
 }
 
 // A "+name" or "+name=value" setting of PGP 2's that this pgp knows.
-bool TakeSetting(const std::string& word, Arguments& a) {
-    std::string w = Lower(word.substr(1));
+bool takeSetting(const std::string& word, Arguments& a) {
+    std::string w = lower(word.substr(1));
     size_t eq = w.find('=');
     std::string name = w.substr(0, eq);
     std::string value = eq == std::string::npos ? "on" : w.substr(eq + 1);
     bool on = value == "on" || value == "yes" || value == "1" || value == "true";
     bool off = value == "off" || value == "no" || value == "0" || value == "false";
-    if (name == "verbose")  // how much PGP 2 said; ours says the same at every level
-        return AllOf(value, "0123456789");
-    if (!on && !off)
+    if (name == "verbose") {  // how much PGP 2 said; ours says the same at every level
+        return allOf(value, "0123456789");
+    }
+    if (!on && !off) {
         return false;
-    if (name == "batchmode")
+    }
+    if (name == "batchmode") {
         a.batch = on;
-    else if (name == "force")
+    } else if (name == "force") {
         a.force = on;
-    else if (name == "armor" || name == "armour")
+    } else if (name == "armor" || name == "armour") {
         a.armour = a.armour || on;
-    else if (name == "textmode")
+    } else if (name == "textmode") {
         a.text = a.text || on;
-    else if (name == "clearsig")
+    } else if (name == "clearsig") {
         a.clearSig = on;
-    else
+    } else {
         return false;
+    }
     return true;
 }
 
 // True for option letters that only say how to decrypt: -m, -p and -d.
-bool OnlyDecryptionLetters(const std::string& letters) {
-    return AllOf(letters, "mpd");
+bool onlyDecryptionLetters(const std::string& letters) {
+    return allOf(letters, "mpd");
 }
 
 }  // namespace
 
-Arguments ParseArguments(const std::vector<std::string>& args) {
+Arguments parseArguments(const std::vector<std::string>& args) {
     Arguments a;
     size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& w = args[i];
         if (w.size() > 1 && w[0] == '+') {
-            if (!TakeSetting(w, a)) {
+            if (!takeSetting(w, a)) {
                 a.error = "the setting " + w +
                           " is not one this pgp knows (it knows +batchmode, +force,"
                           " +verbose=n, +armor, +textmode and +clearsig)";
@@ -232,8 +244,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         if (w.size() > 1 && w[0] == '-' && w != "-o" && w != "-u") {
             a.letters = w.substr(1);
             ++i;
-            while (i < args.size() && OnlyDecryptionLetters(a.letters) && args[i].size() > 1 &&
-                   args[i][0] == '-' && OnlyDecryptionLetters(args[i].substr(1))) {
+            while (i < args.size() && onlyDecryptionLetters(a.letters) && args[i].size() > 1 &&
+                   args[i][0] == '-' && onlyDecryptionLetters(args[i].substr(1))) {
                 a.letters += args[i].substr(1);
                 ++i;
             }
@@ -248,14 +260,16 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         }
         a.action = Action::Decrypt;
     } else {
-        ParseLetters(a);
-        if (!a.error.empty() || a.passphraseGiven)
+        parseLetters(a);
+        if (!a.error.empty() || a.passphraseGiven) {
             return a;
+        }
     }
-    if (IsKeyAction(a.action))
-        TakeKeyring(rest, a);
-    else
-        TakeOptions(rest, a);
+    if (isKeyAction(a.action)) {
+        takeKeyring(rest, a);
+    } else {
+        takeOptions(rest, a);
+    }
     return a;
 }
 

@@ -47,6 +47,6 @@ struct Arguments {
     bool passphraseGiven = false;  // PGP 2's -z, which we refuse
 };
 
-Arguments ParseArguments(const std::vector<std::string>& args);
+Arguments parseArguments(const std::vector<std::string>& args);
 
 }  // namespace pgp

@@ -14,89 +14,97 @@ namespace {
 
 constexpr int kPassphraseTries = 3;
 
-std::string PassphrasePrompt(const RunStatus& sofar) {
-    if (sofar.symmetric)
+std::string passphrasePrompt(const RunStatus& sofar) {
+    if (sofar.symmetric) {
         return "Enter the pass phrase for this message: ";
+    }
     if (!sofar.hintKeyId.empty()) {
         return "You need a pass phrase to unlock the secret key for\n\"" +
-               Visible(sofar.hintUserId) + "\" (key ID " + sofar.hintKeyId +
+               visible(sofar.hintUserId) + "\" (key ID " + sofar.hintKeyId +
                ").\nEnter pass phrase: ";
     }
     return "Enter pass phrase: ";
 }
 
-bool IsPassphraseQuestion(const StatusLine& q) {
+bool isPassphraseQuestion(const StatusLine& q) {
     return q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter";
 }
 
 }  // namespace
 
-GpgAnswer PassphraseAnswer(Terminal& terminal, std::optional<std::string> known) {
+GpgAnswer passphraseAnswer(Terminal& terminal, std::optional<std::string> known) {
     return [&terminal, known](const StatusLine& question,
                               const RunStatus& sofar) -> std::optional<std::string> {
-        if (!IsPassphraseQuestion(question))
+        if (!isPassphraseQuestion(question)) {
             return std::nullopt;
-        if (known)
+        }
+        if (known) {
             return known;
-        return terminal.askPassphrase(PassphrasePrompt(sofar), false);
+        }
+        return terminal.askPassphrase(passphrasePrompt(sofar), false);
     };
 }
 
-GpgOutcome RunWithPassphraseTries(Context& c, const std::function<GpgOutcome()>& attempt,
+GpgOutcome runWithPassphraseTries(Context& c, const std::function<GpgOutcome()>& attempt,
                                   bool repeatable) {
     bool mayRetry = repeatable && !c.terminal.hasPassphraseFd() && !c.terminal.batch();
     for (int tries = 1;; ++tries) {
         GpgOutcome out = attempt();
-        if (!out.status.badPassphrase || !mayRetry || tries == kPassphraseTries || Interrupted())
+        if (!out.status.badPassphrase || !mayRetry || tries == kPassphraseTries || interrupted()) {
             return out;
+        }
         c.terminal.say("Bad pass phrase; try again.");
     }
 }
 
-void ShowKeyLine(Terminal& terminal, const KeyEntry& key) {
+void showKeyLine(Terminal& terminal, const KeyEntry& key) {
     std::string state;
-    if (key.revoked())
+    if (key.revoked()) {
         state = "  *** KEY REVOKED ***";
-    if (key.expired())
+    }
+    if (key.expired()) {
         state = "  (expired)";
-    if (key.disabled())
+    }
+    if (key.disabled()) {
         state += "  [switched off]";
+    }
     std::string line = std::string(key.secret ? "sec" : "pub") + " " + std::to_string(key.bits) +
-                       "-bit " + AlgorithmName(key.algorithm) + ", key ID " + key.keyId +
-                       ", created " + ShowDate(key.created) + state;
+                       "-bit " + algorithmName(key.algorithm) + ", key ID " + key.keyId +
+                       ", created " + showDate(key.created) + state;
     terminal.say(line);
-    for (const auto& u : key.userIds)
+    for (const auto& u : key.userIds) {
         terminal.say("    " + u.text);
+    }
 }
 
-void ShowKeyWithFingerprint(Terminal& terminal, const KeyEntry& key) {
-    ShowKeyLine(terminal, key);
-    terminal.say("    Key fingerprint = " + ShowFingerprint(key.fingerprint));
+void showKeyWithFingerprint(Terminal& terminal, const KeyEntry& key) {
+    showKeyLine(terminal, key);
+    terminal.say("    Key fingerprint = " + showFingerprint(key.fingerprint));
 }
 
-bool OutputAllowed(Context& c, const std::string& output, const std::string& input) {
-    if (!input.empty() && SameFile(output, input)) {
+bool outputAllowed(Context& c, const std::string& output, const std::string& input) {
+    if (!input.empty() && sameFile(output, input)) {
         c.terminal.say("The output file " + output +
                        " would be the input file itself; nothing was written.");
         return false;
     }
-    if (IsDirectory(output)) {
+    if (isDirectory(output)) {
         c.terminal.say("The output " + output + " is a directory; nothing was written.");
         return false;
     }
-    if (PathExists(output) && !c.args.force &&
-        !c.terminal.confirm("Output file '" + Visible(output) + "' already exists. Overwrite it")) {
+    if (pathExists(output) && !c.args.force &&
+        !c.terminal.confirm("Output file '" + visible(output) + "' already exists. Overwrite it")) {
         c.terminal.say("Not overwritten; nothing was written.");
         return false;
     }
     return true;
 }
 
-bool WriteStandardOutput(std::string_view data) {
+bool writeStandardOutput(std::string_view data) {
     return os::writeAll(STDOUT_FILENO, data);
 }
 
-std::optional<std::string> AskUserId(Context& c, const std::string& prompt) {
+std::optional<std::string> askUserId(Context& c, const std::string& prompt) {
     auto line = c.terminal.askLine(prompt);
     if (!line || line->empty()) {
         c.terminal.say("No user id given.");
@@ -105,15 +113,16 @@ std::optional<std::string> AskUserId(Context& c, const std::string& prompt) {
     return line;
 }
 
-const KeyEntry* ChooseKey(Context& c, const std::vector<KeyEntry>& keys, std::string userId,
+const KeyEntry* chooseKey(Context& c, const std::vector<KeyEntry>& keys, std::string userId,
                           const std::string& what) {
     if (userId.empty()) {
-        auto typed = AskUserId(c, "Enter the user id of " + what + ": ");
-        if (!typed)
+        auto typed = askUserId(c, "Enter the user id of " + what + ": ");
+        if (!typed) {
             return nullptr;
+        }
         userId = *typed;
     }
-    auto found = MatchKeys(keys, userId);
+    auto found = matchKeys(keys, userId);
     if (found.empty()) {
         c.terminal.say("No key matches the user id \"" + userId + "\".");
         return nullptr;

@@ -13,6 +13,6 @@ struct Config {
     bool clearSig = true;
 };
 
-Config ReadConfig(const std::string& keyDir);
+Config readConfig(const std::string& keyDir);
 
 }  // namespace pgp

@@ -15,7 +15,7 @@
 
 namespace pgp {
 
-void KeepOutOfCoreFiles() {
+void keepOutOfCoreFiles() {
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);

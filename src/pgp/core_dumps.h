@@ -8,6 +8,6 @@ namespace pgp {
 // RLIMIT_CORE 0 and the process marked not dumpable; called first thing. In
 // builds with LeakSanitizer the process is made dumpable again as it exits,
 // since the leak check needs that; the core limit stays 0.
-void KeepOutOfCoreFiles();
+void keepOutOfCoreFiles();
 
 }  // namespace pgp

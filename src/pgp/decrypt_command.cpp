@@ -28,30 +28,34 @@ constexpr size_t kShownLimit = size_t{16} << 20;
 
 // What a PGP file is, from its start: armour by its header line and the
 // packets inside it, binary data by its packets.
-MessageShape ShapeOfStart(std::string_view start) {
+MessageShape shapeOfStart(std::string_view start) {
     size_t at = start.find(kArmourLead);
-    if (at == std::string_view::npos || openpgp::FirstPacketTag(start) >= 0)
-        return openpgp::ShapeOf(openpgp::LeadingPacketTags(start, kLeadingPackets));
+    if (at == std::string_view::npos || openpgp::firstPacketTag(start) >= 0) {
+        return openpgp::shapeOf(openpgp::leadingPacketTags(start, kLeadingPackets));
+    }
     std::string_view header = start.substr(at, start.find('\n', at) - at);
-    if (StartsWith(header, "-----BEGIN PGP SIGNED MESSAGE"))
+    if (startsWith(header, "-----BEGIN PGP SIGNED MESSAGE")) {
         return MessageShape::Signed;
-    if (StartsWith(header, "-----BEGIN PGP PUBLIC KEY BLOCK") ||
-        StartsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
+    }
+    if (startsWith(header, "-----BEGIN PGP PUBLIC KEY BLOCK") ||
+        startsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
         return MessageShape::Keys;
     }
-    std::string binary = openpgp::DearmouredStart(start.substr(at), kStartSize / 2);
-    return openpgp::ShapeOf(openpgp::LeadingPacketTags(binary, kLeadingPackets));
+    std::string binary = openpgp::dearmouredStart(start.substr(at), kStartSize / 2);
+    return openpgp::shapeOf(openpgp::leadingPacketTags(binary, kLeadingPackets));
 }
 
 // The start of a file for ShapeOfStart: its first piece, or the piece from its
 // first armour line on when text comes before the armour.
-std::optional<std::string> StartOf(const std::string& file, std::string& error) {
-    auto start = ReadPart(file, 0, kStartSize, error);
+std::optional<std::string> startOf(const std::string& file, std::string& error) {
+    auto start = readPart(file, 0, kStartSize, error);
     if (!start || start->find(kArmourLead) != std::string::npos ||
-        openpgp::FirstPacketTag(*start) >= 0)
+        openpgp::firstPacketTag(*start) >= 0) {
         return start;
-    if (auto at = FindInFile(file, kArmourLead))
-        return ReadPart(file, *at, kStartSize, error);
+    }
+    if (auto at = findInFile(file, kArmourLead)) {
+        return readPart(file, *at, kStartSize, error);
+    }
     return start;
 }
 
@@ -64,20 +68,21 @@ struct Input {
 };
 
 // The file named on the command line, or the same name with .pgp or .asc.
-std::optional<std::string> InputFile(Context& c) {
+std::optional<std::string> inputFile(Context& c) {
     if (c.args.words.empty()) {
         c.terminal.say("Which file? Give the file name.");
         return std::nullopt;
     }
     std::string file = c.args.words.front();
     for (const char* ext : {"", ".pgp", ".asc"}) {
-        if (PathExists(file + ext) && !IsDirectory(file + ext))
+        if (pathExists(file + ext) && !isDirectory(file + ext)) {
             return file + ext;
+        }
     }
     return file;
 }
 
-std::optional<Input> ReadInput(Context& c) {
+std::optional<Input> readInput(Context& c) {
     Input in;
     std::string error;
     if (c.args.filter) {
@@ -88,18 +93,19 @@ std::optional<Input> ReadInput(Context& c) {
         }
         in.file = in.spool->path();
     } else {
-        auto named = InputFile(c);
-        if (!named)
+        auto named = inputFile(c);
+        if (!named) {
             return std::nullopt;
+        }
         in.file = *named;
     }
-    auto start = StartOf(in.file, error);
+    auto start = startOf(in.file, error);
     if (!start) {
         c.terminal.say("Cannot read the file " + error + ".");
         return std::nullopt;
     }
     in.bytes = std::move(*start);
-    in.shape = ShapeOfStart(in.bytes);
+    in.shape = shapeOfStart(in.bytes);
     return in;
 }
 
@@ -115,14 +121,18 @@ class PlainSink {
         : file_(file), spool_(spool), where_(where), shownOnly_(shownOnly), decrypt_(decrypt) {}
 
     bool take(std::string_view data) {
-        if (where_ == Where::Undecided && !decide(data.size()))
+        if (where_ == Where::Undecided && !decide(data.size())) {
             return false;
-        if (where_ == Where::File)
+        }
+        if (where_ == Where::File) {
             return file_->write(data);
-        if (where_ == Where::Spooled)
+        }
+        if (where_ == Where::Spooled) {
             return spool(data);
-        if (where_ == Where::Undecided)
+        }
+        if (where_ == Where::Undecided) {
             held_.append(data);
+        }
         return true;
     }
     bool tooLarge() const { return tooLarge_; }
@@ -132,8 +142,9 @@ class PlainSink {
     bool decide(size_t more) {
         constexpr size_t kUnnamedLimit = 1 << 20;
         const auto& literal = decrypt_.result().literal;
-        if (!literal && held_.size() + more < kUnnamedLimit)
+        if (!literal && held_.size() + more < kUnnamedLimit) {
             return true;
+        }
         where_ = literal && literal->eyesOnly() ? Where::Spooled : Where::File;
         std::string first;
         first.swap(held_);
@@ -167,30 +178,33 @@ constexpr std::string_view kKeyDirFiles[] = {"pubring.pgp", "secring.pgp", "trus
 // A stored name that may be used as it stands in `dir`: its last part only,
 // never a directory, a hidden name (".bashrc", ".."), a leading "-", control
 // characters, or a file of the key directory when `dir` is that directory.
-std::optional<std::string> SafeStoredName(const std::string& stored, const std::string& dir,
+std::optional<std::string> safeStoredName(const std::string& stored, const std::string& dir,
                                           const std::string& keyDir) {
-    std::string name = BaseName(stored);
+    std::string name = baseName(stored);
     if (name.empty() || name[0] == '.' || name[0] == '-' || name == "_CONSOLE" ||
-        HasControlCharacter(name)) {
+        hasControlCharacter(name)) {
         return std::nullopt;
     }
     for (auto own : kKeyDirFiles) {
-        if (name == own && SameFile(dir, keyDir))
+        if (name == own && sameFile(dir, keyDir)) {
             return std::nullopt;
+        }
     }
     return name;
 }
 
-void ShowPaged(Context& c, const Spool& text) {
-    if (text.rewind())
+void showPaged(Context& c, const Spool& text) {
+    if (text.rewind()) {
         c.terminal.page(text.fd());
+    }
 }
 
 // `output` made a copy of the file `from`.
-bool WriteOutput(Context& c, const std::string& output, const std::string& input,
+bool writeOutput(Context& c, const std::string& output, const std::string& input,
                  const std::string& from, const char* what) {
-    if (!OutputAllowed(c, output, input))
+    if (!outputAllowed(c, output, input)) {
         return false;
+    }
     PendingFile file(output, Secrecy::Plain);
     file.setDurable(false);
     if (!file.ok() || !file.copyFrom(from) || !file.commit()) {
@@ -201,7 +215,7 @@ bool WriteOutput(Context& c, const std::string& output, const std::string& input
     return true;
 }
 
-void SayTooLarge(Context& c, bool eyesOnly) {
+void sayTooLarge(Context& c, bool eyesOnly) {
     c.terminal.say("The text is larger than " + std::to_string(kShownLimit >> 20) +
                    " MB: too much to be shown on the screen alone, so it was not shown.");
     c.terminal.say(eyesOnly ? "It is for your eyes only and pgp never writes such a text to a"
@@ -211,10 +225,10 @@ void SayTooLarge(Context& c, bool eyesOnly) {
 
 // pgp SIGFILE [DATAFILE]: the signed file is DATAFILE, else SIGFILE less its
 // extension, else asked for.
-int CheckDetached(Context& c, const std::string& file) {
-    std::string data = c.args.words.size() > 1 ? c.args.words[1] : WithoutExtension(file);
-    if (data == file || !PathExists(data)) {
-        auto typed = c.terminal.askLine("The signed file " + Visible(data) +
+int checkDetached(Context& c, const std::string& file) {
+    std::string data = c.args.words.size() > 1 ? c.args.words[1] : withoutExtension(file);
+    if (data == file || !pathExists(data)) {
+        auto typed = c.terminal.askLine("The signed file " + visible(data) +
                                         " is not there. Name of the signed file: ");
         if (!typed || typed->empty()) {
             c.terminal.say("No signed file; the signature was not checked.");
@@ -228,50 +242,53 @@ int CheckDetached(Context& c, const std::string& file) {
     job.handlers = {&verify};
     c.session.gpg(Rings::WithSecret).run(job);
     c.terminal.say("Signed file: " + data);
-    return ReportSignatures(c.terminal, verify.result(), c.session.version3KeyIds()) ? kSuccess
+    return reportSignatures(c.terminal, verify.result(), c.session.version3KeyIds()) ? kSuccess
                                                                                      : kFailure;
 }
 
-bool DecryptionFailed(const DecryptResult& d, const GpgOutcome& out, bool onlyKeyMissing) {
+bool decryptionFailed(const DecryptResult& d, const GpgOutcome& out, bool onlyKeyMissing) {
     return !d.succeeded() || !(out.ok() || onlyKeyMissing);
 }
 
 // Signatures whose keys are missing make gpg exit 2, yet the text is sound.
-bool OnlyKeysMissing(const GpgOutcome& out, const VerifyResult& v) {
-    if (out.exitCode != 2 || !out.unexpected.empty() || v.signatures.empty())
+bool onlyKeysAreMissing(const GpgOutcome& out, const VerifyResult& v) {
+    if (out.exitCode != 2 || !out.unexpected.empty() || v.signatures.empty()) {
         return false;
+    }
     for (const auto& s : v.signatures) {
-        if (s.verdict == Verdict::Bad)
+        if (s.verdict == Verdict::Bad) {
             return false;
+        }
     }
     return true;
 }
 
-void SayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& status) {
-    if (status.badPassphrase)
+void sayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& status) {
+    if (status.badPassphrase) {
         c.terminal.say("Cannot decrypt: bad pass phrase.");
-    else if (d.noSecretKey)
+    } else if (d.noSecretKey) {
         c.terminal.say("Cannot decrypt: the message is not for any of your keys.");
-    else if (d.encrypted && !d.integrityProtected && !d.okay)
+    } else if (d.encrypted && !d.integrityProtected && !d.okay) {
         c.terminal.say(
             "Cannot decrypt: the message has no integrity check, and GnuPG refuses such"
             " messages as unsafe.");
-    else
+    } else {
         c.terminal.say(
             "Cannot decrypt: the message is damaged, has been changed, or is not for any of"
             " your keys.");
+    }
     c.terminal.say("No output was written.");
 }
 
 // The output file's name: -o, else the stored name with -p (beside FILE),
 // else FILE less its extension.
-std::string OutputName(Context& c, const std::string& file, const std::string& stored) {
-    std::string output = c.args.output.value_or(WithoutExtension(file));
+std::string outputName(Context& c, const std::string& file, const std::string& stored) {
+    std::string output = c.args.output.value_or(withoutExtension(file));
     if (c.args.keepName && !c.args.output) {
-        if (auto name = SafeStoredName(stored, DirName(file), c.session.keyDir())) {
-            output = DirName(file) + "/" + *name;
+        if (auto name = safeStoredName(stored, dirName(file), c.session.keyDir())) {
+            output = dirName(file) + "/" + *name;
         } else if (!stored.empty()) {
-            c.terminal.say("The stored file name \"" + Visible(stored) +
+            c.terminal.say("The stored file name \"" + visible(stored) +
                            "\" is not used; the output goes to " + output + ".");
         }
     }
@@ -279,11 +296,12 @@ std::string OutputName(Context& c, const std::string& file, const std::string& s
 }
 
 // The signed message that -d keeps, checked by gpg as it stands in `path`.
-VerifyResult CheckUnwrapped(Context& c, const std::string& path) {
+VerifyResult checkUnwrapped(Context& c, const std::string& path) {
     VerifyHandler verify;
     os::UniqueFd in = os::openFile(path.c_str(), O_RDONLY);
-    if (!in)
+    if (!in) {
         return {};
+    }
     GpgJob check;
     check.args = {"--verify"};
     check.inputFd = in.get();
@@ -330,11 +348,12 @@ bool Decryption::prepareOutput() {
     // Decrypted text goes to a temporary file beside the output (mode 0600
     // until complete) and replaces the output only once gpg has vouched for it.
     if (a_.filter || a_.showPager) {
-        if (!spooled_.ok())
+        if (!spooled_.ok()) {
             c_.terminal.say("Cannot keep " + spooled_.error());
+        }
         return spooled_.ok();
     }
-    pending_.emplace(a_.output.value_or(WithoutExtension(in_.file)), Secrecy::Plain);
+    pending_.emplace(a_.output.value_or(withoutExtension(in_.file)), Secrecy::Plain);
     pending_->setDurable(false);
     if (!pending_->ok()) {
         c_.terminal.say("Cannot write " + pending_->error());
@@ -356,23 +375,27 @@ std::optional<Run> Decryption::runGpg() {
     auto attempt = [&] {
         // Each try starts afresh: the input from its start, the output empty.
         ::lseek(file.get(), 0, SEEK_SET);
-        if (pending_ && ::ftruncate(pending_->fd(), 0) == 0)
+        if (pending_ && ::ftruncate(pending_->fd(), 0) == 0) {
             ::lseek(pending_->fd(), 0, SEEK_SET);
-        if (spooled_.ok())
+        }
+        if (spooled_.ok()) {
             spooled_.reset();
+        }
         DecryptHandler decrypt;
         VerifyHandler verify;
         ProgressLine progress;
         PlainSink sink(pending_ ? &*pending_ : nullptr, &spooled_, where_, !a_.filter, decrypt);
         GpgJob job;
         job.args = {"--decrypt"};
-        if (progress.wanted())
+        if (progress.wanted()) {
             job.args.insert(job.args.begin(), "--enable-progress-filter");
-        if (unwrap_)
+        }
+        if (unwrap_) {
             job.args.insert(job.args.begin(), "--unwrap");
+        }
         job.inputFd = file.get();
         job.sink = [&sink](std::string_view data) { return sink.take(data); };
-        job.answer = PassphraseAnswer(c_.terminal);
+        job.answer = passphraseAnswer(c_.terminal);
         job.handlers = {&decrypt, &verify, &progress};
         auto out = c_.session.gpg(Rings::WithSecret).run(job);
         r.decrypt = decrypt.result();
@@ -381,19 +404,21 @@ std::optional<Run> Decryption::runGpg() {
         r.eyesOnly = r.decrypt.literal && r.decrypt.literal->eyesOnly();
         return out;
     };
-    r.out = RunWithPassphraseTries(c_, attempt);
+    r.out = runWithPassphraseTries(c_, attempt);
     return r;
 }
 
 int Decryption::run() {
-    if (!prepareOutput())
+    if (!prepareOutput()) {
         return kFailure;
+    }
     auto got = runGpg();
-    if (!got)
+    if (!got) {
         return kFailure;
+    }
     Run& r = *got;
     if (r.out.sinkFailed && r.tooLarge) {
-        SayTooLarge(c_, r.eyesOnly);
+        sayTooLarge(c_, r.eyesOnly);
         return kFailure;
     }
     if (r.out.sinkFailed) {
@@ -401,24 +426,26 @@ int Decryption::run() {
         c_.terminal.say("No output was written.");
         return kFailure;
     }
-    bool onlyKeysMissing = OnlyKeysMissing(r.out, r.verify);
-    if (in_.encrypted() && DecryptionFailed(r.decrypt, r.out, onlyKeysMissing)) {
-        SayWhyNotDecrypted(c_, r.decrypt, r.out.status);
+    bool onlyKeysMissing = onlyKeysAreMissing(r.out, r.verify);
+    if (in_.encrypted() && decryptionFailed(r.decrypt, r.out, onlyKeysMissing)) {
+        sayWhyNotDecrypted(c_, r.decrypt, r.out.status);
         return kFailure;
     }
-    if (unwrap_)
-        r.verify = CheckUnwrapped(c_, pending_->tempPath());
+    if (unwrap_) {
+        r.verify = checkUnwrapped(c_, pending_->tempPath());
+    }
     bool signedMessage = !r.verify.signatures.empty();
     bool good =
-        !signedMessage || ReportSignatures(c_.terminal, r.verify, c_.session.version3KeyIds());
+        !signedMessage || reportSignatures(c_.terminal, r.verify, c_.session.version3KeyIds());
     for (const auto& s : r.verify.signatures) {
         if (s.verdict == Verdict::Bad) {
             c_.terminal.say("No output was written.");
             return kFailure;
         }
     }
-    if (!in_.encrypted() && !signedMessage)
+    if (!in_.encrypted() && !signedMessage) {
         c_.terminal.say("The file is neither encrypted nor signed.");
+    }
     if (!in_.encrypted() && !unwrap_ && !r.out.ok() && !onlyKeysMissing) {
         c_.terminal.say("GnuPG could not read the message; no output was written.");
         return kFailure;
@@ -433,29 +460,32 @@ int Decryption::deliver(const std::string& stored, int result) {
             c_.terminal.say("Not displayed; it is never written to a file.");
             return kFailure;
         }
-        ShowPaged(c_, spooled_);
+        showPaged(c_, spooled_);
         c_.terminal.confirm("Press Enter when done; the screen is cleared then. Clear now");
         c_.terminal.writeTerminal("\033[H\033[2J\033[3J");
         return result;
     }
-    if (a_.filter)
+    if (a_.filter) {
         return (keepInput_ ? in_.spool->copyTo(STDOUT_FILENO) : spooled_.copyTo(STDOUT_FILENO))
                    ? result
                    : kFailure;
-    std::string output = OutputName(c_, in_.file, stored);
+    }
+    std::string output = outputName(c_, in_.file, stored);
     if (a_.showPager) {
-        ShowPaged(c_, spooled_);
-        if (!c_.terminal.confirm("Save this text to a file"))
+        showPaged(c_, spooled_);
+        if (!c_.terminal.confirm("Save this text to a file")) {
             return result;
+        }
         std::string from = keepInput_ ? in_.file : spooled_.path();
-        return WriteOutput(c_, output, in_.file, from, deliveredAs()) ? result : kFailure;
+        return writeOutput(c_, output, in_.file, from, deliveredAs()) ? result : kFailure;
     }
     if (keepInput_ && !pending_->copyFrom(in_.file)) {
         c_.terminal.say("Cannot write " + pending_->error());
         return kFailure;
     }
-    if (!OutputAllowed(c_, output, in_.file))
+    if (!outputAllowed(c_, output, in_.file)) {
         return kFailure;
+    }
     pending_->retarget(output);
     if (!pending_->commit()) {
         c_.terminal.say("Cannot write " + pending_->error());
@@ -467,19 +497,20 @@ int Decryption::deliver(const std::string& stored, int result) {
 
 }  // namespace
 
-int Decrypt(Context& c) {
-    auto input = ReadInput(c);
-    if (!input)
+int decrypt(Context& c) {
+    auto input = readInput(c);
+    if (!input) {
         return kFailure;
+    }
     if (input->shape == MessageShape::Keys) {
         c.terminal.say("This file holds keys.");
         std::string error;
-        auto keys = ReadWholeFile(input->file, error);
+        auto keys = readWholeFile(input->file, error);
         if (!keys) {
             c.terminal.say("Cannot read the file " + error + ".");
             return kFailure;
         }
-        return AddKeys(c, *keys, false);
+        return addKeys(c, *keys, false);
     }
     if (input->shape == MessageShape::Unknown) {
         c.terminal.say("This is no PGP message, signature or key file.");
@@ -487,7 +518,7 @@ int Decrypt(Context& c) {
     }
     if (!c.args.filter && c.args.words.size() > 1 && input->shape != MessageShape::Detached) {
         c.terminal.say("The signature in " + input->file + " is not detached; " +
-                       Visible(c.args.words[1]) + " is not used.");
+                       visible(c.args.words[1]) + " is not used.");
         return kFailure;
     }
     std::string error;
@@ -495,8 +526,9 @@ int Decrypt(Context& c) {
         c.terminal.say(error);
         return kFailure;
     }
-    if (input->shape == MessageShape::Detached && !c.args.filter)
-        return CheckDetached(c, input->file);
+    if (input->shape == MessageShape::Detached && !c.args.filter) {
+        return checkDetached(c, input->file);
+    }
     return Decryption(c, *input).run();
 }
 

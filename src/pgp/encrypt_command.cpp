@@ -13,39 +13,45 @@ namespace pgp {
 namespace {
 
 // Why a matching key cannot take a message, or empty when it can.
-std::string Unusable(const KeyEntry& k) {
-    if (k.revoked())
+std::string unusable(const KeyEntry& k) {
+    if (k.revoked()) {
         return "revoked";
-    if (k.expired())
+    }
+    if (k.expired()) {
         return "expired";
-    if (k.disabled())
+    }
+    if (k.disabled()) {
         return "switched off";
-    if (!k.canEncrypt())
+    }
+    if (!k.canEncrypt()) {
         return "not able to encrypt";
+    }
     return "";
 }
 
-bool ChooseRecipients(Context& c, std::vector<std::string> names,
+bool chooseRecipients(Context& c, std::vector<std::string> names,
                       std::vector<std::string>& fingerprints) {
     if (names.empty()) {
-        auto typed = AskUserId(c, "Enter the user id of the recipient: ");
-        if (!typed)
+        auto typed = askUserId(c, "Enter the user id of the recipient: ");
+        if (!typed) {
             return false;
+        }
         names.push_back(*typed);
     }
     auto keys = c.session.listPublic(false);
     for (const auto& name : names) {
-        auto found = MatchKeys(keys, name);
+        auto found = matchKeys(keys, name);
         const KeyEntry* chosen = nullptr;
         std::string reason;
         for (const auto* k : found) {
-            std::string why = Unusable(*k);
+            std::string why = unusable(*k);
             if (why.empty()) {
                 chosen = k;
                 break;
             }
-            if (reason.empty())
+            if (reason.empty()) {
                 reason = why;
+            }
         }
         if (chosen == nullptr) {
             c.terminal.say(found.empty() ? "No public key matches the recipient \"" + name + "\"."
@@ -69,7 +75,7 @@ bool ChooseRecipients(Context& c, std::vector<std::string> names,
     return true;
 }
 
-bool ChooseSigner(Context& c, std::string& fingerprint) {
+bool chooseSigner(Context& c, std::string& fingerprint) {
     std::string error;
     if (!c.session.syncSecret(error)) {
         c.terminal.say(error);
@@ -78,7 +84,7 @@ bool ChooseSigner(Context& c, std::string& fingerprint) {
     auto keys = c.session.listSecret();
     std::string wanted = c.args.signer.value_or(c.config.myName);
     const KeyEntry* key = nullptr;
-    for (const auto* k : MatchKeys(keys, wanted)) {
+    for (const auto* k : matchKeys(keys, wanted)) {
         if (!k->revoked() && !k->expired() && k->canSign()) {
             key = k;
             break;
@@ -95,44 +101,49 @@ bool ChooseSigner(Context& c, std::string& fingerprint) {
     return true;
 }
 
-std::string OutputName(const Context& c, const std::string& file) {
-    if (c.args.output)
+std::string outputName(const Context& c, const std::string& file) {
+    if (c.args.output) {
         return *c.args.output;
-    if (c.args.detached)
-        return ReplaceExtension(file, c.args.armour ? ".asc" : ".sig");
-    return ReplaceExtension(file, c.args.armour ? ".asc" : ".pgp");
+    }
+    if (c.args.detached) {
+        return replaceExtension(file, c.args.armour ? ".asc" : ".sig");
+    }
+    return replaceExtension(file, c.args.armour ? ".asc" : ".pgp");
 }
 
-std::vector<std::string> ModeArgs(const Context& c, bool encrypt, bool sign) {
+std::vector<std::string> modeArgs(const Context& c, bool encrypt, bool sign) {
     const Arguments& a = c.args;
     std::vector<std::string> args;
-    if (a.armour)
+    if (a.armour) {
         args.push_back("--armor");
-    if (a.text)
+    }
+    if (a.text) {
         args.push_back("--textmode");
-    if (a.eyesOnly)
+    }
+    if (a.eyesOnly) {
         args.push_back("--for-your-eyes-only");
+    }
     if (a.detached) {
         args.push_back("--detach-sign");
     } else if (sign && !encrypt && a.text && a.armour && a.clearSig.value_or(c.config.clearSig)) {
         args.push_back("--clearsign");
     } else {
-        if (sign)
+        if (sign) {
             args.push_back("--sign");
-        if (encrypt)
+        }
+        if (encrypt) {
             args.push_back("--encrypt");
+        }
     }
     return args;
 }
 
-}  // namespace
-
 // The input file, open for reading; an invalid descriptor (with the reason
 // said) when it cannot be read.
-os::UniqueFd OpenInput(Context& c, const std::string& file) {
+os::UniqueFd openInput(Context& c, const std::string& file) {
     os::UniqueFd in = os::openFile(file.c_str(), O_RDONLY);
-    if (!in || IsDirectory(file)) {
-        c.terminal.say("Cannot read the file " + Visible(file) + ".");
+    if (!in || isDirectory(file)) {
+        c.terminal.say("Cannot read the file " + visible(file) + ".");
         return {};
     }
     return in;
@@ -140,20 +151,22 @@ os::UniqueFd OpenInput(Context& c, const std::string& file) {
 
 // Runs gpg on the input (a file, or standard input in filter mode) and puts
 // its output in place only once gpg has succeeded; then wipes when asked.
-int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string> args,
+int writeThroughGpg(Context& c, const std::string& file, std::vector<std::string> args,
                     GpgAnswer answer, Rings rings) {
     bool filter = c.args.filter;
     os::UniqueFd in;
     if (!filter) {
-        in = OpenInput(c, file);
-        if (!in)
+        in = openInput(c, file);
+        if (!in) {
             return kFailure;
-        args.insert(args.end(), {"--set-filename", BaseName(file)});
+        }
+        args.insert(args.end(), {"--set-filename", baseName(file)});
     }
     args.insert(args.end(), {"--output", "-"});
-    std::string output = filter ? "" : OutputName(c, file);
-    if (!filter && !OutputAllowed(c, output, file))
+    std::string output = filter ? "" : outputName(c, file);
+    if (!filter && !outputAllowed(c, output, file)) {
         return kFailure;
+    }
     std::optional<PendingFile> pending;
     Spool spool;  // filter mode's output until gpg has succeeded
     if (filter && !spool.ok()) {
@@ -172,17 +185,21 @@ int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string
     }
     auto attempt = [&] {
         // Each try starts afresh: the input from its start, the output empty.
-        if (in)
+        if (in) {
             ::lseek(in.get(), 0, SEEK_SET);
-        if (pending && ::ftruncate(pending->fd(), 0) == 0)
+        }
+        if (pending && ::ftruncate(pending->fd(), 0) == 0) {
             ::lseek(pending->fd(), 0, SEEK_SET);
-        if (filter)
+        }
+        if (filter) {
             spool.reset();
+        }
         ProgressLine progress;
         GpgJob job;
         job.args = args;
-        if (progress.wanted())
+        if (progress.wanted()) {
             job.args.insert(job.args.begin(), "--enable-progress-filter");
+        }
         job.inputFd = filter ? STDIN_FILENO : in.get();
         job.outputFd = filter ? spool.fd() : pending->fd();
         job.answer = answer;
@@ -190,15 +207,16 @@ int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string
         return c.session.gpg(rings).run(job);
     };
     bool repeatable = !filter || ::lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
-    auto out = RunWithPassphraseTries(c, attempt, repeatable);
+    auto out = runWithPassphraseTries(c, attempt, repeatable);
     if (!out.ok()) {
         c.terminal.say(out.status.badPassphrase
                            ? "Bad pass phrase, or the key could not be used; nothing was written."
                            : "GnuPG could not do it; nothing was written.");
         return kFailure;
     }
-    if (filter)
+    if (filter) {
         return spool.copyTo(STDOUT_FILENO) ? kSuccess : kFailure;
+    }
     if (!pending->commit()) {
         c.terminal.say("Cannot write " + pending->error());
         return kFailure;
@@ -206,7 +224,7 @@ int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string
     c.terminal.say("Output file: " + output);
     if (c.args.wipe) {
         std::string error;
-        if (!WipeFile(file, error)) {
+        if (!wipeFile(file, error)) {
             c.terminal.say("Could not wipe " + error);
             return kFailure;
         }
@@ -215,7 +233,9 @@ int WriteThroughGpg(Context& c, const std::string& file, std::vector<std::string
     return kSuccess;
 }
 
-int EncryptOrSign(Context& c) {
+}  // namespace
+
+int encryptOrSign(Context& c) {
     const Arguments& a = c.args;
     std::vector<std::string> words = a.words;
     std::string file;
@@ -227,8 +247,9 @@ int EncryptOrSign(Context& c) {
         file = words.front();
         words.erase(words.begin());
     }
-    if (!a.filter && !OpenInput(c, file))
+    if (!a.filter && !openInput(c, file)) {
         return kFailure;  // before any recipient is asked about
+    }
     bool encrypt = a.action == Action::Encrypt;
     bool sign = a.sign;
     if (!encrypt && !words.empty()) {
@@ -236,32 +257,35 @@ int EncryptOrSign(Context& c) {
             "Note: the user ids after the file are not used when only signing"
             " (add e to encrypt to them).");
     }
-    std::vector<std::string> args = ModeArgs(c, encrypt, sign);
+    std::vector<std::string> args = modeArgs(c, encrypt, sign);
     if (encrypt) {
         std::vector<std::string> recipients;
-        if (!ChooseRecipients(c, words, recipients))
+        if (!chooseRecipients(c, words, recipients)) {
             return kFailure;
+        }
         args.push_back("--always-trust");  // each key was checked and confirmed above
-        for (const auto& r : recipients)
+        for (const auto& r : recipients) {
             args.insert(args.end(), {"--recipient", r});
+        }
     }
     if (sign) {
         std::string signer;
-        if (!ChooseSigner(c, signer))
+        if (!chooseSigner(c, signer)) {
             return kFailure;
+        }
         args.insert(args.end(), {"--local-user", signer});
     }
-    return WriteThroughGpg(c, file, args, PassphraseAnswer(c.terminal),
+    return writeThroughGpg(c, file, args, passphraseAnswer(c.terminal),
                            sign ? Rings::WithSecret : Rings::Public);
 }
 
-int Conventional(Context& c) {
+int conventional(Context& c) {
     if (!c.args.filter && c.args.words.empty()) {
         c.terminal.say("Which file? Give the file name after the option.");
         return kFailure;
     }
     std::string file = c.args.filter ? "" : c.args.words.front();
-    if (!c.args.filter && !PathExists(file)) {
+    if (!c.args.filter && !pathExists(file)) {
         c.terminal.say("No such file: " + file + ".");
         return kFailure;
     }
@@ -271,9 +295,9 @@ int Conventional(Context& c) {
         c.terminal.say("No pass phrase; nothing was encrypted.");
         return kFailure;
     }
-    std::vector<std::string> args = ModeArgs(c, false, false);
+    std::vector<std::string> args = modeArgs(c, false, false);
     args.push_back("--symmetric");
-    return WriteThroughGpg(c, file, args, PassphraseAnswer(c.terminal, *passphrase), Rings::Public);
+    return writeThroughGpg(c, file, args, passphraseAnswer(c.terminal, *passphrase), Rings::Public);
 }
 
 }  // namespace pgp

@@ -16,11 +16,11 @@ namespace pgp {
 
 namespace {
 
-std::string Reason(const std::string& path) {
+std::string reason(const std::string& path) {
     return path + ": " + std::strerror(errno);
 }
 
-mode_t CurrentUmask() {
+mode_t currentUmask() {
     mode_t mask = ::umask(022);
     ::umask(mask);
     return mask;
@@ -30,17 +30,17 @@ mode_t CurrentUmask() {
 
 namespace {
 
-std::string Mebibytes(size_t bytes) {
+std::string mebibytes(size_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
 
 // `path` opened for reading when it is a regular file. Opening does not wait
 // (a FIFO would wait for a writer) and takes no terminal; a device, FIFO or
 // socket, also behind a symbolic link, is refused.
-int OpenRegular(const std::string& path, std::string& error, struct stat& st) {
+int openRegular(const std::string& path, std::string& error, struct stat& st) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        error = Reason(path);
+        error = reason(path);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -56,22 +56,24 @@ int OpenRegular(const std::string& path, std::string& error, struct stat& st) {
 }
 
 // Everything `fd` holds, up to `limit` bytes; more than that is refused.
-std::optional<std::string> ReadAllFrom(int fd, const std::string& name, size_t limit,
+std::optional<std::string> readAllFrom(int fd, const std::string& name, size_t limit,
                                        std::string& error) {
     std::string data;
     std::vector<char> buffer(1 << 16);
     while (true) {
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
-            error = Reason(name);
+            }
+            error = reason(name);
             return std::nullopt;
         }
-        if (n == 0)
+        if (n == 0) {
             return data;
+        }
         if (data.size() + static_cast<size_t>(n) > limit) {
-            error = name + ": larger than " + Mebibytes(limit) + ", more than pgp reads at once";
+            error = name + ": larger than " + mebibytes(limit) + ", more than pgp reads at once";
             return std::nullopt;
         }
         data.append(buffer.data(), static_cast<size_t>(n));
@@ -80,52 +82,57 @@ std::optional<std::string> ReadAllFrom(int fd, const std::string& name, size_t l
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
-    return ReadWholeFile(path, error, kReadLimit);
+std::optional<std::string> readWholeFile(const std::string& path, std::string& error) {
+    return readWholeFile(path, error, kReadLimit);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error,
+std::optional<std::string> readWholeFile(const std::string& path, std::string& error,
                                          size_t limit) {
-    if (path == kStandardInputPath)
-        return ReadStandardInput(error, limit);
+    if (path == kStandardInputPath) {
+        return readStandardInput(error, limit);
+    }
     struct stat st {};
-    int fd = OpenRegular(path, error, st);
-    if (fd < 0)
+    int fd = openRegular(path, error, st);
+    if (fd < 0) {
         return std::nullopt;
+    }
     std::optional<std::string> data;
     if (static_cast<uintmax_t>(st.st_size) > limit) {
-        error = path + ": larger than " + Mebibytes(limit) + ", more than pgp reads at once";
+        error = path + ": larger than " + mebibytes(limit) + ", more than pgp reads at once";
     } else {
-        data = ReadAllFrom(fd, path, limit, error);
+        data = readAllFrom(fd, path, limit, error);
     }
     ::close(fd);
     return data;
 }
 
-std::optional<std::string> ReadStandardInput(std::string& error, size_t limit) {
-    return ReadAllFrom(0, "standard input", limit, error);
+std::optional<std::string> readStandardInput(std::string& error, size_t limit) {
+    return readAllFrom(0, "standard input", limit, error);
 }
 
-std::optional<std::string> ReadPart(const std::string& path, size_t offset, size_t size,
+std::optional<std::string> readPart(const std::string& path, size_t offset, size_t size,
                                     std::string& error) {
     struct stat st {};
-    int fd = OpenRegular(path, error, st);
-    if (fd < 0)
+    int fd = openRegular(path, error, st);
+    if (fd < 0) {
         return std::nullopt;
+    }
     std::string data(std::min(size, kReadLimit), '\0');
     size_t got = 0;
     while (got < data.size()) {
         ssize_t n =
             ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         if (n < 0) {
-            error = Reason(path);
+            error = reason(path);
             ::close(fd);
             return std::nullopt;
         }
-        if (n == 0)
+        if (n == 0) {
             break;
+        }
         got += static_cast<size_t>(n);
     }
     ::close(fd);
@@ -133,69 +140,77 @@ std::optional<std::string> ReadPart(const std::string& path, size_t offset, size
     return data;
 }
 
-std::optional<size_t> FindInFile(const std::string& path, std::string_view needle) {
+std::optional<size_t> findInFile(const std::string& path, std::string_view needle) {
     constexpr size_t kPiece = 1 << 16;
     std::string error;
     for (size_t offset = 0;; offset += kPiece) {
-        auto piece = ReadPart(path, offset, kPiece + needle.size() - 1, error);
-        if (!piece || piece->size() < needle.size())
+        auto piece = readPart(path, offset, kPiece + needle.size() - 1, error);
+        if (!piece || piece->size() < needle.size()) {
             return std::nullopt;
+        }
         size_t at = piece->find(needle);
-        if (at != std::string::npos)
+        if (at != std::string::npos) {
             return offset + at;
-        if (piece->size() < kPiece + needle.size() - 1)
+        }
+        if (piece->size() < kPiece + needle.size() - 1) {
             return std::nullopt;
+        }
     }
 }
 
-bool PathExists(const std::string& path) {
+bool pathExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool IsDirectory(const std::string& path) {
+bool isDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a == b)
+bool sameFile(const std::string& a, const std::string& b) {
+    if (a == b) {
         return true;
+    }
     struct stat sa {
     }, sb{};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) {
         return false;
+    }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::string DirName(const std::string& path) {
+std::string dirName(const std::string& path) {
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return ".";
-    if (slash == 0)
+    }
+    if (slash == 0) {
         return "/";
+    }
     return path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
+std::string baseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Extension(const std::string& path) {
-    std::string base = BaseName(path);
+std::string extension(const std::string& path) {
+    std::string base = baseName(path);
     size_t dot = base.rfind('.');
-    if (dot == std::string::npos || dot == 0)
+    if (dot == std::string::npos || dot == 0) {
         return "";
+    }
     return base.substr(dot);
 }
 
-std::string WithoutExtension(const std::string& path) {
-    return path.substr(0, path.size() - Extension(path).size());
+std::string withoutExtension(const std::string& path) {
+    return path.substr(0, path.size() - extension(path).size());
 }
 
-std::string ReplaceExtension(const std::string& path, std::string_view extension) {
-    return WithoutExtension(path) + std::string(extension);
+std::string replaceExtension(const std::string& path, std::string_view extension) {
+    return withoutExtension(path) + std::string(extension);
 }
 
 namespace {
@@ -205,43 +220,49 @@ namespace {
 // or a symbolic link that someone else owns.
 enum class Replaced { Nothing, Own, Foreign, ForeignLink };
 
-Replaced Inspect(const std::string& path, struct stat& st) {
+Replaced inspect(const std::string& path, struct stat& st) {
     struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0)
+    if (::lstat(path.c_str(), &entry) != 0) {
         return Replaced::Nothing;
+    }
     if (S_ISLNK(entry.st_mode)) {
-        if (entry.st_uid != ::geteuid())
+        if (entry.st_uid != ::geteuid()) {
             return Replaced::ForeignLink;
-        if (::stat(path.c_str(), &entry) != 0)
+        }
+        if (::stat(path.c_str(), &entry) != 0) {
             return Replaced::Nothing;  // a dangling link of ours
+        }
     }
     st = entry;
     return st.st_uid == ::geteuid() ? Replaced::Own : Replaced::Foreign;
 }
 
-bool RefuseForeignLink(const std::string& path, std::string& error) {
+bool refuseForeignLink(const std::string& path, std::string& error) {
     struct stat st {};
-    if (Inspect(path, st) != Replaced::ForeignLink)
+    if (inspect(path, st) != Replaced::ForeignLink) {
         return false;
+    }
     error = path + ": is a symbolic link owned by another user; it is not replaced";
     return true;
 }
 
 // A hidden name beside `target` for a file while it is made.
-std::string HiddenPattern(const std::string& target) {
-    return DirName(target) + "/." + BaseName(target) + ".XXXXXX";
+std::string hiddenPattern(const std::string& target) {
+    return dirName(target) + "/." + baseName(target) + ".XXXXXX";
 }
 
 // A fresh hidden name beside `target` (not created).
-std::string HiddenName(const std::string& target) {
+std::string hiddenName(const std::string& target) {
     static constexpr std::string_view kLetters =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = HiddenPattern(target);
+    std::string name = hiddenPattern(target);
     unsigned char random[6];
-    if (::getentropy(random, sizeof random) != 0)
+    if (::getentropy(random, sizeof random) != 0) {
         return name + std::to_string(::getpid());
-    for (size_t i = 0; i < sizeof random; ++i)
+    }
+    for (size_t i = 0; i < sizeof random; ++i) {
         name[name.size() - 6 + i] = kLetters[random[i] % kLetters.size()];
+    }
     return name;
 }
 
@@ -253,35 +274,38 @@ PendingFile::PendingFile(std::string target, Secrecy secrecy)
     // nothing behind. It is linked through its /proc name, so that name must
     // work; where the file system or /proc does not allow it, a hidden file
     // beside the target takes its place.
-    fd_ = ::open(DirName(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    fd_ = ::open(dirName(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
         procPath_ = "/proc/self/fd/" + std::to_string(fd_);
-        if (::access(procPath_.c_str(), F_OK) == 0)
+        if (::access(procPath_.c_str(), F_OK) == 0) {
             return;
+        }
         ::close(fd_);
         procPath_.clear();
     }
-    std::string pattern = HiddenPattern(target_);
+    std::string pattern = hiddenPattern(target_);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = Reason(target_);
+        error_ = reason(target_);
         return;
     }
     temp_ = name.data();
 }
 
 PendingFile::~PendingFile() {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
         ::close(fd_);
-    if (!committed_ && !temp_.empty())
+    }
+    if (!committed_ && !temp_.empty()) {
         ::unlink(temp_.c_str());
+    }
 }
 
 bool PendingFile::write(std::string_view data) {
     if (!os::writeAll(fd_, data)) {
-        error_ = Reason(target_);
+        error_ = reason(target_);
         return false;
     }
     return true;
@@ -290,19 +314,21 @@ bool PendingFile::write(std::string_view data) {
 bool PendingFile::copyFrom(const std::string& path) {
     int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        error_ = Reason(path);
+        error_ = reason(path);
         return false;
     }
     std::vector<char> buffer(1 << 16);
     bool ok = true;
     while (ok) {
         ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         if (n <= 0) {
             ok = n == 0;
-            if (!ok)
-                error_ = Reason(path);
+            if (!ok) {
+                error_ = reason(path);
+            }
             break;
         }
         ok = write(std::string_view(buffer.data(), static_cast<size_t>(n)));
@@ -312,28 +338,32 @@ bool PendingFile::copyFrom(const std::string& path) {
 }
 
 bool PendingFile::commit() {
-    if (RefuseForeignLink(target_, error_))
+    if (refuseForeignLink(target_, error_)) {
         return false;
+    }
     // A replaced file keeps its mode (and group) only when it is the running
     // user's, and never write permission for others; it is never given to
     // another owner.
-    mode_t mode = secrecy_ == Secrecy::Secret ? 0600 : (0666 & ~CurrentUmask());
+    mode_t mode = secrecy_ == Secrecy::Secret ? 0600 : (0666 & ~currentUmask());
     struct stat old {};
-    if (Inspect(modeFrom_.empty() ? target_ : modeFrom_, old) == Replaced::Own) {
+    if (inspect(modeFrom_.empty() ? target_ : modeFrom_, old) == Replaced::Own) {
         mode = old.st_mode & (secrecy_ == Secrecy::Secret ? 0700 : 0755);
-        if (::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0)
+        if (::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
             errno = 0;  // not a member of that group: the file keeps ours
+        }
     }
     if (::fchmod(fd_, mode) != 0 || (durable_ && ::fsync(fd_) != 0)) {
-        error_ = Reason(target_);
+        error_ = reason(target_);
         return false;
     }
-    if (!procPath_.empty() ? !linkIntoPlace() : !renameIntoPlace())
+    if (!procPath_.empty() ? !linkIntoPlace() : !renameIntoPlace()) {
         return false;
+    }
     committed_ = true;
-    if (!durable_)
+    if (!durable_) {
         return true;
-    int dirFd = ::open(DirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    int dirFd = ::open(dirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
@@ -345,7 +375,7 @@ bool PendingFile::renameIntoPlace() {
     int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error_ = Reason(target_);
+        error_ = reason(target_);
         return false;
     }
     return true;
@@ -358,27 +388,29 @@ bool PendingFile::linkIntoPlace() {
         return ::linkat(AT_FDCWD, procPath_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
                0;
     };
-    if (link(target_))
+    if (link(target_)) {
         return closeLinked();
+    }
     if (errno != EEXIST) {
-        error_ = Reason(target_);
+        error_ = reason(target_);
         return false;
     }
     for (int tries = 0; tries < 100; ++tries) {
-        std::string hidden = HiddenName(target_);
+        std::string hidden = hiddenName(target_);
         if (!link(hidden)) {
-            if (errno == EEXIST)
+            if (errno == EEXIST) {
                 continue;
+            }
             break;
         }
         if (::rename(hidden.c_str(), target_.c_str()) != 0) {
-            error_ = Reason(target_);
+            error_ = reason(target_);
             ::unlink(hidden.c_str());
             return false;
         }
         return closeLinked();
     }
-    error_ = Reason(target_);
+    error_ = reason(target_);
     return false;
 }
 
@@ -386,13 +418,13 @@ bool PendingFile::closeLinked() {
     int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) {
-        error_ = Reason(target_);
+        error_ = reason(target_);
         return false;
     }
     return true;
 }
 
-bool WriteFileAtomically(const std::string& target, std::string_view data, Secrecy secrecy,
+bool writeFileAtomically(const std::string& target, std::string_view data, Secrecy secrecy,
                          std::string& error, bool durable) {
     PendingFile file(target, secrecy);
     file.setDurable(durable);
@@ -403,13 +435,14 @@ bool WriteFileAtomically(const std::string& target, std::string_view data, Secre
     return true;
 }
 
-bool WipeFile(const std::string& path, std::string& error) {
+bool wipeFile(const std::string& path, std::string& error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = Reason(path);
-        if (fd >= 0)
+        error = reason(path);
+        if (fd >= 0) {
             ::close(fd);
+        }
         return false;
     }
     std::string zeros(1 << 16, '\0');
@@ -421,11 +454,12 @@ bool WipeFile(const std::string& path, std::string& error) {
         left -= static_cast<off_t>(n);
     }
     ok = ok && ::fsync(fd) == 0;
-    if (!ok)
-        error = Reason(path);
+    if (!ok) {
+        error = reason(path);
+    }
     ::close(fd);
     if (ok && ::unlink(path.c_str()) != 0) {
-        error = Reason(path);
+        error = reason(path);
         ok = false;
     }
     return ok;

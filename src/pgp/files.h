@@ -21,28 +21,28 @@ constexpr size_t kReadLimit = size_t{256} << 20;
 constexpr std::string_view kStandardInputPath = "/dev/stdin";
 
 // Whole contents, or nothing with `error` set to a plain reason.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error);
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error, size_t limit);
+std::optional<std::string> readWholeFile(const std::string& path, std::string& error);
+std::optional<std::string> readWholeFile(const std::string& path, std::string& error, size_t limit);
 // All of standard input, up to `limit` bytes.
-std::optional<std::string> ReadStandardInput(std::string& error, size_t limit = kReadLimit);
+std::optional<std::string> readStandardInput(std::string& error, size_t limit = kReadLimit);
 
 // Up to `size` bytes from `offset` on (fewer at the end of the file).
-std::optional<std::string> ReadPart(const std::string& path, size_t offset, size_t size,
+std::optional<std::string> readPart(const std::string& path, size_t offset, size_t size,
                                     std::string& error);
 // Where `needle` first occurs in the file, read a piece at a time.
-std::optional<size_t> FindInFile(const std::string& path, std::string_view needle);
+std::optional<size_t> findInFile(const std::string& path, std::string_view needle);
 
-bool PathExists(const std::string& path);
-bool IsDirectory(const std::string& path);
+bool pathExists(const std::string& path);
+bool isDirectory(const std::string& path);
 // Same path, or the same file by device and inode.
-bool SameFile(const std::string& a, const std::string& b);
+bool sameFile(const std::string& a, const std::string& b);
 
-std::string DirName(const std::string& path);  // "." for a bare name
-std::string BaseName(const std::string& path);
+std::string dirName(const std::string& path);  // "." for a bare name
+std::string baseName(const std::string& path);
 // The name's extension (".txt"), empty when its last part has none.
-std::string Extension(const std::string& path);
-std::string WithoutExtension(const std::string& path);
-std::string ReplaceExtension(const std::string& path, std::string_view extension);
+std::string extension(const std::string& path);
+std::string withoutExtension(const std::string& path);
+std::string replaceExtension(const std::string& path, std::string_view extension);
 
 enum class Secrecy { Plain, Secret };
 
@@ -91,10 +91,10 @@ class PendingFile {
     std::string error_;
 };
 
-bool WriteFileAtomically(const std::string& target, std::string_view data, Secrecy secrecy,
+bool writeFileAtomically(const std::string& target, std::string_view data, Secrecy secrecy,
                          std::string& error, bool durable = true);
 
 // Overwrites the file's bytes in place, flushes them to disk, removes it.
-bool WipeFile(const std::string& path, std::string& error);
+bool wipeFile(const std::string& path, std::string& error);
 
 }  // namespace pgp

@@ -21,22 +21,25 @@ namespace {
 constexpr int kStatusFd = 3;
 constexpr int kCommandFd = 4;
 
-[[noreturn]] void ExecChild(const std::string& home, const std::vector<std::string>& argv, int in,
+[[noreturn]] void execChild(const std::string& home, const std::vector<std::string>& argv, int in,
                             int out, int err, int status, int command) {
     // dup2 onto the fixed numbers; each source is moved above them first.
     int sources[] = {in, out, err, status, command};
     int moved[5];
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         moved[i] = ::fcntl(sources[i], F_DUPFD, 10);
-    for (int i = 0; i < 5; ++i)
+    }
+    for (int i = 0; i < 5; ++i) {
         ::dup2(moved[i], i);
+    }
     ::closefrom(5);
     ::setenv("GNUPGHOME", home.c_str(), 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::signal(SIGPIPE, SIG_DFL);
     std::vector<char*> args;
-    for (const auto& a : argv)
+    for (const auto& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
+    }
     args.push_back(nullptr);
     ::execvp("gpg", args.data());
     ::_exit(127);
@@ -74,18 +77,21 @@ class Exchange {
 
 void Exchange::onQuestion(const StatusLine& line) {
     std::optional<std::string> reply;
-    if (job_.answer && out_.unexpected.empty())
+    if (job_.answer && out_.unexpected.empty()) {
         reply = job_.answer(line, common_.result());
+    }
     if (!reply) {
-        if (out_.unexpected.empty())
+        if (out_.unexpected.empty()) {
             out_.unexpected = line.arg(0);
+        }
         stop();
         command.reset();
         return;
     }
     std::string sent = *reply + "\n";
-    if (command && !os::writeAll(command.get(), sent))
+    if (command && !os::writeAll(command.get(), sent)) {
         command.reset();
+    }
     std::fill(sent.begin(), sent.end(), '\0');
     std::fill(reply->begin(), reply->end(), '\0');
 }
@@ -94,14 +100,17 @@ void Exchange::onStatus(std::string_view got) {
     pending_.append(got);
     size_t start = 0, eol;
     while ((eol = pending_.find('\n', start)) != std::string::npos) {
-        auto line = ParseStatusLine(std::string_view(pending_).substr(start, eol - start));
+        auto line = parseStatusLine(std::string_view(pending_).substr(start, eol - start));
         start = eol + 1;
-        if (!line)
+        if (!line) {
             continue;
-        for (auto* h : handlers_)
+        }
+        for (auto* h : handlers_) {
             h->take(*line);
-        if (line->keyword.rfind("GET_", 0) == 0)
+        }
+        if (line->keyword.rfind("GET_", 0) == 0) {
             onQuestion(*line);
+        }
     }
     pending_.erase(0, start);
 }
@@ -122,12 +131,15 @@ void Exchange::feed() {
         return;
     }
     ssize_t w = ::write(input.get(), data.data() + fed_, data.size() - fed_);
-    if (w > 0)
+    if (w > 0) {
         fed_ += static_cast<size_t>(w);
-    if (w < 0 && errno != EAGAIN && errno != EINTR)
+    }
+    if (w < 0 && errno != EAGAIN && errno != EINTR) {
         fed_ = data.size();
-    if (fed_ >= data.size())
+    }
+    if (fed_ >= data.size()) {
         input.reset();
+    }
 }
 
 void Exchange::loop() {
@@ -144,33 +156,37 @@ void Exchange::loop() {
             }
         }
         if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             break;
         }
         // In order: the status lines that announce data reach the handlers first.
         for (int i = 0; i < n; ++i) {
-            if (fds[i].revents == 0)
+            if (fds[i].revents == 0) {
                 continue;
+            }
             os::UniqueFd& fd = *owners[i];
             if (&fd == &input) {
                 feed();
                 continue;
             }
             ssize_t r = ::read(fd.get(), buffer, sizeof buffer);
-            if (r < 0 && errno == EINTR)
+            if (r < 0 && errno == EINTR) {
                 continue;
+            }
             if (r <= 0) {
                 fd.reset();
                 continue;
             }
             std::string_view got(buffer, static_cast<size_t>(r));
-            if (&fd == &output)
+            if (&fd == &output) {
                 onOutput(got);
-            else if (&fd == &status)
+            } else if (&fd == &status) {
                 onStatus(got);
-            else if (std::getenv("TAMBRILO_PGP_DEBUG") != nullptr)
+            } else if (std::getenv("TAMBRILO_PGP_DEBUG") != nullptr) {
                 (void)os::writeAll(2, got);  // gpg's own messages, for debugging only
+            }
         }
     }
 }
@@ -182,8 +198,9 @@ Gpg::Gpg(std::string home, std::vector<std::string> commonArgs)
 
 GpgOutcome Gpg::run(const GpgJob& job) const {
     GpgOutcome outcome;
-    if (Interrupted())
+    if (interrupted()) {
         return outcome;
+    }
     bool capture = job.outputFd < 0;
     // Without input gpg reads an empty pipe (not /dev/null, which a
     // confined user may be unable to open).
@@ -192,12 +209,15 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
     bool feed = job.inputFd < 0;
     auto status = os::openPipe(), command = os::openPipe(), errors = os::openPipe();
     std::optional<os::PipePair> output, input;
-    if (capture)
+    if (capture) {
         output = os::openPipe();
-    if (feed)
+    }
+    if (feed) {
         input = os::openPipe();
-    if (!status || !command || !errors || (capture && !output) || (feed && !input))
+    }
+    if (!status || !command || !errors || (capture && !output) || (feed && !input)) {
         return outcome;
+    }
     int childIn = feed ? input->read.get() : job.inputFd;
     int childOut = capture ? output->write.get() : job.outputFd;
 
@@ -208,19 +228,21 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
 
     pid_t pid = ::fork();
     if (pid == 0) {
-        ExecChild(home_, argv, childIn, childOut, errors->write.get(), status->write.get(),
+        execChild(home_, argv, childIn, childOut, errors->write.get(), status->write.get(),
                   command->read.get());
     }
-    if (pid < 0)
+    if (pid < 0) {
         return outcome;
+    }
     outcome.started = true;
-    SetRunningChild(pid);
+    setRunningChild(pid);
     Exchange exchange(job, fed, outcome, pid);
     exchange.status = std::move(status->read);
     exchange.errors = std::move(errors->read);
     exchange.command = std::move(command->write);
-    if (capture)
+    if (capture) {
         exchange.output = std::move(output->read);
+    }
     if (feed) {
         exchange.input = std::move(input->write);
         ::fcntl(exchange.input.get(), F_SETFL, O_NONBLOCK);
@@ -234,10 +256,11 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
-    SetRunningChild(0);
+    setRunningChild(0);
     outcome.exitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    if (Interrupted())
+    if (interrupted()) {
         outcome.exitCode = 130;
+    }
     return outcome;
 }
 

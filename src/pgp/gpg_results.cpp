@@ -12,10 +12,11 @@ void RunStatusHandler::take(const StatusLine& line) {
     if (k == "BAD_PASSPHRASE") {
         r_.badPassphrase = true;
     } else if (k == "ERROR" || k == "FAILURE") {
-        int code = ErrorCode(line.arg(1));
+        int code = errorCode(line.arg(1));
         r_.errors.push_back(code);
-        if (code == kBadPassphraseCode)
+        if (code == kBadPassphraseCode) {
             r_.badPassphrase = true;
+        }
     } else if (k == "KEY_CREATED" && !line.arg(1).empty()) {
         r_.keyCreated = line.arg(1);
     } else if (k == "ALREADY_SIGNED") {
@@ -33,19 +34,23 @@ void RunStatusHandler::take(const StatusLine& line) {
 
 namespace {
 
-Validity ValidityOf(const std::string& keyword) {
-    if (keyword == "TRUST_ULTIMATE")
+Validity validityOf(const std::string& keyword) {
+    if (keyword == "TRUST_ULTIMATE") {
         return Validity::Ultimate;
-    if (keyword == "TRUST_FULLY")
+    }
+    if (keyword == "TRUST_FULLY") {
         return Validity::Full;
-    if (keyword == "TRUST_MARGINAL")
+    }
+    if (keyword == "TRUST_MARGINAL") {
         return Validity::Marginal;
-    if (keyword == "TRUST_NEVER")
+    }
+    if (keyword == "TRUST_NEVER") {
         return Validity::Never;
+    }
     return Validity::Unknown;
 }
 
-bool IsVerdict(const std::string& k) {
+bool isVerdict(const std::string& k) {
     return k == "GOODSIG" || k == "BADSIG" || k == "EXPSIG" || k == "EXPKEYSIG" ||
            k == "REVKEYSIG" || k == "ERRSIG";
 }
@@ -53,11 +58,13 @@ bool IsVerdict(const std::string& k) {
 }  // namespace
 
 bool VerifyResult::allGood() const {
-    if (signatures.empty())
+    if (signatures.empty()) {
         return false;
+    }
     for (const auto& s : signatures) {
-        if (s.verdict != Verdict::Good)
+        if (s.verdict != Verdict::Good) {
             return false;
+        }
     }
     return true;
 }
@@ -65,8 +72,9 @@ bool VerifyResult::allGood() const {
 // gpg starts each signature with NEWSIG; a verdict line without one (older
 // versions) starts the next signature too.
 Signature& VerifyHandler::current() {
-    if (r_.signatures.empty())
+    if (r_.signatures.empty()) {
         r_.signatures.emplace_back();
+    }
     return r_.signatures.back();
 }
 
@@ -77,9 +85,10 @@ void VerifyHandler::take(const StatusLine& line) {
         judged_ = false;
         return;
     }
-    if (IsVerdict(k)) {
-        if (judged_ || r_.signatures.empty())
+    if (isVerdict(k)) {
+        if (judged_ || r_.signatures.empty()) {
             r_.signatures.emplace_back();
+        }
         judged_ = true;
         Signature& s = current();
         s.keyId = line.arg(0);
@@ -89,8 +98,9 @@ void VerifyHandler::take(const StatusLine& line) {
             s.hashAlgorithm = static_cast<int>(line.number(2));
             s.created = line.arg(4);
             s.errorCode = static_cast<int>(line.number(5, -1));
-            if (line.arg(6).size() > 1)
+            if (line.arg(6).size() > 1) {
                 s.fingerprint = line.arg(6);
+            }
             return;
         }
         s.userId = line.text(1);
@@ -103,16 +113,17 @@ void VerifyHandler::take(const StatusLine& line) {
         }
         return;
     }
-    if (r_.signatures.empty())
+    if (r_.signatures.empty()) {
         return;
+    }
     Signature& s = current();
     if (k == "VALIDSIG") {
         s.fingerprint = line.arg(9).empty() ? line.arg(0) : line.arg(9);
         s.created = line.arg(2);
         s.publicKeyAlgorithm = static_cast<int>(line.number(6));
         s.hashAlgorithm = static_cast<int>(line.number(7));
-    } else if (StartsWith(k, "TRUST_")) {
-        s.validity = ValidityOf(k);
+    } else if (startsWith(k, "TRUST_")) {
+        s.validity = validityOf(k);
     }
 }
 
@@ -162,8 +173,9 @@ void ImportHandler::take(const StatusLine& line) {
                           &r_.secretRead, &r_.secretImported, &r_.secretUnchanged,
                           nullptr,        &r_.notImported,    &r_.skippedVersion3};
         for (size_t i = 0; i < std::size(fields); ++i) {
-            if (fields[i] != nullptr)
+            if (fields[i] != nullptr) {
                 *fields[i] = line.number(i);
+            }
         }
     }
 }

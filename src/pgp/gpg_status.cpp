@@ -18,7 +18,7 @@ const std::string& StatusLine::arg(size_t index) const {
 }
 
 std::string StatusLine::text(size_t first) const {
-    return PercentUnescape(JoinWords(args, first, args.size()));
+    return percentUnescape(joinWords(args, first, args.size()));
 }
 
 long StatusLine::number(size_t index, long fallback) const {
@@ -28,15 +28,18 @@ long StatusLine::number(size_t index, long fallback) const {
     return error == std::errc() && end == s.data() + s.size() ? value : fallback;
 }
 
-std::optional<StatusLine> ParseStatusLine(std::string_view line) {
-    if (!StartsWith(line, kStatusLead))
+std::optional<StatusLine> parseStatusLine(std::string_view line) {
+    if (!startsWith(line, kStatusLead)) {
         return std::nullopt;
+    }
     line.remove_prefix(kStatusLead.size());
-    if (!line.empty() && line.back() == '\r')
+    if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
-    auto fields = SplitFields(line, ' ');
-    if (fields.front().empty())
+    }
+    auto fields = splitFields(line, ' ');
+    if (fields.front().empty()) {
         return std::nullopt;
+    }
     StatusLine parsed;
     parsed.keyword = std::move(fields.front());
     parsed.args.assign(std::make_move_iterator(fields.begin() + 1),
@@ -44,11 +47,12 @@ std::optional<StatusLine> ParseStatusLine(std::string_view line) {
     return parsed;
 }
 
-int ErrorCode(std::string_view field) {
+int errorCode(std::string_view field) {
     unsigned long value = 0;
     auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (error != std::errc() || end == field.data())
+    if (error != std::errc() || end == field.data()) {
         return -1;
+    }
     return static_cast<int>(value & 0xffff);
 }
 

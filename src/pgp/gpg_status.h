@@ -25,11 +25,11 @@ struct StatusLine {
 
 // A line as gpg writes it on its status descriptor (without the newline);
 // nothing when it is not a status line.
-std::optional<StatusLine> ParseStatusLine(std::string_view line);
+std::optional<StatusLine> parseStatusLine(std::string_view line);
 
 // The error code of an ERROR or FAILURE line's code field ("67108875" or
 // "11_BAD_PASSPHRASE"): the part without gpg's error source.
-int ErrorCode(std::string_view field);
+int errorCode(std::string_view field);
 constexpr int kBadPassphraseCode = 11;
 
 class StatusHandler {

@@ -9,26 +9,26 @@ namespace pgp {
 
 namespace {
 
-volatile sig_atomic_t g_signal = 0;
-volatile pid_t g_child = 0;
-volatile int g_echoFd = -1;
-termios g_saved{};
+volatile sig_atomic_t gSignal = 0;
+volatile pid_t gChild = 0;
+volatile int gEchoFd = -1;
+termios gSaved{};
 
-void OnSignal(int sig) {
-    g_signal = sig;
-    if (g_child > 0) {
-        ::kill(g_child, SIGTERM);
+void onSignal(int sig) {
+    gSignal = sig;
+    if (gChild > 0) {
+        ::kill(gChild, SIGTERM);
     }
-    if (g_echoFd >= 0) {
-        ::tcsetattr(g_echoFd, TCSANOW, &g_saved);
+    if (gEchoFd >= 0) {
+        ::tcsetattr(gEchoFd, TCSANOW, &gSaved);
     }
 }
 
 }  // namespace
 
-void InstallInterruptHandlers() {
+void installInterruptHandlers() {
     struct sigaction action {};
-    action.sa_handler = OnSignal;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a pending read returns at once
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -39,23 +39,23 @@ void InstallInterruptHandlers() {
     ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-bool Interrupted() {
-    return g_signal != 0;
+bool interrupted() {
+    return gSignal != 0;
 }
-int InterruptSignal() {
-    return g_signal;
-}
-
-void SetRunningChild(pid_t pid) {
-    g_child = pid;
+int interruptSignal() {
+    return gSignal;
 }
 
-void SetEchoRestore(int fd, const termios* saved) {
+void setRunningChild(pid_t pid) {
+    gChild = pid;
+}
+
+void setEchoRestore(int fd, const termios* saved) {
     if (saved != nullptr) {
-        g_saved = *saved;
-        g_echoFd = fd;
+        gSaved = *saved;
+        gEchoFd = fd;
     } else {
-        g_echoFd = -1;
+        gEchoFd = -1;
     }
 }
 

@@ -9,13 +9,13 @@
 
 namespace pgp {
 
-void InstallInterruptHandlers();
-bool Interrupted();
-int InterruptSignal();
+void installInterruptHandlers();
+bool interrupted();
+int interruptSignal();
 
 // The GnuPG process to stop on an interrupt (0 for none).
-void SetRunningChild(pid_t pid);
+void setRunningChild(pid_t pid);
 // The terminal settings to restore on an interrupt while echo is off.
-void SetEchoRestore(int fd, const termios* saved);
+void setEchoRestore(int fd, const termios* saved);
 
 }  // namespace pgp

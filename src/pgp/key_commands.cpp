@@ -12,26 +12,27 @@ namespace pgp {
 
 namespace {
 
-bool NamesSecring(const Context& c) {
-    return c.args.keyring && BaseName(*c.args.keyring) == "secring.pgp";
+bool namesSecring(const Context& c) {
+    return c.args.keyring && baseName(*c.args.keyring) == "secring.pgp";
 }
 
 // The path as it names the file from anywhere: relative ones put under the
 // current directory.
-std::string FullPath(const std::string& path) {
-    if (!path.empty() && path[0] == '/')
+std::string fullPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') {
         return path;
+    }
     char* here = ::getcwd(nullptr, 0);
     std::string full = here != nullptr ? std::string(here) + "/" + path : path;
     std::free(here);
     return full;
 }
 
-std::string UserIdWords(const Context& c) {
-    return JoinWords(c.args.words, 0, c.args.words.size());
+std::string userIdWords(const Context& c) {
+    return joinWords(c.args.words, 0, c.args.words.size());
 }
 
-bool Commit(Context& c) {
+bool commit(Context& c) {
     std::string error;
     if (!c.session.commit(error)) {
         c.terminal.say(error);
@@ -40,7 +41,7 @@ bool Commit(Context& c) {
     return true;
 }
 
-bool Sync(Context& c) {
+bool sync(Context& c) {
     std::string error;
     if (!c.session.syncSecret(error)) {
         c.terminal.say(error);
@@ -52,23 +53,25 @@ bool Sync(Context& c) {
 // gpg's key editor driven through its command descriptor: each prompt for a
 // command gets the next one, then "save"; yes-no questions named in `yes`
 // are answered yes.
-bool EditKey(Context& c, const std::string& fingerprint, std::vector<std::string> commands,
+bool editKey(Context& c, const std::string& fingerprint, std::vector<std::string> commands,
              std::vector<std::string> yes, Rings rings) {
     commands.push_back("save");
     size_t next = 0;
-    GpgAnswer passphrase = PassphraseAnswer(c.terminal);
+    GpgAnswer passphrase = passphraseAnswer(c.terminal);
     GpgJob job;
     job.args = {"--edit-key", fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<std::string> {
         if (q.keyword == "GET_LINE" && q.arg(0) == "keyedit.prompt") {
-            if (next < commands.size())
+            if (next < commands.size()) {
                 return commands[next++];
+            }
             return std::nullopt;
         }
         if (q.keyword == "GET_BOOL") {
             for (const auto& y : yes) {
-                if (q.arg(0) == y)
+                if (q.arg(0) == y) {
                     return "y";
+                }
             }
             return std::nullopt;
         }
@@ -80,28 +83,30 @@ bool EditKey(Context& c, const std::string& fingerprint, std::vector<std::string
 
 // The key a key command is about: from the public keyring, or from the
 // secret one when it is named.
-const KeyEntry* FindKey(Context& c, std::vector<KeyEntry>& keys, bool secret) {
+const KeyEntry* findKey(Context& c, std::vector<KeyEntry>& keys, bool secret) {
     keys = secret ? c.session.listSecret() : c.session.listPublic(false);
-    return ChooseKey(c, keys, UserIdWords(c), "the key");
+    return chooseKey(c, keys, userIdWords(c), "the key");
 }
 
-std::string ShortId(const std::string& fingerprint) {
+std::string shortId(const std::string& fingerprint) {
     return fingerprint.substr(fingerprint.size() > 16 ? fingerprint.size() - 16 : 0);
 }
 
 // What an import did, key by key, and what it refused and why.
-void ReportImport(Context& c, const ImportResult& r) {
+void reportImport(Context& c, const ImportResult& r) {
     auto keys = c.session.listPublic(false);
     for (const auto& k : r.keys) {
-        if (k.secret())
+        if (k.secret()) {
             continue;  // a secret key's own report comes from its import into secring.pgp
+        }
         std::string what = k.added() ? "added" : (k.updated() ? "updated" : "already there");
         std::string uid;
         for (const auto& e : keys) {
-            if (e.fingerprint == k.fingerprint)
+            if (e.fingerprint == k.fingerprint) {
                 uid = e.primaryUserId();
+            }
         }
-        c.terminal.say("Key " + ShortId(k.fingerprint) + " \"" + uid + "\": " + what + ".");
+        c.terminal.say("Key " + shortId(k.fingerprint) + " \"" + uid + "\": " + what + ".");
     }
     if (r.newRevocations > 0) {
         c.terminal.say(std::to_string(r.newRevocations) + " revocation certificate" +
@@ -113,7 +118,7 @@ void ReportImport(Context& c, const ImportResult& r) {
                        " key(s) not added: no user id signed by the key itself.");
     }
     for (const auto& p : r.problems) {
-        c.terminal.say("Key " + ShortId(p.fingerprint) + " not added: " +
+        c.terminal.say("Key " + shortId(p.fingerprint) + " not added: " +
                        (p.reason == 1
                             ? "it is not a valid key."
                             : (p.reason == 4 ? "it could not be stored." : "GnuPG refused it.")));
@@ -122,8 +127,8 @@ void ReportImport(Context& c, const ImportResult& r) {
 
 // An import that changed nothing: why, and whether that is as it should be
 // (everything in the file is in the keyring already).
-bool ExplainNothingAdded(Context& c, const std::string& binary, const ImportResult& r) {
-    auto tags = openpgp::LeadingPacketTags(binary, 2);
+bool explainNothingAdded(Context& c, const std::string& binary, const ImportResult& r) {
+    auto tags = openpgp::leadingPacketTags(binary, 2);
     bool signatureAlone = !tags.empty() && tags.front() == 2;
     if (signatureAlone && r.considered == 0) {
         c.terminal.say(
@@ -144,16 +149,17 @@ bool ExplainNothingAdded(Context& c, const std::string& binary, const ImportResu
     return false;
 }
 
-int CountVersion3(const std::string& data) {
-    std::string binary = openpgp::LooksArmoured(data) ? openpgp::Dearmour(data).value_or("") : data;
-    auto blocks = openpgp::SplitKeyBlocks(binary);
+int countVersion3(const std::string& data) {
+    std::string binary = openpgp::looksArmoured(data) ? openpgp::dearmour(data).value_or("") : data;
+    auto blocks = openpgp::splitKeyBlocks(binary);
     int n = 0;
-    for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{})
+    for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
         n += b.version < 4;
+    }
     return n;
 }
 
-void NoteVersion3(Context& c, int count, const std::string& where) {
+void noteVersion3(Context& c, int count, const std::string& where) {
     if (count > 0) {
         c.terminal.say(std::to_string(count) + " version-3 (PGP 2) key" + (count > 1 ? "s" : "") +
                        " in " + where +
@@ -166,11 +172,12 @@ void NoteVersion3(Context& c, int count, const std::string& where) {
 
 namespace {
 
-bool HoldsSecretKeys(const std::string& binary) {
-    auto blocks = openpgp::SplitKeyBlocks(binary);
+bool holdsSecretKeys(const std::string& binary) {
+    auto blocks = openpgp::splitKeyBlocks(binary);
     for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
-        if (b.secret)
+        if (b.secret) {
             return true;
+        }
     }
     return false;
 }
@@ -181,13 +188,14 @@ bool HoldsSecretKeys(const std::string& binary) {
 // The number taken, or -1 when none could be; `ownTrust` gets their lines of
 // owner trust, to be set once their public keys are in the keyring, and
 // `added` what is to be said once secring.pgp is written.
-int AddSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
+int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
                   std::vector<std::string>& added) {
-    auto blocks = openpgp::SplitKeyBlocks(binary);
+    auto blocks = openpgp::splitKeyBlocks(binary);
     int taken = 0;
     for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
-        if (!b.secret || b.version < 4)
+        if (!b.secret || b.version < 4) {
             continue;
+        }
         std::string block = binary.substr(b.offset, b.length);
         c.session.secretKeysTouched();
         ImportHandler import;
@@ -199,8 +207,9 @@ int AddSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
         const ImportResult& r = import.result();
         std::string fpr;
         for (const auto& k : r.keys) {
-            if (k.secret())
+            if (k.secret()) {
                 fpr = k.fingerprint;
+            }
         }
         if (fpr.empty() || r.secretImported + r.secretUnchanged == 0) {
             c.terminal.say(
@@ -222,25 +231,26 @@ int AddSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
 
 }  // namespace
 
-int AddKeys(Context& c, const std::string& data, bool toSecret) {
+int addKeys(Context& c, const std::string& data, bool toSecret) {
     std::string error;
     if (!c.session.checkWritable(c.session.pubringPath(), error) ||
         (toSecret && !c.session.checkWritable(c.session.secringPath(), error))) {
         c.terminal.say(error);
         return kFailure;
     }
-    NoteVersion3(c, CountVersion3(data), "the key file");
+    noteVersion3(c, countVersion3(data), "the key file");
     if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
         return kFailure;
     }
-    std::string binary = openpgp::LooksArmoured(data) ? openpgp::Dearmour(data).value_or("") : data;
-    if (HoldsSecretKeys(binary))
+    std::string binary = openpgp::looksArmoured(data) ? openpgp::dearmour(data).value_or("") : data;
+    if (holdsSecretKeys(binary)) {
         c.session.secretKeysTouched();  // gpg takes them into its home as it reads them
+    }
     int secretAdded = 0;
     std::string ownTrust;
     std::vector<std::string> secretSaid;
     if (toSecret) {
-        secretAdded = AddSecretKeys(c, binary, ownTrust, secretSaid);
+        secretAdded = addSecretKeys(c, binary, ownTrust, secretSaid);
         if (secretAdded < 0) {
             c.terminal.say("The file holds no secret key for " + c.session.secringPath() +
                            " that could be added.");
@@ -261,74 +271,77 @@ int AddKeys(Context& c, const std::string& data, bool toSecret) {
         c.session.gpg(Rings::Public).run(own);
     }
     if (!r.changedAnything() && secretAdded == 0) {
-        ReportImport(c, r);
-        return ExplainNothingAdded(c, binary, r) ? kSuccess : kFailure;
+        reportImport(c, r);
+        return explainNothingAdded(c, binary, r) ? kSuccess : kFailure;
     }
     // What was added is said once it is in the key directory, never before.
-    if (!Commit(c)) {
+    if (!commit(c)) {
         c.terminal.say("No key was added.");
         return kFailure;
     }
-    for (const auto& line : secretSaid)
+    for (const auto& line : secretSaid) {
         c.terminal.say(line);
-    ReportImport(c, r);
+    }
+    reportImport(c, r);
     return kSuccess;
 }
 
-int KeyAdd(Context& c) {
+int keyAdd(Context& c) {
     if (c.args.words.empty() && !c.args.filter) {
         c.terminal.say("Which key file? Give its name after -ka.");
         return kFailure;
     }
     std::string error;
-    auto data = ReadWholeFile(c.args.filter ? "/dev/stdin" : c.args.words.front(), error);
+    auto data = readWholeFile(c.args.filter ? "/dev/stdin" : c.args.words.front(), error);
     if (!data) {
         c.terminal.say("Cannot read the key file " + error + ".");
         return kFailure;
     }
-    return AddKeys(c, *data, NamesSecring(c));
+    return addKeys(c, *data, namesSecring(c));
 }
 
-int KeyView(Context& c) {
-    bool secret = NamesSecring(c);
-    if (c.args.keyring && !PathExists(secret ? c.session.secringPath() : c.session.pubringPath())) {
+int keyView(Context& c) {
+    bool secret = namesSecring(c);
+    if (c.args.keyring && !pathExists(secret ? c.session.secringPath() : c.session.pubringPath())) {
         c.terminal.say("There is no keyring " +
-                       Visible(secret ? c.session.secringPath() : c.session.pubringPath()) + ".");
+                       visible(secret ? c.session.secringPath() : c.session.pubringPath()) + ".");
         return kFailure;
     }
     auto keys = secret ? c.session.listSecret() : c.session.listPublic(c.args.certifications);
-    std::string pattern = UserIdWords(c);
+    std::string pattern = userIdWords(c);
     std::string ring = secret ? c.session.secringPath() : c.session.pubringPath();
-    std::printf("Key ring: '%s'\n", Visible(ring).c_str());
+    std::printf("Key ring: '%s'\n", visible(ring).c_str());
     std::printf("Type Bits  Key ID           Created    User ID\n");
     int shown = 0;
-    for (const auto* k : MatchKeys(keys, pattern)) {
+    for (const auto* k : matchKeys(keys, pattern)) {
         ++shown;
         std::string state = k->revoked() ? " *** KEY REVOKED ***" : "";
-        if (k->expired())
+        if (k->expired()) {
             state += " (expired)";
-        if (k->disabled())
+        }
+        if (k->disabled()) {
             state += " [switched off]";
+        }
         bool first = true;
         for (const auto& u : k->userIds) {
             if (first) {
                 std::printf("%s  %4d  %s %s %s%s\n", k->secret ? "sec" : "pub", k->bits,
-                            k->keyId.c_str(), ShowDate(k->created).c_str(), Visible(u.text).c_str(),
-                            Visible(state).c_str());
+                            k->keyId.c_str(), showDate(k->created).c_str(), visible(u.text).c_str(),
+                            visible(state).c_str());
             } else {
-                std::printf("%39s%s\n", "", Visible(u.text).c_str());
+                std::printf("%39s%s\n", "", visible(u.text).c_str());
             }
             first = false;
             if (c.args.certifications) {
                 for (const auto& s : u.certifications) {
                     std::printf("sig         %s %s %s\n", s.keyId.c_str(),
-                                ShowDate(s.created).c_str(), Visible(s.userId).c_str());
+                                showDate(s.created).c_str(), visible(s.userId).c_str());
                 }
             }
         }
         if (c.args.fingerprints) {
             std::printf("          Key fingerprint = %s\n",
-                        ShowFingerprint(k->fingerprint).c_str());
+                        showFingerprint(k->fingerprint).c_str());
         }
     }
     std::printf("%d matching key%s found.\n", shown, shown == 1 ? "" : "s");
@@ -336,43 +349,47 @@ int KeyView(Context& c) {
         c.terminal.say("Cannot write the listing to standard output.");
         return kFailure;
     }
-    NoteVersion3(c, secret ? c.session.version3Secret() : c.session.version3Public(), ring);
+    noteVersion3(c, secret ? c.session.version3Secret() : c.session.version3Public(), ring);
     return shown > 0 || pattern.empty() ? kSuccess : kFailure;
 }
 
-int KeyRemove(Context& c) {
-    bool secret = NamesSecring(c);
+int keyRemove(Context& c) {
+    bool secret = namesSecring(c);
     std::vector<KeyEntry> keys;
-    const KeyEntry* key = FindKey(c, keys, secret);
-    if (key == nullptr)
+    const KeyEntry* key = findKey(c, keys, secret);
+    if (key == nullptr) {
         return kFailure;
-    ShowKeyLine(c.terminal, *key);
+    }
+    showKeyLine(c.terminal, *key);
     std::string fpr = key->fingerprint;
     if (secret) {
-        if (!c.terminal.confirm("Are you sure you want to remove this secret key"))
+        if (!c.terminal.confirm("Are you sure you want to remove this secret key")) {
             return kFailure;
+        }
         c.session.removeSecretBlock(fpr);
-        return Commit(c) ? (c.terminal.say("Secret key removed."), kSuccess) : kFailure;
+        return commit(c) ? (c.terminal.say("Secret key removed."), kSuccess) : kFailure;
     }
-    std::string pattern = UserIdWords(c);
+    std::string pattern = userIdWords(c);
     std::vector<size_t> matching;
     for (size_t i = 0; i < key->userIds.size(); ++i) {
-        if (pattern.empty() || UserIdMatches(pattern, key->userIds[i].text))
+        if (pattern.empty() || userIdMatches(pattern, key->userIds[i].text)) {
             matching.push_back(i);
+        }
     }
     if (key->userIds.size() > 1 && matching.size() < key->userIds.size() && !matching.empty() &&
         c.terminal.confirm("This key has " + std::to_string(key->userIds.size()) +
                            " user ids. Remove only the user id \"" +
                            key->userIds[matching[0]].text + "\"")) {
-        if (!EditKey(c, fpr, {"uid " + std::to_string(matching[0] + 1), "deluid"},
+        if (!editKey(c, fpr, {"uid " + std::to_string(matching[0] + 1), "deluid"},
                      {"keyedit.remove.uid.okay"}, Rings::Public)) {
             c.terminal.say("The user id could not be removed.");
             return kFailure;
         }
-        return Commit(c) ? (c.terminal.say("User id removed."), kSuccess) : kFailure;
+        return commit(c) ? (c.terminal.say("User id removed."), kSuccess) : kFailure;
     }
-    if (!c.terminal.confirm("Are you sure you want to remove this key"))
+    if (!c.terminal.confirm("Are you sure you want to remove this key")) {
         return kFailure;
+    }
     GpgJob job;
     job.args = {"--batch", "--yes", "--delete-keys", fpr};
     if (!c.session.gpg(Rings::Public).run(job).ok()) {
@@ -386,15 +403,16 @@ int KeyRemove(Context& c) {
         c.session.removeSecretBlock(fpr);
         c.terminal.say("Secret key removed.");
     }
-    return Commit(c) ? kSuccess : kFailure;
+    return commit(c) ? kSuccess : kFailure;
 }
 
 namespace {
 
-bool Revoke(Context& c, const KeyEntry& key) {
-    if (!Sync(c))
+bool revoke(Context& c, const KeyEntry& key) {
+    if (!sync(c)) {
         return false;
-    GpgAnswer passphrase = PassphraseAnswer(c.terminal);
+    }
+    GpgAnswer passphrase = passphraseAnswer(c.terminal);
     GpgJob job;
     job.args = {"--armor", "--gen-revoke", key.fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<std::string> {
@@ -403,15 +421,18 @@ bool Revoke(Context& c, const KeyEntry& key) {
             (keyword == "gen_revoke.okay" || keyword == "ask_revocation_reason.okay")) {
             return "y";
         }
-        if (keyword == "ask_revocation_reason.code")
+        if (keyword == "ask_revocation_reason.code") {
             return "0";
-        if (keyword == "ask_revocation_reason.text")
+        }
+        if (keyword == "ask_revocation_reason.text") {
             return "";
+        }
         return passphrase(q, sofar);
     };
     auto out = c.session.gpg(Rings::WithSecret).run(job);
-    if (!out.ok() || out.output.empty())
+    if (!out.ok() || out.output.empty()) {
         return false;
+    }
     GpgJob import;
     import.args = {"--batch", "--import"};
     import.input = &out.output;
@@ -420,11 +441,12 @@ bool Revoke(Context& c, const KeyEntry& key) {
 
 // The key that the command's user id names, shown, in a public keyring that
 // can be written; nullptr (with the reason said) otherwise.
-const KeyEntry* FindKeyToChange(Context& c, std::vector<KeyEntry>& keys) {
-    const KeyEntry* key = FindKey(c, keys, false);
-    if (key == nullptr)
+const KeyEntry* findKeyToChange(Context& c, std::vector<KeyEntry>& keys) {
+    const KeyEntry* key = findKey(c, keys, false);
+    if (key == nullptr) {
         return nullptr;
-    ShowKeyLine(c.terminal, *key);
+    }
+    showKeyLine(c.terminal, *key);
     std::string error;
     if (!c.session.checkWritable(c.session.pubringPath(), error)) {
         c.terminal.say(error);
@@ -435,23 +457,24 @@ const KeyEntry* FindKeyToChange(Context& c, std::vector<KeyEntry>& keys) {
 
 }  // namespace
 
-int KeyDisable(Context& c) {
+int keyDisable(Context& c) {
     std::vector<KeyEntry> keys;
-    const KeyEntry* key = FindKeyToChange(c, keys);
-    if (key == nullptr)
+    const KeyEntry* key = findKeyToChange(c, keys);
+    if (key == nullptr) {
         return kFailure;
+    }
     if (c.session.hasSecret(key->fingerprint) && !key->revoked()) {
         c.terminal.say(
             "This is your own key. Revoking it is permanent: it cannot be undone, and once the"
             " revoked key is passed on, others will be told not to use it any more. Switching"
             " it off instead only stops its use here, and can be undone.");
         if (c.terminal.confirm("Do you want to permanently revoke your own key")) {
-            if (!Revoke(c, *key)) {
+            if (!revoke(c, *key)) {
                 c.terminal.say("The key could not be revoked.");
                 return kFailure;
             }
             c.terminal.say("Key revoked.");
-            return Commit(c) ? kSuccess : kFailure;
+            return commit(c) ? kSuccess : kFailure;
         }
     }
     bool off = key->disabled();
@@ -459,17 +482,17 @@ int KeyDisable(Context& c) {
                                 : "Switch this key off, so that it is not used")) {
         return kFailure;
     }
-    if (!EditKey(c, key->fingerprint, {off ? "enable" : "disable"}, {}, Rings::Public)) {
+    if (!editKey(c, key->fingerprint, {off ? "enable" : "disable"}, {}, Rings::Public)) {
         c.terminal.say("GnuPG could not change the key.");
         return kFailure;
     }
     c.terminal.say(off ? "Key switched on." : "Key switched off.");
-    return Commit(c) ? kSuccess : kFailure;
+    return commit(c) ? kSuccess : kFailure;
 }
 
 namespace {
 
-int EditTrust(Context& c, const KeyEntry& key) {
+int editTrust(Context& c, const KeyEntry& key) {
     c.terminal.say("How far do you trust \"" + key.primaryUserId() +
                    "\" to certify other people's keys to you?");
     auto answer = c.terminal.askLine("(1 = I don't know, 2 = No, 3 = Usually, 4 = Yes, always) ? ");
@@ -482,70 +505,79 @@ int EditTrust(Context& c, const KeyEntry& key) {
     GpgJob job;
     job.args = {"--import-ownertrust"};
     job.input = &line;
-    if (!c.session.gpg(Rings::Public).run(job).ok())
+    if (!c.session.gpg(Rings::Public).run(job).ok()) {
         return kFailure;
+    }
     c.terminal.say("Trust set.");
-    return Commit(c) ? kSuccess : kFailure;
+    return commit(c) ? kSuccess : kFailure;
 }
 
 // Runs one gpg command on our own key, answering pass-phrase questions with
 // `passphrase`, asked once when still empty.
-bool OwnKeyCommand(Context& c, std::vector<std::string> args, std::string& passphrase) {
+bool ownKeyCommand(Context& c, std::vector<std::string> args, std::string& passphrase) {
     if (passphrase.empty()) {
         auto typed = c.terminal.askPassphrase("Enter the pass phrase of your secret key: ", false);
-        if (!typed)
+        if (!typed) {
             return false;
+        }
         passphrase = *typed;
     }
     GpgJob job;
     job.args = std::move(args);
-    job.answer = PassphraseAnswer(c.terminal, passphrase);
+    job.answer = passphraseAnswer(c.terminal, passphrase);
     return c.session.gpg(Rings::WithSecret).run(job).ok();
 }
 
-bool ChangePassphrase(Context& c, const KeyEntry& key, std::string& passphrase) {
+bool changePassphrase(Context& c, const KeyEntry& key, std::string& passphrase) {
     auto old = c.terminal.askPassphrase("Enter your current pass phrase: ", false);
-    if (!old)
+    if (!old) {
         return false;
+    }
     auto fresh = c.terminal.askPassphrase("Enter the new pass phrase: ", true);
-    if (!fresh)
+    if (!fresh) {
         return false;
+    }
     int asked = 0;
     GpgJob job;
     job.args = {"--passwd", key.fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<std::string> {
-        if (q.keyword != "GET_HIDDEN" || q.arg(0) != "passphrase.enter")
+        if (q.keyword != "GET_HIDDEN" || q.arg(0) != "passphrase.enter") {
             return std::nullopt;
+        }
         return asked++ == 0 ? *old : *fresh;
     };
     auto out = c.session.gpg(Rings::WithSecret).run(job);
-    if (!out.ok() || out.status.badPassphrase)
+    if (!out.ok() || out.status.badPassphrase) {
         return false;
+    }
     passphrase = *fresh;
     return true;
 }
 
 }  // namespace
 
-int KeyEdit(Context& c) {
+int keyEdit(Context& c) {
     std::vector<KeyEntry> keys;
-    const KeyEntry* key = FindKeyToChange(c, keys);
-    if (key == nullptr)
+    const KeyEntry* key = findKeyToChange(c, keys);
+    if (key == nullptr) {
         return kFailure;
+    }
     std::string error;
-    if (!c.session.hasSecret(key->fingerprint))
-        return EditTrust(c, *key);
+    if (!c.session.hasSecret(key->fingerprint)) {
+        return editTrust(c, *key);
+    }
     if (!c.session.checkWritable(c.session.secringPath(), error)) {
         c.terminal.say(error);
         return kFailure;
     }
-    if (!Sync(c))
+    if (!sync(c)) {
         return kFailure;  // Sync said why
+    }
     std::string passphrase;
     bool changed = false;
     if (c.terminal.confirm("Do you want to add a new user id")) {
-        auto uid = AskUserId(c, "Enter the new user id: ");
-        if (!uid || !OwnKeyCommand(c, {"--quick-add-uid", key->fingerprint, *uid}, passphrase)) {
+        auto uid = askUserId(c, "Enter the new user id: ");
+        if (!uid || !ownKeyCommand(c, {"--quick-add-uid", key->fingerprint, *uid}, passphrase)) {
             c.terminal.say("The user id was not added.");
             return kFailure;
         }
@@ -554,33 +586,35 @@ int KeyEdit(Context& c) {
         // one is marked: a "no" marks the old one again.
         bool primary = c.terminal.confirm("Make it the primary user id");
         std::string marked = primary ? *uid : key->primaryUserId();
-        if (!OwnKeyCommand(c, {"--quick-set-primary-uid", key->fingerprint, marked}, passphrase)) {
+        if (!ownKeyCommand(c, {"--quick-set-primary-uid", key->fingerprint, marked}, passphrase)) {
             c.terminal.say("The primary user id could not be set.");
             return kFailure;
         }
     }
     if (c.terminal.confirm("Do you want to change your pass phrase")) {
-        if (!ChangePassphrase(c, *key, passphrase)) {
+        if (!changePassphrase(c, *key, passphrase)) {
             c.terminal.say("The pass phrase was not changed.");
             return kFailure;
         }
         changed = true;
         c.terminal.say("Pass phrase changed.");
     }
-    if (!changed)
+    if (!changed) {
         return kFailure;
+    }
     if (!c.session.exportSecret(key->fingerprint, passphrase, error)) {
         c.terminal.say(error);
         return kFailure;
     }
-    return Commit(c) ? kSuccess : kFailure;
+    return commit(c) ? kSuccess : kFailure;
 }
 
-int KeySign(Context& c) {
+int keySign(Context& c) {
     std::vector<KeyEntry> keys = c.session.listPublic(false);
-    const KeyEntry* key = ChooseKey(c, keys, UserIdWords(c), "the key to certify");
-    if (key == nullptr || !Sync(c))
+    const KeyEntry* key = chooseKey(c, keys, userIdWords(c), "the key to certify");
+    if (key == nullptr || !sync(c)) {
         return kFailure;
+    }
     // Without -u or MyName, the first key of secring.pgp certifies, as in PGP 2.
     std::vector<KeyEntry> own = c.session.listSecret();
     std::string wanted = c.args.signer.value_or(c.config.myName);
@@ -590,17 +624,18 @@ int KeySign(Context& c) {
         return kFailure;
     }
     const KeyEntry* signer =
-        wanted.empty() ? &own.front() : ChooseKey(c, own, wanted, "your own key");
-    if (signer == nullptr)
+        wanted.empty() ? &own.front() : chooseKey(c, own, wanted, "your own key");
+    if (signer == nullptr) {
         return kFailure;
-    ShowKeyWithFingerprint(c.terminal, *key);
+    }
+    showKeyWithFingerprint(c.terminal, *key);
     if (!c.terminal.confirm("Are you sure you want to certify this key with your key \"" +
                             signer->primaryUserId() + "\"")) {
         return kFailure;
     }
     GpgJob job;
     job.args = {"--local-user", signer->fingerprint, "--quick-sign-key", key->fingerprint};
-    job.answer = PassphraseAnswer(c.terminal);
+    job.answer = passphraseAnswer(c.terminal);
     auto out = c.session.gpg(Rings::WithSecret).run(job);
     if (out.status.alreadySigned) {
         c.terminal.say("This key is already certified by your key.");
@@ -611,10 +646,10 @@ int KeySign(Context& c) {
         return kFailure;
     }
     c.terminal.say("Key certified.");
-    return Commit(c) ? kSuccess : kFailure;
+    return commit(c) ? kSuccess : kFailure;
 }
 
-int KeyExtract(Context& c) {
+int keyExtract(Context& c) {
     const auto& w = c.args.words;
     bool filter = c.args.filter;
     if (!filter && (w.size() % 2 != 0 || w.empty())) {
@@ -622,39 +657,45 @@ int KeyExtract(Context& c) {
         return kFailure;
     }
     // In filter mode every word is the user id and the key goes to standard output.
-    std::string uid = JoinWords(w, 0, filter ? w.size() : w.size() / 2);
-    std::string file = filter ? "" : JoinWords(w, w.size() / 2, w.size());
-    if (!filter && Extension(file).empty())
+    std::string uid = joinWords(w, 0, filter ? w.size() : w.size() / 2);
+    std::string file = filter ? "" : joinWords(w, w.size() / 2, w.size());
+    if (!filter && extension(file).empty()) {
         file += c.args.armour ? ".asc" : ".pgp";
-    bool secret = NamesSecring(c);
+    }
+    bool secret = namesSecring(c);
     std::vector<KeyEntry> keys = secret ? c.session.listSecret() : c.session.listPublic(false);
-    const KeyEntry* key = ChooseKey(c, keys, uid, "the key");
-    if (key == nullptr || (!filter && !OutputAllowed(c, file, c.session.pubringPath())))
+    const KeyEntry* key = chooseKey(c, keys, uid, "the key");
+    if (key == nullptr || (!filter && !outputAllowed(c, file, c.session.pubringPath()))) {
         return kFailure;
+    }
     std::string data;
     if (secret) {
         for (const auto& b : c.session.secretBlocks()) {
-            if (b.fingerprint == key->fingerprint)
+            if (b.fingerprint == key->fingerprint) {
                 data = b.bytes;
+            }
         }
-        if (c.args.armour)
-            data = openpgp::Armour(data, "PRIVATE KEY BLOCK");
+        if (c.args.armour) {
+            data = openpgp::armour(data, "PRIVATE KEY BLOCK");
+        }
     } else {
         GpgJob job;
         job.args = {"--export", key->fingerprint};
-        if (c.args.armour)
+        if (c.args.armour) {
             job.args.insert(job.args.begin(), "--armor");
+        }
         data = c.session.gpg(Rings::Public).run(job).output;
     }
     std::string error;
-    if (filter && !data.empty())
-        return WriteStandardOutput(data) ? kSuccess : kFailure;
+    if (filter && !data.empty()) {
+        return writeStandardOutput(data) ? kSuccess : kFailure;
+    }
     if (data.empty() ||
-        !WriteFileAtomically(file, data, secret ? Secrecy::Secret : Secrecy::Plain, error)) {
+        !writeFileAtomically(file, data, secret ? Secrecy::Secret : Secrecy::Plain, error)) {
         c.terminal.say("The key was not extracted. " + error);
         return kFailure;
     }
-    c.terminal.say("Key \"" + key->primaryUserId() + "\" written to " + FullPath(file) + ".");
+    c.terminal.say("Key \"" + key->primaryUserId() + "\" written to " + fullPath(file) + ".");
     return kSuccess;
 }
 

@@ -28,18 +28,21 @@ constexpr KeyType kKeyTypes[] = {
 };
 constexpr int kKeyTypeCount = sizeof kKeyTypes / sizeof kKeyTypes[0];
 
-const KeyType* AskKeyType(Context& c) {
+const KeyType* askKeyType(Context& c) {
     c.terminal.say("Choose the type of your key:");
     for (int i = 0; i < kKeyTypeCount; ++i) {
         c.terminal.say("  " + std::to_string(i + 1) + ") " + kKeyTypes[i].label);
     }
-    if (c.terminal.batch())
+    if (c.terminal.batch()) {
         return &kKeyTypes[0];
+    }
     auto answer = c.terminal.askLine("Choose 1, 2 or 3, or press Enter for 1: ");
-    if (!answer)
+    if (!answer) {
         return nullptr;
-    if (answer->empty())
+    }
+    if (answer->empty()) {
         return &kKeyTypes[0];
+    }
     if (answer->size() == 1 && (*answer)[0] >= '1' && (*answer)[0] < '1' + kKeyTypeCount) {
         return &kKeyTypes[(*answer)[0] - '1'];
     }
@@ -48,26 +51,27 @@ const KeyType* AskKeyType(Context& c) {
 }
 
 // A user id goes into GnuPG's parameter lines: one line, no control characters.
-bool AcceptableUserId(const std::string& uid) {
-    return !uid.empty() && !HasControlCharacter(uid);
+bool acceptableUserId(const std::string& uid) {
+    return !uid.empty() && !hasControlCharacter(uid);
 }
 
 }  // namespace
 
-int KeyGenerate(Context& c) {
+int keyGenerate(Context& c) {
     std::string error;
     if (!c.session.checkWritable(c.session.pubringPath(), error) ||
         !c.session.checkWritable(c.session.secringPath(), error)) {
         c.terminal.say(error);
         return kFailure;
     }
-    const KeyType* type = AskKeyType(c);
-    if (type == nullptr)
+    const KeyType* type = askKeyType(c);
+    if (type == nullptr) {
         return kFailure;
+    }
     auto uid = c.terminal.askLine(
         "Enter a user id for your key: your name, then your e-mail address in <angle brackets>.\n"
         "User id: ");
-    if (!uid || !AcceptableUserId(*uid)) {
+    if (!uid || !acceptableUserId(*uid)) {
         c.terminal.say("No usable user id given; no key was made.");
         return kFailure;
     }
@@ -80,7 +84,7 @@ int KeyGenerate(Context& c) {
     std::string params = std::string(type->parameters) + "Name-Real: " + *uid +
                          "\nExpire-Date: 0\n%ask-passphrase\n%commit\n";
     std::string paramFile = c.session.gpg(Rings::Public).home() + "/keyparams";
-    if (!WriteFileAtomically(paramFile, params, Secrecy::Secret, error)) {
+    if (!writeFileAtomically(paramFile, params, Secrecy::Secret, error)) {
         c.terminal.say(error);
         return kFailure;
     }
@@ -88,7 +92,7 @@ int KeyGenerate(Context& c) {
     c.session.secretKeysTouched();
     GpgJob job;
     job.args = {"--gen-key", paramFile};
-    job.answer = PassphraseAnswer(c.terminal, *passphrase);
+    job.answer = passphraseAnswer(c.terminal, *passphrase);
     auto out = c.session.gpg(Rings::Public).run(job);
     ::unlink(paramFile.c_str());
     if (!out.ok() || !out.status.keyCreated || out.status.keyCreated->size() < 16) {
@@ -105,7 +109,7 @@ int KeyGenerate(Context& c) {
         return kFailure;
     }
     c.terminal.say("Key generated: key ID " + fpr.substr(fpr.size() - 16) + ", \"" + *uid + "\".");
-    c.terminal.say("Key fingerprint = " + ShowFingerprint(fpr));
+    c.terminal.say("Key fingerprint = " + showFingerprint(fpr));
     return kSuccess;
 }
 

@@ -9,19 +9,20 @@ namespace pgp {
 
 namespace {
 
-std::string Field(const std::vector<std::string>& f, size_t n) {
+std::string field(const std::vector<std::string>& f, size_t n) {
     return n - 1 < f.size() ? f[n - 1] : std::string();
 }
 
-char FirstChar(const std::string& s) {
+char firstChar(const std::string& s) {
     return s.empty() ? '-' : s[0];
 }
 
-int Number(const std::string& s) {
+int number(const std::string& s) {
     int v = 0;
     for (char c : s) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
             break;
+        }
         v = v * 10 + (c - '0');
     }
     return v;
@@ -29,93 +30,101 @@ int Number(const std::string& s) {
 
 }  // namespace
 
-std::vector<KeyEntry> ParseColonListing(std::string_view listing) {
+std::vector<KeyEntry> parseColonListing(std::string_view listing) {
     std::vector<KeyEntry> keys;
     enum class Last { None, Key, SubKey, UserId } last = Last::None;
     size_t start = 0;
     while (start < listing.size()) {
         size_t eol = listing.find('\n', start);
-        if (eol == std::string_view::npos)
+        if (eol == std::string_view::npos) {
             eol = listing.size();
-        auto f = SplitFields(listing.substr(start, eol - start), ':');
+        }
+        auto f = splitFields(listing.substr(start, eol - start), ':');
         start = eol + 1;
         const std::string& type = f[0];
         if (type == "pub" || type == "sec") {
             KeyEntry k;
             k.secret = type == "sec";
-            k.validity = FirstChar(Field(f, 2));
-            k.bits = Number(Field(f, 3));
-            k.algorithm = Number(Field(f, 4));
-            k.keyId = Field(f, 5);
-            k.created = Field(f, 6);
-            k.ownerTrust = FirstChar(Field(f, 9));
-            k.capabilities = Field(f, 12);
+            k.validity = firstChar(field(f, 2));
+            k.bits = number(field(f, 3));
+            k.algorithm = number(field(f, 4));
+            k.keyId = field(f, 5);
+            k.created = field(f, 6);
+            k.ownerTrust = firstChar(field(f, 9));
+            k.capabilities = field(f, 12);
             keys.push_back(std::move(k));
             last = Last::Key;
         } else if (keys.empty()) {
             continue;
         } else if (type == "fpr") {
-            if (last == Last::Key)
-                keys.back().fingerprint = Field(f, 10);
-            if (last == Last::SubKey)
-                keys.back().subKeys.back().fingerprint = Field(f, 10);
+            if (last == Last::Key) {
+                keys.back().fingerprint = field(f, 10);
+            }
+            if (last == Last::SubKey) {
+                keys.back().subKeys.back().fingerprint = field(f, 10);
+            }
         } else if (type == "uid") {
             UserIdEntry u;
-            u.validity = FirstChar(Field(f, 2));
-            u.text = ColonUnescape(Field(f, 10));
+            u.validity = firstChar(field(f, 2));
+            u.text = colonUnescape(field(f, 10));
             keys.back().userIds.push_back(std::move(u));
             last = Last::UserId;
         } else if (type == "sub" || type == "ssb") {
             SubKeyEntry s;
-            s.validity = FirstChar(Field(f, 2));
-            s.keyId = Field(f, 5);
-            s.capabilities = Field(f, 12);
+            s.validity = firstChar(field(f, 2));
+            s.keyId = field(f, 5);
+            s.capabilities = field(f, 12);
             keys.back().subKeys.push_back(std::move(s));
             last = Last::SubKey;
         } else if ((type == "sig" || type == "rev") && last == Last::UserId) {
             Certification c;
-            c.keyId = Field(f, 5);
-            c.created = Field(f, 6);
-            c.userId = ColonUnescape(Field(f, 10));
-            c.sigClass = Field(f, 11);
+            c.keyId = field(f, 5);
+            c.created = field(f, 6);
+            c.userId = colonUnescape(field(f, 10));
+            c.sigClass = field(f, 11);
             keys.back().userIds.back().certifications.push_back(std::move(c));
         }
     }
     return keys;
 }
 
-bool KeyMatches(const KeyEntry& key, std::string_view pattern) {
-    if (pattern.empty())
+bool keyMatches(const KeyEntry& key, std::string_view pattern) {
+    if (pattern.empty()) {
         return true;
-    if (pattern.size() > 2 && (StartsWith(pattern, "0x") || StartsWith(pattern, "0X"))) {
-        std::string tail = Lower(pattern.substr(2));
-        auto endsIn = [&](const std::string& id) { return EndsWith(Lower(id), tail); };
-        if (endsIn(key.keyId))
+    }
+    if (pattern.size() > 2 && (startsWith(pattern, "0x") || startsWith(pattern, "0X"))) {
+        std::string tail = lower(pattern.substr(2));
+        auto endsIn = [&](const std::string& id) { return endsWith(lower(id), tail); };
+        if (endsIn(key.keyId)) {
             return true;
+        }
         for (const auto& s : key.subKeys) {
-            if (endsIn(s.keyId))
+            if (endsIn(s.keyId)) {
                 return true;
+            }
         }
         return false;
     }
     for (const auto& u : key.userIds) {
-        if (UserIdMatches(pattern, u.text))
+        if (userIdMatches(pattern, u.text)) {
             return true;
+        }
     }
     return false;
 }
 
-std::vector<const KeyEntry*> MatchKeys(const std::vector<KeyEntry>& keys,
+std::vector<const KeyEntry*> matchKeys(const std::vector<KeyEntry>& keys,
                                        std::string_view pattern) {
     std::vector<const KeyEntry*> found;
     for (const auto& k : keys) {
-        if (KeyMatches(k, pattern))
+        if (keyMatches(k, pattern)) {
             found.push_back(&k);
+        }
     }
     return found;
 }
 
-std::string ShowDate(const std::string& epochSeconds) {
+std::string showDate(const std::string& epochSeconds) {
     time_t t = static_cast<time_t>(std::strtoll(epochSeconds.c_str(), nullptr, 10));
     tm parts{};
     gmtime_r(&t, &parts);
@@ -124,17 +133,18 @@ std::string ShowDate(const std::string& epochSeconds) {
     return text;
 }
 
-std::string ShowFingerprint(const std::string& fingerprint) {
+std::string showFingerprint(const std::string& fingerprint) {
     std::string out;
     for (size_t i = 0; i < fingerprint.size(); i += 4) {
-        if (i > 0)
+        if (i > 0) {
             out += (i == fingerprint.size() / 2) ? "  " : " ";
+        }
         out += fingerprint.substr(i, 4);
     }
     return out;
 }
 
-std::string AlgorithmName(int algorithm) {
+std::string algorithmName(int algorithm) {
     switch (algorithm) {
         case 1:
         case 2:

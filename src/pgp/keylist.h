@@ -53,15 +53,15 @@ struct KeyEntry {
     std::string primaryUserId() const { return userIds.empty() ? "" : userIds.front().text; }
 };
 
-std::vector<KeyEntry> ParseColonListing(std::string_view listing);
+std::vector<KeyEntry> parseColonListing(std::string_view listing);
 
-bool KeyMatches(const KeyEntry& key, std::string_view pattern);
-std::vector<const KeyEntry*> MatchKeys(const std::vector<KeyEntry>& keys, std::string_view pattern);
+bool keyMatches(const KeyEntry& key, std::string_view pattern);
+std::vector<const KeyEntry*> matchKeys(const std::vector<KeyEntry>& keys, std::string_view pattern);
 
 // "2024/12/23" from seconds since the epoch.
-std::string ShowDate(const std::string& epochSeconds);
+std::string showDate(const std::string& epochSeconds);
 // The fingerprint in groups of four.
-std::string ShowFingerprint(const std::string& fingerprint);
-std::string AlgorithmName(int algorithm);
+std::string showFingerprint(const std::string& fingerprint);
+std::string algorithmName(int algorithm);
 
 }  // namespace pgp

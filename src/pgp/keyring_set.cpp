@@ -12,11 +12,11 @@ namespace {
 
 constexpr const char* kJournalName = "/.pgp-journal";
 
-std::string StagedName(const std::string& target) {
-    return DirName(target) + "/." + BaseName(target) + ".new";
+std::string stagedName(const std::string& target) {
+    return dirName(target) + "/." + baseName(target) + ".new";
 }
 
-void SyncDir(const std::string& dir) {
+void syncDir(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -24,8 +24,8 @@ void SyncDir(const std::string& dir) {
     }
 }
 
-bool Stage(const NewFile& f, std::string& error) {
-    PendingFile file(StagedName(f.path), f.secrecy);
+bool stage(const NewFile& f, std::string& error) {
+    PendingFile file(stagedName(f.path), f.secrecy);
     file.setModeFrom(f.path);
     if (!file.ok() || !file.write(f.data) || !file.commit()) {
         error = file.error();
@@ -35,10 +35,10 @@ bool Stage(const NewFile& f, std::string& error) {
 }
 
 // Renames the staged files named over their targets; false when one failed.
-bool RollForward(const std::vector<std::string>& targets, std::string& error) {
+bool rollForward(const std::vector<std::string>& targets, std::string& error) {
     bool ok = true;
     for (const auto& t : targets) {
-        std::string staged = StagedName(t);
+        std::string staged = stagedName(t);
         if (::rename(staged.c_str(), t.c_str()) != 0 && errno != ENOENT) {
             error = t + ": " + std::strerror(errno);
             ok = false;
@@ -49,47 +49,51 @@ bool RollForward(const std::vector<std::string>& targets, std::string& error) {
 
 }  // namespace
 
-bool ReplaceTogether(const std::string& keyDir, const std::vector<NewFile>& files,
+bool replaceTogether(const std::string& keyDir, const std::vector<NewFile>& files,
                      std::string& error) {
-    if (files.size() == 1)
-        return WriteFileAtomically(files[0].path, files[0].data, files[0].secrecy, error);
+    if (files.size() == 1) {
+        return writeFileAtomically(files[0].path, files[0].data, files[0].secrecy, error);
+    }
     std::vector<std::string> targets;
     std::string journal;
     for (const auto& f : files) {
-        if (!Stage(f, error)) {
-            for (const auto& t : targets)
-                ::unlink(StagedName(t).c_str());
-            ::unlink(StagedName(f.path).c_str());
+        if (!stage(f, error)) {
+            for (const auto& t : targets) {
+                ::unlink(stagedName(t).c_str());
+            }
+            ::unlink(stagedName(f.path).c_str());
             return false;
         }
         targets.push_back(f.path);
-        journal += BaseName(f.path) + "\n";
+        journal += baseName(f.path) + "\n";
     }
     // The change is made once the journal is in place.
-    if (!WriteFileAtomically(keyDir + kJournalName, journal, Secrecy::Secret, error)) {
-        for (const auto& t : targets)
-            ::unlink(StagedName(t).c_str());
+    if (!writeFileAtomically(keyDir + kJournalName, journal, Secrecy::Secret, error)) {
+        for (const auto& t : targets) {
+            ::unlink(stagedName(t).c_str());
+        }
         return false;
     }
-    if (!RollForward(targets, error)) {
+    if (!rollForward(targets, error)) {
         error += "; the next pgp command in " + keyDir + " completes the change";
         return false;
     }
-    SyncDir(keyDir);
+    syncDir(keyDir);
     ::unlink((keyDir + kJournalName).c_str());
-    SyncDir(keyDir);
+    syncDir(keyDir);
     return true;
 }
 
-bool SettleReplacement(const std::string& keyDir, const std::vector<std::string>& targets,
+bool settleReplacement(const std::string& keyDir, const std::vector<std::string>& targets,
                        std::string& error) {
     const std::string journalPath = keyDir + kJournalName;
     std::string ignored;
-    auto journal = ReadWholeFile(journalPath, ignored, size_t{1} << 16);
+    auto journal = readWholeFile(journalPath, ignored, size_t{1} << 16);
     if (!journal) {
         // No change was made: what was staged for it goes.
-        for (const auto& t : targets)
-            ::unlink(StagedName(t).c_str());
+        for (const auto& t : targets) {
+            ::unlink(stagedName(t).c_str());
+        }
         return true;
     }
     // Only files of the directory itself are ever renamed: a journal's lines
@@ -98,22 +102,25 @@ bool SettleReplacement(const std::string& keyDir, const std::vector<std::string>
     size_t start = 0;
     while (start < journal->size()) {
         size_t end = journal->find('\n', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = journal->size();
+        }
         std::string line = journal->substr(start, end - start);
-        if (!line.empty() && line[0] != '.' && line.find('/') == std::string::npos)
+        if (!line.empty() && line[0] != '.' && line.find('/') == std::string::npos) {
             named.push_back(keyDir + "/" + line);
+        }
         start = end + 1;
     }
-    if (!RollForward(named, error)) {
+    if (!rollForward(named, error)) {
         error = "Cannot complete the last change to the keyrings: " + error + ".";
         return false;
     }
-    SyncDir(keyDir);
+    syncDir(keyDir);
     ::unlink(journalPath.c_str());
-    for (const auto& t : targets)
-        ::unlink(StagedName(t).c_str());
-    SyncDir(keyDir);
+    for (const auto& t : targets) {
+        ::unlink(stagedName(t).c_str());
+    }
+    syncDir(keyDir);
     return true;
 }
 

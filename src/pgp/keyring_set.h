@@ -24,12 +24,12 @@ struct NewFile {
 };
 
 // Replaces every file of `files` or none; false with `error` set.
-bool ReplaceTogether(const std::string& keyDir, const std::vector<NewFile>& files,
+bool replaceTogether(const std::string& keyDir, const std::vector<NewFile>& files,
                      std::string& error);
 
 // Completes or undoes what a stopped command left of a change to `targets`
 // (the key directory's files). False when a journal's change could not be completed.
-bool SettleReplacement(const std::string& keyDir, const std::vector<std::string>& targets,
+bool settleReplacement(const std::string& keyDir, const std::vector<std::string>& targets,
                        std::string& error);
 
 }  // namespace pgp

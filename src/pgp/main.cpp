@@ -6,9 +6,9 @@
 #include "pgp/top_level.h"
 
 int main(int argc, char** argv) {
-    pgp::KeepOutOfCoreFiles();
-    return pgp::RunGuarded([argc, argv] {
+    pgp::keepOutOfCoreFiles();
+    return pgp::runGuarded([argc, argv] {
         std::vector<std::string> args(argv + 1, argv + argc);
-        return pgp::RunProgram(args);
+        return pgp::runProgram(args);
     });
 }

@@ -18,63 +18,67 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kInterrupted = 130;
 
-bool IsKeyAction(Action a) {
+bool isKeyAction(Action a) {
     return a != Action::Usage && a != Action::Encrypt && a != Action::Sign &&
            a != Action::Conventional && a != Action::Decrypt;
 }
 
 // -1 for none, -2 for a value that is not a descriptor.
-int PassphraseFd() {
+int passphraseFd() {
     const char* text = std::getenv("PGPPASSFD");
-    if (text == nullptr || *text == '\0')
+    if (text == nullptr || *text == '\0') {
         return -1;
+    }
     char* end = nullptr;
     long fd = std::strtol(text, &end, 10);
-    if (*end != '\0' || fd < 0 || fd > 1024)
+    if (*end != '\0' || fd < 0 || fd > 1024) {
         return -2;
+    }
     return static_cast<int>(fd);
 }
 
 // The key directory and public keyring of the command.
-void KeyPlace(const Arguments& a, std::string& dir, std::string& pubring) {
-    dir = DefaultKeyDir();
+void keyPlace(const Arguments& a, std::string& dir, std::string& pubring) {
+    dir = defaultKeyDir();
     pubring = dir + "/pubring.pgp";
-    if (!IsKeyAction(a.action) || !a.keyring)
+    if (!isKeyAction(a.action) || !a.keyring) {
         return;
+    }
     const std::string& ring = *a.keyring;
     std::string full = ring.find('/') == std::string::npos ? dir + "/" + ring : ring;
-    dir = DirName(full);
-    if (BaseName(full) != "secring.pgp")
+    dir = dirName(full);
+    if (baseName(full) != "secring.pgp") {
         pubring = full;
-    else
+    } else {
         pubring = dir + "/pubring.pgp";
+    }
 }
 
-int Dispatch(Context& c) {
+int dispatch(Context& c) {
     switch (c.args.action) {
         case Action::Encrypt:
         case Action::Sign:
-            return EncryptOrSign(c);
+            return encryptOrSign(c);
         case Action::Conventional:
-            return Conventional(c);
+            return conventional(c);
         case Action::Decrypt:
-            return Decrypt(c);
+            return decrypt(c);
         case Action::KeyAdd:
-            return KeyAdd(c);
+            return keyAdd(c);
         case Action::KeyView:
-            return KeyView(c);
+            return keyView(c);
         case Action::KeyRemove:
-            return KeyRemove(c);
+            return keyRemove(c);
         case Action::KeyDisable:
-            return KeyDisable(c);
+            return keyDisable(c);
         case Action::KeyEdit:
-            return KeyEdit(c);
+            return keyEdit(c);
         case Action::KeySign:
-            return KeySign(c);
+            return keySign(c);
         case Action::KeyExtract:
-            return KeyExtract(c);
+            return keyExtract(c);
         case Action::KeyGenerate:
-            return KeyGenerate(c);
+            return keyGenerate(c);
         case Action::Usage:
             break;
     }
@@ -82,13 +86,15 @@ int Dispatch(Context& c) {
 }
 
 // pgp's version and that of the GnuPG it runs, on standard output.
-int ShowVersion(const Terminal& terminal) {
-    auto gnupg = GnupgVersionLine();
+int showVersion(const Terminal& terminal) {
+    auto gnupg = gnupgVersionLine();
     std::string text = std::string(kVersionLine) + "\n";
-    if (gnupg)
-        text += "GnuPG: " + Visible(*gnupg) + "\n";
-    if (!os::writeAll(1, text))
+    if (gnupg) {
+        text += "GnuPG: " + visible(*gnupg) + "\n";
+    }
+    if (!os::writeAll(1, text)) {
         return kFailure;
+    }
     if (!gnupg) {
         terminal.say("GnuPG (gpg) cannot be run; pgp needs it for every command.");
         return kFailure;
@@ -98,14 +104,15 @@ int ShowVersion(const Terminal& terminal) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& given) {
+int runProgram(const std::vector<std::string>& given) {
     // The long options that every program knows stand alone.
-    if (given.size() == 1 && given[0] == "--version")
-        return ShowVersion(Terminal(true, -1));
+    if (given.size() == 1 && given[0] == "--version") {
+        return showVersion(Terminal(true, -1));
+    }
     const bool help = given.size() == 1 && given[0] == "--help";
     const std::vector<std::string> argv = help ? std::vector<std::string>{"-h"} : given;
-    Arguments args = ParseArguments(argv);
-    int passFd = PassphraseFd();
+    Arguments args = parseArguments(argv);
+    int passFd = passphraseFd();
     Terminal terminal(args.batch, passFd < 0 ? -1 : passFd);
     if (args.passphraseGiven) {
         terminal.say(
@@ -131,9 +138,9 @@ int RunProgram(const std::vector<std::string>& given) {
             "PGPPASS is ignored: a pass phrase is never taken from the environment."
             " Type it when asked, or use PGPPASSFD.");
     }
-    InstallInterruptHandlers();
+    installInterruptHandlers();
     std::string dir, pubring, error;
-    KeyPlace(args, dir, pubring);
+    keyPlace(args, dir, pubring);
     int result = kFailure;
     bool changed = false;
     {
@@ -142,14 +149,15 @@ int RunProgram(const std::vector<std::string>& given) {
         if (!session.open(dir, pubring, error, firstKey)) {
             terminal.say(error);
         } else {
-            Context context{args, terminal, session, ReadConfig(dir)};
-            result = Dispatch(context);
-            if (result == kSuccess)
+            Context context{args, terminal, session, readConfig(dir)};
+            result = dispatch(context);
+            if (result == kSuccess) {
                 session.keepLearned();
+            }
             changed = session.changedFiles();
         }
     }
-    if (Interrupted()) {
+    if (interrupted()) {
         terminal.say(changed
                          ? "Interrupted after the keyrings were changed; the change is complete."
                      : result == kSuccess ? "Interrupted after the command was done."

@@ -6,6 +6,6 @@
 namespace pgp {
 
 // Our pgp from its arguments (argv without the program name) to its exit code.
-int RunProgram(const std::vector<std::string>& args);
+int runProgram(const std::vector<std::string>& args);
 
 }  // namespace pgp

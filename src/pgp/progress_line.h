@@ -23,7 +23,7 @@ class ProgressLine final : public StatusHandler {
     void take(const StatusLine& line) override;
 
     // The text of the line for `done` of `total` bytes.
-    static std::string Text(long long done, long long total);
+    static std::string text(long long done, long long total);
 
   private:
     bool shown_;

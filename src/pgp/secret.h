@@ -24,17 +24,18 @@ struct SecretAllocator {
     SecretAllocator(const SecretAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        const std::size_t bytes = Rounded(n * sizeof(T));
+        const std::size_t bytes = rounded(n * sizeof(T));
         void* p =
             ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
+        if (p == MAP_FAILED) {
             throw std::bad_alloc();
+        }
         (void)::mlock(p, bytes);  // refused beyond RLIMIT_MEMLOCK: still wiped
         (void)::madvise(p, bytes, MADV_DONTDUMP);
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        const std::size_t bytes = Rounded(n * sizeof(T));
+        const std::size_t bytes = rounded(n * sizeof(T));
         ::explicit_bzero(p, bytes);
         ::munmap(p, bytes);  // also unlocks
     }
@@ -45,7 +46,7 @@ struct SecretAllocator {
     }
 
   private:
-    static std::size_t Rounded(std::size_t bytes) {
+    static std::size_t rounded(std::size_t bytes) {
         const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         return (bytes + page - 1) / page * page;
     }

@@ -30,7 +30,7 @@
 
 namespace pgp {
 
-bool AskAgentToEnd(const std::string& socketPath);
+bool askAgentToEnd(const std::string& socketPath);
 
 namespace {
 
@@ -40,11 +40,11 @@ constexpr size_t kLongestSocket = sizeof "/S.gpg-agent.browser";
 constexpr size_t kLongestHomeName = sizeof "/pgp-4194304-XXXXXX";
 constexpr size_t kSocketPathMax = 108;
 
-bool ShortEnoughForSockets(const std::string& dir) {
+bool shortEnoughForSockets(const std::string& dir) {
     return dir.size() + kLongestHomeName + kLongestSocket <= kSocketPathMax;
 }
 
-bool PrivateDirectory(const char* path) {
+bool privateDirectory(const char* path) {
     struct stat st {};
     return path != nullptr && path[0] == '/' && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
            st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
@@ -53,62 +53,66 @@ bool PrivateDirectory(const char* path) {
 // Where per-command homes go: the runtime directory when there is a private
 // one, else TMPDIR when it is set, absolute and short enough for the agent's
 // sockets, else /tmp.
-std::string TemporaryHomesDir() {
+std::string temporaryHomesDir() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (PrivateDirectory(runtime) && ShortEnoughForSockets(runtime))
+    if (privateDirectory(runtime) && shortEnoughForSockets(runtime)) {
         return runtime;
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    while (dir.size() > 1 && dir.back() == '/')
+    while (dir.size() > 1 && dir.back() == '/') {
         dir.pop_back();
-    return ShortEnoughForSockets(dir) ? dir : "/tmp";
+    }
+    return shortEnoughForSockets(dir) ? dir : "/tmp";
 }
 
 // A per-command home's name carries the process id, so that a later command
 // can tell the homes of commands that were killed.
-std::string HomePattern() {
-    return TemporaryHomesDir() + "/pgp-" + std::to_string(::getpid()) + "-XXXXXX";
+std::string homePattern() {
+    return temporaryHomesDir() + "/pgp-" + std::to_string(::getpid()) + "-XXXXXX";
 }
 
 constexpr const char* kAgentConf =
     "default-cache-ttl 0\nmax-cache-ttl 0\nallow-loopback-pinentry\n";
 constexpr const char* kTrustDbName = "trustdb.gpg";
 
-std::string HomePub(const std::string& home) {
+std::string homePub(const std::string& home) {
     return home + "/pubring.pgp";
 }
-std::string HomeSecPub(const std::string& home) {
+std::string homeSecPub(const std::string& home) {
     return home + "/secpub.pgp";
 }
-std::string HomeTrust(const std::string& home) {
+std::string homeTrust(const std::string& home) {
     return home + "/trustdb.gpg";
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
 // A file of the private home: mode 0600, and not flushed to disk, for the
 // home is thrown away at the end of the command.
-bool WritePlain(const std::string& path, std::string_view data) {
+bool writePlain(const std::string& path, std::string_view data) {
     std::string error;
-    return WriteFileAtomically(path, data, Secrecy::Secret, error, false);
+    return writeFileAtomically(path, data, Secrecy::Secret, error, false);
 }
 
 }  // namespace
 
-std::string DefaultKeyDir() {
+std::string defaultKeyDir() {
     const char* path = std::getenv("PGPPATH");
-    if (path != nullptr && *path != '\0')
+    if (path != nullptr && *path != '\0') {
         return path;
+    }
     const char* home = std::getenv("HOME");
     std::string dir = home != nullptr && *home != '\0' ? home : "";
     if (dir.empty()) {
         const passwd* entry = ::getpwuid(::getuid());
         dir = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
     }
-    while (dir.size() > 1 && dir.back() == '/')
+    while (dir.size() > 1 && dir.back() == '/') {
         dir.pop_back();
+    }
     return (dir == "/" ? "" : dir) + "/.pgp";
 }
 
@@ -117,27 +121,31 @@ namespace {
 // Removes the private home. An agent that is still going down may write into
 // it after a first sweep (under load it can take a while), so the sweep is
 // repeated until the home is gone, for a few seconds at the most.
-void RemoveHome(const std::string& home) {
+void removeHome(const std::string& home) {
     for (int i = 0; i < 300; ++i) {
-        ::nftw(home.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-        if (!PathExists(home))
+        ::nftw(home.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        if (!pathExists(home)) {
             return;
+        }
         ::usleep(10000);
     }
 }
 
 // The process id in a per-command home's name ("pgp-PID-XXXXXX"), 0 for
 // any other name.
-pid_t HomeOwnerPid(const std::string& name) {
-    if (name.rfind("pgp-", 0) != 0)
+pid_t homeOwnerPid(const std::string& name) {
+    if (name.rfind("pgp-", 0) != 0) {
         return 0;
+    }
     size_t dash = name.find('-', 4);
-    if (dash == std::string::npos || dash == 4 || name.size() != dash + 7)
+    if (dash == std::string::npos || dash == 4 || name.size() != dash + 7) {
         return 0;
+    }
     pid_t pid = 0;
     for (size_t i = 4; i < dash; ++i) {
-        if (name[i] < '0' || name[i] > '9' || pid > 4194304)
+        if (name[i] < '0' || name[i] > '9' || pid > 4194304) {
             return 0;
+        }
         pid = pid * 10 + (name[i] - '0');
     }
     return pid;
@@ -145,27 +153,30 @@ pid_t HomeOwnerPid(const std::string& name) {
 
 // Removes the homes that killed commands of ours left behind, stopping their
 // agents first: ours (owner), named for a process that no longer runs.
-void SweepDeadHomes() {
-    std::string dir = TemporaryHomesDir();
+void sweepDeadHomes() {
+    std::string dir = temporaryHomesDir();
     DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr)
+    if (d == nullptr) {
         return;
+    }
     std::vector<std::string> dead;
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
-        pid_t pid = HomeOwnerPid(name);
+        pid_t pid = homeOwnerPid(name);
         struct stat st {};
         std::string path = dir + "/" + name;
         if (pid <= 0 || pid == ::getpid() || ::lstat(path.c_str(), &st) != 0 ||
-            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
             continue;
-        if (::kill(pid, 0) != 0 && errno == ESRCH)
+        }
+        if (::kill(pid, 0) != 0 && errno == ESRCH) {
             dead.push_back(path);
+        }
     }
     ::closedir(d);
     for (const auto& home : dead) {
-        AskAgentToEnd(home + "/S.gpg-agent");
-        RemoveHome(home);
+        askAgentToEnd(home + "/S.gpg-agent");
+        removeHome(home);
     }
 }
 
@@ -174,20 +185,22 @@ void SweepDeadHomes() {
 Session::~Session() {
     if (!home_.empty()) {
         stopAgent();
-        if (kept_)
+        if (kept_) {
             leaveKeptHome();
-        else
-            RemoveHome(home_);
+        } else {
+            removeHome(home_);
+        }
     }
     terminal_.setAnswerWait(nullptr);
-    if (lockFd_ >= 0)
+    if (lockFd_ >= 0) {
         ::close(lockFd_);
+    }
 }
 
 void Session::takeStamps() {
-    pubNow_ = StampOf(pubring_);
-    secNow_ = StampOf(secring_);
-    trustNow_ = StampOf(trustdb_);
+    pubNow_ = stampOf(pubring_);
+    secNow_ = stampOf(secring_);
+    trustNow_ = stampOf(trustdb_);
 }
 
 void Session::waitForAnswer(bool waiting) {
@@ -196,8 +209,8 @@ void Session::waitForAnswer(bool waiting) {
         return;
     }
     std::string error;
-    if (!lockKeyDir(error) || StampOf(pubring_) != pubNow_ || StampOf(secring_) != secNow_ ||
-        StampOf(trustdb_) != trustNow_) {
+    if (!lockKeyDir(error) || stampOf(pubring_) != pubNow_ || stampOf(secring_) != secNow_ ||
+        stampOf(trustdb_) != trustNow_) {
         stale_ = true;
     }
 }
@@ -208,41 +221,45 @@ void Session::leaveKeptHome() {
     ::unlink((home_ + "/keyparams").c_str());
     // gpg rewrites its files as it works, often with the same bytes.
     auto inStep = [](const std::string& copy, const std::string& original, const FileStamp& was) {
-        if (StampOf(copy) == was)
+        if (stampOf(copy) == was) {
             return true;
+        }
         std::string ignored;
-        return ReadWholeFile(copy, ignored) == ReadWholeFile(original, ignored);
+        return readWholeFile(copy, ignored) == readWholeFile(original, ignored);
     };
-    if (Interrupted() || !inStep(HomePub(home_), pubring_, homePub_) ||
-        !inStep(HomeTrust(home_), trustdb_, homeTrust_)) {
+    if (interrupted() || !inStep(homePub(home_), pubring_, homePub_) ||
+        !inStep(homeTrust(home_), trustdb_, homeTrust_)) {
         return;
     }
     HomeState state;
     state.keyDir = keyDir_;
-    state.pubring = StampOf(pubring_);
-    state.secring = StampOf(secring_);
-    state.trustdb = StampOf(trustdb_);
+    state.pubring = stampOf(pubring_);
+    state.secring = stampOf(secring_);
+    state.trustdb = stampOf(trustdb_);
     bool secretSame = !secretChanged_ && !secretTouched_ && state.secring == secAtOpen_;
     state.secretImported = secretImported_ && secretSame;
     state.halvesReady = halvesReady_ && secretSame && state.pubring == pubAtOpen_;
     if (secret_ && !secretChanged_) {
-        for (const auto& b : *secret_)
+        for (const auto& b : *secret_) {
             state.fingerprints.push_back(b.fingerprint.empty() ? "-" : b.fingerprint);
+        }
     }
-    PutState(home_, state);
+    putState(home_, state);
 }
 
 // Asks the agent to end over its socket (the Assuan command KILLAGENT), and
 // waits a little for it to go; false when it could not be asked.
-bool AskAgentToEnd(const std::string& socketPath) {
+bool askAgentToEnd(const std::string& socketPath) {
     sockaddr_un address{};
-    if (socketPath.size() >= sizeof address.sun_path)
+    if (socketPath.size() >= sizeof address.sun_path) {
         return false;
+    }
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     // An agent that does not answer (going down already, or stuck) is not
     // waited for without end.
     timeval patience{3, 0};
@@ -256,11 +273,12 @@ bool AskAgentToEnd(const std::string& socketPath) {
             reply.clear();
             while (reply.find('\n') == std::string::npos) {
                 ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n <= 0)
+                if (n <= 0) {
                     return false;
+                }
                 reply.append(buffer, static_cast<size_t>(n));
             }
-            return StartsWith(reply, "OK");
+            return startsWith(reply, "OK");
         };
         constexpr std::string_view kKill = "KILLAGENT\n";
         asked = readLine() &&
@@ -269,15 +287,17 @@ bool AskAgentToEnd(const std::string& socketPath) {
     }
     ::close(fd);
     // The agent removes its socket as it ends.
-    for (int i = 0; asked && i < 800 && PathExists(socketPath); ++i)
+    for (int i = 0; asked && i < 800 && pathExists(socketPath); ++i) {
         ::usleep(2500);
+    }
     return asked;
 }
 
 void Session::stopAgent() {
     std::string socketPath = home_ + "/S.gpg-agent";
-    if (!PathExists(socketPath) || AskAgentToEnd(socketPath))
+    if (!pathExists(socketPath) || askAgentToEnd(socketPath)) {
         return;
+    }
     pid_t pid = ::fork();
     if (pid == 0) {
         int nullFd = ::open("/dev/null", O_RDWR);
@@ -293,24 +313,27 @@ void Session::stopAgent() {
 }
 
 bool Session::readKeyring(const std::string& path, std::string& data, int& v3, std::string& error) {
-    if (!PathExists(path))
+    if (!pathExists(path)) {
         return true;
-    auto got = ReadWholeFile(path, error);
+    }
+    auto got = readWholeFile(path, error);
     if (!got) {
         error = "Cannot read the keyring " + error + ".";
         return false;
     }
     data = std::move(*got);
-    if (data.empty())
+    if (data.empty()) {
         return true;
-    auto blocks = openpgp::SplitKeyBlocks(data);
+    }
+    auto blocks = openpgp::splitKeyBlocks(data);
     if (!blocks) {
         error = "The keyring " + path + " is damaged or not a keyring; it is left as it is.";
         return false;
     }
     for (const auto& b : *blocks) {
-        if (b.version < 4)
+        if (b.version < 4) {
             ++v3;
+        }
     }
     return true;
 }
@@ -318,9 +341,9 @@ bool Session::readKeyring(const std::string& path, std::string& data, int& v3, s
 bool Session::open(const std::string& keyDir, const std::string& pubring, std::string& error,
                    bool create) {
     keyDir_ = keyDir;
-    if (create && !PathExists(keyDir) && ::mkdir(keyDir.c_str(), 0700) != 0) {
+    if (create && !pathExists(keyDir) && ::mkdir(keyDir.c_str(), 0700) != 0) {
         error =
-            "Cannot make the key directory " + Visible(keyDir) + ": " + std::strerror(errno) + ".";
+            "Cannot make the key directory " + visible(keyDir) + ": " + std::strerror(errno) + ".";
         return false;
     }
     pubring_ = pubring;
@@ -328,22 +351,23 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
     trustdb_ = keyDir + "/" + kTrustDbName;
     lockFd_ = ::open(keyDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lockFd_ < 0 && errno == ENOENT) {
-        error = "There is no key directory " + Visible(keyDir) +
+        error = "There is no key directory " + visible(keyDir) +
                 " yet: make a key with pgp -kg, or add one with pgp -ka.";
         return false;
     }
     if (lockFd_ < 0) {
         error =
-            "Cannot use the key directory " + Visible(keyDir) + ": " + std::strerror(errno) + ".";
+            "Cannot use the key directory " + visible(keyDir) + ": " + std::strerror(errno) + ".";
         return false;
     }
-    if (!lockKeyDir(error) || !SettleReplacement(keyDir_, {pubring_, secring_, trustdb_}, error))
+    if (!lockKeyDir(error) || !settleReplacement(keyDir_, {pubring_, secring_, trustdb_}, error)) {
         return false;
-    pubExisted_ = PathExists(pubring_);
-    secExisted_ = PathExists(secring_);
-    trustExisted_ = PathExists(trustdb_);
-    pubAtOpen_ = StampOf(pubring_);
-    secAtOpen_ = StampOf(secring_);
+    }
+    pubExisted_ = pathExists(pubring_);
+    secExisted_ = pathExists(secring_);
+    trustExisted_ = pathExists(trustdb_);
+    pubAtOpen_ = stampOf(pubring_);
+    secAtOpen_ = stampOf(secring_);
     takeStamps();
     terminal_.setAnswerWait([this](bool waiting) { waitForAnswer(waiting); });
     if (!readKeyring(pubring_, pubOriginal_, v3Public_, error) ||
@@ -351,7 +375,7 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
         return false;
     }
     if (trustExisted_) {
-        auto got = ReadWholeFile(trustdb_, error);
+        auto got = readWholeFile(trustdb_, error);
         if (!got) {
             error = "Cannot read the trust database " + error + ".";
             return false;
@@ -367,15 +391,16 @@ bool Session::lockKeyDir(std::string& error) {
     constexpr int kQuietWaits = 20;  // of 50 ms: a second
     for (int i = 0; ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0; ++i) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            error = "Cannot lock the key directory " + Visible(keyDir_) + ".";
+            error = "Cannot lock the key directory " + visible(keyDir_) + ".";
             return false;
         }
-        if (Interrupted()) {
+        if (interrupted()) {
             error = "Interrupted; no file was changed.";
             return false;
         }
-        if (i == kQuietWaits)
-            terminal_.say("Waiting for another pgp command in " + Visible(keyDir_) + "...");
+        if (i == kQuietWaits) {
+            terminal_.say("Waiting for another pgp command in " + visible(keyDir_) + "...");
+        }
         ::usleep(50000);
     }
     return true;
@@ -383,12 +408,12 @@ bool Session::lockKeyDir(std::string& error) {
 
 // A fresh home of this command's own, removed at its end.
 bool Session::makeTemporaryHome(std::string& error) {
-    std::string pattern = HomePattern();
+    std::string pattern = homePattern();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
         error =
-            "Cannot make a working directory in " + DirName(pattern) + ": " + std::strerror(errno);
+            "Cannot make a working directory in " + dirName(pattern) + ": " + std::strerror(errno);
         return false;
     }
     home_ = name.data();
@@ -399,59 +424,64 @@ bool Session::makeTemporaryHome(std::string& error) {
 // that changed since the last command are written again, and the secret keys
 // are imported again only when secring.pgp changed.
 bool Session::prepareHome(std::string& error) {
-    SweepDeadHomes();
+    sweepDeadHomes();
     std::string note;
     std::optional<HomeState> prior;
-    if (auto kept = KeptHomeFor(keyDir_, note)) {
+    if (auto kept = keptHomeFor(keyDir_, note)) {
         home_ = *kept;
         kept_ = true;
-        prior = TakeState(home_);
-        if (prior && prior->keyDir != keyDir_)
+        prior = takeState(home_);
+        if (prior && prior->keyDir != keyDir_) {
             prior.reset();
+        }
         if (!prior) {
             // Left by a killed command, perhaps with its agent still running.
-            if (PathExists(home_ + "/S.gpg-agent"))
-                AskAgentToEnd(home_ + "/S.gpg-agent");
-            EmptyDirectory(home_);
+            if (pathExists(home_ + "/S.gpg-agent")) {
+                askAgentToEnd(home_ + "/S.gpg-agent");
+            }
+            emptyDirectory(home_);
         }
     } else {
-        if (!note.empty())
+        if (!note.empty()) {
             terminal_.say(note);
-        if (!makeTemporaryHome(error))
+        }
+        if (!makeTemporaryHome(error)) {
             return false;
+        }
     }
-    bool pubSame = prior && prior->pubring == pubAtOpen_ && PathExists(HomePub(home_));
-    bool trustSame = prior && prior->trustdb == StampOf(trustdb_) &&
-                     PathExists(HomeTrust(home_)) == trustExisted_;
+    bool pubSame = prior && prior->pubring == pubAtOpen_ && pathExists(homePub(home_));
+    bool trustSame = prior && prior->trustdb == stampOf(trustdb_) &&
+                     pathExists(homeTrust(home_)) == trustExisted_;
     bool secSame = prior && prior->secring == secAtOpen_;
-    bool ok = (PathExists(home_ + "/gpg-agent.conf") ||
-               WritePlain(home_ + "/gpg-agent.conf", kAgentConf)) &&
-              (pubSame || WritePlain(HomePub(home_), pubOriginal_));
+    bool ok = (pathExists(home_ + "/gpg-agent.conf") ||
+               writePlain(home_ + "/gpg-agent.conf", kAgentConf)) &&
+              (pubSame || writePlain(homePub(home_), pubOriginal_));
     if (!trustSame) {
-        ::unlink(HomeTrust(home_).c_str());
-        ok = ok && (!trustExisted_ || WritePlain(HomeTrust(home_), trustOriginal_));
+        ::unlink(homeTrust(home_).c_str());
+        ok = ok && (!trustExisted_ || writePlain(homeTrust(home_), trustOriginal_));
     }
     if (secOriginal_.empty()) {
         // No secret keys: nothing to import, and no halves beside the keyring.
-        FileStamp halves = StampOf(HomeSecPub(home_));
+        FileStamp halves = stampOf(homeSecPub(home_));
         secretImported_ = true;
         halvesReady_ = halves.exists && halves.size == 0;
-        RemoveEntry(home_, "private-keys-v1.d");
+        removeEntry(home_, "private-keys-v1.d");
     } else if (secSame && prior->secretImported) {
         secretImported_ = true;
-        halvesReady_ = prior->halvesReady && pubSame && PathExists(HomeSecPub(home_));
+        halvesReady_ = prior->halvesReady && pubSame && pathExists(homeSecPub(home_));
         takeFingerprints(prior->fingerprints);
     } else {
-        RemoveEntry(home_, "private-keys-v1.d");
+        removeEntry(home_, "private-keys-v1.d");
     }
-    if (!halvesReady_)
-        ok = ok && WritePlain(HomeSecPub(home_), "");
+    if (!halvesReady_) {
+        ok = ok && writePlain(homeSecPub(home_), "");
+    }
     if (!ok) {
         error = "Cannot prepare the working directory " + home_ + ".";
         return false;
     }
-    homePub_ = StampOf(HomePub(home_));
-    homeTrust_ = StampOf(HomeTrust(home_));
+    homePub_ = stampOf(homePub(home_));
+    homeTrust_ = stampOf(homeTrust(home_));
     return true;
 }
 
@@ -484,7 +514,7 @@ Gpg Session::gpg(Rings rings) const {
                                   "--no-symkey-cache",
                                   "--no-default-keyring",
                                   "--trustdb-name",
-                                  HomeTrust(home_),
+                                  homeTrust(home_),
                                   "--trust-model",
                                   "pgp",
                                   "--marginals-needed",
@@ -499,7 +529,7 @@ Gpg Session::gpg(Rings rings) const {
                                   "--utf8-strings",
                                   "--lock-never",
                                   "--no-permission-warning"};
-    std::string pub = "gnupg-ring:" + HomePub(home_), halves = "gnupg-ring:" + HomeSecPub(home_);
+    std::string pub = "gnupg-ring:" + homePub(home_), halves = "gnupg-ring:" + homeSecPub(home_);
     switch (rings) {
         case Rings::Public:
             args.insert(args.end(), {"--keyring", pub});
@@ -522,35 +552,39 @@ std::string Session::fingerprintOf(const std::string& block) {
     job.args = {"--import-options", "show-only", "--import"};
     job.input = &block;
     auto out = gpg(Rings::SecretOnly).run(job);
-    auto keys = ParseColonListing(out.output);
+    auto keys = parseColonListing(out.output);
     return keys.empty() ? "" : keys.front().fingerprint;
 }
 
 namespace {
 
 // The version-4 blocks, one after the other, as GnuPG takes them.
-std::string Modern(const std::vector<SecretBlock>& blocks) {
+std::string modernBlocks(const std::vector<SecretBlock>& blocks) {
     std::string modern;
     for (const auto& b : blocks) {
-        if (b.version >= 4)
+        if (b.version >= 4) {
             modern += b.bytes;
+        }
     }
     return modern;
 }
 
 // Gives each version-4 block the fingerprint of the key at its place in a
 // colon listing of them all; false when the listing has not one key for each.
-bool AssignFingerprints(std::vector<SecretBlock>& blocks, std::string_view listing) {
-    auto keys = ParseColonListing(listing);
+bool assignFingerprints(std::vector<SecretBlock>& blocks, std::string_view listing) {
+    auto keys = parseColonListing(listing);
     size_t modern = 0;
-    for (const auto& b : blocks)
+    for (const auto& b : blocks) {
         modern += b.version >= 4;
-    if (keys.size() != modern)
+    }
+    if (keys.size() != modern) {
         return false;
+    }
     size_t next = 0;
     for (auto& b : blocks) {
-        if (b.version >= 4)
+        if (b.version >= 4) {
             b.fingerprint = keys[next++].fingerprint;
+        }
     }
     return true;
 }
@@ -559,37 +593,41 @@ bool AssignFingerprints(std::vector<SecretBlock>& blocks, std::string_view listi
 
 void Session::splitSecret() {
     secret_.emplace();
-    auto blocks = openpgp::SplitKeyBlocks(secOriginal_);
-    for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{})
+    auto blocks = openpgp::splitKeyBlocks(secOriginal_);
+    for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
         secret_->push_back({secOriginal_.substr(b.offset, b.length), "", b.version});
+    }
 }
 
 // One block at a time, when GnuPG did not list them all in order.
 void Session::fingerprintEach() {
     for (auto& b : *secret_) {
-        if (b.version >= 4)
+        if (b.version >= 4) {
             b.fingerprint = fingerprintOf(b.bytes);
+        }
     }
 }
 
 std::vector<SecretBlock>& Session::secretBlocks() {
     if (!secret_) {
         splitSecret();
-        std::string modern = Modern(*secret_);
+        std::string modern = modernBlocks(*secret_);
         GpgJob job;
         job.args = {"--import-options", "show-only", "--import"};
         job.input = &modern;
         if (!modern.empty() &&
-            !AssignFingerprints(*secret_, gpg(Rings::SecretOnly).run(job).output))
+            !assignFingerprints(*secret_, gpg(Rings::SecretOnly).run(job).output)) {
             fingerprintEach();
+        }
     }
     return *secret_;
 }
 
 bool Session::hasSecret(const std::string& fingerprint) {
     for (const auto& b : secretBlocks()) {
-        if (!fingerprint.empty() && b.fingerprint == fingerprint)
+        if (!fingerprint.empty() && b.fingerprint == fingerprint) {
             return true;
+        }
     }
     return false;
 }
@@ -617,15 +655,19 @@ void Session::removeSecretBlock(const std::string& fingerprint) {
 }
 
 bool Session::syncSecret(std::string& error) {
-    if (synced_)
+    if (synced_) {
         return true;
+    }
     synced_ = true;
-    if (!secretImported_ && !importSecret(error))
+    if (!secretImported_ && !importSecret(error)) {
         return false;
-    if (halvesReady_)
+    }
+    if (halvesReady_) {
         return true;
-    if (!keepOnlyMissingHalves(error))
+    }
+    if (!keepOnlyMissingHalves(error)) {
         return false;
+    }
     halvesReady_ = true;
     return true;
 }
@@ -635,9 +677,10 @@ bool Session::importSecret(std::string& error) {
     // The import lists the keys as it takes them: their fingerprints, when
     // not read yet, come from there rather than from a run of their own.
     bool known = secret_.has_value();
-    if (!known)
+    if (!known) {
         splitSecret();
-    std::string modern = Modern(*secret_);
+    }
+    std::string modern = modernBlocks(*secret_);
     if (modern.empty()) {
         secretImported_ = true;
         return true;
@@ -652,12 +695,14 @@ bool Session::importSecret(std::string& error) {
         error = "GnuPG could not take the secret keys of " + secring_ + ".";
         return false;
     }
-    if (!known && !AssignFingerprints(*secret_, out.output))
+    if (!known && !assignFingerprints(*secret_, out.output)) {
         fingerprintEach();
+    }
     std::string trust;
     for (const auto& b : secretBlocks()) {
-        if (!b.fingerprint.empty())
+        if (!b.fingerprint.empty()) {
             trust += b.fingerprint + ":6:\n";
+        }
     }
     GpgJob own;
     own.args = {"--import-ownertrust"};
@@ -674,13 +719,16 @@ bool Session::keepOnlyMissingHalves(std::string& error) {
     GpgJob list;
     list.args = {"--with-fingerprint", "--list-keys", "--"};
     for (const auto& b : secretBlocks()) {
-        if (!b.fingerprint.empty())
+        if (!b.fingerprint.empty()) {
             list.args.push_back(b.fingerprint);
+        }
     }
-    if (list.args.size() == 3)
-        return WritePlain(HomeSecPub(home_), "");
-    for (const auto& k : ParseColonListing(gpg(Rings::Public).run(list).output))
+    if (list.args.size() == 3) {
+        return writePlain(homeSecPub(home_), "");
+    }
+    for (const auto& k : parseColonListing(gpg(Rings::Public).run(list).output)) {
         inPubring.push_back(k.fingerprint);
+    }
     GpgJob job;
     job.args = {"--export"};
     for (const auto& b : secretBlocks()) {
@@ -698,7 +746,7 @@ bool Session::keepOnlyMissingHalves(std::string& error) {
         }
         halves = std::move(out.output);
     }
-    if (!WritePlain(HomeSecPub(home_), halves)) {
+    if (!writePlain(homeSecPub(home_), halves)) {
         error = "Cannot prepare the working directory " + home_ + ".";
         return false;
     }
@@ -711,15 +759,17 @@ std::vector<KeyEntry> Session::listPublic(bool certifications) {
     // expired since.
     int64_t now = static_cast<int64_t>(std::time(nullptr));
     if (kept_ && !certifications) {
-        if (auto cached = CachedListing(home_, now))
-            return ParseColonListing(*cached);
+        if (auto cached = cachedListing(home_, now)) {
+            return parseColonListing(*cached);
+        }
     }
     GpgJob job;
     job.args = {"--with-fingerprint", certifications ? "--list-sigs" : "--list-keys"};
     auto out = gpg(Rings::Public).run(job);
-    if (kept_ && !certifications && out.ok())
-        CacheListing(home_, out.output, now);
-    return ParseColonListing(out.output);
+    if (kept_ && !certifications && out.ok()) {
+        cacheListing(home_, out.output, now);
+    }
+    return parseColonListing(out.output);
 }
 
 std::vector<KeyEntry> Session::listSecret() {
@@ -727,12 +777,12 @@ std::vector<KeyEntry> Session::listSecret() {
     syncSecret(error);
     GpgJob job;
     job.args = {"--with-fingerprint", "--list-secret-keys"};
-    auto keys = ParseColonListing(gpg(Rings::WithSecret).run(job).output);
+    auto keys = parseColonListing(gpg(Rings::WithSecret).run(job).output);
     // Validity and switched-off state come from the public listing.
     auto pub = [&] {
         GpgJob p;
         p.args = {"--with-fingerprint", "--list-keys"};
-        return ParseColonListing(gpg(Rings::WithSecret).run(p).output);
+        return parseColonListing(gpg(Rings::WithSecret).run(p).output);
     }();
     for (auto& k : keys) {
         for (const auto& p : pub) {
@@ -750,8 +800,9 @@ bool Session::exportSecret(const std::string& fingerprint, const std::string& pa
     GpgJob job;
     job.args = {"--export-secret-keys", fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<std::string> {
-        if (q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter")
+        if (q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter") {
             return passphrase;
+        }
         return std::nullopt;
     };
     auto out = gpg(Rings::WithSecret).run(job);
@@ -764,8 +815,8 @@ bool Session::exportSecret(const std::string& fingerprint, const std::string& pa
 }
 
 bool Session::checkWritable(const std::string& path, std::string& error) const {
-    if (PathExists(path) ? ::access(path.c_str(), W_OK) != 0
-                         : ::access(DirName(path).c_str(), W_OK) != 0) {
+    if (pathExists(path) ? ::access(path.c_str(), W_OK) != 0
+                         : ::access(dirName(path).c_str(), W_OK) != 0) {
         error = "Cannot write " + path + ": " + std::strerror(errno) + "; nothing was changed.";
         return false;
     }
@@ -773,7 +824,7 @@ bool Session::checkWritable(const std::string& path, std::string& error) const {
 }
 
 bool Session::commit(std::string& error) {
-    if (Interrupted()) {
+    if (interrupted()) {
         error = "Interrupted; no file was changed.";
         return false;
     }
@@ -789,73 +840,82 @@ bool Session::commit(std::string& error) {
     recompute.args = {"--batch", "--update-trustdb"};
     gpg(Rings::Public).run(recompute);
     std::string ignored;
-    auto pub = ReadWholeFile(HomePub(home_), ignored).value_or(pubOriginal_);
-    auto trust = ReadWholeFile(HomeTrust(home_), ignored).value_or(trustOriginal_);
+    auto pub = readWholeFile(homePub(home_), ignored).value_or(pubOriginal_);
+    auto trust = readWholeFile(homeTrust(home_), ignored).value_or(trustOriginal_);
     bool pubChanged = pub != pubOriginal_ && !(pub.empty() && !pubExisted_);
     bool trustChanged = trust != trustOriginal_ && !trust.empty();
     std::string sec;
     if (secretChanged_) {
-        for (const auto& b : secretBlocks())
+        for (const auto& b : secretBlocks()) {
             sec += b.bytes;
+        }
     }
     if ((pubChanged && !checkWritable(pubring_, error)) ||
         (secretChanged_ && !checkWritable(secring_, error)) ||
         (trustChanged && !checkWritable(trustdb_, error))) {
         return false;
     }
-    std::string kept = pubChanged ? KeepVersion3(pubOriginal_, pub) : "";
+    std::string kept = pubChanged ? keepVersion3(pubOriginal_, pub) : "";
     std::vector<NewFile> files;
-    if (pubChanged)
+    if (pubChanged) {
         files.push_back({pubring_, kept, Secrecy::Plain});
-    if (secretChanged_)
+    }
+    if (secretChanged_) {
         files.push_back({secring_, std::move(sec), Secrecy::Secret});
-    if (trustChanged)
+    }
+    if (trustChanged) {
         files.push_back({trustdb_, trust, Secrecy::Secret});
-    if (!files.empty() && !ReplaceTogether(keyDir_, files, error))
+    }
+    if (!files.empty() && !replaceTogether(keyDir_, files, error)) {
         return false;
+    }
     changedFiles_ = changedFiles_ || !files.empty();
     takeStamps();
     if (pubChanged) {
         pubOriginal_ = std::move(kept);
         pubExisted_ = true;
-        homePub_ = StampOf(HomePub(home_));
+        homePub_ = stampOf(homePub(home_));
     }
     secretChanged_ = false;
     if (trustChanged) {
         trustOriginal_ = std::move(trust);
         trustExisted_ = true;
-        homeTrust_ = StampOf(HomeTrust(home_));
+        homeTrust_ = stampOf(homeTrust(home_));
     }
     return true;
 }
 
 void Session::keepLearned() {
-    if (stale_)
+    if (stale_) {
         return;  // what this command read is no longer what the directory holds
+    }
     std::string ignored;
     // Copies that gpg did not touch since they last matched need no reading.
     std::optional<std::string> pub, trust;
-    if (StampOf(HomePub(home_)) != homePub_)
-        pub = ReadWholeFile(HomePub(home_), ignored);
-    if (StampOf(HomeTrust(home_)) != homeTrust_)
-        trust = ReadWholeFile(HomeTrust(home_), ignored);
-    if (Interrupted())
+    if (stampOf(homePub(home_)) != homePub_) {
+        pub = readWholeFile(homePub(home_), ignored);
+    }
+    if (stampOf(homeTrust(home_)) != homeTrust_) {
+        trust = readWholeFile(homeTrust(home_), ignored);
+    }
+    if (interrupted()) {
         return;
+    }
     if (pub && *pub != pubOriginal_ && !(pub->empty() && !pubExisted_) &&
         checkWritable(pubring_, ignored)) {
-        std::string kept = KeepVersion3(pubOriginal_, *pub);
-        if (WriteFileAtomically(pubring_, kept, Secrecy::Plain, ignored)) {
+        std::string kept = keepVersion3(pubOriginal_, *pub);
+        if (writeFileAtomically(pubring_, kept, Secrecy::Plain, ignored)) {
             pubOriginal_ = std::move(kept);
-            homePub_ = StampOf(HomePub(home_));
+            homePub_ = stampOf(homePub(home_));
         }
     }
     // A trust database is kept only where there is one: a listing in an empty
     // directory leaves nothing behind.
     if (trust && trustExisted_ && !trust->empty() && *trust != trustOriginal_ &&
         checkWritable(trustdb_, ignored) &&
-        WriteFileAtomically(trustdb_, *trust, Secrecy::Secret, ignored)) {
+        writeFileAtomically(trustdb_, *trust, Secrecy::Secret, ignored)) {
         trustOriginal_ = std::move(*trust);
-        homeTrust_ = StampOf(HomeTrust(home_));
+        homeTrust_ = stampOf(homeTrust(home_));
     }
 }
 

@@ -76,7 +76,7 @@ class Session {
     int version3Public() const { return v3Public_; }
     // The key ids of the public keyring's version-3 keys.
     std::vector<std::string> version3KeyIds() const {
-        return openpgp::Version3KeyIds(pubOriginal_);
+        return openpgp::version3KeyIds(pubOriginal_);
     }
     int version3Secret() const { return v3Secret_; }
 
@@ -139,6 +139,6 @@ class Session {
 
 // The key directory when no keyring is named: PGPPATH when set and not
 // empty, else ~/.pgp (HOME, else the password database's home directory).
-std::string DefaultKeyDir();
+std::string defaultKeyDir();
 
 }  // namespace pgp

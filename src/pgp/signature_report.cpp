@@ -12,9 +12,9 @@ constexpr int kNoPublicKey = 9;
 constexpr int kDigestRefused = 5;
 constexpr int kUnknownAlgorithm = 4;
 
-void ReportGood(Terminal& t, const Signature& s) {
+void reportGood(Terminal& t, const Signature& s) {
     t.say("Good signature from user \"" + s.userId + "\".");
-    t.say("Signature made " + ShowDate(s.created) + " with key ID " + s.keyId + ".");
+    t.say("Signature made " + showDate(s.created) + " with key ID " + s.keyId + ".");
     if (s.keyRevoked) {
         t.say("Note: the key has been revoked since; do not rely on it for new messages.");
         return;
@@ -34,9 +34,10 @@ void ReportGood(Terminal& t, const Signature& s) {
     }
 }
 
-std::string WhyNotChecked(const Signature& s, const std::vector<std::string>& version3Keys) {
-    if (s.signatureExpired)
+std::string whyNotChecked(const Signature& s, const std::vector<std::string>& version3Keys) {
+    if (s.signatureExpired) {
         return "the signature has expired";
+    }
     if (s.errorCode == kNoPublicKey &&
         std::find(version3Keys.begin(), version3Keys.end(), s.keyId) != version3Keys.end()) {
         return "it was made with the version-3 (PGP 2) key " + s.keyId +
@@ -46,7 +47,7 @@ std::string WhyNotChecked(const Signature& s, const std::vector<std::string>& ve
         case kNoPublicKey:
             return "no public key for key ID " + s.keyId + " in your keyring";
         case kDigestRefused:
-            return "it uses " + HashName(s.hashAlgorithm) + ", which is refused as insecure";
+            return "it uses " + hashName(s.hashAlgorithm) + ", which is refused as insecure";
         case kUnknownAlgorithm:
             return "it uses an algorithm that GnuPG cannot check";
         default:
@@ -56,7 +57,7 @@ std::string WhyNotChecked(const Signature& s, const std::vector<std::string>& ve
 
 }  // namespace
 
-std::string HashName(int algorithm) {
+std::string hashName(int algorithm) {
     switch (algorithm) {
         case 1:
             return "MD5";
@@ -77,7 +78,7 @@ std::string HashName(int algorithm) {
     }
 }
 
-bool ReportSignatures(Terminal& t, const VerifyResult& verify,
+bool reportSignatures(Terminal& t, const VerifyResult& verify,
                       const std::vector<std::string>& version3Keys) {
     if (verify.signatures.empty()) {
         t.say("The file carries no signature that could be checked.");
@@ -86,7 +87,7 @@ bool ReportSignatures(Terminal& t, const VerifyResult& verify,
     for (const auto& s : verify.signatures) {
         switch (s.verdict) {
             case Verdict::Good:
-                ReportGood(t, s);
+                reportGood(t, s);
                 break;
             case Verdict::Bad:
                 t.say("WARNING: BAD signature from user \"" + s.userId + "\", key ID " + s.keyId +
@@ -94,7 +95,7 @@ bool ReportSignatures(Terminal& t, const VerifyResult& verify,
                 break;
             case Verdict::NotChecked:
                 t.say("The signature by key ID " + s.keyId +
-                      " was not checked: " + WhyNotChecked(s, version3Keys) + ".");
+                      " was not checked: " + whyNotChecked(s, version3Keys) + ".");
                 break;
         }
     }

@@ -12,12 +12,12 @@
 namespace pgp {
 
 // The name of an OpenPGP hash algorithm ("MD5"), or its number.
-std::string HashName(int algorithm);
+std::string hashName(int algorithm);
 
 // Reports every signature; true only when there is one and all are good.
 // `version3Keys` are the key ids of the keyring's PGP 2 keys, which GnuPG
 // cannot check signatures with.
-bool ReportSignatures(Terminal& terminal, const VerifyResult& verify,
+bool reportSignatures(Terminal& terminal, const VerifyResult& verify,
                       const std::vector<std::string>& version3Keys = {});
 
 }  // namespace pgp

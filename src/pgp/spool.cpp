@@ -17,34 +17,38 @@ namespace {
 
 constexpr size_t kPiece = size_t{1} << 16;
 
-std::string SpoolDir() {
+std::string spoolDir() {
     const char* tmp = std::getenv("TMPDIR");
-    if (tmp != nullptr && tmp[0] == '/')
+    if (tmp != nullptr && tmp[0] == '/') {
         return tmp;
+    }
     return "/var/tmp";
 }
 
 // A file without a name, else one whose name is removed at once.
-int OpenPrivate(const std::string& dir) {
+int openPrivate(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
+    if (fd >= 0) {
         return fd;
+    }
     std::string name = dir + "/.pgp-spool-XXXXXX";
     fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
+    if (fd >= 0) {
         ::unlink(name.c_str());
+    }
     return fd;
 }
 
 }  // namespace
 
 Spool::Spool() {
-    std::string dir = SpoolDir();
-    fd_.reset(OpenPrivate(dir));
-    if (!fd_)
+    std::string dir = spoolDir();
+    fd_.reset(openPrivate(dir));
+    if (!fd_) {
         error_ = "a temporary file in " + dir + ": " + std::strerror(errno);
-    else
+    } else {
         (void)::fchmod(fd_.get(), 0600);
+    }
 }
 
 std::string Spool::path() const {
@@ -52,8 +56,9 @@ std::string Spool::path() const {
 }
 
 bool Spool::write(std::string_view data) {
-    if (os::writeAll(fd_.get(), data))
+    if (os::writeAll(fd_.get(), data)) {
         return true;
+    }
     error_ = "a temporary file: " + std::string(std::strerror(errno));
     return false;
 }
@@ -62,16 +67,19 @@ bool Spool::fill(int from) {
     std::vector<char> buffer(kPiece);
     while (true) {
         ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         if (n < 0) {
             error_ = "standard input: " + std::string(std::strerror(errno));
             return false;
         }
-        if (n == 0)
+        if (n == 0) {
             return true;
-        if (!write(std::string_view(buffer.data(), static_cast<size_t>(n))))
+        }
+        if (!write(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
             return false;
+        }
     }
 }
 
@@ -87,14 +95,18 @@ bool Spool::copyTo(int to) const {
     std::vector<char> buffer(kPiece);
     for (off_t at = 0;;) {
         ssize_t n = ::pread(fd_.get(), buffer.data(), buffer.size(), at);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n < 0)
+        }
+        if (n < 0) {
             return false;
-        if (n == 0)
+        }
+        if (n == 0) {
             return true;
-        if (!os::writeAll(to, std::string_view(buffer.data(), static_cast<size_t>(n))))
+        }
+        if (!os::writeAll(to, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
             return false;
+        }
         at += n;
     }
 }

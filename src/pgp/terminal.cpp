@@ -20,12 +20,13 @@ namespace {
 constexpr std::string_view kMorePrompt = "-- More -- (q to stop, any other key to go on) ";
 constexpr std::string_view kEraseLine = "\r\033[K";
 
-void WriteFd(int fd, std::string_view s) {
+void writeFd(int fd, std::string_view s) {
     while (!s.empty()) {
         ssize_t n = ::write(fd, s.data(), s.size());
         if (n < 0) {
-            if (errno == EINTR && !Interrupted())
+            if (errno == EINTR && !interrupted()) {
                 continue;
+            }
             return;
         }
         s.remove_prefix(static_cast<size_t>(n));
@@ -35,17 +36,19 @@ void WriteFd(int fd, std::string_view s) {
 // One byte from `fd`: 1, 0 at the end, -1 on an error or once interrupted.
 // The wait looks at the interrupt flag every little while, so that a signal
 // that came just before it began cannot leave it waiting for ever.
-ssize_t ReadByte(int fd, char& c) {
+ssize_t readByte(int fd, char& c) {
     constexpr int kLookMs = 200;
-    while (!Interrupted()) {
+    while (!interrupted()) {
         pollfd p{fd, POLLIN, 0};
         int ready = ::poll(&p, 1, kLookMs);
-        if (ready == 0 || (ready < 0 && errno == EINTR))
+        if (ready == 0 || (ready < 0 && errno == EINTR)) {
             continue;
+        }
         ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        return Interrupted() ? -1 : n;
+        }
+        return interrupted() ? -1 : n;
     }
     return -1;
 }
@@ -53,30 +56,34 @@ ssize_t ReadByte(int fd, char& c) {
 // One line from `fd`, a byte at a time so that nothing after it is taken;
 // the text type decides where its characters live.
 template <class Text>
-std::optional<Text> ReadLineFrom(int fd) {
+std::optional<Text> readLineFrom(int fd) {
     Text line;
     while (true) {
         char c = 0;
-        ssize_t n = ReadByte(fd, c);
+        ssize_t n = readByte(fd, c);
         if (n <= 0) {
-            if (n == 0 && !line.empty())
+            if (n == 0 && !line.empty()) {
                 return line;
+            }
             return std::nullopt;
         }
-        if (c == '\n')
+        if (c == '\n') {
             break;
+        }
         line.push_back(c);
     }
-    if (!line.empty() && line.back() == '\r')
+    if (!line.empty() && line.back() == '\r') {
         line.pop_back();
+    }
     return line;
 }
 
-std::string Trimmed(std::string_view s) {
+std::string trimmed(std::string_view s) {
     constexpr std::string_view kBlanks = " \t";
     size_t first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
+    if (first == std::string_view::npos) {
         return "";
+    }
     return std::string(s.substr(first, s.find_last_not_of(kBlanks) - first + 1));
 }
 
@@ -91,8 +98,9 @@ class Terminal::Pager {
     // False once the reader has stopped.
     bool feed(std::string_view piece) {
         for (char ch : piece) {
-            if (stopped_)
+            if (stopped_) {
                 return false;
+            }
             if (ch == '\n') {
                 showLine();
             } else if (ch == '\t') {
@@ -104,16 +112,18 @@ class Terminal::Pager {
         return !stopped_;
     }
     void finish() {
-        if (!stopped_ && !line_.empty())
+        if (!stopped_ && !line_.empty()) {
             showLine();
+        }
     }
 
   private:
     void showLine() {
-        std::string shown = Visible(line_) + "\n";
+        std::string shown = visible(line_) + "\n";
         line_.clear();
-        if (!t_.writeTerminal(shown))
+        if (!t_.writeTerminal(shown)) {
             t_.sayRaw(shown);
+        }
         if (pause_ && ++lines_ == rows_) {
             lines_ = 0;
             t_.writeTerminal(kMorePrompt);
@@ -138,11 +148,11 @@ Terminal::Terminal(bool batch, int passphraseFd, int terminalFd)
 
 void Terminal::say(std::string_view text) const {
     endProgress();
-    WriteFd(2, Visible(text) + "\n");
+    writeFd(2, visible(text) + "\n");
 }
 void Terminal::sayRaw(std::string_view text) const {
     endProgress();
-    WriteFd(2, text);
+    writeFd(2, text);
 }
 
 int Terminal::tty() {
@@ -153,11 +163,11 @@ int Terminal::tty() {
 }
 
 std::optional<std::string> Terminal::readLine(int fd) {
-    return ReadLineFrom<std::string>(fd);
+    return readLineFrom<std::string>(fd);
 }
 
 bool Terminal::confirm(std::string_view question) {
-    std::string prompt = VisibleLines(question) + " (y/N)? ";
+    std::string prompt = visibleLines(question) + " (y/N)? ";
     if (batch_) {
         sayRaw(prompt + "n (batch mode)\n");
         return false;
@@ -168,20 +178,23 @@ bool Terminal::confirm(std::string_view question) {
         return false;
     }
     endProgress();
-    WriteFd(fd, prompt);
+    writeFd(fd, prompt);
     auto answer = readAnswer(fd);
-    if (!answer)
+    if (!answer) {
         return false;
-    std::string word = Trimmed(*answer);
+    }
+    std::string word = trimmed(*answer);
     return !word.empty() && (word.front() == 'y' || word.front() == 'Y');
 }
 
 std::optional<std::string> Terminal::readAnswer(int fd) {
-    if (answerWait_)
+    if (answerWait_) {
         answerWait_(true);
+    }
     auto line = readLine(fd);
-    if (answerWait_)
+    if (answerWait_) {
         answerWait_(false);
+    }
     return line;
 }
 
@@ -190,20 +203,23 @@ std::optional<std::string> Terminal::askLine(std::string_view prompt) {
         return std::nullopt;
     }
     int fd = tty();
-    if (fd < 0)
+    if (fd < 0) {
         return std::nullopt;
+    }
     endProgress();
-    WriteFd(fd, VisibleLines(prompt));
+    writeFd(fd, visibleLines(prompt));
     auto line = readAnswer(fd);
-    if (!line)
+    if (!line) {
         return std::nullopt;
-    return Trimmed(*line);
+    }
+    return trimmed(*line);
 }
 
 std::optional<SecretString> Terminal::readHidden(std::string_view prompt) {
     int fd = tty();
-    if (fd < 0)
+    if (fd < 0) {
         return std::nullopt;
+    }
     endProgress();
     // Echo goes off before the prompt appears, so that nothing typed once the
     // prompt can be seen (or typed ahead of it) is shown.
@@ -212,24 +228,25 @@ std::optional<SecretString> Terminal::readHidden(std::string_view prompt) {
     if (canHide) {
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-        SetEchoRestore(fd, &saved);
+        setEchoRestore(fd, &saved);
         ::tcsetattr(fd, TCSANOW, &quiet);
     }
-    WriteFd(fd, VisibleLines(prompt));
-    auto line = ReadLineFrom<SecretString>(fd);
+    writeFd(fd, visibleLines(prompt));
+    auto line = readLineFrom<SecretString>(fd);
     if (canHide) {
         ::tcsetattr(fd, TCSANOW, &saved);
-        SetEchoRestore(fd, nullptr);
+        setEchoRestore(fd, nullptr);
     }
-    WriteFd(fd, "\n");
+    writeFd(fd, "\n");
     return line;
 }
 
 std::optional<SecretString> Terminal::askSecret(std::string_view prompt, bool twice) {
     if (passFd_ >= 0) {
-        auto line = ReadLineFrom<SecretString>(passFd_);
-        if (!line)
+        auto line = readLineFrom<SecretString>(passFd_);
+        if (!line) {
             say("No pass phrase left to read on PGPPASSFD.");
+        }
         return line;
     }
     if (batch_) {
@@ -237,12 +254,14 @@ std::optional<SecretString> Terminal::askSecret(std::string_view prompt, bool tw
         return std::nullopt;
     }
     auto first = readHidden(prompt);
-    if (!first)
+    if (!first) {
         return std::nullopt;
+    }
     if (twice) {
         auto again = readHidden("Enter the same pass phrase again: ");
-        if (!again)
+        if (!again) {
             return std::nullopt;
+        }
         if (!(*again == *first)) {
             say("The two pass phrases differ.");
             return std::nullopt;
@@ -253,15 +272,17 @@ std::optional<SecretString> Terminal::askSecret(std::string_view prompt, bool tw
 
 std::optional<std::string> Terminal::askPassphrase(std::string_view prompt, bool twice) {
     auto secret = askSecret(prompt, twice);
-    if (!secret)
+    if (!secret) {
         return std::nullopt;
+    }
     return std::string(secret->view());
 }
 
 std::optional<char> Terminal::readKey() {
     int fd = tty();
-    if (fd < 0)
+    if (fd < 0) {
         return std::nullopt;
+    }
     termios saved{};
     bool raw = ::tcgetattr(fd, &saved) == 0;
     if (raw) {
@@ -269,12 +290,13 @@ std::optional<char> Terminal::readKey() {
         oneKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         oneKey.c_cc[VMIN] = 1;
         oneKey.c_cc[VTIME] = 0;
-        SetEchoRestore(fd, &saved);
+        setEchoRestore(fd, &saved);
         ::tcsetattr(fd, TCSANOW, &oneKey);
     }
     std::optional<char> key;
-    if (char c = 0; ReadByte(fd, c) == 1)
+    if (char c = 0; readByte(fd, c) == 1) {
         key = c;
+    }
     if (raw) {
         // The rest of a key's escape sequence (an arrow key) goes with it.
         if (key == '\033') {
@@ -288,15 +310,16 @@ std::optional<char> Terminal::readKey() {
             }
         }
         ::tcsetattr(fd, TCSANOW, &saved);
-        SetEchoRestore(fd, nullptr);
+        setEchoRestore(fd, nullptr);
     }
     return key;
 }
 
 void Terminal::page(std::string_view text) {
     Pager pager(*this);
-    if (pager.feed(text))
+    if (pager.feed(text)) {
         pager.finish();
+    }
 }
 
 void Terminal::page(int fd) {
@@ -304,50 +327,57 @@ void Terminal::page(int fd) {
     std::vector<char> buffer(1 << 16);
     while (true) {
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR && !Interrupted())
+        if (n < 0 && errno == EINTR && !interrupted()) {
             continue;
-        if (n <= 0 || Interrupted())
+        }
+        if (n <= 0 || interrupted()) {
             break;
-        if (!pager.feed(std::string_view(buffer.data(), static_cast<size_t>(n))))
+        }
+        if (!pager.feed(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
             return;
+        }
     }
     pager.finish();
 }
 
 void Terminal::progress(std::string_view what, std::uint64_t done, std::uint64_t total) {
-    if (::isatty(2) != 1)
+    if (::isatty(2) != 1) {
         return;
-    std::string line = "\r" + Visible(what) + ": ";
+    }
+    std::string line = "\r" + visible(what) + ": ";
     if (total > 0) {
         line += std::to_string(done >= total ? 100 : done * 100 / total) + "%";
     } else {
         line += std::to_string(done / 1024) + " KiB";
     }
-    WriteFd(2, line + "\033[K");
+    writeFd(2, line + "\033[K");
     progressShown_ = true;
 }
 
 void Terminal::endProgress() const {
-    if (!progressShown_)
+    if (!progressShown_) {
         return;
+    }
     progressShown_ = false;
-    WriteFd(2, kEraseLine);
+    writeFd(2, kEraseLine);
 }
 
 bool Terminal::writeTerminal(std::string_view bytes) {
     int fd = tty();
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     endProgress();
-    WriteFd(fd, bytes);
+    writeFd(fd, bytes);
     return true;
 }
 
 int Terminal::terminalRows() {
     winsize ws{};
     int fd = tty();
-    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 2)
+    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 2) {
         return ws.ws_row;
+    }
     return 24;
 }
 

@@ -5,7 +5,7 @@
 
 namespace pgp {
 
-std::string Lower(std::string_view s) {
+std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') {
@@ -15,15 +15,15 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-bool EndsWith(std::string_view s, std::string_view suffix) {
+bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
+bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-std::vector<std::string> SplitFields(std::string_view line, char separator) {
+std::vector<std::string> splitFields(std::string_view line, char separator) {
     std::vector<std::string> fields;
     size_t start = 0;
     while (true) {
@@ -37,7 +37,7 @@ std::vector<std::string> SplitFields(std::string_view line, char separator) {
     }
 }
 
-std::string JoinWords(const std::vector<std::string>& words, size_t first, size_t last) {
+std::string joinWords(const std::vector<std::string>& words, size_t first, size_t last) {
     std::string out;
     for (size_t i = first; i < last && i < words.size(); ++i) {
         if (!out.empty()) {
@@ -48,23 +48,26 @@ std::string JoinWords(const std::vector<std::string>& words, size_t first, size_
     return out;
 }
 
-static int HexValue(char c) {
-    if (c >= '0' && c <= '9')
+static int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
-static std::string Unescape(std::string_view s, std::string_view lead) {
+static std::string unescape(std::string_view s, std::string_view lead) {
     std::string out;
     size_t width = lead.size() + 2;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s.substr(i, lead.size()) == lead && i + width <= s.size()) {
-            int high = HexValue(s[i + lead.size()]);
-            int low = HexValue(s[i + lead.size() + 1]);
+            int high = hexValue(s[i + lead.size()]);
+            int low = hexValue(s[i + lead.size() + 1]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += width - 1;
@@ -76,11 +79,11 @@ static std::string Unescape(std::string_view s, std::string_view lead) {
     return out;
 }
 
-std::string PercentUnescape(std::string_view s) {
-    return Unescape(s, "%");
+std::string percentUnescape(std::string_view s) {
+    return unescape(s, "%");
 }
-std::string ColonUnescape(std::string_view s) {
-    return Unescape(s, "\\x");
+std::string colonUnescape(std::string_view s) {
+    return unescape(s, "\\x");
 }
 
 // Greedy matching with one remembered star: a mismatch goes back to the last
@@ -88,9 +91,9 @@ std::string ColonUnescape(std::string_view s) {
 // earlier one to take more, so no other choice is tried again, and the work is
 // at most the pattern's length times the user id's. The pattern may match
 // anywhere: it starts as if after a star, and succeeds once used up.
-bool UserIdMatches(std::string_view pattern, std::string_view userId) {
-    const std::string p = Lower(pattern);
-    const std::string s = Lower(userId);
+bool userIdMatches(std::string_view pattern, std::string_view userId) {
+    const std::string p = lower(pattern);
+    const std::string s = lower(userId);
     size_t i = 0, j = 0;
     size_t afterStar = 0, starTook = 0;  // where the last star's match began
     while (j < p.size()) {
@@ -109,30 +112,32 @@ bool UserIdMatches(std::string_view pattern, std::string_view userId) {
     return true;
 }
 
-bool HasControlCharacter(std::string_view s) {
+bool hasControlCharacter(std::string_view s) {
     for (size_t at = 0; at < s.size();) {
         const auto d = util::utf8::decode(s, at);
         const auto byte = static_cast<unsigned char>(s[at]);
         // A lone byte 0x80 to 0x9F is a C1 control to a terminal that reads
         // eight-bit characters.
-        if (d.valid ? util::utf8::visibleControl(d.ch) != d.ch : (byte >= 0x80 && byte <= 0x9f))
+        if (d.valid ? util::utf8::visibleControl(d.ch) != d.ch : (byte >= 0x80 && byte <= 0x9f)) {
             return true;
+        }
         at += d.length;
     }
     return false;
 }
 
-std::string Visible(std::string_view s) {
+std::string visible(std::string_view s) {
     return os::visibleText(s);
 }
 
-std::string VisibleLines(std::string_view s) {
+std::string visibleLines(std::string_view s) {
     std::string shown;
     for (size_t start = 0;;) {
         const size_t end = s.find('\n', start);
-        shown += Visible(s.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos)
+        shown += visible(s.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) {
             return shown;
+        }
         shown += '\n';
         start = end + 1;
     }

@@ -9,28 +9,28 @@
 
 namespace pgp {
 
-std::string Lower(std::string_view s);
-bool EndsWith(std::string_view s, std::string_view suffix);
-bool StartsWith(std::string_view s, std::string_view prefix);
-std::vector<std::string> SplitFields(std::string_view line, char separator);
-std::string JoinWords(const std::vector<std::string>& words, size_t first, size_t last);
+std::string lower(std::string_view s);
+bool endsWith(std::string_view s, std::string_view suffix);
+bool startsWith(std::string_view s, std::string_view prefix);
+std::vector<std::string> splitFields(std::string_view line, char separator);
+std::string joinWords(const std::vector<std::string>& words, size_t first, size_t last);
 
 // "%XX" escapes of status lines, "\xXX" escapes of colon listings.
-std::string PercentUnescape(std::string_view s);
-std::string ColonUnescape(std::string_view s);
+std::string percentUnescape(std::string_view s);
+std::string colonUnescape(std::string_view s);
 
 // A user id pattern: a case-insensitive substring in which `*` stands for any
 // run of characters and `?` for any one.
-bool UserIdMatches(std::string_view pattern, std::string_view userId);
+bool userIdMatches(std::string_view pattern, std::string_view userId);
 
 // Text made safe for the terminal: control characters (C0, DEL and C1, that
 // is U+0080 to U+009F) and malformed UTF-8 shown as visible replacements.
-std::string Visible(std::string_view s);
+std::string visible(std::string_view s);
 // The same, line by line: the line breaks stay breaks. For questions, whose
 // own text runs over several lines around the names they show.
-std::string VisibleLines(std::string_view s);
+std::string visibleLines(std::string_view s);
 // Whether `s` holds a control character: C0, DEL, a C1 character, or a byte
 // 0x80 to 0x9F that is not part of a UTF-8 sequence.
-bool HasControlCharacter(std::string_view s);
+bool hasControlCharacter(std::string_view s);
 
 }  // namespace pgp

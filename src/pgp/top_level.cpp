@@ -15,21 +15,21 @@ namespace {
 constexpr int kStopped = 1;
 
 // Written in pieces, so that a report of memory running out needs none.
-void Report(std::string_view line) {
+void report(std::string_view line) {
     (void)(os::writeAll(2, "\npgp: ") && os::writeAll(2, line) && os::writeAll(2, "\n"));
 }
 
 }  // namespace
 
-int RunGuarded(const std::function<int()>& command) {
+int runGuarded(const std::function<int()>& command) {
     try {
         return command();
     } catch (const std::bad_alloc&) {
-        Report("out of memory; the command was stopped.");
+        report("out of memory; the command was stopped.");
     } catch (const std::exception& e) {
-        Report("the command was stopped by an internal error: " + Visible(e.what()) + ".");
+        report("the command was stopped by an internal error: " + visible(e.what()) + ".");
     } catch (...) {
-        Report("the command was stopped by an internal error.");
+        report("the command was stopped by an internal error.");
     }
     return kStopped;
 }

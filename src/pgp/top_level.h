@@ -8,6 +8,6 @@ namespace pgp {
 // out included) is reported plainly on standard error once every object of
 // the command has been destroyed (so that its private home is gone), and the
 // exit code is a failure's.
-int RunGuarded(const std::function<int()>& command);
+int runGuarded(const std::function<int()>& command);
 
 }  // namespace pgp

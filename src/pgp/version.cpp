@@ -15,10 +15,11 @@ namespace pgp {
 
 const std::string_view kVersionLine = "pgp (Tambrilo) " TAMBRILO_VERSION;
 
-std::optional<std::string> GnupgVersionLine() {
+std::optional<std::string> gnupgVersionLine() {
     int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
+    if (::pipe2(out, O_CLOEXEC) != 0) {
         return std::nullopt;
+    }
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -35,23 +36,28 @@ std::optional<std::string> GnupgVersionLine() {
     char buffer[4096];
     while (started == 0) {
         ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         text.append(buffer, static_cast<size_t>(n));
     }
     ::close(out[0]);
     int status = 0;
-    if (started != 0)
+    if (started != 0) {
         return std::nullopt;
+    }
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::nullopt;
+    }
     std::string first = text.substr(0, text.find('\n'));
-    if (first.empty())
+    if (first.empty()) {
         return std::nullopt;
+    }
     return first;
 }
 

@@ -11,6 +11,6 @@ extern const std::string_view kVersionLine;
 
 // The first line of `gpg --version` from the gpg that pgp runs (found in
 // PATH, run without a shell); nothing when it cannot be run.
-std::optional<std::string> GnupgVersionLine();
+std::optional<std::string> gnupgVersionLine();
 
 }  // namespace pgp

@@ -9,6 +9,6 @@ namespace pgp {
 
 // `after` with every version-3 block of `before` that it no longer holds
 // appended, in their order; linear in the size of both.
-std::string KeepVersion3(const std::string& before, const std::string& after);
+std::string keepVersion3(const std::string& before, const std::string& after);
 
 }  // namespace pgp

@@ -29,42 +29,45 @@ constexpr size_t kSocketPathMax = 108;
 
 // A directory of our own that no one else can enter: not a link, owned by
 // us, mode 0700.
-bool IsPrivateDirectory(const std::string& path) {
+bool isPrivateDirectory(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 07777) == 0700;
 }
 
 // The directory is there and private, made when missing.
-bool EnsurePrivateDirectory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+bool ensurePrivateDirectory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         return false;
-    return IsPrivateDirectory(path);
+    }
+    return isPrivateDirectory(path);
 }
 
-bool ShortEnough(const std::string& root) {
+bool shortEnough(const std::string& root) {
     return root.size() + kHomeNameLength + kLongestSocket <= kSocketPathMax;
 }
 
 // Where the kept homes live: the runtime directory, else a directory named
 // for the user in TMPDIR (when short enough for the agent's sockets) or /tmp.
-std::string HomesRoot() {
+std::string homesRoot() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && IsPrivateDirectory(runtime)) {
+    if (runtime != nullptr && runtime[0] == '/' && isPrivateDirectory(runtime)) {
         std::string root = std::string(runtime) + "/tambrilo-pgp";
-        if (ShortEnough(root))
+        if (shortEnough(root)) {
             return root;
+        }
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    while (dir.size() > 1 && dir.back() == '/')
+    while (dir.size() > 1 && dir.back() == '/') {
         dir.pop_back();
+    }
     std::string root = dir + "/tambrilo-pgp-" + std::to_string(::geteuid());
-    return ShortEnough(root) ? root : "/tmp/tambrilo-pgp-" + std::to_string(::geteuid());
+    return shortEnough(root) ? root : "/tmp/tambrilo-pgp-" + std::to_string(::geteuid());
 }
 
 // A key directory's home name: its device and inode, hashed (FNV-1a).
-std::string HomeName(const struct stat& st) {
+std::string homeName(const struct stat& st) {
     uint64_t hash = 1469598103934665603ull;
     for (uint64_t v : {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) {
         for (int i = 0; i < 8; ++i) {
@@ -77,25 +80,29 @@ std::string HomeName(const struct stat& st) {
     return name;
 }
 
-int RemoveOne(const char* path, const struct stat*, int, struct FTW* ftw) {
-    if (ftw->level > 0)
+int removeOne(const char* path, const struct stat*, int, struct FTW* ftw) {
+    if (ftw->level > 0) {
         ::remove(path);
+    }
     return 0;
 }
 
-std::string StampText(const FileStamp& s) {
-    if (!s.exists)
+std::string stampText(const FileStamp& s) {
+    if (!s.exists) {
         return "none";
+    }
     return std::to_string(s.size) + " " + std::to_string(s.inode) + " " +
            std::to_string(s.modifiedNs);
 }
 
-bool ParseStamp(std::istringstream& in, FileStamp& s) {
+bool parseStamp(std::istringstream& in, FileStamp& s) {
     std::string first;
-    if (!(in >> first))
+    if (!(in >> first)) {
         return false;
-    if (first == "none")
+    }
+    if (first == "none") {
         return true;
+    }
     s.exists = true;
     char* end = nullptr;
     s.size = std::strtoull(first.c_str(), &end, 10);
@@ -104,11 +111,12 @@ bool ParseStamp(std::istringstream& in, FileStamp& s) {
 
 }  // namespace
 
-FileStamp StampOf(const std::string& path) {
+FileStamp stampOf(const std::string& path) {
     struct stat st {};
     FileStamp s;
-    if (::stat(path.c_str(), &st) != 0)
+    if (::stat(path.c_str(), &st) != 0) {
         return s;
+    }
     s.exists = true;
     s.size = static_cast<uint64_t>(st.st_size);
     s.inode = static_cast<uint64_t>(st.st_ino);
@@ -116,24 +124,26 @@ FileStamp StampOf(const std::string& path) {
     return s;
 }
 
-std::string FormatState(const HomeState& state) {
+std::string formatState(const HomeState& state) {
     std::string out = std::string(kStateVersion) + "\n";
     out += "dir " + state.keyDir + "\n";
-    out += "pubring " + StampText(state.pubring) + "\n";
-    out += "secring " + StampText(state.secring) + "\n";
-    out += "trustdb " + StampText(state.trustdb) + "\n";
+    out += "pubring " + stampText(state.pubring) + "\n";
+    out += "secring " + stampText(state.secring) + "\n";
+    out += "trustdb " + stampText(state.trustdb) + "\n";
     out += std::string("secret ") + (state.secretImported ? "1" : "0") + " " +
            (state.halvesReady ? "1" : "0") + "\n";
     out += "keys";
-    for (const auto& f : state.fingerprints)
+    for (const auto& f : state.fingerprints) {
         out += " " + f;
+    }
     return out + "\n";
 }
 
-std::optional<HomeState> ParseState(const std::string& text) {
-    auto lines = SplitFields(text, '\n');
-    if (lines.size() < 7 || lines[0] != kStateVersion || !StartsWith(lines[1], "dir "))
+std::optional<HomeState> parseState(const std::string& text) {
+    auto lines = splitFields(text, '\n');
+    if (lines.size() < 7 || lines[0] != kStateVersion || !startsWith(lines[1], "dir ")) {
         return std::nullopt;
+    }
     HomeState state;
     state.keyDir = lines[1].substr(4);
     FileStamp* stamps[] = {&state.pubring, &state.secring, &state.trustdb};
@@ -141,45 +151,51 @@ std::optional<HomeState> ParseState(const std::string& text) {
     for (int i = 0; i < 3; ++i) {
         std::istringstream in(lines[2 + i]);
         std::string name;
-        if (!(in >> name) || name != names[i] || !ParseStamp(in, *stamps[i]))
+        if (!(in >> name) || name != names[i] || !parseStamp(in, *stamps[i])) {
             return std::nullopt;
+        }
     }
     std::istringstream secret(lines[5]);
     std::string word;
     int imported = 0, halves = 0;
-    if (!(secret >> word >> imported >> halves) || word != "secret")
+    if (!(secret >> word >> imported >> halves) || word != "secret") {
         return std::nullopt;
+    }
     state.secretImported = imported == 1;
     state.halvesReady = halves == 1;
     std::istringstream keys(lines[6]);
-    if (!(keys >> word) || word != "keys")
+    if (!(keys >> word) || word != "keys") {
         return std::nullopt;
-    while (keys >> word)
+    }
+    while (keys >> word) {
         state.fingerprints.push_back(word);
+    }
     return state;
 }
 
-std::optional<std::string> KeptHomeFor(const std::string& keyDir, std::string& note) {
+std::optional<std::string> keptHomeFor(const std::string& keyDir, std::string& note) {
     struct stat st {};
-    if (::stat(keyDir.c_str(), &st) != 0)
+    if (::stat(keyDir.c_str(), &st) != 0) {
         return std::nullopt;
-    std::string root = HomesRoot();
-    if (!EnsurePrivateDirectory(root)) {
-        note = "Note: " + Visible(root) +
+    }
+    std::string root = homesRoot();
+    if (!ensurePrivateDirectory(root)) {
+        note = "Note: " + visible(root) +
                " is not a private directory of yours; GnuPG works in a new home each time.";
         return std::nullopt;
     }
-    std::string home = root + "/" + HomeName(st);
-    if (!IsPrivateDirectory(home)) {
+    std::string home = root + "/" + homeName(st);
+    if (!isPrivateDirectory(home)) {
         // Damaged, another's, or reachable by others: made again.
         struct stat existing {};
         if (::lstat(home.c_str(), &existing) == 0) {
-            if (S_ISDIR(existing.st_mode) && !S_ISLNK(existing.st_mode))
-                ::nftw(home.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+            if (S_ISDIR(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+                ::nftw(home.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+            }
             ::remove(home.c_str());
         }
-        if (::mkdir(home.c_str(), 0700) != 0 || !IsPrivateDirectory(home)) {
-            note = "Note: cannot make a private home in " + Visible(root) +
+        if (::mkdir(home.c_str(), 0700) != 0 || !isPrivateDirectory(home)) {
+            note = "Note: cannot make a private home in " + visible(root) +
                    "; GnuPG works in a new home each time.";
             return std::nullopt;
         }
@@ -187,29 +203,31 @@ std::optional<std::string> KeptHomeFor(const std::string& keyDir, std::string& n
     return home;
 }
 
-std::optional<HomeState> TakeState(const std::string& home) {
+std::optional<HomeState> takeState(const std::string& home) {
     std::string path = home + kStateName, error;
-    auto text = ReadWholeFile(path, error);
+    auto text = readWholeFile(path, error);
     ::unlink(path.c_str());
-    if (!text)
+    if (!text) {
         return std::nullopt;
-    return ParseState(*text);
+    }
+    return parseState(*text);
 }
 
-bool PutState(const std::string& home, const HomeState& state) {
+bool putState(const std::string& home, const HomeState& state) {
     std::string error;
-    return WriteFileAtomically(home + kStateName, FormatState(state), Secrecy::Secret, error,
+    return writeFileAtomically(home + kStateName, formatState(state), Secrecy::Secret, error,
                                false);
 }
 
-int64_t ListingValidUntil(const std::string& listing, int64_t now) {
+int64_t listingValidUntil(const std::string& listing, int64_t now) {
     int64_t until = now + kDay;
     size_t start = 0;
     while (start < listing.size()) {
         size_t eol = listing.find('\n', start);
-        if (eol == std::string::npos)
+        if (eol == std::string::npos) {
             eol = listing.size();
-        auto f = SplitFields(std::string_view(listing).substr(start, eol - start), ':');
+        }
+        auto f = splitFields(std::string_view(listing).substr(start, eol - start), ':');
         start = eol + 1;
         // Field 7 of keys and user ids is their expiry; field 5 of "tru"
         // the time of the trust database's next check.
@@ -218,10 +236,12 @@ int64_t ListingValidUntil(const std::string& listing, int64_t now) {
             f.size() > field && !f[field].empty()) {
             char* end = nullptr;
             long long when = std::strtoll(f[field].c_str(), &end, 10);
-            if (*end != '\0')
+            if (*end != '\0') {
                 return now;  // a form we do not read: never kept
-            if (when > 0 && when < until)
+            }
+            if (when > 0 && when < until) {
                 until = when;
+            }
         }
     }
     return until;
@@ -229,43 +249,46 @@ int64_t ListingValidUntil(const std::string& listing, int64_t now) {
 
 namespace {
 
-std::string ListingKey(const std::string& home) {
-    return StampText(StampOf(home + "/pubring.pgp")) + " " +
-           StampText(StampOf(home + "/trustdb.gpg"));
+std::string listingKey(const std::string& home) {
+    return stampText(stampOf(home + "/pubring.pgp")) + " " +
+           stampText(stampOf(home + "/trustdb.gpg"));
 }
 
 }  // namespace
 
-std::optional<std::string> CachedListing(const std::string& home, int64_t now) {
+std::optional<std::string> cachedListing(const std::string& home, int64_t now) {
     std::string error;
-    auto text = ReadWholeFile(home + kListingName, error);
-    if (!text)
+    auto text = readWholeFile(home + kListingName, error);
+    if (!text) {
         return std::nullopt;
+    }
     size_t eol = text->find('\n');
-    std::string lead = "listing " + ListingKey(home) + " ";
-    if (eol == std::string::npos || text->compare(0, lead.size(), lead) != 0)
+    std::string lead = "listing " + listingKey(home) + " ";
+    if (eol == std::string::npos || text->compare(0, lead.size(), lead) != 0) {
         return std::nullopt;
+    }
     char* end = nullptr;
     long long until = std::strtoll(text->c_str() + lead.size(), &end, 10);
-    if (end != text->c_str() + eol || now >= until)
+    if (end != text->c_str() + eol || now >= until) {
         return std::nullopt;
+    }
     return text->substr(eol + 1);
 }
 
-void CacheListing(const std::string& home, const std::string& listing, int64_t now) {
-    std::string text = "listing " + ListingKey(home) + " " +
-                       std::to_string(ListingValidUntil(listing, now)) + "\n" + listing;
+void cacheListing(const std::string& home, const std::string& listing, int64_t now) {
+    std::string text = "listing " + listingKey(home) + " " +
+                       std::to_string(listingValidUntil(listing, now)) + "\n" + listing;
     std::string error;
-    WriteFileAtomically(home + kListingName, text, Secrecy::Secret, error, false);
+    writeFileAtomically(home + kListingName, text, Secrecy::Secret, error, false);
 }
 
-void EmptyDirectory(const std::string& dir) {
-    ::nftw(dir.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+void emptyDirectory(const std::string& dir) {
+    ::nftw(dir.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-void RemoveEntry(const std::string& dir, const std::string& name) {
+void removeEntry(const std::string& dir, const std::string& name) {
     std::string path = dir + "/" + name;
-    ::nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+    ::nftw(path.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
     ::remove(path.c_str());
 }
 

@@ -23,7 +23,7 @@ struct FileStamp {
     int64_t modifiedNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
-FileStamp StampOf(const std::string& path);
+FileStamp stampOf(const std::string& path);
 
 struct HomeState {
     std::string keyDir;
@@ -33,31 +33,31 @@ struct HomeState {
     std::vector<std::string> fingerprints;  // of secring.pgp's blocks, "-" for version 3
 };
 
-std::string FormatState(const HomeState& state);
-std::optional<HomeState> ParseState(const std::string& text);
+std::string formatState(const HomeState& state);
+std::optional<HomeState> parseState(const std::string& text);
 
 // The kept home for `keyDir`, made or checked (owner, mode 0700, a real
 // directory): one that is not private is removed and made again. Nothing
 // when no private home can be had; `note` then says why.
-std::optional<std::string> KeptHomeFor(const std::string& keyDir, std::string& note);
+std::optional<std::string> keptHomeFor(const std::string& keyDir, std::string& note);
 
 // The state the home was left in, taken out of it: until a new state is
 // written, the home counts as damaged.
-std::optional<HomeState> TakeState(const std::string& home);
-bool PutState(const std::string& home, const HomeState& state);
+std::optional<HomeState> takeState(const std::string& home);
+bool putState(const std::string& home, const HomeState& state);
 
 // Until when a colon listing made at `now` stays true: the first moment at
 // which a key, subkey or user id in it expires, or the trust database wants
 // its next check; at most a day.
-int64_t ListingValidUntil(const std::string& listing, int64_t now);
+int64_t listingValidUntil(const std::string& listing, int64_t now);
 
 // A listing of the home's public keyring kept beside it, good while the
 // home's keyring and trust database are as they were when it was made.
-std::optional<std::string> CachedListing(const std::string& home, int64_t now);
-void CacheListing(const std::string& home, const std::string& listing, int64_t now);
+std::optional<std::string> cachedListing(const std::string& home, int64_t now);
+void cacheListing(const std::string& home, const std::string& listing, int64_t now);
 
 // Removes everything in `dir` (not `dir` itself), or the entry `name` in it.
-void EmptyDirectory(const std::string& dir);
-void RemoveEntry(const std::string& dir, const std::string& name);
+void emptyDirectory(const std::string& dir);
+void removeEntry(const std::string& dir, const std::string& name);
 
 }  // namespace pgp

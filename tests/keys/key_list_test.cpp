@@ -53,7 +53,7 @@ const std::string kPublicKeys =
 const std::string kSecretKeys = key(kSam, {"Sam Secret <sam@example.org>"}, 0, false, kSecretKey);
 
 TKeyList listed(const std::string& ring) {
-    openpgp::KeyringContents read = openpgp::ReadKeyring(ring);
+    openpgp::KeyringContents read = openpgp::readKeyring(ring);
     return TKeyList(std::move(read.keys), "", k2000);
 }
 

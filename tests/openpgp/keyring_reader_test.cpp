@@ -83,7 +83,7 @@ TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
                           {"armoured public", "--armor --export", false},
                           {"binary secret", "--export-secret-keys", true}};
     for (const Form& form : forms) {
-        const KeyringContents ring = ReadKeyring(home->gpg(form.exportArgs));
+        const KeyringContents ring = readKeyring(home->gpg(form.exportArgs));
         SCOPED_TRACE(form.what);
         EXPECT_FALSE(ring.damagedAt.has_value());
         ASSERT_EQ(ring.keys.size(), expected.size());
@@ -91,7 +91,7 @@ TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
             const KeyEntry& k = ring.keys[i];
             const Listed& e = expected[i];
             SCOPED_TRACE(e.keyId);
-            EXPECT_EQ(KeyIdHex(k.keyId), e.keyId);
+            EXPECT_EQ(keyIdHex(k.keyId), e.keyId);
             EXPECT_EQ(hex(k.fingerprint), e.fingerprint);
             EXPECT_EQ(k.version, 4);
             EXPECT_EQ(k.secret, form.secret);
@@ -109,12 +109,12 @@ TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
 }
 
 TEST_F(GnuPGKeyring, NamesAlgorithmsAndDatesAsListed) {
-    const KeyringContents ring = ReadKeyring(home->gpg("--export"));
+    const KeyringContents ring = readKeyring(home->gpg("--export"));
     ASSERT_EQ(ring.keys.size(), 4u);
-    EXPECT_EQ(AlgorithmName(ring.keys[0].algorithm), "ed25519");
+    EXPECT_EQ(algorithmName(ring.keys[0].algorithm), "ed25519");
     EXPECT_EQ(ring.keys[0].userIds, (std::vector<std::string>{"Alice Second <alice2@example.org>",
                                                               "Alice Ed <alice@example.org>"}));
-    EXPECT_EQ(AlgorithmName(ring.keys[1].algorithm), "RSA 1024");
+    EXPECT_EQ(algorithmName(ring.keys[1].algorithm), "RSA 1024");
     EXPECT_TRUE(ring.keys[2].expiredAt(1577923200));  // 2020-01-02, a day after its making
     EXPECT_FALSE(ring.keys[2].expiredAt(1577923199));
     EXPECT_FALSE(ring.keys[0].expiredAt(4102444800));  // never expires
@@ -123,10 +123,10 @@ TEST_F(GnuPGKeyring, NamesAlgorithmsAndDatesAsListed) {
 
 TEST_F(GnuPGKeyring, EveryCutShortCopyIsReadUpToTheCut) {
     const std::string data = home->gpg("--export");
-    const std::size_t whole = ReadKeyring(data).keys.size();
+    const std::size_t whole = readKeyring(data).keys.size();
     std::size_t previous = 0;
     for (std::size_t n = 0; n <= data.size(); ++n) {
-        const KeyringContents ring = ReadKeyring(std::string_view(data).substr(0, n));
+        const KeyringContents ring = readKeyring(std::string_view(data).substr(0, n));
         ASSERT_GE(ring.keys.size(), previous) << n;
         ASSERT_LE(ring.keys.size(), whole) << n;
         if (ring.damagedAt) {
@@ -165,7 +165,7 @@ TEST(Version3Keys, KeyIdIsTheModulusLowBits) {
          0xFEDCBA9876543210, false, k1995 + 10 * 86400, 1024},
     };
     for (const Case& c : cases) {
-        const KeyringContents ring = ReadKeyring(c.ring);
+        const KeyringContents ring = readKeyring(c.ring);
         ASSERT_EQ(ring.keys.size(), 1u) << c.what;
         const KeyEntry& k = ring.keys[0];
         EXPECT_EQ(k.keyId, c.keyId) << c.what;
@@ -173,7 +173,7 @@ TEST(Version3Keys, KeyIdIsTheModulusLowBits) {
         EXPECT_EQ(k.secret, c.secret) << c.what;
         EXPECT_EQ(k.created, k1995) << c.what;
         EXPECT_EQ(k.expires, c.expires) << c.what;
-        EXPECT_EQ(AlgorithmName(k.algorithm), "RSA " + std::to_string(c.bits)) << c.what;
+        EXPECT_EQ(algorithmName(k.algorithm), "RSA " + std::to_string(c.bits)) << c.what;
         EXPECT_EQ(k.userIds, std::vector<std::string>{"Phil <phil@example.org>"}) << c.what;
         EXPECT_FALSE(ring.damagedAt) << c.what;
     }
@@ -186,7 +186,7 @@ TEST(Version3Keys, RevocationCertificateMarksTheKey) {
         oldPacket(kPublicKey, v3KeyBody(0x1122334455667788, k1995, 0)) +
         oldPacket(kSignature, revocation + bytes({0, 0}) + bigEndian(8, 2) + bytes({0xff})) +
         oldPacket(kUserId, "Phil", 1);
-    const KeyringContents read = ReadKeyring(ring);
+    const KeyringContents read = readKeyring(ring);
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_TRUE(read.keys[0].revoked);
 }
@@ -204,7 +204,7 @@ TEST(HostileKeyrings, UserIdsKeepTheirBytesForTheListToShowSafely) {
     for (const std::string& id : ids) {
         ring += v3Key(0x42, id);
     }
-    const KeyringContents read = ReadKeyring(ring);
+    const KeyringContents read = readKeyring(ring);
     ASSERT_EQ(read.keys.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         EXPECT_EQ(read.keys[i].userIds.at(0), ids[i]);
@@ -217,7 +217,7 @@ TEST(HostileKeyrings, ManyUserIds) {
     for (int i = 0; i < 100000; ++i) {
         ring += newPacket(kUserId, "user " + std::to_string(i));
     }
-    const KeyringContents read = ReadKeyring(ring);
+    const KeyringContents read = readKeyring(ring);
     ASSERT_EQ(read.keys.size(), 1u);
     ASSERT_EQ(read.keys[0].userIds.size(), 100000u);
     EXPECT_EQ(read.keys[0].userIds.back(), "user 99999");
@@ -242,7 +242,7 @@ TEST(HostileKeyrings, DamageStopsTheListingWhereItIs) {
         {"partial chunk past the end", bytes({0xcd, 0xe5}) + "abc"},
     };
     for (const Case& c : cases) {
-        const KeyringContents read = ReadKeyring(good + c.tail);
+        const KeyringContents read = readKeyring(good + c.tail);
         ASSERT_EQ(read.keys.size(), 2u) << c.what;
         EXPECT_EQ(read.damagedAt, good.size()) << c.what;
     }
@@ -251,7 +251,7 @@ TEST(HostileKeyrings, DamageStopsTheListingWhereItIs) {
 TEST(HostileKeyrings, NothingReadableGivesNoKeys) {
     for (const std::string& data : {std::string(), std::string("-----BEGIN PGP PUBLIC KEY"),
                                     std::string("\x00\x00\x00\x20KBXf", 8)}) {
-        const KeyringContents read = ReadKeyring(data);
+        const KeyringContents read = readKeyring(data);
         EXPECT_TRUE(read.keys.empty());
         EXPECT_EQ(read.damagedAt.has_value(), !data.empty());
     }
@@ -263,7 +263,7 @@ TEST(PacketLengths, PartialBodiesAreJoinedAndIndeterminateRunsToTheEnd) {
         bytes({0xcd, 0xe1}) + "Ph" + bytes({0xe0}) + "i" + bytes({2}) + "l!";
     const std::string indeterminate = bytes({0x80 | (kUserId << 2) | 3}) + "Last one";
     const KeyringContents read =
-        ReadKeyring(oldPacket(kPublicKey, v3KeyBody(5, k1995, 0)) + partial + indeterminate);
+        readKeyring(oldPacket(kPublicKey, v3KeyBody(5, k1995, 0)) + partial + indeterminate);
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_EQ(read.keys[0].userIds, (std::vector<std::string>{"Phil!", "Last one"}));
     EXPECT_FALSE(read.damagedAt);
@@ -271,7 +271,7 @@ TEST(PacketLengths, PartialBodiesAreJoinedAndIndeterminateRunsToTheEnd) {
 
 TEST(Version4Keys, SelfSignatureGivesExpiryAndPrimaryUserId) {
     const std::string body = v4Ed25519Body(k1995, 1);
-    const std::uint64_t id = ReadKeyring(newPacket(kPublicKey, body)).keys.at(0).keyId;
+    const std::uint64_t id = readKeyring(newPacket(kPublicKey, body)).keys.at(0).keyId;
     const std::string issuer = subpacket(16, bigEndian(id, 8));
     const auto selfSig = [&](std::uint32_t at, const std::string& extra) {
         return newPacket(kSignature,
@@ -284,7 +284,7 @@ TEST(Version4Keys, SelfSignatureGivesExpiryAndPrimaryUserId) {
         newPacket(kPublicKey, body) + newPacket(kUserId, "first") +
         selfSig(k1995, subpacket(9, bigEndian(100, 4))) + other + newPacket(kUserId, "second") +
         selfSig(k1995 + 1, subpacket(25, "\x01") + subpacket(9, bigEndian(200, 4)));
-    const KeyringContents read = ReadKeyring(ring);
+    const KeyringContents read = readKeyring(ring);
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_EQ(read.keys[0].userIds, (std::vector<std::string>{"second", "first"}));
     EXPECT_EQ(read.keys[0].expires, k1995 + 200);  // the newest self-signature; others' ignored

@@ -69,7 +69,7 @@ class KeyringSplit : public ::testing::TestWithParam<Ring> {};
 
 TEST_P(KeyringSplit, FindsEachKeyBlock) {
     const Ring& r = GetParam();
-    auto blocks = SplitKeyBlocks(r.data);
+    auto blocks = splitKeyBlocks(r.data);
     ASSERT_TRUE(blocks.has_value()) << r.what;
     ASSERT_EQ(blocks->size(), r.blocks.size()) << r.what;
     for (size_t i = 0; i < r.blocks.size(); ++i) {
@@ -110,7 +110,7 @@ TEST(KeyringSplitRefuses, WhatIsNoKeyring) {
         {"five-byte length cut", bytes({0xc0u | kPublicKey, 255, 0})},
     };
     for (const auto& [what, data] : cases) {
-        EXPECT_FALSE(SplitKeyBlocks(data).has_value()) << what;
+        EXPECT_FALSE(splitKeyBlocks(data).has_value()) << what;
     }
 }
 
@@ -119,11 +119,11 @@ TEST(KeyringSplitRefuses, WhatIsNoKeyring) {
 TEST(KeyringSplitRefuses, CutShortOrRandomDataSafely) {
     std::string ring = kV4Key + kV3Key + kSecret;
     for (size_t n = 0; n <= ring.size(); ++n) {
-        auto blocks = SplitKeyBlocks(std::string_view(ring).substr(0, n));
+        auto blocks = splitKeyBlocks(std::string_view(ring).substr(0, n));
         for (const auto& b : blocks.value_or(std::vector<KeyBlock>{})) {
             EXPECT_LE(b.offset + b.length, n);
         }
-        EXPECT_GE(FirstPacketTag(ring.substr(0, n)), n == 0 ? -1 : kPublicKey);
+        EXPECT_GE(firstPacketTag(ring.substr(0, n)), n == 0 ? -1 : kPublicKey);
     }
     std::mt19937 random(20261223);
     for (int round = 0; round < 2000; ++round) {
@@ -131,11 +131,11 @@ TEST(KeyringSplitRefuses, CutShortOrRandomDataSafely) {
         for (char& ch : data) {
             ch = static_cast<char>(random());
         }
-        auto blocks = SplitKeyBlocks(data);
+        auto blocks = splitKeyBlocks(data);
         for (const auto& b : blocks.value_or(std::vector<KeyBlock>{})) {
             EXPECT_LE(b.offset + b.length, data.size());
         }
-        int tag = FirstPacketTag(data);
+        int tag = firstPacketTag(data);
         EXPECT_TRUE(tag >= -1 && tag < 64);
     }
 }
@@ -150,17 +150,17 @@ TEST(FirstPacketTag, ReadsBothFormatsAndMessagesWithPartialLengths) {
         {"", -1},
     };
     for (const auto& [data, tag] : cases) {
-        EXPECT_EQ(FirstPacketTag(data), tag);
+        EXPECT_EQ(firstPacketTag(data), tag);
     }
 }
 
 TEST(Armour, RoundTripsAndIsFoundInText) {
     std::string binary = kV4Key + kSecret;
-    std::string armoured = Armour(binary, "PUBLIC KEY BLOCK");
-    EXPECT_TRUE(LooksArmoured(armoured));
-    EXPECT_EQ(Dearmour("Some mail text\n\n" + armoured + "more text\n"), binary);
-    EXPECT_FALSE(Dearmour("no armour here").has_value());
-    EXPECT_FALSE(LooksArmoured(binary));
+    std::string armoured = armour(binary, "PUBLIC KEY BLOCK");
+    EXPECT_TRUE(looksArmoured(armoured));
+    EXPECT_EQ(dearmour("Some mail text\n\n" + armoured + "more text\n"), binary);
+    EXPECT_FALSE(dearmour("no armour here").has_value());
+    EXPECT_FALSE(looksArmoured(binary));
 }
 
 // What a message is, from its leading packets: PGP 2's signature before the
@@ -192,16 +192,16 @@ TEST(MessageShapeTest, LeadingPacketsTellTheKindOfMessage) {
         {"cut signature", sig.substr(0, 20), MessageShape::Detached},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ShapeOf(LeadingPacketTags(c.data, 8)), c.shape) << c.what;
+        EXPECT_EQ(shapeOf(leadingPacketTags(c.data, 8)), c.shape) << c.what;
     }
-    EXPECT_EQ(LeadingPacketTags(marker + sig + literal, 8), (std::vector<int>{2, 11}));
-    EXPECT_EQ(LeadingPacketTags(sig + sig + sig, 2).size(), 2u);
+    EXPECT_EQ(leadingPacketTags(marker + sig + literal, 8), (std::vector<int>{2, 11}));
+    EXPECT_EQ(leadingPacketTags(sig + sig + sig, 2).size(), 2u);
 
-    std::string armoured = Armour(marker + sig + literal, "MESSAGE");
-    EXPECT_EQ(ShapeOf(LeadingPacketTags(DearmouredStart("text before\n" + armoured, 4096), 8)),
+    std::string armoured = armour(marker + sig + literal, "MESSAGE");
+    EXPECT_EQ(shapeOf(leadingPacketTags(dearmouredStart("text before\n" + armoured, 4096), 8)),
               MessageShape::Signed);
-    EXPECT_EQ(DearmouredStart(armoured, 4096), marker + sig + literal);
-    EXPECT_EQ(DearmouredStart("no armour", 4096), "");
+    EXPECT_EQ(dearmouredStart(armoured, 4096), marker + sig + literal);
+    EXPECT_EQ(dearmouredStart("no armour", 4096), "");
 }
 
 TEST(Version3KeyIdsTest, LowBitsOfEachVersion3RsaModulus) {
@@ -211,9 +211,9 @@ TEST(Version3KeyIdsTest, LowBitsOfEachVersion3RsaModulus) {
         bytes({3, 0x2b, 0, 0, 0, 0, 0, 1, 0x02, 0x00}) + modulus + bytes({0, 0x11, 1, 0, 1}), 2);
     std::string v4 = oldPacket(kPublicKey, bytes({4, 0, 0, 0, 0, 22}), 1);
     std::string uid = oldPacket(kUserId, "u", 1);
-    EXPECT_EQ(Version3KeyIds(v4 + uid + v3 + uid), std::vector<std::string>{"01020304A5B6C7D8"});
-    EXPECT_TRUE(Version3KeyIds(v3.substr(0, 20)).empty());  // cut short
-    EXPECT_TRUE(Version3KeyIds("").empty());
+    EXPECT_EQ(version3KeyIds(v4 + uid + v3 + uid), std::vector<std::string>{"01020304A5B6C7D8"});
+    EXPECT_TRUE(version3KeyIds(v3.substr(0, 20)).empty());  // cut short
+    EXPECT_TRUE(version3KeyIds("").empty());
 }
 
 }  // namespace

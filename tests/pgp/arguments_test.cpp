@@ -22,11 +22,24 @@ struct Line {
     std::optional<std::string> signer = std::nullopt;
 };
 
+// A case is shown as the command line it parses.
+std::string joined(const Words& args) {
+    std::string line;
+    for (const auto& a : args) {
+        line += (line.empty() ? "" : " ") + a;
+    }
+    return line.empty() ? "(no arguments)" : line;
+}
+
+void PrintTo(const Line& c, std::ostream* out) {
+    *out << joined(c.args);
+}
+
 class ParsedLine : public ::testing::TestWithParam<Line> {};
 
 TEST_P(ParsedLine, GivesActionWordsKeyringAndOptions) {
     const Line& l = GetParam();
-    Arguments a = ParseArguments(l.args);
+    Arguments a = parseArguments(l.args);
     EXPECT_EQ(a.error, "");
     EXPECT_EQ(a.action, l.action);
     EXPECT_EQ(a.words, l.words);
@@ -100,11 +113,15 @@ struct Letters {
     bool filter, armour, text, wipe, sign, detached, certifications, fingerprints, batch, force;
 };
 
+void PrintTo(const Letters& c, std::ostream* out) {
+    *out << joined(c.args);
+}
+
 class OptionLetters : public ::testing::TestWithParam<Letters> {};
 
 TEST_P(OptionLetters, SetTheirFlags) {
     const Letters& l = GetParam();
-    Arguments a = ParseArguments(l.args);
+    Arguments a = parseArguments(l.args);
     ASSERT_EQ(a.error, "");
     EXPECT_EQ(a.filter, l.filter);
     EXPECT_EQ(a.armour, l.armour);
@@ -169,28 +186,28 @@ TEST(ArgumentErrors, AreRefusedWithAReason) {
         {"-at", "f"},
     };
     for (const auto& line : lines) {
-        Arguments a = ParseArguments(line);
+        Arguments a = parseArguments(line);
         EXPECT_NE(a.error, "") << line[0];
     }
 }
 
 TEST(ArgumentErrors, PassPhraseOnTheLineIsFlagged) {
-    EXPECT_TRUE(ParseArguments({"-ez", "secret", "f", "x"}).passphraseGiven);
-    EXPECT_TRUE(ParseArguments({"-z", "secret", "f"}).passphraseGiven);
+    EXPECT_TRUE(parseArguments({"-ez", "secret", "f", "x"}).passphraseGiven);
+    EXPECT_TRUE(parseArguments({"-z", "secret", "f"}).passphraseGiven);
 }
 
 TEST(ArgumentSettings, ClearSigIsTakenBothWays) {
-    EXPECT_EQ(ParseArguments({"+clearsig=off", "-sta", "f"}).clearSig, false);
-    EXPECT_EQ(ParseArguments({"+clearsig=on", "-sta", "f"}).clearSig, true);
-    EXPECT_EQ(ParseArguments({"-sta", "f"}).clearSig, std::nullopt);
+    EXPECT_EQ(parseArguments({"+clearsig=off", "-sta", "f"}).clearSig, false);
+    EXPECT_EQ(parseArguments({"+clearsig=on", "-sta", "f"}).clearSig, true);
+    EXPECT_EQ(parseArguments({"-sta", "f"}).clearSig, std::nullopt);
 }
 
 TEST(DecryptionOptions, OneToAWordSetTheirFlags) {
-    Arguments a = ParseArguments({"-m", "-p", "-d", "letter.pgp"});
+    Arguments a = parseArguments({"-m", "-p", "-d", "letter.pgp"});
     EXPECT_TRUE(a.showPager);
     EXPECT_TRUE(a.keepName);
     EXPECT_TRUE(a.keepSignature);
-    a = ParseArguments({"-d", "letter.pgp"});
+    a = parseArguments({"-d", "letter.pgp"});
     EXPECT_FALSE(a.showPager);
     EXPECT_FALSE(a.keepName);
     EXPECT_TRUE(a.keepSignature);

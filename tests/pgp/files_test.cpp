@@ -22,39 +22,42 @@ namespace {
 
 using testing_support::TempDir;
 
-std::string Slurp(const std::string& path) {
+std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void Put(const std::string& path, const std::string& data, mode_t mode) {
+void put(const std::string& path, const std::string& data, mode_t mode) {
     std::ofstream(path, std::ios::binary) << data;
     ::chmod(path.c_str(), mode);
 }
 
 // The names in a directory, sorted.
-std::vector<std::string> Names(const std::string& dir) {
+std::vector<std::string> names(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = ::opendir(dir.c_str());
     while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
         std::string name = e->d_name;
-        if (name != "." && name != "..")
+        if (name != "." && name != "..") {
             names.push_back(name);
+        }
     }
-    if (d != nullptr)
+    if (d != nullptr) {
         ::closedir(d);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // Runs `read` in a child that a hang or an endless read cannot take down
 // with it: the child's answer ("ok", or the error text), or "stuck".
-std::string InChild(const std::function<std::string()>& read) {
+std::string inChild(const std::function<std::string()>& read) {
     int out[2];
-    if (::pipe(out) != 0)
+    if (::pipe(out) != 0) {
         return "pipe";
+    }
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(out[0]);
@@ -67,8 +70,9 @@ std::string InChild(const std::function<std::string()>& read) {
     std::string answer;
     char buffer[512];
     ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) {
         answer.append(buffer, static_cast<size_t>(n));
+    }
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -79,7 +83,7 @@ std::string InChild(const std::function<std::string()>& read) {
 // reason, by both ways of reading; a regular file reads as before.
 TEST(ReadingFiles, RefusesWhatIsNotARegularFile) {
     TempDir dir;
-    Put(dir / "plain", "abc", 0644);
+    put(dir / "plain", "abc", 0644);
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
     ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
@@ -93,10 +97,10 @@ TEST(ReadingFiles, RefusesWhatIsNotARegularFile) {
     };
     for (const auto& c : cases) {
         for (bool whole : {true, false}) {
-            std::string answer = InChild([&] {
+            std::string answer = inChild([&] {
                 std::string error;
-                auto got = whole ? pgp::ReadWholeFile(dir / c.name, error)
-                                 : pgp::ReadPart(dir / c.name, 0, 1 << 16, error);
+                auto got = whole ? pgp::readWholeFile(dir / c.name, error)
+                                 : pgp::readPart(dir / c.name, 0, 1 << 16, error);
                 return got ? *got : error;
             });
             EXPECT_NE(answer.find(c.expected), std::string::npos)
@@ -116,18 +120,18 @@ TEST(ReadingFiles, RefusesWhatIsLargerThanTheLimit) {
         ::close(fd);
     }
     std::string error;
-    EXPECT_FALSE(pgp::ReadWholeFile(big, error));
+    EXPECT_FALSE(pgp::readWholeFile(big, error));
     EXPECT_NE(error.find("larger than 256 MiB"), std::string::npos) << error;
 
-    Put(dir / "small", "0123456789", 0600);
-    EXPECT_FALSE(pgp::ReadWholeFile(dir / "small", error, 9));
-    EXPECT_EQ(pgp::ReadWholeFile(dir / "small", error, 10).value_or("none"), "0123456789");
+    put(dir / "small", "0123456789", 0600);
+    EXPECT_FALSE(pgp::readWholeFile(dir / "small", error, 9));
+    EXPECT_EQ(pgp::readWholeFile(dir / "small", error, 10).value_or("none"), "0123456789");
 
-    std::string answer = InChild([] {
+    std::string answer = inChild([] {
         int zero = ::open("/dev/zero", O_RDONLY);
         ::dup2(zero, 0);
         std::string why;
-        auto got = pgp::ReadStandardInput(why, 1 << 20);
+        auto got = pgp::readStandardInput(why, 1 << 20);
         return got ? std::string("read it all") : why;
     });
     EXPECT_NE(answer.find("standard input: larger than 1 MiB"), std::string::npos) << answer;
@@ -141,17 +145,22 @@ struct Replacement {
     mode_t expected;
 };
 
+void PrintTo(const Replacement& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class ReplacingFiles : public ::testing::TestWithParam<Replacement> {};
 
 // A replaced file keeps its mode only when it is ours, and never write
 // permission for others; the new file is always ours.
 TEST_P(ReplacingFiles, KeepOnlyTheRunningUsersModeWithoutWriteForOthers) {
     const Replacement& r = GetParam();
-    if (r.foreign && ::geteuid() != 0)
+    if (r.foreign && ::geteuid() != 0) {
         GTEST_SKIP() << "needs root to plant another user's file";
+    }
     TempDir dir;
     const std::string target = dir / "out";
-    Put(target, "old", r.oldMode);
+    put(target, "old", r.oldMode);
     if (r.foreign) {
         ASSERT_EQ(::chown(target.c_str(), testing_support::kUnprivilegedId,
                           testing_support::kUnprivilegedId),
@@ -159,14 +168,14 @@ TEST_P(ReplacingFiles, KeepOnlyTheRunningUsersModeWithoutWriteForOthers) {
     }
     mode_t mask = ::umask(022);
     std::string error;
-    bool written = pgp::WriteFileAtomically(target, "new", r.secrecy, error);
+    bool written = pgp::writeFileAtomically(target, "new", r.secrecy, error);
     ::umask(mask);
     ASSERT_TRUE(written) << error;
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, r.expected) << r.what;
     EXPECT_EQ(st.st_uid, ::geteuid()) << r.what;
-    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_EQ(slurp(target), "new");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,28 +191,29 @@ INSTANTIATE_TEST_SUITE_P(
 // A symbolic link that another user owns is never replaced; one of ours is
 // replaced by the file itself, leaving what it pointed at alone.
 TEST(ReplacingFiles, RefusesAnotherUsersSymbolicLink) {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to plant another user's link";
+    }
     TempDir dir;
-    Put(dir / "theirs", "their file", 0644);
+    put(dir / "theirs", "their file", 0644);
     ASSERT_EQ(::symlink("theirs", (dir / "out").c_str()), 0);
     ASSERT_EQ(::lchown((dir / "out").c_str(), testing_support::kUnprivilegedId,
                        testing_support::kUnprivilegedId),
               0);
     std::string error;
-    EXPECT_FALSE(pgp::WriteFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain, error));
+    EXPECT_FALSE(pgp::writeFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain, error));
     EXPECT_NE(error.find("symbolic link owned by another user"), std::string::npos) << error;
-    EXPECT_EQ(Slurp(dir / "theirs"), "their file");
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"out", "theirs"}));
+    EXPECT_EQ(slurp(dir / "theirs"), "their file");
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"out", "theirs"}));
 
     ASSERT_EQ(::lchown((dir / "out").c_str(), 0, 0), 0);
-    EXPECT_TRUE(pgp::WriteFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain, error))
+    EXPECT_TRUE(pgp::writeFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain, error))
         << error;
     struct stat st {};
     ASSERT_EQ(::lstat((dir / "out").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(Slurp(dir / "out"), "plaintext");
-    EXPECT_EQ(Slurp(dir / "theirs"), "their file");
+    EXPECT_EQ(slurp(dir / "out"), "plaintext");
+    EXPECT_EQ(slurp(dir / "theirs"), "their file");
 }
 
 // While a file is made, the directory holds no name for it, so that a kill
@@ -212,26 +222,27 @@ TEST(ReplacingFiles, RefusesAnotherUsersSymbolicLink) {
 TEST(PendingFiles, HaveNoNameUntilCommitted) {
     for (bool replacing : {false, true}) {
         TempDir dir;
-        if (replacing)
-            Put(dir / "out", "old", 0600);
-        const auto before = Names(dir.path());
+        if (replacing) {
+            put(dir / "out", "old", 0600);
+        }
+        const auto before = names(dir.path());
         {
             pgp::PendingFile file(dir / "out", pgp::Secrecy::Plain);
             ASSERT_TRUE(file.ok()) << file.error();
             ASSERT_TRUE(file.write("part one, "));
-            EXPECT_EQ(Names(dir.path()), before);
-            EXPECT_EQ(Slurp(file.tempPath()), "part one, ");
+            EXPECT_EQ(names(dir.path()), before);
+            EXPECT_EQ(slurp(file.tempPath()), "part one, ");
             ASSERT_TRUE(file.write("part two"));
             ASSERT_TRUE(file.commit()) << file.error();
         }
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out"});
-        EXPECT_EQ(Slurp(dir / "out"), "part one, part two");
+        EXPECT_EQ(names(dir.path()), std::vector<std::string>{"out"});
+        EXPECT_EQ(slurp(dir / "out"), "part one, part two");
         {
             pgp::PendingFile dropped(dir / "out", pgp::Secrecy::Plain);
             ASSERT_TRUE(dropped.write("never committed"));
         }
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out"});
-        EXPECT_EQ(Slurp(dir / "out"), "part one, part two");
+        EXPECT_EQ(names(dir.path()), std::vector<std::string>{"out"});
+        EXPECT_EQ(slurp(dir / "out"), "part one, part two");
     }
 }
 
@@ -247,7 +258,7 @@ TEST(PendingFiles, KillWhileWritingLeavesNothing) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(Names(dir.path()).empty());
+    EXPECT_TRUE(names(dir.path()).empty());
 }
 
 }  // namespace

@@ -15,28 +15,29 @@ namespace pgp {
 namespace {
 
 // Every line of `stream` that is a status line, given to each handler.
-void Feed(const std::string& stream, std::vector<StatusHandler*> handlers) {
-    for (const auto& raw : SplitFields(stream, '\n')) {
-        if (auto line = ParseStatusLine(raw)) {
-            for (auto* h : handlers)
+void feed(const std::string& stream, std::vector<StatusHandler*> handlers) {
+    for (const auto& raw : splitFields(stream, '\n')) {
+        if (auto line = parseStatusLine(raw)) {
+            for (auto* h : handlers) {
                 h->take(*line);
+            }
         }
     }
 }
 
 TEST(StatusLineTest, KeywordArgumentsAndEscapedText) {
-    auto line = ParseStatusLine("[GNUPG:] GOODSIG 5FFC597215DD0CFE Alice %25 Smith <a@x>\r");
+    auto line = parseStatusLine("[GNUPG:] GOODSIG 5FFC597215DD0CFE Alice %25 Smith <a@x>\r");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->keyword, "GOODSIG");
     EXPECT_EQ(line->arg(0), "5FFC597215DD0CFE");
     EXPECT_EQ(line->text(1), "Alice % Smith <a@x>");
     EXPECT_EQ(line->arg(9), "");
     EXPECT_EQ(line->number(0, -1), -1);
-    EXPECT_FALSE(ParseStatusLine("gpg: Good signature from \"A\""));
-    EXPECT_FALSE(ParseStatusLine("[GNUPG:] "));
-    EXPECT_EQ(ErrorCode("67108875"), kBadPassphraseCode);
-    EXPECT_EQ(ErrorCode("11_BAD_PASSPHRASE"), kBadPassphraseCode);
-    EXPECT_EQ(ErrorCode("x"), -1);
+    EXPECT_FALSE(parseStatusLine("gpg: Good signature from \"A\""));
+    EXPECT_FALSE(parseStatusLine("[GNUPG:] "));
+    EXPECT_EQ(errorCode("67108875"), kBadPassphraseCode);
+    EXPECT_EQ(errorCode("11_BAD_PASSPHRASE"), kBadPassphraseCode);
+    EXPECT_EQ(errorCode("x"), -1);
 }
 
 // Two signatures, the second by a key that is not in the keyring.
@@ -109,7 +110,7 @@ TEST(VerifyHandlerTest, OneRecordForEachSignature) {
     };
     for (const auto& c : cases) {
         VerifyHandler h;
-        Feed(c.stream, {&h});
+        feed(c.stream, {&h});
         const auto& got = h.result().signatures;
         ASSERT_EQ(got.size(), c.signatures.size()) << c.what;
         for (size_t i = 0; i < got.size(); ++i) {
@@ -171,7 +172,7 @@ TEST(DecryptHandlerTest, RecipientsIntegrityAndLiteralData) {
     };
     for (const auto& c : cases) {
         DecryptHandler h;
-        Feed(c.stream, {&h});
+        feed(c.stream, {&h});
         const auto& r = h.result();
         EXPECT_TRUE(r.encrypted) << c.what;
         EXPECT_EQ(r.succeeded(), c.succeeded) << c.what;
@@ -183,7 +184,7 @@ TEST(DecryptHandlerTest, RecipientsIntegrityAndLiteralData) {
 
 TEST(ImportHandlerTest, KeysProblemsAndTotals) {
     ImportHandler h;
-    Feed(R"([GNUPG:] IMPORT_OK 1 AAAA
+    feed(R"([GNUPG:] IMPORT_OK 1 AAAA
 [GNUPG:] IMPORT_OK 0 BBBB
 [GNUPG:] IMPORT_OK 4 CCCC
 [GNUPG:] IMPORT_OK 17 DDDD
@@ -211,17 +212,17 @@ TEST(ImportHandlerTest, KeysProblemsAndTotals) {
     EXPECT_TRUE(r.changedAnything());
 
     ImportHandler revocation;
-    Feed("[GNUPG:] IMPORT_RES 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0\n", {&revocation});
+    feed("[GNUPG:] IMPORT_RES 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0\n", {&revocation});
     EXPECT_TRUE(revocation.result().changedAnything());
     ImportHandler nothing;
-    Feed("[GNUPG:] IMPORT_OK 0 AAAA\n[GNUPG:] IMPORT_RES 1 0 0 0 1 0 0 0 0 0 0 0 0 0 0\n",
+    feed("[GNUPG:] IMPORT_OK 0 AAAA\n[GNUPG:] IMPORT_RES 1 0 0 0 1 0 0 0 0 0 0 0 0 0 0\n",
          {&nothing});
     EXPECT_FALSE(nothing.result().changedAnything());
 }
 
 TEST(RunStatusHandlerTest, PassPhraseHintsAndErrors) {
     RunStatusHandler h;
-    Feed(R"([GNUPG:] USERID_HINT 2FB19F7D9B14F4B9 T %3Ct@e.org>
+    feed(R"([GNUPG:] USERID_HINT 2FB19F7D9B14F4B9 T %3Ct@e.org>
 [GNUPG:] NEED_PASSPHRASE 2FB19F7D9B14F4B9 2FB19F7D9B14F4B9 22 0
 [GNUPG:] GET_HIDDEN passphrase.enter
 [GNUPG:] FAILURE sign 67108875
@@ -236,14 +237,14 @@ TEST(RunStatusHandlerTest, PassPhraseHintsAndErrors) {
     EXPECT_EQ(r.keyCreated, "0123456789ABCDEF0123456789ABCDEF01234567");
 
     RunStatusHandler sym;
-    Feed("[GNUPG:] NEED_PASSPHRASE_SYM 9 3 2\n[GNUPG:] ERROR pkdecrypt_failed 67108881\n", {&sym});
+    feed("[GNUPG:] NEED_PASSPHRASE_SYM 9 3 2\n[GNUPG:] ERROR pkdecrypt_failed 67108881\n", {&sym});
     EXPECT_TRUE(sym.result().symmetric);
     EXPECT_FALSE(sym.result().badPassphrase);
 }
 
 TEST(ProgressLineTest, TextGivesPercentAndSize) {
-    EXPECT_EQ(ProgressLine::Text(50ll << 20, 100ll << 20), "Working: 50% of 100 MB");
-    EXPECT_EQ(ProgressLine::Text(0, 0), "Working: 0% of 0 MB");
+    EXPECT_EQ(ProgressLine::text(50ll << 20, 100ll << 20), "Working: 50% of 100 MB");
+    EXPECT_EQ(ProgressLine::text(0, 0), "Working: 0% of 0 MB");
 }
 
 }  // namespace

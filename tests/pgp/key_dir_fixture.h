@@ -18,13 +18,13 @@ namespace pgptest {
 inline const std::string kAlicePass = "alice pass";
 inline const std::string kBobPass = "bob pass";
 
-inline bool Has(const std::string& text, const std::string& part) {
+inline bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
 // A version-3 (PGP 2) RSA public key and its user id, made by hand; its key
 // id is the modulus's low 64 bits, 5A5A5A5A5A5A5A5A.
-inline std::string Version3Key() {
+inline std::string version3Key() {
     std::string body;
     body += '\x03';
     body += std::string("\x2b\x00\x00\x00", 4);  // created 1992
@@ -42,11 +42,12 @@ inline std::string Version3Key() {
 class KeyDirTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (root_ != nullptr)
+        if (sharedRoot != nullptr) {
             return;
-        root_ = new std::string(MakeTempDir("pgpt-"));
-        ::setenv("HOME", root_->c_str(), 1);
-        std::string alice = *root_ + "/alice", bob = *root_ + "/bob";
+        }
+        sharedRoot = new std::string(makeTempDir("pgpt-"));
+        ::setenv("HOME", sharedRoot->c_str(), 1);
+        std::string alice = *sharedRoot + "/alice", bob = *sharedRoot + "/bob";
         ::mkdir(alice.c_str(), 0700);
         ::mkdir(bob.c_str(), 0700);
         Outcome a = RunPgp(alice, {"-kg"}, "\nAlice Smith <alice@example.org>\n", {kAlicePass});
@@ -57,41 +58,41 @@ class KeyDirTest : public ::testing::Test {
         ASSERT_EQ(RunPgp(alice, {"-ka", bob + "/bobkey.pgp"}).exitCode, 0);
     }
     void SetUp() override {
-        dir_ = MakeTempDir("pgpk-");
-        CopyTree(*root_ + "/alice", dir_);
-        gpgHome_ = MakeTempDir("pgpg-");
+        dir = makeTempDir("pgpk-");
+        copyTree(*sharedRoot + "/alice", dir);
+        gpgHome = makeTempDir("pgpg-");
     }
     void TearDown() override {
-        StopAgent(gpgHome_);
-        RemoveTree(gpgHome_);
-        RemoveTree(dir_);
+        stopAgent(gpgHome);
+        removeTree(gpgHome);
+        removeTree(dir);
     }
 
     // gpg on the key directory's keyrings.
-    Outcome Gpg(std::vector<std::string> args, const std::string& input = "",
+    Outcome gpg(std::vector<std::string> args, const std::string& input = "",
                 const std::string& pass = "") {
-        auto all = KeyDirArgs(dir_);
+        auto all = keyDirArgs(dir);
         all.insert(all.end(), args.begin(), args.end());
-        return RunGpg(gpgHome_, all, input, pass);
+        return runGpg(gpgHome, all, input, pass);
     }
     // The same, with gpg's status lines in the output.
-    Outcome GpgStatus(std::vector<std::string> args, const std::string& pass = "") {
+    Outcome gpgStatus(std::vector<std::string> args, const std::string& pass = "") {
         args.insert(args.begin(), {"--status-fd", "1"});
-        return Gpg(args, "", pass);
+        return gpg(args, "", pass);
     }
     // gpg's own home with the directory's secret keys, as another program would use them.
-    void ImportSecretIntoGpg() {
-        ASSERT_EQ(RunGpg(gpgHome_, {"--import", dir_ + "/secring.pgp"}).exitCode, 0);
+    void importSecretIntoGpg() {
+        ASSERT_EQ(runGpg(gpgHome, {"--import", dir + "/secring.pgp"}).exitCode, 0);
     }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    static std::string Root(const std::string& name) { return *root_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    static std::string root(const std::string& name) { return *sharedRoot + "/" + name; }
 
-    std::string dir_, gpgHome_;
+    std::string dir, gpgHome;
 
   public:
-    static std::string* root_;  // the directories made once; removed at the end
+    static std::string* sharedRoot;  // the directories made once; removed at the end
 };
 
-inline std::string* KeyDirTest::root_ = nullptr;
+inline std::string* KeyDirTest::sharedRoot = nullptr;
 
 }  // namespace pgptest

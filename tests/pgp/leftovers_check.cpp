@@ -17,19 +17,22 @@
 namespace pgptest {
 namespace {
 
-std::vector<std::string> Entries(const std::string& dir) {
+std::vector<std::string> entries(const std::string& dir) {
     std::vector<std::string> found;
     DIR* d = ::opendir(dir.c_str());
     while (d != nullptr) {
         dirent* e = ::readdir(d);
-        if (e == nullptr)
+        if (e == nullptr) {
             break;
+        }
         std::string name = e->d_name;
-        if (name != "." && name != "..")
+        if (name != "." && name != "..") {
             found.push_back(name);
+        }
     }
-    if (d != nullptr)
+    if (d != nullptr) {
         ::closedir(d);
+    }
     return found;
 }
 
@@ -38,23 +41,26 @@ std::vector<std::string> Entries(const std::string& dir) {
 class Leftovers : public ::testing::Environment {
   public:
     void SetUp() override {
-        tmp_ = MakeTempDir("pgptmp-");
+        tmp_ = makeTempDir("pgptmp-");
         ::chmod(tmp_.c_str(), 01777);  // the unprivileged user's runs make homes there too
         ::setenv("TMPDIR", tmp_.c_str(), 1);
-        runtime_ = MakeTempDir("pgprun-");
+        runtime_ = makeTempDir("pgprun-");
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     }
     void TearDown() override {
-        if (KeyDirTest::root_ != nullptr)
-            RemoveTree(*KeyDirTest::root_);
+        if (KeyDirTest::sharedRoot != nullptr) {
+            removeTree(*KeyDirTest::sharedRoot);
+        }
         for (const auto& dir : {tmp_, runtime_}) {
-            for (const auto& entry : Entries(dir)) {
-                if (entry.rfind("tambrilo-pgp", 0) != 0)
+            for (const auto& entry : entries(dir)) {
+                if (entry.rfind("tambrilo-pgp", 0) != 0) {
                     ADD_FAILURE() << "left behind: " << dir << "/" << entry;
+                }
             }
-            for (const auto& agent : AgentsUnder(dir))
+            for (const auto& agent : agentsUnder(dir)) {
                 ADD_FAILURE() << "gpg-agent left running: " << agent;
-            RemoveTree(dir);
+            }
+            removeTree(dir);
         }
     }
 

@@ -18,37 +18,40 @@ namespace {
 
 using AllOrNothing = KeyDirTest;
 
-int CountOf(const std::string& text, const std::string& part) {
+int countOf(const std::string& text, const std::string& part) {
     int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         ++n;
+    }
     return n;
 }
 
 // Every key pair made so far is in both keyrings or in neither; gpg reads them all.
-void ExpectConsistent(KeyDirTest& t, const std::string& dir, const std::string& gpgHome, int made,
+void expectConsistent(KeyDirTest& t, const std::string& dir, const std::string& gpgHome, int made,
                       const std::string& when) {
-    std::string pub = ReadFile(dir + "/pubring.pgp"), sec = ReadFile(dir + "/secring.pgp");
+    std::string pub = readFile(dir + "/pubring.pgp"), sec = readFile(dir + "/secring.pgp");
     for (int i = 0; i < made; ++i) {
         std::string uid = "Carol " + std::to_string(i) + " <";
-        EXPECT_EQ(Has(pub, uid), Has(sec, uid)) << when << ": key " << i;
+        EXPECT_EQ(has(pub, uid), has(sec, uid)) << when << ": key " << i;
     }
-    for (const char* name : {"pubring.pgp", "secring.pgp"})
-        EXPECT_EQ(RunGpg(gpgHome, {"--list-packets", dir + "/" + name}).exitCode, 0)
+    for (const char* name : {"pubring.pgp", "secring.pgp"}) {
+        EXPECT_EQ(runGpg(gpgHome, {"--list-packets", dir + "/" + name}).exitCode, 0)
             << when << ": " << name;
-    EXPECT_FALSE(Exists(dir + "/.pgp-journal")) << when;
-    EXPECT_FALSE(Exists(dir + "/.secring.pgp.new")) << when;
+    }
+    EXPECT_FALSE(exists(dir + "/.pgp-journal")) << when;
+    EXPECT_FALSE(exists(dir + "/.secring.pgp.new")) << when;
     (void)t;
 }
 
-bool HaveStrace() {
+bool haveStrace() {
     return ::access("/usr/bin/strace", X_OK) == 0;
 }
 
 TEST_F(AllOrNothing, AFailedWriteAtAnyPointLeavesTheOldSetOrTheNew) {
-    if (!HaveStrace())
+    if (!haveStrace()) {
         GTEST_SKIP() << "strace is needed to make the writes fail";
-    const std::string log = dir_ + "/../strace-" + std::to_string(::getpid());
+    }
+    const std::string log = dir + "/../strace-" + std::to_string(::getpid());
     int made = 0;
     for (const char* call : {"fsync", "rename"}) {
         for (int k = 1; k < 30; ++k) {
@@ -66,17 +69,18 @@ TEST_F(AllOrNothing, AFailedWriteAtAnyPointLeavesTheOldSetOrTheNew) {
                 "-e",
                 std::string("inject=") + call + ":error=ENOSPC:when=" + std::to_string(k)};
             std::string uid = "Carol " + std::to_string(made++) + " <c@example.org>";
-            Outcome run = RunPgp(dir_, {"-kg"}, "\n" + uid + "\n", options);
-            bool injected = Has(ReadFile(log), "INJECTED");
+            Outcome run = RunPgp(dir, {"-kg"}, "\n" + uid + "\n", options);
+            bool injected = has(readFile(log), "INJECTED");
             std::string when = std::string(call) + " #" + std::to_string(k);
-            RunPgp(dir_, {"-kv"});  // the next command settles what is left
-            ExpectConsistent(*this, dir_, gpgHome_, made, when);
-            std::string pub = ReadFile(Path("pubring.pgp"));
+            RunPgp(dir, {"-kv"});  // the next command settles what is left
+            expectConsistent(*this, dir, gpgHome, made, when);
+            std::string pub = readFile(path("pubring.pgp"));
             if (run.exitCode == 0) {
-                EXPECT_TRUE(Has(pub, uid)) << when << run.output;
+                EXPECT_TRUE(has(pub, uid)) << when << run.output;
             }
-            if (!injected)
+            if (!injected) {
                 break;
+            }
         }
     }
     ::unlink(log.c_str());
@@ -85,22 +89,24 @@ TEST_F(AllOrNothing, AFailedWriteAtAnyPointLeavesTheOldSetOrTheNew) {
 // Ctrl-C that comes once the keyrings were replaced (at the removal of the
 // journal) is told as it happened.
 TEST_F(AllOrNothing, AnInterruptAfterTheChangeSaysTheChangeIsMade) {
-    if (!HaveStrace())
+    if (!haveStrace()) {
         GTEST_SKIP() << "strace is needed to time the interrupt";
+    }
     PgpOptions options;
     options.passphrases = {"carol pass"};
     options.env = {"ASAN_OPTIONS=detect_leaks=0"};
     options.runUnder = {"strace", "-qq",
                         "-o",     "/dev/null",
-                        "-P",     Path(".pgp-journal"),
+                        "-P",     path(".pgp-journal"),
                         "-e",     "trace=unlink",
                         "-e",     "inject=unlink:signal=SIGINT"};
-    Outcome run = RunPgp(dir_, {"-kg"}, "\nCarol 0 <c@example.org>\n", options);
+    Outcome run = RunPgp(dir, {"-kg"}, "\nCarol 0 <c@example.org>\n", options);
     EXPECT_EQ(run.exitCode, 130) << run.output;
-    EXPECT_FALSE(Has(run.output, "no file was changed")) << run.output;
-    EXPECT_TRUE(Has(run.output, "the keyrings were changed")) << run.output;
-    for (const char* ring : {"pubring.pgp", "secring.pgp"})
-        EXPECT_TRUE(Has(ReadFile(Path(ring)), "Carol 0 <")) << ring;
+    EXPECT_FALSE(has(run.output, "no file was changed")) << run.output;
+    EXPECT_TRUE(has(run.output, "the keyrings were changed")) << run.output;
+    for (const char* ring : {"pubring.pgp", "secring.pgp"}) {
+        EXPECT_TRUE(has(readFile(path(ring)), "Carol 0 <")) << ring;
+    }
 }
 
 TEST_F(AllOrNothing, AKillAtAnyMomentLeavesTheOldSetOrTheNew) {
@@ -111,17 +117,17 @@ TEST_F(AllOrNothing, AKillAtAnyMomentLeavesTheOldSetOrTheNew) {
         PgpOptions options;
         options.passphrases = {"carol pass"};
         {
-            LivePgp pgp(dir_, {"-kg"}, options);
+            LivePgp pgp(dir, {"-kg"}, options);
             pgp.type("\nCarol " + std::to_string(i) + " <c@example.org>\n");
             ::usleep(static_cast<useconds_t>(pause(random)) * 1000);
             pgp.signal(SIGKILL);
             pgp.finish();
         }
-        RunPgp(dir_, {"-kv"});
-        ExpectConsistent(*this, dir_, gpgHome_, i + 1, "kill " + std::to_string(i));
+        RunPgp(dir, {"-kv"});
+        expectConsistent(*this, dir, gpgHome, i + 1, "kill " + std::to_string(i));
     }
-    EXPECT_EQ(CountOf(ReadFile(Path("pubring.pgp")), "Carol"),
-              CountOf(ReadFile(Path("secring.pgp")), "Carol"));
+    EXPECT_EQ(countOf(readFile(path("pubring.pgp")), "Carol"),
+              countOf(readFile(path("secring.pgp")), "Carol"));
 }
 
 }  // namespace

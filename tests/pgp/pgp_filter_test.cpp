@@ -27,46 +27,47 @@ TEST_F(Filter, MessagesGoThroughStandardInputAndOutput) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> makePass{c.pass.front()};
-        FilterOutcome made = RunPgpFilter(dir_, c.args, kText, makePass);
+        FilterOutcome made = runPgpFilter(dir, c.args, kText, makePass);
         ASSERT_EQ(made.exitCode, 0) << c.args[0] << made.terminal;
         EXPECT_EQ(made.output.rfind(c.lead, 0), 0u) << c.args[0];
-        EXPECT_FALSE(Has(made.output, kText) && c.lead.empty()) << c.args[0];
+        EXPECT_FALSE(has(made.output, kText) && c.lead.empty()) << c.args[0];
         std::vector<std::string> readPass(c.pass.begin() + (c.pass.size() > 1 ? 1 : 0),
                                           c.pass.end());
-        if (c.args[0] == "-fsta" || c.args[0] == "-fs")
+        if (c.args[0] == "-fsta" || c.args[0] == "-fs") {
             readPass.clear();
-        FilterOutcome read = RunPgpFilter(dir_, {"-f"}, made.output, readPass);
+        }
+        FilterOutcome read = runPgpFilter(dir, {"-f"}, made.output, readPass);
         EXPECT_EQ(read.exitCode, 0) << c.args[0] << read.terminal;
         EXPECT_EQ(read.output, kText) << c.args[0] << read.terminal;
     }
 }
 
 TEST_F(Filter, KeysAreExtractedToStandardOutputAndAddedFromStandardInput) {
-    FilterOutcome key = RunPgpFilter(dir_, {"-kxaf", "alice"}, "", {});
+    FilterOutcome key = runPgpFilter(dir, {"-kxaf", "alice"}, "", {});
     ASSERT_EQ(key.exitCode, 0) << key.terminal;
     EXPECT_EQ(key.output.rfind("-----BEGIN PGP PUBLIC KEY BLOCK-----", 0), 0u) << key.output;
-    std::string fresh = MakeTempDir("pgpn-");
-    FilterOutcome added = RunPgpFilter(fresh, {"-kaf"}, key.output, {});
+    std::string fresh = makeTempDir("pgpn-");
+    FilterOutcome added = runPgpFilter(fresh, {"-kaf"}, key.output, {});
     EXPECT_EQ(added.exitCode, 0) << added.terminal;
     Outcome list = RunPgp(fresh, {"-kv"});
-    EXPECT_TRUE(Has(list.output, "Alice Smith")) << list.output;
-    EXPECT_FALSE(Has(list.output, "Bob Jones")) << list.output;
-    FilterOutcome secret = RunPgpFilter(dir_, {"-kxf", "alice", "secring.pgp"}, "", {});
+    EXPECT_TRUE(has(list.output, "Alice Smith")) << list.output;
+    EXPECT_FALSE(has(list.output, "Bob Jones")) << list.output;
+    FilterOutcome secret = runPgpFilter(dir, {"-kxf", "alice", "secring.pgp"}, "", {});
     EXPECT_EQ(secret.exitCode, 0) << secret.terminal;
-    EXPECT_EQ(secret.output, ReadFile(Path("secring.pgp")));
-    RemoveTree(fresh);
+    EXPECT_EQ(secret.output, readFile(path("secring.pgp")));
+    removeTree(fresh);
 }
 
 TEST_F(Filter, ForceOverwritesWithoutAsking) {
-    WriteFile(Path("doc.txt"), "forced\n");
-    WriteFile(Path("doc.pgp"), "old");
-    Outcome forced = RunPgp(dir_, {"+force", "+verbose=0", "-e", "doc.txt", "alice"});
+    writeFile(path("doc.txt"), "forced\n");
+    writeFile(path("doc.pgp"), "old");
+    Outcome forced = RunPgp(dir, {"+force", "+verbose=0", "-e", "doc.txt", "alice"});
     EXPECT_EQ(forced.exitCode, 0) << forced.output;
-    EXPECT_FALSE(Has(forced.output, "(y/N)")) << forced.output;
-    EXPECT_NE(ReadFile(Path("doc.pgp")), "old");
-    Outcome unknown = RunPgp(dir_, {"+pubring=other.pgp", "-kv"});
+    EXPECT_FALSE(has(forced.output, "(y/N)")) << forced.output;
+    EXPECT_NE(readFile(path("doc.pgp")), "old");
+    Outcome unknown = RunPgp(dir, {"+pubring=other.pgp", "-kv"});
     EXPECT_NE(unknown.exitCode, 0);
-    EXPECT_TRUE(Has(unknown.output, "+pubring=other.pgp is not one this pgp knows"))
+    EXPECT_TRUE(has(unknown.output, "+pubring=other.pgp is not one this pgp knows"))
         << unknown.output;
 }
 

@@ -24,42 +24,43 @@ const std::string kHostileUid =
 class HostileUserId : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        keys_ = new std::string(MakeTempDir("pgph-"));
-        std::string home = *keys_ + "/gpg";
+        keys = new std::string(makeTempDir("pgph-"));
+        std::string home = *keys + "/gpg";
         ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
-        ASSERT_EQ(RunGpg(home, {"--passphrase", "", "--quick-gen-key", kHostileUid, "ed25519",
+        ASSERT_EQ(runGpg(home, {"--passphrase", "", "--quick-gen-key", kHostileUid, "ed25519",
                                 "sign", "never"})
                       .exitCode,
                   0);
-        ASSERT_EQ(RunGpg(home, {"--passphrase", "", "--quick-add-uid", "mallory@example.org",
+        ASSERT_EQ(runGpg(home, {"--passphrase", "", "--quick-add-uid", "mallory@example.org",
                                 "Plain Second <second@example.org>"})
                       .exitCode,
                   0);
-        Outcome exported = RunGpg(home, {"--export"});
+        Outcome exported = runGpg(home, {"--export"});
         ASSERT_EQ(exported.exitCode, 0);
-        WriteFile(*keys_ + "/pubring.pgp", exported.output);
-        StopAgent(home);
+        writeFile(*keys + "/pubring.pgp", exported.output);
+        stopAgent(home);
     }
     static void TearDownTestSuite() {
-        RemoveTree(*keys_);
-        delete keys_;
+        removeTree(*keys);
+        delete keys;
     }
     void SetUp() override {
-        dir_ = MakeTempDir("pgpk-");
-        WriteFile(dir_ + "/pubring.pgp", ReadFile(*keys_ + "/pubring.pgp"));
+        dir = makeTempDir("pgpk-");
+        writeFile(dir + "/pubring.pgp", readFile(*keys + "/pubring.pgp"));
     }
-    void TearDown() override { RemoveTree(dir_); }
+    void TearDown() override { removeTree(dir); }
 
-    static std::string* keys_;
-    std::string dir_;
+    static std::string* keys;
+    std::string dir;
 };
 
-std::string* HostileUserId::keys_ = nullptr;
+std::string* HostileUserId::keys = nullptr;
 
-size_t Count(const std::string& text, const std::string& part) {
+size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         ++n;
+    }
     return n;
 }
 
@@ -73,10 +74,11 @@ TEST_F(HostileUserId, ReachesTheTerminalOnlyVisibly) {
     };
     for (const auto& c : cases) {
         harness::Options options;
-        options.workingDir = dir_;
-        options.env.push_back("PGPPATH=" + dir_);  // the key directory
-        if (const char* tmp = std::getenv("TMPDIR"))  // where the leftovers are looked for
+        options.workingDir = dir;
+        options.env.push_back("PGPPATH=" + dir);        // the key directory
+        if (const char* tmp = std::getenv("TMPDIR")) {  // where the leftovers are looked for
             options.env.push_back(std::string("TMPDIR=") + tmp);
+        }
         options.rows = 40;
         options.cols = 200;
         harness::Terminal pgp(std::string(TAMBRILO_BIN_DIR) + "/pgp", c.args, options);
@@ -96,7 +98,7 @@ TEST_F(HostileUserId, ReachesTheTerminalOnlyVisibly) {
         // The key line and the question both stand on the screen, the
         // user id's controls shown as stand-ins.
         EXPECT_EQ(
-            Count(pgp.screenText(), "Mallory \xe2\x90\x9b]0;PWNED\xe2\x90\x87\xe2\x90\x9b[2J"), 2u)
+            count(pgp.screenText(), "Mallory \xe2\x90\x9b]0;PWNED\xe2\x90\x87\xe2\x90\x9b[2J"), 2u)
             << pgp.screenText();
     }
 }

@@ -21,60 +21,63 @@ namespace {
 class KeptHome : public KeyDirTest {
   protected:
     // The kept home whose state names this test's key directory.
-    std::string Home() {
+    std::string keptHome() {
         std::string root = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tambrilo-pgp";
         DIR* d = ::opendir(root.c_str());
         std::string found;
         while (d != nullptr) {
             dirent* e = ::readdir(d);
-            if (e == nullptr)
+            if (e == nullptr) {
                 break;
+            }
             std::string home = root + "/" + e->d_name;
-            if (Has(ReadFile(home + "/tambrilo-state"), "\ndir " + dir_ + "\n"))
+            if (has(readFile(home + "/tambrilo-state"), "\ndir " + dir + "\n")) {
                 found = home;
+            }
         }
-        if (d != nullptr)
+        if (d != nullptr) {
             ::closedir(d);
+        }
         return found;
     }
-    int Mode(const std::string& path) {
+    int mode(const std::string& path) {
         struct stat st {};
         return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
     }
-    std::string Decrypt(const std::string& message) {
-        ::unlink(Path("out.txt").c_str());
-        Outcome out = RunPgp(dir_, {message, "-o", "out.txt"}, "", {kAlicePass});
-        return out.exitCode == 0 ? ReadFile(Path("out.txt")) : "failed: " + out.output;
+    std::string decrypt(const std::string& message) {
+        ::unlink(path("out.txt").c_str());
+        Outcome out = RunPgp(dir, {message, "-o", "out.txt"}, "", {kAlicePass});
+        return out.exitCode == 0 ? readFile(path("out.txt")) : "failed: " + out.output;
     }
 };
 
 TEST_F(KeptHome, FollowsChangesMadeByOtherPrograms) {
-    WriteFile(Path("m.txt"), "kept\n");
-    ASSERT_EQ(RunPgp(dir_, {"-e", "m.txt", "alice"}).exitCode, 0);
-    EXPECT_EQ(Decrypt("m.pgp"), "kept\n");
-    std::string home = Home();
+    writeFile(path("m.txt"), "kept\n");
+    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    EXPECT_EQ(decrypt("m.pgp"), "kept\n");
+    std::string home = keptHome();
     ASSERT_FALSE(home.empty());
-    EXPECT_EQ(Mode(home), 0700);
+    EXPECT_EQ(mode(home), 0700);
 
     // A key put into pubring.pgp by gpg itself is seen at once.
-    ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key", "Carol <carol@example.org>",
-                                "default", "default", "0"})
+    ASSERT_EQ(runGpg(gpgHome, {"--passphrase", "", "--quick-gen-key", "Carol <carol@example.org>",
+                               "default", "default", "0"})
                   .exitCode,
               0);
-    WriteFile(Path("carol.asc"), RunGpg(gpgHome_, {"--armor", "--export", "carol"}).output);
-    ASSERT_EQ(Gpg({"--import", Path("carol.asc")}).exitCode, 0);
-    EXPECT_TRUE(Has(RunPgp(dir_, {"-kv", "carol"}).output, "Carol")) << "new key seen";
+    writeFile(path("carol.asc"), runGpg(gpgHome, {"--armor", "--export", "carol"}).output);
+    ASSERT_EQ(gpg({"--import", path("carol.asc")}).exitCode, 0);
+    EXPECT_TRUE(has(RunPgp(dir, {"-kv", "carol"}).output, "Carol")) << "new key seen";
 
     // secring.pgp emptied by hand: the kept home no longer decrypts.
-    WriteFile(Path("secring.pgp"), "");
-    EXPECT_NE(Decrypt("m.pgp"), "kept\n");
+    writeFile(path("secring.pgp"), "");
+    EXPECT_NE(decrypt("m.pgp"), "kept\n");
 }
 
 TEST_F(KeptHome, OpenOrUnmarkedHomeIsRebuilt) {
-    WriteFile(Path("m.txt"), "rebuilt\n");
-    ASSERT_EQ(RunPgp(dir_, {"-e", "m.txt", "alice"}).exitCode, 0);
-    ASSERT_EQ(Decrypt("m.pgp"), "rebuilt\n");
-    std::string home = Home();
+    writeFile(path("m.txt"), "rebuilt\n");
+    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(decrypt("m.pgp"), "rebuilt\n");
+    std::string home = keptHome();
     ASSERT_FALSE(home.empty());
     struct Case {
         const char* what;
@@ -87,12 +90,13 @@ TEST_F(KeptHome, OpenOrUnmarkedHomeIsRebuilt) {
     };
     for (const auto& c : cases) {
         ::chmod(home.c_str(), static_cast<mode_t>(c.mode));
-        WriteFile(home + "/planted", "not ours");
-        if (c.dropState)
+        writeFile(home + "/planted", "not ours");
+        if (c.dropState) {
             ::unlink((home + "/tambrilo-state").c_str());
-        EXPECT_EQ(Decrypt("m.pgp"), "rebuilt\n") << c.what;
-        EXPECT_EQ(Mode(home), 0700) << c.what;
-        EXPECT_FALSE(Exists(home + "/planted")) << c.what;
+        }
+        EXPECT_EQ(decrypt("m.pgp"), "rebuilt\n") << c.what;
+        EXPECT_EQ(mode(home), 0700) << c.what;
+        EXPECT_FALSE(exists(home + "/planted")) << c.what;
     }
 }
 
@@ -101,38 +105,40 @@ TEST_F(KeptHome, OpenOrUnmarkedHomeIsRebuilt) {
 TEST_F(KeptHome, CommandsAtOnceLoseNoUpdate) {
     const std::vector<std::string> names = {"Carol", "Dave", "Erin", "Frank"};
     for (const auto& n : names) {
-        ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key",
-                                    n + " <" + n + "@example.org>", "default", "default", "0"})
+        ASSERT_EQ(runGpg(gpgHome, {"--passphrase", "", "--quick-gen-key",
+                                   n + " <" + n + "@example.org>", "default", "default", "0"})
                       .exitCode,
                   0);
-        WriteFile(Path(n + ".asc"), RunGpg(gpgHome_, {"--armor", "--export", n}).output);
+        writeFile(path(n + ".asc"), runGpg(gpgHome, {"--armor", "--export", n}).output);
     }
     std::vector<std::unique_ptr<LivePgp>> running;
-    for (const auto& n : names)
+    for (const auto& n : names) {
         running.push_back(
-            std::make_unique<LivePgp>(dir_, std::vector<std::string>{"-ka", n + ".asc"}));
+            std::make_unique<LivePgp>(dir, std::vector<std::string>{"-ka", n + ".asc"}));
+    }
     for (auto& p : running) {
         Outcome out = p->finish();
         EXPECT_EQ(out.exitCode, 0) << out.output;
     }
-    std::string listing = Gpg({"--list-keys"}).output;
-    for (const auto& n : names)
-        EXPECT_TRUE(Has(listing, n + " <")) << n << listing;
-    EXPECT_TRUE(Has(listing, "Alice Smith"));
+    std::string listing = gpg({"--list-keys"}).output;
+    for (const auto& n : names) {
+        EXPECT_TRUE(has(listing, n + " <")) << n << listing;
+    }
+    EXPECT_TRUE(has(listing, "Alice Smith"));
 }
 
 // A command that waits for the key directory's lock says so, and goes on
 // once the lock is free.
 TEST_F(KeptHome, WaitForTheLockIsNamed) {
-    int held = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    LivePgp pgp(dir_, {"-kv"});
-    EXPECT_TRUE(pgp.waitFor("Waiting for another pgp command in " + dir_)) << pgp.shown();
+    LivePgp pgp(dir, {"-kv"});
+    EXPECT_TRUE(pgp.waitFor("Waiting for another pgp command in " + dir)) << pgp.shown();
     ::close(held);
     Outcome out = pgp.finish();
     EXPECT_EQ(out.exitCode, 0) << out.output;
-    EXPECT_TRUE(Has(out.output, "Alice Smith")) << out.output;
+    EXPECT_TRUE(has(out.output, "Alice Smith")) << out.output;
 }
 
 // A command waiting for an answer holds no lock; one that finds the keyrings
@@ -141,26 +147,26 @@ TEST_F(KeptHome, NoLockIsHeldWhileAQuestionWaits) {
     PgpOptions bounded;
     bounded.runUnder = {"timeout", "20"};  // a lock held at the question would block it
     {
-        LivePgp waiting(dir_, {"-kg"}, PgpOptions{{"carol pass"}, 0, {}, "", {}});
+        LivePgp waiting(dir, {"-kg"}, PgpOptions{{"carol pass"}, 0, {}, "", {}});
         ASSERT_TRUE(waiting.waitFor("Choose 1, 2 or 3")) << waiting.shown();
-        Outcome list = RunPgp(dir_, {"-kv"}, "", bounded);
+        Outcome list = RunPgp(dir, {"-kv"}, "", bounded);
         EXPECT_EQ(list.exitCode, 0) << list.output;
-        EXPECT_TRUE(Has(list.output, "Alice Smith")) << list.output;
+        EXPECT_TRUE(has(list.output, "Alice Smith")) << list.output;
         waiting.type("\n");
         ASSERT_TRUE(waiting.waitFor("User id: ")) << waiting.shown();
         bounded.passphrases = {"dave pass"};
-        Outcome other = RunPgp(dir_, {"-kg"}, "\nDave <dave@example.org>\n", bounded);
+        Outcome other = RunPgp(dir, {"-kg"}, "\nDave <dave@example.org>\n", bounded);
         EXPECT_EQ(other.exitCode, 0) << other.output;
         waiting.type("Carol <carol@example.org>\n");
         Outcome refused = waiting.finish();
         EXPECT_NE(refused.exitCode, 0) << refused.output;
-        EXPECT_TRUE(Has(refused.output, "Another pgp command changed the keyrings"))
+        EXPECT_TRUE(has(refused.output, "Another pgp command changed the keyrings"))
             << refused.output;
     }
     for (const char* ring : {"pubring.pgp", "secring.pgp"}) {
-        std::string data = ReadFile(Path(ring));
-        EXPECT_TRUE(Has(data, "Dave <dave@example.org>")) << ring;
-        EXPECT_FALSE(Has(data, "Carol <carol@example.org>")) << ring;
+        std::string data = readFile(path(ring));
+        EXPECT_TRUE(has(data, "Dave <dave@example.org>")) << ring;
+        EXPECT_FALSE(has(data, "Carol <carol@example.org>")) << ring;
     }
 }
 

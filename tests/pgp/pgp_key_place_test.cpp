@@ -12,74 +12,73 @@ namespace {
 
 using KeyPlace = KeyDirTest;
 
-int Mode(const std::string& path) {
+int mode(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
 TEST_F(KeyPlace, HomeDotPgpIsTheDefaultAndMadeByTheFirstKeyAdded) {
-    std::string home = MakeTempDir("pgph-"), here = MakeTempDir("pgpc-");
-    WriteFile(here + "/bob.asc", ReadFile(Root("bob/bobkey.pgp")));
+    std::string home = makeTempDir("pgph-"), here = makeTempDir("pgpc-");
+    writeFile(here + "/bob.asc", readFile(root("bob/bobkey.pgp")));
     PgpOptions unset;
     unset.env = {"HOME=" + home, "PGPPATH="};
     Outcome none = RunPgp(here, {"-kv"}, "", unset);
     EXPECT_NE(none.exitCode, 0);
-    EXPECT_TRUE(Has(none.output, "no key directory " + home + "/.pgp yet")) << none.output;
-    EXPECT_FALSE(Exists(home + "/.pgp"));
+    EXPECT_TRUE(has(none.output, "no key directory " + home + "/.pgp yet")) << none.output;
+    EXPECT_FALSE(exists(home + "/.pgp"));
     struct Case {
         std::vector<std::string> env;
         std::string keyDir;
     };
     const Case cases[] = {
         {{"HOME=" + home, "PGPPATH="}, home + "/.pgp"},  // empty PGPPATH counts as unset
-        {{"HOME=" + home, "PGPPATH=" + dir_}, dir_},
+        {{"HOME=" + home, "PGPPATH=" + dir}, dir},
     };
     for (const auto& c : cases) {
         PgpOptions o;
         o.env = c.env;
-        std::string before = Snapshot(here);
+        std::string before = snapshot(here);
         Outcome add = RunPgp(here, {"-ka", "bob.asc"}, "", o);
         EXPECT_EQ(add.exitCode, 0) << add.output;
         Outcome list = RunPgp(here, {"-kv"}, "", o);
         EXPECT_EQ(list.exitCode, 0) << list.output;
-        EXPECT_TRUE(Has(list.output, c.keyDir + "/pubring.pgp")) << list.output;
-        EXPECT_TRUE(Has(list.output, "Bob Jones")) << list.output;
-        EXPECT_EQ(Snapshot(here), before) << "nothing is written here";
+        EXPECT_TRUE(has(list.output, c.keyDir + "/pubring.pgp")) << list.output;
+        EXPECT_TRUE(has(list.output, "Bob Jones")) << list.output;
+        EXPECT_EQ(snapshot(here), before) << "nothing is written here";
     }
-    EXPECT_EQ(Mode(home + "/.pgp"), 0700);
-    EXPECT_FALSE(Exists(here + "/pubring.pgp"));
+    EXPECT_EQ(mode(home + "/.pgp"), 0700);
+    EXPECT_FALSE(exists(here + "/pubring.pgp"));
 
     // -kx says where it wrote, in full.
     PgpOptions o;
-    o.env = {"HOME=" + home, "PGPPATH=" + dir_};
+    o.env = {"HOME=" + home, "PGPPATH=" + dir};
     Outcome extract = RunPgp(here, {"-kx", "bob", "out"}, "", o);
     EXPECT_EQ(extract.exitCode, 0) << extract.output;
-    EXPECT_TRUE(Has(extract.output, here + "/out.pgp")) << extract.output;
-    RemoveTree(home);
-    RemoveTree(here);
+    EXPECT_TRUE(has(extract.output, here + "/out.pgp")) << extract.output;
+    removeTree(home);
+    removeTree(here);
 }
 
 TEST_F(KeyPlace, ListingAnEmptyDirectoryLeavesNothingBehind) {
-    std::string empty = MakeTempDir("pgpe-");
+    std::string empty = makeTempDir("pgpe-");
     Outcome list = RunPgp(empty, {"-kv"});
     EXPECT_EQ(list.exitCode, 0) << list.output;
-    EXPECT_EQ(Snapshot(empty), "");
-    RemoveTree(empty);
+    EXPECT_EQ(snapshot(empty), "");
+    removeTree(empty);
 }
 
 // A listing that cannot be delivered, or of a keyring that is not there, fails.
 TEST_F(KeyPlace, ListingThatCannotBeShownFails) {
     PgpOptions full;
     full.standardOutput = "/dev/full";
-    Outcome toFull = RunPgp(dir_, {"-kv"}, "", full);
+    Outcome toFull = RunPgp(dir, {"-kv"}, "", full);
     EXPECT_NE(toFull.exitCode, 0) << toFull.output;
-    EXPECT_TRUE(Has(toFull.output, "Cannot write the listing")) << toFull.output;
+    EXPECT_TRUE(has(toFull.output, "Cannot write the listing")) << toFull.output;
 
-    Outcome missing = RunPgp(dir_, {"-kv", "other.pgp"});
+    Outcome missing = RunPgp(dir, {"-kv", "other.pgp"});
     EXPECT_NE(missing.exitCode, 0) << missing.output;
-    EXPECT_TRUE(Has(missing.output, "There is no keyring " + dir_ + "/other.pgp"))
-        << missing.output;
-    EXPECT_FALSE(Exists(Path("other.pgp")));
+    EXPECT_TRUE(has(missing.output, "There is no keyring " + dir + "/other.pgp")) << missing.output;
+    EXPECT_FALSE(exists(path("other.pgp")));
 }
 
 }  // namespace

@@ -21,22 +21,22 @@ constexpr off_t kShownTooLarge = off_t{17} << 20;
 constexpr long kPeakLimitKib = 64 * 1024;
 
 // A file of `size` zeros that takes no room on disk.
-void MakeZeros(const std::string& path, off_t size) {
+void makeZeros(const std::string& path, off_t size) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, size), 0);
     ::close(fd);
 }
 
-off_t SizeOf(const std::string& path) {
+off_t sizeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
 TEST_F(Memory, FilterModeHoldsNoTextInMemory) {
-    MakeZeros(Path("zeros"), kLarge);
-    ASSERT_EQ(Gpg({"--trust-model", "always", "-z", "9", "--compress-algo", "zlib", "-e", "-r",
-                   "alice", "-o", Path("zeros.pgp"), Path("zeros")})
+    makeZeros(path("zeros"), kLarge);
+    ASSERT_EQ(gpg({"--trust-model", "always", "-z", "9", "--compress-algo", "zlib", "-e", "-r",
+                   "alice", "-o", path("zeros.pgp"), path("zeros")})
                   .exitCode,
               0);
     struct Case {
@@ -50,29 +50,30 @@ TEST_F(Memory, FilterModeHoldsNoTextInMemory) {
         {{"-f"}, "zeros.pgp", {kAlicePass}},
     };
     for (const auto& c : cases) {
-        MeasuredOutcome run = RunPgpMeasured(dir_, c.args, Path(c.input), Path("out"), c.pass);
+        MeasuredOutcome run = runPgpMeasured(dir, c.args, path(c.input), path("out"), c.pass);
         EXPECT_EQ(run.exitCode, 0) << c.args[0] << run.terminal;
         EXPECT_LT(run.peakKib, kPeakLimitKib) << c.args[0];
-        if (c.args[0] == "-f")
-            EXPECT_EQ(SizeOf(Path("out")), kLarge);
-        else
-            EXPECT_GT(SizeOf(Path("out")), 0) << c.args[0];
-        ::unlink(Path("out").c_str());
+        if (c.args[0] == "-f") {
+            EXPECT_EQ(sizeOf(path("out")), kLarge);
+        } else {
+            EXPECT_GT(sizeOf(path("out")), 0) << c.args[0];
+        }
+        ::unlink(path("out").c_str());
     }
 }
 
 TEST_F(Memory, ATextOnlyToBeShownHasALimit) {
-    MakeZeros(Path("zeros"), kLarge);
-    ASSERT_EQ(Gpg({"--trust-model", "always", "-z", "9", "--compress-algo", "zlib", "-e", "-r",
-                   "alice", "--for-your-eyes-only", "-o", Path("bomb.pgp"), Path("zeros")})
+    makeZeros(path("zeros"), kLarge);
+    ASSERT_EQ(gpg({"--trust-model", "always", "-z", "9", "--compress-algo", "zlib", "-e", "-r",
+                   "alice", "--for-your-eyes-only", "-o", path("bomb.pgp"), path("zeros")})
                   .exitCode,
               0);
-    MakeZeros(Path("zeros"), kShownTooLarge);
-    ASSERT_EQ(Gpg({"--trust-model", "always", "-z", "9", "--compress-algo", "zlib", "-e", "-r",
-                   "alice", "-o", Path("plain.pgp"), Path("zeros")})
+    makeZeros(path("zeros"), kShownTooLarge);
+    ASSERT_EQ(gpg({"--trust-model", "always", "-z", "9", "--compress-algo", "zlib", "-e", "-r",
+                   "alice", "-o", path("plain.pgp"), path("zeros")})
                   .exitCode,
               0);
-    ::unlink(Path("zeros").c_str());
+    ::unlink(path("zeros").c_str());
     struct Case {
         std::vector<std::string> args;
         std::string advice;
@@ -84,13 +85,13 @@ TEST_F(Memory, ATextOnlyToBeShownHasALimit) {
     };
     for (const auto& c : cases) {
         MeasuredOutcome run =
-            RunPgpMeasured(dir_, c.args, Path("bomb.pgp"), Path("out"), {kAlicePass});
+            runPgpMeasured(dir, c.args, path("bomb.pgp"), path("out"), {kAlicePass});
         EXPECT_NE(run.exitCode, 0) << c.args[0];
-        EXPECT_TRUE(Has(run.terminal, "larger than 16 MB")) << c.args[0] << run.terminal;
-        EXPECT_TRUE(Has(run.terminal, c.advice)) << c.args[0] << run.terminal;
+        EXPECT_TRUE(has(run.terminal, "larger than 16 MB")) << c.args[0] << run.terminal;
+        EXPECT_TRUE(has(run.terminal, c.advice)) << c.args[0] << run.terminal;
         EXPECT_LT(run.peakKib, kPeakLimitKib) << c.args[0];
-        EXPECT_EQ(SizeOf(Path("out")), 0) << c.args[0];
-        EXPECT_FALSE(Exists(Path("zeros"))) << c.args[0];
+        EXPECT_EQ(sizeOf(path("out")), 0) << c.args[0];
+        EXPECT_FALSE(exists(path("zeros"))) << c.args[0];
     }
 }
 

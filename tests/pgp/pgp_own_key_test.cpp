@@ -14,7 +14,7 @@ namespace {
 using OwnKey = KeyDirTest;
 
 // The user ids of the one key gpg lists, in its order (primary first).
-std::vector<std::string> UserIds(const std::string& listing) {
+std::vector<std::string> userIds(const std::string& listing) {
     std::vector<std::string> uids;
     size_t at = 0;
     while ((at = listing.find("\nuid:", at)) != std::string::npos) {
@@ -32,59 +32,59 @@ std::vector<std::string> UserIds(const std::string& listing) {
 }
 
 TEST_F(OwnKey, RevokedAfterAYesInPubringOnly) {
-    std::string secret = ReadFile(Path("secring.pgp"));
-    Outcome no = RunPgp(dir_, {"-kd", "alice"}, "n\nn\n", {kAlicePass});
+    std::string secret = readFile(path("secring.pgp"));
+    Outcome no = RunPgp(dir, {"-kd", "alice"}, "n\nn\n", {kAlicePass});
     EXPECT_NE(no.exitCode, 0);
-    EXPECT_TRUE(Has(Gpg({"--list-keys", "alice@example.org"}).output, "pub:u:")) << "not revoked";
+    EXPECT_TRUE(has(gpg({"--list-keys", "alice@example.org"}).output, "pub:u:")) << "not revoked";
 
-    Outcome yes = RunPgp(dir_, {"-kd", "alice"}, "y\n", {kAlicePass});
+    Outcome yes = RunPgp(dir, {"-kd", "alice"}, "y\n", {kAlicePass});
     ASSERT_EQ(yes.exitCode, 0) << yes.output;
-    EXPECT_TRUE(Has(yes.output, "revoke")) << yes.output;
-    EXPECT_TRUE(Has(Gpg({"--list-keys", "alice@example.org"}).output, "pub:r:"));
-    EXPECT_EQ(ReadFile(Path("secring.pgp")), secret);
-    WriteFile(Path("m.txt"), "to a revoked key\n");
-    Outcome refused = RunPgp(dir_, {"-e", "m.txt", "alice"});
+    EXPECT_TRUE(has(yes.output, "revoke")) << yes.output;
+    EXPECT_TRUE(has(gpg({"--list-keys", "alice@example.org"}).output, "pub:r:"));
+    EXPECT_EQ(readFile(path("secring.pgp")), secret);
+    writeFile(path("m.txt"), "to a revoked key\n");
+    Outcome refused = RunPgp(dir, {"-e", "m.txt", "alice"});
     EXPECT_NE(refused.exitCode, 0);
-    EXPECT_TRUE(Has(refused.output, "revoked")) << refused.output;
-    EXPECT_FALSE(Exists(Path("m.pgp")));
+    EXPECT_TRUE(has(refused.output, "revoked")) << refused.output;
+    EXPECT_FALSE(exists(path("m.pgp")));
 }
 
 TEST_F(OwnKey, NewUserIdStaysSecondaryAfterANo) {
-    Outcome edit = RunPgp(dir_, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\nn\nn\n",
-                          {kAlicePass});
+    Outcome edit =
+        RunPgp(dir, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\nn\nn\n", {kAlicePass});
     ASSERT_EQ(edit.exitCode, 0) << edit.output;
-    auto uids = UserIds(Gpg({"--list-keys", "alice@example.org"}).output);
+    auto uids = userIds(gpg({"--list-keys", "alice@example.org"}).output);
     ASSERT_EQ(uids.size(), 2u);
     EXPECT_EQ(uids[0], "Alice Smith <alice@example.org>");
 }
 
 TEST_F(OwnKey, NewUserIdMadePrimaryInBothKeyrings) {
-    Outcome edit = RunPgp(dir_, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\ny\nn\n",
-                          {kAlicePass});
+    Outcome edit =
+        RunPgp(dir, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\ny\nn\n", {kAlicePass});
     ASSERT_EQ(edit.exitCode, 0) << edit.output;
-    auto uids = UserIds(Gpg({"--list-keys", "alice@example.org"}).output);
+    auto uids = userIds(gpg({"--list-keys", "alice@example.org"}).output);
     ASSERT_EQ(uids.size(), 2u);
     EXPECT_EQ(uids[0], "Alice Second <second@example.org>");
     EXPECT_EQ(uids[1], "Alice Smith <alice@example.org>");
-    ImportSecretIntoGpg();
-    Outcome secret = RunGpg(gpgHome_, {"--with-colons", "--list-secret-keys"});
-    EXPECT_TRUE(Has(secret.output, "Alice Second")) << secret.output;
+    importSecretIntoGpg();
+    Outcome secret = runGpg(gpgHome, {"--with-colons", "--list-secret-keys"});
+    EXPECT_TRUE(has(secret.output, "Alice Second")) << secret.output;
 }
 
 TEST_F(OwnKey, PassPhraseChangedAfterTheOldOne) {
-    Outcome wrongOld = RunPgp(dir_, {"-ke", "alice"}, "n\ny\n", {"not it", "new pass"});
+    Outcome wrongOld = RunPgp(dir, {"-ke", "alice"}, "n\ny\n", {"not it", "new pass"});
     EXPECT_NE(wrongOld.exitCode, 0) << wrongOld.output;
-    Outcome changed = RunPgp(dir_, {"-ke", "alice"}, "n\ny\n", {kAlicePass, "new pass"});
+    Outcome changed = RunPgp(dir, {"-ke", "alice"}, "n\ny\n", {kAlicePass, "new pass"});
     ASSERT_EQ(changed.exitCode, 0) << changed.output;
-    WriteFile(Path("s.txt"), "signed\n");
-    Outcome old = RunPgp(dir_, {"-s", "s.txt"}, "", {kAlicePass});
+    writeFile(path("s.txt"), "signed\n");
+    Outcome old = RunPgp(dir, {"-s", "s.txt"}, "", {kAlicePass});
     EXPECT_NE(old.exitCode, 0) << old.output;
-    EXPECT_FALSE(Exists(Path("s.pgp")));
-    Outcome fresh = RunPgp(dir_, {"-s", "s.txt"}, "", {"new pass"});
+    EXPECT_FALSE(exists(path("s.pgp")));
+    Outcome fresh = RunPgp(dir, {"-s", "s.txt"}, "", {"new pass"});
     EXPECT_EQ(fresh.exitCode, 0) << fresh.output;
     // Another program taking secring.pgp needs the new pass phrase too.
-    ImportSecretIntoGpg();
-    Outcome gpgSign = RunGpg(gpgHome_, {"-s", "-o", Path("g.pgp"), Path("s.txt")}, "", "new pass");
+    importSecretIntoGpg();
+    Outcome gpgSign = runGpg(gpgHome, {"-s", "-o", path("g.pgp"), path("s.txt")}, "", "new pass");
     EXPECT_EQ(gpgSign.exitCode, 0) << gpgSign.output;
 }
 
@@ -92,49 +92,48 @@ TEST_F(OwnKey, OwnerTrustOfAnotherKeyHasPgp2sFourLevels) {
     const std::pair<std::string, std::string> levels[] = {
         {"1", ":2:"}, {"2", ":3:"}, {"3", ":4:"}, {"4", ":5:"}};
     for (const auto& [answer, ownertrust] : levels) {
-        Outcome set = RunPgp(dir_, {"-ke", "bob"}, answer + "\n");
+        Outcome set = RunPgp(dir, {"-ke", "bob"}, answer + "\n");
         ASSERT_EQ(set.exitCode, 0) << set.output;
         Outcome trust =
-            RunGpg(gpgHome_, {"--trustdb-name", Path("trustdb.gpg"), "--export-ownertrust"});
-        EXPECT_TRUE(Has(trust.output, ownertrust)) << answer << trust.output;
+            runGpg(gpgHome, {"--trustdb-name", path("trustdb.gpg"), "--export-ownertrust"});
+        EXPECT_TRUE(has(trust.output, ownertrust)) << answer << trust.output;
     }
-    std::string before = ReadFile(Path("trustdb.gpg"));
-    EXPECT_NE(RunPgp(dir_, {"-ke", "bob"}, "7\n").exitCode, 0);
-    EXPECT_EQ(ReadFile(Path("trustdb.gpg")), before);
+    std::string before = readFile(path("trustdb.gpg"));
+    EXPECT_NE(RunPgp(dir, {"-ke", "bob"}, "7\n").exitCode, 0);
+    EXPECT_EQ(readFile(path("trustdb.gpg")), before);
 }
 
 TEST_F(OwnKey, OneUserIdOfSeveralIsRemoved) {
-    ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key",
-                                "Carol One <one@example.org>", "ed25519", "default", "0"})
+    ASSERT_EQ(runGpg(gpgHome, {"--passphrase", "", "--quick-gen-key", "Carol One <one@example.org>",
+                               "ed25519", "default", "0"})
                   .exitCode,
               0);
-    ASSERT_EQ(
-        RunGpg(gpgHome_, {"--quick-add-uid", "one@example.org", "Carol Two <two@example.org>"})
-            .exitCode,
-        0);
-    ASSERT_EQ(RunGpg(gpgHome_, {"--export", "-o", Path("carol.pgp"), "one@example.org"}).exitCode,
+    ASSERT_EQ(runGpg(gpgHome, {"--quick-add-uid", "one@example.org", "Carol Two <two@example.org>"})
+                  .exitCode,
               0);
-    ASSERT_EQ(RunPgp(dir_, {"-ka", "carol.pgp"}).exitCode, 0);
-    Outcome removed = RunPgp(dir_, {"-kr", "Carol", "Two"}, "y\n");
+    ASSERT_EQ(runGpg(gpgHome, {"--export", "-o", path("carol.pgp"), "one@example.org"}).exitCode,
+              0);
+    ASSERT_EQ(RunPgp(dir, {"-ka", "carol.pgp"}).exitCode, 0);
+    Outcome removed = RunPgp(dir, {"-kr", "Carol", "Two"}, "y\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
-    auto uids = UserIds(Gpg({"--list-keys", "one@example.org"}).output);
+    auto uids = userIds(gpg({"--list-keys", "one@example.org"}).output);
     EXPECT_EQ(uids, std::vector<std::string>{"Carol One <one@example.org>"});
-    EXPECT_TRUE(Has(Gpg({"--list-keys"}).output, "Bob Jones"));
+    EXPECT_TRUE(has(gpg({"--list-keys"}).output, "Bob Jones"));
 }
 
 TEST_F(OwnKey, SecretKeyIsExtractedWithoutItsPassPhrase) {
-    Outcome binary = RunPgp(dir_, {"-kx", "alice", "alicesec", "secring.pgp"});
+    Outcome binary = RunPgp(dir, {"-kx", "alice", "alicesec", "secring.pgp"});
     ASSERT_EQ(binary.exitCode, 0) << binary.output;
-    EXPECT_FALSE(Has(binary.output, "pass phrase")) << binary.output;
-    EXPECT_EQ(ReadFile(Path("alicesec.pgp")), ReadFile(Path("secring.pgp")));
+    EXPECT_FALSE(has(binary.output, "pass phrase")) << binary.output;
+    EXPECT_EQ(readFile(path("alicesec.pgp")), readFile(path("secring.pgp")));
     struct stat st {};
-    ASSERT_EQ(::stat(Path("alicesec.pgp").c_str(), &st), 0);
+    ASSERT_EQ(::stat(path("alicesec.pgp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    Outcome armoured = RunPgp(dir_, {"-kxa", "alice", "alicesec", Path("secring.pgp")});
+    Outcome armoured = RunPgp(dir, {"-kxa", "alice", "alicesec", path("secring.pgp")});
     ASSERT_EQ(armoured.exitCode, 0) << armoured.output;
-    EXPECT_TRUE(Has(ReadFile(Path("alicesec.asc")), "-----BEGIN PGP PRIVATE KEY BLOCK-----"));
-    ASSERT_EQ(RunGpg(gpgHome_, {"--import", Path("alicesec.asc")}).exitCode, 0);
-    EXPECT_TRUE(Has(RunGpg(gpgHome_, {"--list-secret-keys"}).output, "Alice Smith"));
+    EXPECT_TRUE(has(readFile(path("alicesec.asc")), "-----BEGIN PGP PRIVATE KEY BLOCK-----"));
+    ASSERT_EQ(runGpg(gpgHome, {"--import", path("alicesec.asc")}).exitCode, 0);
+    EXPECT_TRUE(has(runGpg(gpgHome, {"--list-secret-keys"}).output, "Alice Smith"));
 }
 
 struct SignerCase {
@@ -144,22 +143,22 @@ struct SignerCase {
 };
 
 TEST_F(OwnKey, MyNameChoosesTheSigningKey) {
-    Outcome add = RunPgp(dir_, {"-ka", Root("bob/secring.pgp"), "secring.pgp"});
+    Outcome add = RunPgp(dir, {"-ka", root("bob/secring.pgp"), "secring.pgp"});
     ASSERT_EQ(add.exitCode, 0) << add.output;
-    WriteFile(Path("letter.txt"), "who signs?\n");
+    writeFile(path("letter.txt"), "who signs?\n");
     const SignerCase cases[] = {
         {"", kAlicePass, "Alice Smith"},
         {"# keys\nMyName = \"Bob Jones\"\n", kBobPass, "Bob Jones"},
         {"myname=alice@example.org\n", kAlicePass, "Alice Smith"},
     };
     for (const auto& c : cases) {
-        WriteFile(Path("config.txt"), c.config);
-        ::unlink(Path("letter.pgp").c_str());
-        Outcome signedOut = RunPgp(dir_, {"-s", "letter.txt"}, "", {c.pass});
+        writeFile(path("config.txt"), c.config);
+        ::unlink(path("letter.pgp").c_str());
+        Outcome signedOut = RunPgp(dir, {"-s", "letter.txt"}, "", {c.pass});
         ASSERT_EQ(signedOut.exitCode, 0) << c.config << signedOut.output;
-        Outcome check = GpgStatus({"--decrypt", Path("letter.pgp")});
-        EXPECT_TRUE(Has(check.output, "GOODSIG")) << check.output;
-        EXPECT_TRUE(Has(check.output, c.signer)) << c.config << check.output;
+        Outcome check = gpgStatus({"--decrypt", path("letter.pgp")});
+        EXPECT_TRUE(has(check.output, "GOODSIG")) << check.output;
+        EXPECT_TRUE(has(check.output, c.signer)) << c.config << check.output;
     }
 }
 
@@ -170,7 +169,7 @@ struct ClearSigCase {
 };
 
 TEST_F(OwnKey, ClearSigDecidesHowSignedTextIsArmoured) {
-    WriteFile(Path("note.txt"), "clear or not\n");
+    writeFile(path("note.txt"), "clear or not\n");
     const ClearSigCase cases[] = {
         {"", {"-sta", "note.txt"}, "-----BEGIN PGP SIGNED MESSAGE-----"},
         {"ClearSig = on\n", {"-sta", "note.txt"}, "-----BEGIN PGP SIGNED MESSAGE-----"},
@@ -181,12 +180,12 @@ TEST_F(OwnKey, ClearSigDecidesHowSignedTextIsArmoured) {
         {"", {"-sa", "note.txt"}, "-----BEGIN PGP MESSAGE-----"},
     };
     for (const auto& c : cases) {
-        WriteFile(Path("config.txt"), c.config);
-        ::unlink(Path("note.asc").c_str());
-        Outcome made = RunPgp(dir_, c.args, "", {kAlicePass});
+        writeFile(path("config.txt"), c.config);
+        ::unlink(path("note.asc").c_str());
+        Outcome made = RunPgp(dir, c.args, "", {kAlicePass});
         ASSERT_EQ(made.exitCode, 0) << made.output;
-        EXPECT_EQ(ReadFile(Path("note.asc")).rfind(c.start, 0), 0u) << c.config << c.args[0];
-        EXPECT_EQ(GpgStatus({"--verify", Path("note.asc")}).exitCode, 0);
+        EXPECT_EQ(readFile(path("note.asc")).rfind(c.start, 0), 0u) << c.config << c.args[0];
+        EXPECT_EQ(gpgStatus({"--verify", path("note.asc")}).exitCode, 0);
     }
 }
 

@@ -27,9 +27,9 @@ struct Ran {
 };
 
 // `program ARGS` with PATH set to `path`, no terminal, in its own session.
-Ran Start(const std::string& program, const std::vector<std::string>& args,
+Ran start(const std::string& program, const std::vector<std::string>& args,
           const std::string& path = "/usr/local/bin:/usr/bin:/bin") {
-    std::string scratch = MakeTempDir("pgpp-");
+    std::string scratch = makeTempDir("pgpp-");
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
@@ -39,8 +39,9 @@ Ran Start(const std::string& program, const std::vector<std::string>& args,
         ::dup2(null, 0), ::dup2(out, 1), ::dup2(err, 2);
         ::setenv("PATH", path.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args)
+        for (const auto& a : args) {
             argv.push_back(const_cast<char*>(a.c_str()));
+        }
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -49,44 +50,44 @@ Ran Start(const std::string& program, const std::vector<std::string>& args,
     ::waitpid(pid, &status, 0);
     Ran ran;
     ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = ReadFile(scratch + "/out");
-    ran.err = ReadFile(scratch + "/err");
-    RemoveTree(scratch);
+    ran.out = readFile(scratch + "/out");
+    ran.err = readFile(scratch + "/err");
+    removeTree(scratch);
     return ran;
 }
 
 const std::string kPgp = std::string(TAMBRILO_BIN_DIR) + "/pgp";
 
-std::string FirstLine(const std::string& text) {
+std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
 TEST(PgpLongOptions, VersionAndHelp) {
-    Ran gpg = Start("/usr/bin/env", {"gpg", "--version"});
+    Ran gpg = start("/usr/bin/env", {"gpg", "--version"});
     ASSERT_EQ(gpg.exitCode, 0);
 
-    Ran version = Start(kPgp, {"--version"});
+    Ran version = start(kPgp, {"--version"});
     EXPECT_EQ(version.exitCode, 0) << version.err;
     EXPECT_EQ(version.out.rfind("pgp (Tambrilo) ", 0), 0u) << version.out;
-    EXPECT_GT(FirstLine(version.out).size(), std::string("pgp (Tambrilo) ").size());
-    EXPECT_NE(version.out.find("\nGnuPG: " + FirstLine(gpg.out) + "\n"), std::string::npos)
+    EXPECT_GT(firstLine(version.out).size(), std::string("pgp (Tambrilo) ").size());
+    EXPECT_NE(version.out.find("\nGnuPG: " + firstLine(gpg.out) + "\n"), std::string::npos)
         << version.out;
 
-    Ran noGpg = Start(kPgp, {"--version"}, "/nonexistent");
+    Ran noGpg = start(kPgp, {"--version"}, "/nonexistent");
     EXPECT_EQ(noGpg.exitCode, 1);
-    EXPECT_EQ(FirstLine(noGpg.out), FirstLine(version.out));
+    EXPECT_EQ(firstLine(noGpg.out), firstLine(version.out));
     EXPECT_NE(noGpg.err.find("GnuPG (gpg) cannot be run"), std::string::npos) << noGpg.err;
 
-    Ran help = Start(kPgp, {"--help"});
-    Ran h = Start(kPgp, {"-h"});
+    Ran help = start(kPgp, {"--help"});
+    Ran h = start(kPgp, {"-h"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(h.exitCode, 0);
     EXPECT_EQ(help.err, h.err);
     EXPECT_NE(help.err.find("pgp --version"), std::string::npos) << help.err;
 }
 
-std::string ProcFile(pid_t pid, const std::string& name) {
-    return ReadFile("/proc/" + std::to_string(pid) + "/" + name);
+std::string procFile(pid_t pid, const std::string& name) {
+    return readFile("/proc/" + std::to_string(pid) + "/" + name);
 }
 
 // While pgp waits at a question it leaves no core file and may not be read
@@ -99,9 +100,9 @@ TEST(PgpProcess, LeavesNoCoreAndIsNotDumpable) {
     rlimit raised{saved.rlim_max, saved.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_CORE, &raised), 0);
 
-    std::string bin = MakeTempDir("pgpbin-"), work = MakeTempDir("pgpw-");
+    std::string bin = makeTempDir("pgpbin-"), work = makeTempDir("pgpw-");
     ::chmod(bin.c_str(), 0755);
-    WriteFile(bin + "/pgp", ReadFile(kPgp));
+    writeFile(bin + "/pgp", readFile(kPgp));
     ::chmod((bin + "/pgp").c_str(), 0755);
     ASSERT_EQ(::chown(work.c_str(), user, user), 0);
     std::vector<std::string> args{"--reuid=" + std::to_string(user),
@@ -109,28 +110,29 @@ TEST(PgpProcess, LeavesNoCoreAndIsNotDumpable) {
                                   "-kg"};
     harness::Options options;
     options.workingDir = work;
-    if (const char* tmp = std::getenv("TMPDIR"))  // where the leftovers are looked for
+    if (const char* tmp = std::getenv("TMPDIR")) {  // where the leftovers are looked for
         options.env.push_back(std::string("TMPDIR=") + tmp);
+    }
     {
         harness::Terminal pgp(::geteuid() == 0 ? "/usr/bin/setpriv" : bin + "/pgp",
                               ::geteuid() == 0 ? args : std::vector<std::string>{"-kg"}, options);
         ::setrlimit(RLIMIT_CORE, &saved);
         ASSERT_TRUE(pgp.waitForText("Choose 1, 2 or 3"));
-        std::string status = ProcFile(pgp.pid(), "status");
+        std::string status = procFile(pgp.pid(), "status");
         EXPECT_NE(status.find("\nUid:\t" + std::to_string(user) + "\t"), std::string::npos)
             << status;
         struct stat st {};
         ASSERT_EQ(::stat(("/proc/" + std::to_string(pgp.pid()) + "/mem").c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, 0u) << "pgp can be read by other processes of its user";
-        std::string limits = ProcFile(pgp.pid(), "limits");
+        std::string limits = procFile(pgp.pid(), "limits");
         EXPECT_NE(limits.find("Max core file size        0                    0"),
                   std::string::npos)
             << limits;
         pgp.ctrl('d');  // no answer: pgp ends its own way, leaving nothing
         EXPECT_TRUE(pgp.waitForExit());
     }
-    RemoveTree(bin);
-    RemoveTree(work);
+    removeTree(bin);
+    removeTree(work);
 }
 
 }  // namespace
@@ -149,7 +151,7 @@ TEST(PgpPlantedFiles, AreRefusedWithAMessage) {
         {"trustdb.gpg", false}, {"trustdb.gpg", true},
     };
     for (const auto& c : cases) {
-        std::string dir = MakeTempDir("pgpk-");
+        std::string dir = makeTempDir("pgpk-");
         std::string planted = dir + "/" + c.name;
         ASSERT_EQ(
             c.fifo ? ::mkfifo(planted.c_str(), 0600) : ::symlink("/dev/zero", planted.c_str()), 0);
@@ -158,7 +160,7 @@ TEST(PgpPlantedFiles, AreRefusedWithAMessage) {
         EXPECT_NE(run.output.find(std::string(c.name) + ": is not a regular file"),
                   std::string::npos)
             << c.name << ": " << run.output;
-        RemoveTree(dir);
+        removeTree(dir);
     }
 }
 

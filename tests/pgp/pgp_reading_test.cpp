@@ -13,93 +13,94 @@ namespace {
 
 using Reading = KeyDirTest;
 
-std::string NumberedLines(int count) {
+std::string numberedLines(int count) {
     std::string text;
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
         text += "line " + std::to_string(i) + "\n";
+    }
     return text;
 }
 
 TEST_F(Reading, PagerShowsAScreenAtATimeThenAsksToSave) {
-    const std::string text = NumberedLines(60);
-    WriteFile(Path("long.txt"), text);
-    ASSERT_EQ(RunPgp(dir_, {"-e", "long.txt", "alice"}).exitCode, 0);
-    ::unlink(Path("long.txt").c_str());
+    const std::string text = numberedLines(60);
+    writeFile(path("long.txt"), text);
+    ASSERT_EQ(RunPgp(dir, {"-e", "long.txt", "alice"}).exitCode, 0);
+    ::unlink(path("long.txt").c_str());
 
     PgpOptions pass;
     pass.passphrases = {kAlicePass};
-    LivePgp pgp(dir_, {"-m", "long.pgp"}, pass);
+    LivePgp pgp(dir, {"-m", "long.pgp"}, pass);
     ASSERT_TRUE(pgp.waitFor("-- More --")) << pgp.shown();
-    EXPECT_TRUE(Has(pgp.shown(), "line 24\r\n"));  // a 25-row terminal: 24 lines a screen
-    EXPECT_FALSE(Has(pgp.shown(), "line 25\r\n"));
+    EXPECT_TRUE(has(pgp.shown(), "line 24\r\n"));  // a 25-row terminal: 24 lines a screen
+    EXPECT_FALSE(has(pgp.shown(), "line 25\r\n"));
     pgp.type("\r");
     ASSERT_TRUE(pgp.waitFor("line 48\r\n"));
-    EXPECT_FALSE(Has(pgp.shown(), "line 49\r\n"));
+    EXPECT_FALSE(has(pgp.shown(), "line 49\r\n"));
     pgp.type("\r");
     ASSERT_TRUE(pgp.waitFor("Save this text to a file (y/N)?")) << pgp.shown();
-    EXPECT_TRUE(Has(pgp.shown(), "line 60\r\n"));
+    EXPECT_TRUE(has(pgp.shown(), "line 60\r\n"));
     pgp.type("y\r");
     Outcome saved = pgp.finish();
     EXPECT_EQ(saved.exitCode, 0) << saved.output;
-    EXPECT_EQ(ReadFile(Path("long")), text);
+    EXPECT_EQ(readFile(path("long")), text);
 
-    ::unlink(Path("long").c_str());
-    Outcome quit = RunPgp(dir_, {"-m", "long.pgp"}, "q\rn\r", {kAlicePass});
+    ::unlink(path("long").c_str());
+    Outcome quit = RunPgp(dir, {"-m", "long.pgp"}, "q\rn\r", {kAlicePass});
     EXPECT_EQ(quit.exitCode, 0) << quit.output;
-    EXPECT_FALSE(Has(quit.output, "line 25\r\n"));
-    EXPECT_FALSE(Exists(Path("long")));
+    EXPECT_FALSE(has(quit.output, "line 25\r\n"));
+    EXPECT_FALSE(exists(path("long")));
 }
 
 TEST_F(Reading, KeepingTheSignatureWritesTheSignedMessage) {
-    WriteFile(Path("deal.txt"), "signed and sealed\n");
-    ASSERT_EQ(RunPgp(dir_, {"-es", "deal.txt", "alice"}, "", {kAlicePass}).exitCode, 0);
-    Outcome kept = RunPgp(dir_, {"-d", "deal.pgp", "-o", "deal.sig.pgp"}, "", {kAlicePass});
+    writeFile(path("deal.txt"), "signed and sealed\n");
+    ASSERT_EQ(RunPgp(dir, {"-es", "deal.txt", "alice"}, "", {kAlicePass}).exitCode, 0);
+    Outcome kept = RunPgp(dir, {"-d", "deal.pgp", "-o", "deal.sig.pgp"}, "", {kAlicePass});
     ASSERT_EQ(kept.exitCode, 0) << kept.output;
-    EXPECT_TRUE(Has(kept.output, "Good signature")) << kept.output;
-    Outcome check = GpgStatus({"--decrypt", Path("deal.sig.pgp")});
+    EXPECT_TRUE(has(kept.output, "Good signature")) << kept.output;
+    Outcome check = gpgStatus({"--decrypt", path("deal.sig.pgp")});
     EXPECT_EQ(check.exitCode, 0) << check.output;
-    EXPECT_TRUE(Has(check.output, "GOODSIG")) << check.output;
-    EXPECT_TRUE(Has(check.output, "signed and sealed"));
-    EXPECT_FALSE(Has(check.output, "BEGIN_DECRYPTION")) << "no longer encrypted";
+    EXPECT_TRUE(has(check.output, "GOODSIG")) << check.output;
+    EXPECT_TRUE(has(check.output, "signed and sealed"));
+    EXPECT_FALSE(has(check.output, "BEGIN_DECRYPTION")) << "no longer encrypted";
 }
 
 TEST_F(Reading, Version3KeysAreNamedAndNeverDropped) {
-    const std::string v3 = Version3Key();
-    WriteFile(Path("pubring.pgp"), ReadFile(Path("pubring.pgp")) + v3);
-    Outcome list = RunPgp(dir_, {"-kv"});
+    const std::string v3 = version3Key();
+    writeFile(path("pubring.pgp"), readFile(path("pubring.pgp")) + v3);
+    Outcome list = RunPgp(dir, {"-kv"});
     EXPECT_EQ(list.exitCode, 0) << list.output;
-    EXPECT_TRUE(Has(list.output, "1 version-3 (PGP 2) key")) << list.output;
-    EXPECT_TRUE(Has(list.output, "Alice Smith")) << list.output;
-    EXPECT_TRUE(Has(list.output, "Bob Jones")) << list.output;
+    EXPECT_TRUE(has(list.output, "1 version-3 (PGP 2) key")) << list.output;
+    EXPECT_TRUE(has(list.output, "Alice Smith")) << list.output;
+    EXPECT_TRUE(has(list.output, "Bob Jones")) << list.output;
 
     // Changing the keyring keeps the old key's bytes.
-    Outcome off = RunPgp(dir_, {"-kd", "bob"}, "y\n");
+    Outcome off = RunPgp(dir, {"-kd", "bob"}, "y\n");
     ASSERT_EQ(off.exitCode, 0) << off.output;
-    EXPECT_TRUE(Has(ReadFile(Path("pubring.pgp")), v3));
-    Outcome removed = RunPgp(dir_, {"-kr", "bob"}, "y\n");
+    EXPECT_TRUE(has(readFile(path("pubring.pgp")), v3));
+    Outcome removed = RunPgp(dir, {"-kr", "bob"}, "y\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
-    EXPECT_TRUE(Has(ReadFile(Path("pubring.pgp")), v3));
-    EXPECT_FALSE(Has(Gpg({"--list-keys"}).output, "Bob Jones"));
+    EXPECT_TRUE(has(readFile(path("pubring.pgp")), v3));
+    EXPECT_FALSE(has(gpg({"--list-keys"}).output, "Bob Jones"));
 
     // A key file holding only a version-3 key: said plainly, nothing added.
-    WriteFile(Path("old.pgp"), v3);
-    std::string before = ReadFile(Path("pubring.pgp"));
-    Outcome add = RunPgp(dir_, {"-ka", "old.pgp"});
+    writeFile(path("old.pgp"), v3);
+    std::string before = readFile(path("pubring.pgp"));
+    Outcome add = RunPgp(dir, {"-ka", "old.pgp"});
     EXPECT_NE(add.exitCode, 0);
-    EXPECT_TRUE(Has(add.output, "version-3 (PGP 2) key")) << add.output;
-    EXPECT_EQ(ReadFile(Path("pubring.pgp")), before);
+    EXPECT_TRUE(has(add.output, "version-3 (PGP 2) key")) << add.output;
+    EXPECT_EQ(readFile(path("pubring.pgp")), before);
 }
 
 // Decrypted text replaces the output only after gpg has vouched for all of
 // it; a run that fails or is refused leaves the directory as it was.
 TEST_F(Reading, OutputIsReplacedOnlyWhenDecryptionSucceeded) {
-    WriteFile(Path("big.txt"), std::string(300000, 'b'));
-    ASSERT_EQ(RunPgp(dir_, {"-e", "big.txt", "alice", "-o", "good.pgp"}).exitCode, 0);
-    std::string message = ReadFile(Path("good.pgp"));
+    writeFile(path("big.txt"), std::string(300000, 'b'));
+    ASSERT_EQ(RunPgp(dir, {"-e", "big.txt", "alice", "-o", "good.pgp"}).exitCode, 0);
+    std::string message = readFile(path("good.pgp"));
     std::string tampered = message;
     tampered[tampered.size() / 2] = static_cast<char>(tampered[tampered.size() / 2] ^ 1);
-    WriteFile(Path("bad.pgp"), tampered);
-    WriteFile(Path("good"), "older text");
+    writeFile(path("bad.pgp"), tampered);
+    writeFile(path("good"), "older text");
     struct Case {
         std::vector<std::string> args;
         std::string answers, pass;
@@ -111,42 +112,42 @@ TEST_F(Reading, OutputIsReplacedOnlyWhenDecryptionSucceeded) {
         {{"+batchmode", "good.pgp"}, "", kAlicePass},
     };
     for (const auto& c : cases) {
-        std::string before = Snapshot(dir_);
-        Outcome run = RunPgp(dir_, c.args, c.answers, {c.pass});
+        std::string before = snapshot(dir);
+        Outcome run = RunPgp(dir, c.args, c.answers, {c.pass});
         EXPECT_NE(run.exitCode, 0) << c.args[0] << run.output;
-        EXPECT_EQ(Snapshot(dir_), before) << c.args[0];
+        EXPECT_EQ(snapshot(dir), before) << c.args[0];
     }
-    Outcome yes = RunPgp(dir_, {"good.pgp"}, "y\n", {kAlicePass});
+    Outcome yes = RunPgp(dir, {"good.pgp"}, "y\n", {kAlicePass});
     EXPECT_EQ(yes.exitCode, 0) << yes.output;
-    EXPECT_EQ(ReadFile(Path("good")), std::string(300000, 'b'));
+    EXPECT_EQ(readFile(path("good")), std::string(300000, 'b'));
 }
 
 TEST_F(Reading, ArmourAfterLongTextIsFound) {
-    WriteFile(Path("note.txt"), "under the text\n");
-    ASSERT_EQ(RunPgp(dir_, {"-ea", "note.txt", "alice"}).exitCode, 0);
+    writeFile(path("note.txt"), "under the text\n");
+    ASSERT_EQ(RunPgp(dir, {"-ea", "note.txt", "alice"}).exitCode, 0);
     std::string mail;
-    while (mail.size() < 100000)
+    while (mail.size() < 100000) {
         mail += "A long letter comes before the message, line after line.\n";
-    WriteFile(Path("mail.txt"), mail + ReadFile(Path("note.asc")));
-    Outcome read = RunPgp(dir_, {"mail.txt", "-o", "found.txt"}, "", {kAlicePass});
+    }
+    writeFile(path("mail.txt"), mail + readFile(path("note.asc")));
+    Outcome read = RunPgp(dir, {"mail.txt", "-o", "found.txt"}, "", {kAlicePass});
     EXPECT_EQ(read.exitCode, 0) << read.output;
-    EXPECT_EQ(ReadFile(Path("found.txt")), "under the text\n");
+    EXPECT_EQ(readFile(path("found.txt")), "under the text\n");
 }
 
 // A signed message whose signer's key is not in the keyring: the text is
 // written, the signature named as unchecked, and the exit status is 1.
 TEST_F(Reading, MessageFromAnUnknownSignerIsWrittenWithAWarning) {
-    ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key", "Carol <carol@example.org>",
-                                "ed25519", "default", "0"})
+    ASSERT_EQ(runGpg(gpgHome, {"--passphrase", "", "--quick-gen-key", "Carol <carol@example.org>",
+                               "ed25519", "default", "0"})
                   .exitCode,
               0);
-    WriteFile(Path("from-carol.txt"), "signed by a stranger\n");
-    ASSERT_EQ(RunGpg(gpgHome_, {"-s", "-o", Path("carol.pgp"), Path("from-carol.txt")}).exitCode,
-              0);
-    Outcome read = RunPgp(dir_, {"carol.pgp", "-o", "carol.txt"});
+    writeFile(path("from-carol.txt"), "signed by a stranger\n");
+    ASSERT_EQ(runGpg(gpgHome, {"-s", "-o", path("carol.pgp"), path("from-carol.txt")}).exitCode, 0);
+    Outcome read = RunPgp(dir, {"carol.pgp", "-o", "carol.txt"});
     EXPECT_EQ(read.exitCode, 1) << read.output;
-    EXPECT_TRUE(Has(read.output, "no public key")) << read.output;
-    EXPECT_EQ(ReadFile(Path("carol.txt")), "signed by a stranger\n");
+    EXPECT_TRUE(has(read.output, "no public key")) << read.output;
+    EXPECT_EQ(readFile(path("carol.txt")), "signed by a stranger\n");
 }
 
 struct Prompted {
@@ -157,8 +158,8 @@ struct Prompted {
 // Ctrl-C while pgp waits for a pass phrase with echo off: echo comes back,
 // and no file is made, changed or left behind.
 TEST_F(Reading, CtrlCAtAPassPhrasePromptChangesNothing) {
-    WriteFile(Path("plain.txt"), "keep me\n");
-    ASSERT_EQ(RunPgp(dir_, {"-e", "plain.txt", "alice", "-o", "sealed.pgp"}).exitCode, 0);
+    writeFile(path("plain.txt"), "keep me\n");
+    ASSERT_EQ(RunPgp(dir, {"-e", "plain.txt", "alice", "-o", "sealed.pgp"}).exitCode, 0);
     const Prompted cases[] = {
         {{"-c", "plain.txt"}, "Enter pass phrase:"},
         {{"sealed.pgp", "-o", "opened.txt"}, "Enter pass phrase:"},
@@ -166,8 +167,8 @@ TEST_F(Reading, CtrlCAtAPassPhrasePromptChangesNothing) {
         {{"-kg"}, "Enter pass phrase:"},
     };
     for (const auto& c : cases) {
-        std::string before = Snapshot(dir_);
-        LivePgp pgp(dir_, c.args);
+        std::string before = snapshot(dir);
+        LivePgp pgp(dir, c.args);
         if (c.args[0] == "-kg") {
             pgp.type("\rCarol <carol@example.org>\r");
         }
@@ -177,7 +178,7 @@ TEST_F(Reading, CtrlCAtAPassPhrasePromptChangesNothing) {
         Outcome out = pgp.finish();
         EXPECT_EQ(out.exitCode, 130) << c.args[0] << out.output;
         EXPECT_TRUE(pgp.echoOn()) << c.args[0];
-        EXPECT_EQ(Snapshot(dir_), before) << c.args[0];
+        EXPECT_EQ(snapshot(dir), before) << c.args[0];
     }
 }
 

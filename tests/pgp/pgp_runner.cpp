@@ -27,7 +27,7 @@ namespace {
 constexpr int kPatienceMs = 60000;
 constexpr uid_t kNobody = 65534;
 
-int Remove(const char* path, const struct stat*, int, struct FTW*) {
+int remove(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
@@ -39,52 +39,58 @@ const bool kWritesFailQuietly = [] {
     return true;
 }();
 
-void WriteAll(int fd, const std::string& data) {
+void writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n <= 0)
+        if (n <= 0) {
             return;
+        }
         done += static_cast<size_t>(n);
     }
 }
 
-std::string ReadAll(int fd) {
+std::string readAll(int fd) {
     std::string out;
     char buffer[65536];
     while (true) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0) {
             return out;
+        }
         out.append(buffer, static_cast<size_t>(n));
     }
 }
 
-int Wait(pid_t pid) {
+int wait(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::vector<char*> Argv(const std::vector<std::string>& args) {
+std::vector<char*> argvOf(const std::vector<std::string>& args) {
     std::vector<char*> argv;
-    for (const auto& a : args)
+    for (const auto& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
+    }
     argv.push_back(nullptr);
     return argv;
 }
 
 // A pipe whose read end holds the pass phrases, one a line.
-int PassphrasePipe(const std::vector<std::string>& passphrases) {
-    if (passphrases.empty())
+int passphrasePipe(const std::vector<std::string>& passphrases) {
+    if (passphrases.empty()) {
         return -1;
+    }
     int pass[2];
-    if (::pipe(pass) != 0)
+    if (::pipe(pass) != 0) {
         throw std::runtime_error("pipe");
+    }
     std::string lines;
-    for (const auto& p : passphrases)
+    for (const auto& p : passphrases) {
         lines += p + "\n";
-    WriteAll(pass[1], lines);  // small: fits in the pipe
+    }
+    writeAll(pass[1], lines);  // small: fits in the pipe
     ::close(pass[1]);
     return pass[0];
 }
@@ -94,12 +100,12 @@ int PassphrasePipe(const std::vector<std::string>& passphrases) {
 // owner can enter, and some runs are another user's.
 class SharedPgpCopy {
   public:
-    SharedPgpCopy() : dir_(MakeTempDir("pgpbin-")) {
+    SharedPgpCopy() : dir_(makeTempDir("pgpbin-")) {
         ::chmod(dir_.c_str(), 0755);
-        WriteFile(path(), ReadFile(std::string(TAMBRILO_BIN_DIR) + "/pgp"));
+        writeFile(path(), readFile(std::string(TAMBRILO_BIN_DIR) + "/pgp"));
         ::chmod(path().c_str(), 0755);
     }
-    ~SharedPgpCopy() { RemoveTree(dir_); }
+    ~SharedPgpCopy() { removeTree(dir_); }
     std::string path() const { return dir_ + "/pgp"; }
 
   private:
@@ -107,20 +113,22 @@ class SharedPgpCopy {
 };
 
 // The pgp that a run as `uid` starts.
-std::string PgpProgramFor(uid_t uid) {
-    if (uid == 0)
+std::string pgpProgramFor(uid_t uid) {
+    if (uid == 0) {
         return std::string(TAMBRILO_BIN_DIR) + "/pgp";
+    }
     static const SharedPgpCopy copy;
     return copy.path();
 }
 
 // In the child: the environment and user of the run, then exec `program`.
-[[noreturn]] void ExecPgp(const std::string& program, const std::string& cwd,
+[[noreturn]] void execPgp(const std::string& program, const std::string& cwd,
                           const std::vector<std::string>& args, const PgpOptions& options,
                           int passFd) {
     ::signal(SIGPIPE, SIG_DFL);
-    if (::chdir(cwd.c_str()) != 0)
+    if (::chdir(cwd.c_str()) != 0) {
         ::_exit(126);
+    }
     // The key directory is the current one, as the shell sets it; a test of
     // the default puts its own PGPPATH in `options.env`.
     ::setenv("PGPPATH", cwd.c_str(), 1);
@@ -132,34 +140,39 @@ std::string PgpProgramFor(uid_t uid) {
     }
     if (!options.standardOutput.empty()) {
         int out = ::open(options.standardOutput.c_str(), O_WRONLY);
-        if (out < 0 || ::dup2(out, 1) < 0)
+        if (out < 0 || ::dup2(out, 1) < 0) {
             ::_exit(124);
+        }
     }
     ::closefrom(4);
-    for (const auto& e : options.env)
+    for (const auto& e : options.env) {
         ::putenv(const_cast<char*>(e.c_str()));
+    }
     if (options.uid != 0) {
         ::setgroups(0, nullptr);
-        if (::setgid(options.uid) != 0 || ::setuid(options.uid) != 0)
+        if (::setgid(options.uid) != 0 || ::setuid(options.uid) != 0) {
             ::_exit(125);
+        }
     }
     std::vector<std::string> argv = options.runUnder;
     argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
-    auto a = Argv(argv);
+    auto a = argvOf(argv);
     ::execvp(a[0], a.data());
     ::_exit(127);
 }
 
-void SnapshotInto(const std::string& dir, const std::string& prefix, std::string& out) {
+void snapshotInto(const std::string& dir, const std::string& prefix, std::string& out) {
     DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr)
+    if (d == nullptr) {
         return;
+    }
     std::vector<std::string> names;
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..")
+        if (name != "." && name != "..") {
             names.push_back(name);
+        }
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
@@ -170,71 +183,75 @@ void SnapshotInto(const std::string& dir, const std::string& prefix, std::string
         out += prefix + name + " mode " + std::to_string(st.st_mode & 07777);
         if (S_ISDIR(st.st_mode)) {
             out += " dir\n";
-            SnapshotInto(path, prefix + name + "/", out);
+            snapshotInto(path, prefix + name + "/", out);
         } else {
-            out += " " + std::to_string(std::hash<std::string>{}(ReadFile(path))) + "\n";
+            out += " " + std::to_string(std::hash<std::string>{}(readFile(path))) + "\n";
         }
     }
 }
 
 }  // namespace
 
-std::string MakeTempDir(const std::string& prefix) {
+std::string makeTempDir(const std::string& prefix) {
     std::string pattern = "/tmp/" + prefix + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr)
+    if (::mkdtemp(name.data()) == nullptr) {
         throw std::runtime_error("mkdtemp");
+    }
     return name.data();
 }
 
-void RemoveTree(const std::string& path) {
-    ::nftw(path.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
+void removeTree(const std::string& path) {
+    ::nftw(path.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-void CopyTree(const std::string& from, const std::string& to) {
+void copyTree(const std::string& from, const std::string& to) {
     pid_t pid = ::fork();
     if (pid == 0) {
         std::string src = from + "/.";
         ::execlp("cp", "cp", "-a", src.c_str(), to.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    Wait(pid);
+    wait(pid);
 }
 
-std::string ReadFile(const std::string& path) {
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void WriteFile(const std::string& path, const std::string& data) {
+void writeFile(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
-bool Exists(const std::string& path) {
+bool exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
 
-std::string Snapshot(const std::string& dir) {
+std::string snapshot(const std::string& dir) {
     std::string out;
-    SnapshotInto(dir, "", out);
+    snapshotInto(dir, "", out);
     return out;
 }
 
 LivePgp::LivePgp(const std::string& cwd, const std::vector<std::string>& args,
                  const PgpOptions& options) {
-    const std::string program = PgpProgramFor(options.uid);
-    int passFd = PassphrasePipe(options.passphrases);
+    const std::string program = pgpProgramFor(options.uid);
+    int passFd = passphrasePipe(options.passphrases);
     winsize size{25, 80, 0, 0};
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0)
-        ExecPgp(program, cwd, args, options, passFd);
-    if (passFd >= 0)
+    if (pid_ == 0) {
+        execPgp(program, cwd, args, options, passFd);
+    }
+    if (passFd >= 0) {
         ::close(passFd);
-    if (pid_ < 0)
+    }
+    if (pid_ < 0) {
         throw std::runtime_error("forkpty");
+    }
 }
 
 void LivePgp::signal(int sig) const {
@@ -244,36 +261,40 @@ void LivePgp::signal(int sig) const {
 LivePgp::~LivePgp() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
-        Wait(pid_);
+        wait(pid_);
     }
-    if (master_ >= 0)
+    if (master_ >= 0) {
         ::close(master_);
+    }
 }
 
 // The output ends with EIO once the child has gone; false then, or when
 // nothing came for a long while.
 bool LivePgp::readSome(int timeoutMs) {
     pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0)
+    if (::poll(&p, 1, timeoutMs) <= 0) {
         return false;
+    }
     char buffer[4096];
     ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0)
+    if (n <= 0) {
         return false;
+    }
     output_.append(buffer, static_cast<size_t>(n));
     return true;
 }
 
 bool LivePgp::waitFor(const std::string& text) {
     while (output_.find(text) == std::string::npos) {
-        if (!readSome(kPatienceMs))
+        if (!readSome(kPatienceMs)) {
             return false;
+        }
     }
     return true;
 }
 
 void LivePgp::type(const std::string& text) {
-    WriteAll(master_, text);
+    writeAll(master_, text);
 }
 
 bool LivePgp::echoOn() const {
@@ -289,11 +310,12 @@ Outcome LivePgp::finish() {
             output_ += "\n[pgp stopped: it waited for input]";
             break;
         }
-        if (!readSome(0))
+        if (!readSome(0)) {
             break;
+        }
     }
     Outcome run;
-    run.exitCode = Wait(pid_);
+    run.exitCode = wait(pid_);
     pid_ = -1;
     run.output = output_;
     return run;
@@ -313,14 +335,14 @@ Outcome RunPgp(const std::string& cwd, const std::vector<std::string>& args,
     return RunPgp(cwd, args, answers, options);
 }
 
-FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
+FilterOutcome runPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
                            const std::string& input, const std::vector<std::string>& passphrases) {
-    std::string scratch = MakeTempDir("pgpf-");
-    WriteFile(scratch + "/in", input);
+    std::string scratch = makeTempDir("pgpf-");
+    writeFile(scratch + "/in", input);
     PgpOptions options;
     options.passphrases = passphrases;
-    const std::string program = PgpProgramFor(options.uid);
-    int passFd = PassphrasePipe(passphrases);
+    const std::string program = pgpProgramFor(options.uid);
+    int passFd = passphrasePipe(passphrases);
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();  // no terminal: every question takes its safe answer
@@ -328,26 +350,27 @@ FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string
         int out = ::open((scratch + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = ::open((scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
-        ExecPgp(program, cwd, args, options, passFd);
+        execPgp(program, cwd, args, options, passFd);
     }
-    if (passFd >= 0)
+    if (passFd >= 0) {
         ::close(passFd);
+    }
     FilterOutcome run;
-    run.exitCode = Wait(pid);
-    run.output = ReadFile(scratch + "/out");
-    run.terminal = ReadFile(scratch + "/err");
-    RemoveTree(scratch);
+    run.exitCode = wait(pid);
+    run.output = readFile(scratch + "/out");
+    run.terminal = readFile(scratch + "/err");
+    removeTree(scratch);
     return run;
 }
 
-MeasuredOutcome RunPgpMeasured(const std::string& cwd, const std::vector<std::string>& args,
+MeasuredOutcome runPgpMeasured(const std::string& cwd, const std::vector<std::string>& args,
                                const std::string& input, const std::string& output,
                                const std::vector<std::string>& passphrases) {
-    std::string scratch = MakeTempDir("pgpm-");
+    std::string scratch = makeTempDir("pgpm-");
     PgpOptions options;
     options.passphrases = passphrases;
-    const std::string program = PgpProgramFor(options.uid);
-    int passFd = PassphrasePipe(passphrases);
+    const std::string program = pgpProgramFor(options.uid);
+    int passFd = passphrasePipe(passphrases);
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
@@ -355,30 +378,33 @@ MeasuredOutcome RunPgpMeasured(const std::string& cwd, const std::vector<std::st
         int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = ::open((scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
-        ExecPgp(program, cwd, args, options, passFd);
+        execPgp(program, cwd, args, options, passFd);
     }
-    if (passFd >= 0)
+    if (passFd >= 0) {
         ::close(passFd);
+    }
     MeasuredOutcome run;
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.peakKib = usage.ru_maxrss;
-    run.terminal = ReadFile(scratch + "/err");
-    RemoveTree(scratch);
+    run.terminal = readFile(scratch + "/err");
+    removeTree(scratch);
     return run;
 }
 
-Outcome RunGpg(const std::string& gpgHome, const std::vector<std::string>& args,
+Outcome runGpg(const std::string& gpgHome, const std::vector<std::string>& args,
                const std::string& input, const std::string& passphrase) {
     int in[2], out[2], pass[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(pass) != 0)
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(pass) != 0) {
         throw std::runtime_error("pipe");
+    }
     std::vector<std::string> argv{"gpg",   "--homedir", gpgHome,           "--batch",
                                   "--yes", "--no-tty",  "--pinentry-mode", "loopback"};
-    if (!passphrase.empty())
+    if (!passphrase.empty()) {
         argv.insert(argv.end(), {"--passphrase-fd", "5"});
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -387,28 +413,29 @@ Outcome RunGpg(const std::string& gpgHome, const std::vector<std::string>& args,
         ::dup2(out[1], 2);
         ::dup2(pass[0], 5);
         for (int fd : {in[0], in[1], out[0], out[1], pass[0], pass[1]}) {
-            if (fd > 5)
+            if (fd > 5) {
                 ::close(fd);
+            }
         }
         ::setenv("GNUPGHOME", gpgHome.c_str(), 1);
         ::signal(SIGPIPE, SIG_DFL);
-        auto a = Argv(argv);
+        auto a = argvOf(argv);
         ::execvp("gpg", a.data());
         ::_exit(127);
     }
     ::close(in[0]), ::close(out[1]), ::close(pass[0]);
-    WriteAll(pass[1], passphrase + "\n");
+    writeAll(pass[1], passphrase + "\n");
     ::close(pass[1]);
-    WriteAll(in[1], input);
+    writeAll(in[1], input);
     ::close(in[1]);
     Outcome run;
-    run.output = ReadAll(out[0]);
+    run.output = readAll(out[0]);
     ::close(out[0]);
-    run.exitCode = Wait(pid);
+    run.exitCode = wait(pid);
     return run;
 }
 
-std::vector<std::string> KeyDirArgs(const std::string& keyDir) {
+std::vector<std::string> keyDirArgs(const std::string& keyDir) {
     return {"--no-default-keyring",
             "--keyring",
             "gnupg-ring:" + keyDir + "/pubring.pgp",
@@ -420,7 +447,7 @@ std::vector<std::string> KeyDirArgs(const std::string& keyDir) {
             "--fixed-list-mode"};
 }
 
-void StopAgent(const std::string& gpgHome) {
+void stopAgent(const std::string& gpgHome) {
     pid_t pid = ::fork();
     if (pid == 0) {
         int null = ::open("/dev/null", O_RDWR);
@@ -429,16 +456,17 @@ void StopAgent(const std::string& gpgHome) {
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    Wait(pid);
+    wait(pid);
 }
 
-std::vector<std::string> AgentsUnder(const std::string& dir) {
+std::vector<std::string> agentsUnder(const std::string& dir) {
     std::vector<std::string> found;
     DIR* d = ::opendir("/proc");
     while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
         std::string pid = e->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
             continue;
+        }
         std::string line;
         std::getline(std::ifstream("/proc/" + pid + "/stat"), line);
         size_t close = line.rfind(')');
@@ -448,30 +476,33 @@ std::vector<std::string> AgentsUnder(const std::string& dir) {
         }
         std::string cmdline;
         std::getline(std::ifstream("/proc/" + pid + "/cmdline"), cmdline, '\x01');
-        if (cmdline.find(dir + "/") != std::string::npos)
+        if (cmdline.find(dir + "/") != std::string::npos) {
             found.push_back(pid + ": " + cmdline);
+        }
     }
-    if (d != nullptr)
+    if (d != nullptr) {
         ::closedir(d);
+    }
     return found;
 }
 
-uid_t UnprivilegedUser() {
+uid_t unprivilegedUser() {
     return ::geteuid() == 0 ? kNobody : 0;
 }
 
 namespace {
-uid_t g_owner = 0;
-int Chown(const char* path, const struct stat*, int, struct FTW*) {
-    return ::lchown(path, g_owner, g_owner);
+uid_t gOwner = 0;
+int chown(const char* path, const struct stat*, int, struct FTW*) {
+    return ::lchown(path, gOwner, gOwner);
 }
 }  // namespace
 
-void GiveTo(const std::string& path, uid_t uid) {
-    if (uid == 0)
+void giveTo(const std::string& path, uid_t uid) {
+    if (uid == 0) {
         return;
-    g_owner = uid;
-    ::nftw(path.c_str(), Chown, 16, FTW_PHYS);
+    }
+    gOwner = uid;
+    ::nftw(path.c_str(), chown, 16, FTW_PHYS);
 }
 
 }  // namespace pgptest

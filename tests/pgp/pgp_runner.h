@@ -16,15 +16,15 @@ struct Outcome {
     std::string output;  // everything shown on the terminal
 };
 
-std::string MakeTempDir(const std::string& prefix);
-void RemoveTree(const std::string& path);
-void CopyTree(const std::string& from, const std::string& to);
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& data);
-bool Exists(const std::string& path);
+std::string makeTempDir(const std::string& prefix);
+void removeTree(const std::string& path);
+void copyTree(const std::string& from, const std::string& to);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& data);
+bool exists(const std::string& path);
 // Every file under `dir` with its contents, one entry a line: a picture of
 // the directory to compare before and after a command.
-std::string Snapshot(const std::string& dir);
+std::string snapshot(const std::string& dir);
 
 struct PgpOptions {
     std::vector<std::string> passphrases;  // lines on PGPPASSFD (none when empty)
@@ -77,7 +77,7 @@ struct FilterOutcome {
     std::string output;    // standard output
     std::string terminal;  // standard error
 };
-FilterOutcome RunPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
+FilterOutcome runPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
                            const std::string& input, const std::vector<std::string>& passphrases);
 
 // pgp ARGS with standard input and output on the files given and no
@@ -87,24 +87,24 @@ struct MeasuredOutcome {
     std::string terminal;  // standard error
     long peakKib = 0;
 };
-MeasuredOutcome RunPgpMeasured(const std::string& cwd, const std::vector<std::string>& args,
+MeasuredOutcome runPgpMeasured(const std::string& cwd, const std::vector<std::string>& args,
                                const std::string& input, const std::string& output,
                                const std::vector<std::string>& passphrases);
 
 // gpg with its own home (`gpgHome`), the given arguments, standard input
 // `input`; the pass phrase, when given, through --passphrase-fd.
-Outcome RunGpg(const std::string& gpgHome, const std::vector<std::string>& args,
+Outcome runGpg(const std::string& gpgHome, const std::vector<std::string>& args,
                const std::string& input = "", const std::string& passphrase = "");
 // gpg reading the key directory's keyrings and trust database.
-std::vector<std::string> KeyDirArgs(const std::string& keyDir);
-void StopAgent(const std::string& gpgHome);
+std::vector<std::string> keyDirArgs(const std::string& keyDir);
+void stopAgent(const std::string& gpgHome);
 // The command lines of running (not defunct) gpg-agents whose home is under `dir`.
-std::vector<std::string> AgentsUnder(const std::string& dir);
+std::vector<std::string> agentsUnder(const std::string& dir);
 
 // The user that root's tests run pgp as, so that file modes count (0 when
 // the tests do not run as root).
-uid_t UnprivilegedUser();
+uid_t unprivilegedUser();
 // Hands `path` and everything under it to `uid` (nothing for 0).
-void GiveTo(const std::string& path, uid_t uid);
+void giveTo(const std::string& path, uid_t uid);
 
 }  // namespace pgptest

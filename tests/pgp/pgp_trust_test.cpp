@@ -14,18 +14,18 @@ using Trust = KeyDirTest;
 constexpr const char* kNotCertified = "not certified by anyone you trust";
 
 TEST_F(Trust, ValidityIsRecomputedAfterAKeyIsRemoved) {
-    ASSERT_EQ(RunPgp(dir_, {"-ke", "bob"}, "4\n").exitCode, 0);
-    Outcome removed = RunPgp(dir_, {"-kr", "bob"}, "y\n");
+    ASSERT_EQ(RunPgp(dir, {"-ke", "bob"}, "4\n").exitCode, 0);
+    Outcome removed = RunPgp(dir, {"-kr", "bob"}, "y\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
-    WriteFile(Path("m.txt"), "to myself\n");
-    Outcome sealed = RunPgp(dir_, {"+batchmode", "-e", "m.txt", "alice"});
+    writeFile(path("m.txt"), "to myself\n");
+    Outcome sealed = RunPgp(dir, {"+batchmode", "-e", "m.txt", "alice"});
     EXPECT_EQ(sealed.exitCode, 0) << sealed.output;
-    EXPECT_FALSE(Has(sealed.output, kNotCertified)) << sealed.output;
-    EXPECT_TRUE(Has(Gpg({"--list-keys", "alice@example.org"}).output, "pub:u:"));
+    EXPECT_FALSE(has(sealed.output, kNotCertified)) << sealed.output;
+    EXPECT_TRUE(has(gpg({"--list-keys", "alice@example.org"}).output, "pub:u:"));
 }
 
 // The packets of a key block, each whole (header and body), in order.
-std::vector<std::string> Packets(const std::string& d) {
+std::vector<std::string> packetsOf(const std::string& d) {
     std::vector<std::string> out;
     size_t at = 0;
     while (at < d.size()) {
@@ -34,18 +34,20 @@ std::vector<std::string> Packets(const std::string& d) {
         auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(d[i])); };
         if (c & 0x40) {
             size_t o1 = byte(at + 1);
-            if (o1 < 192)
+            if (o1 < 192) {
                 header = 2, length = o1;
-            else if (o1 < 224)
+            } else if (o1 < 224) {
                 header = 3, length = ((o1 - 192) << 8) + byte(at + 2) + 192;
-            else
+            } else {
                 header = 6,
                 length = byte(at + 2) << 24 | byte(at + 3) << 16 | byte(at + 4) << 8 | byte(at + 5);
+            }
         } else {
             size_t bytes = size_t{1} << (c & 3);
             header = 1 + bytes;
-            for (size_t i = 0; i < bytes; ++i)
+            for (size_t i = 0; i < bytes; ++i) {
                 length = length << 8 | byte(at + 1 + i);
+            }
         }
         out.push_back(d.substr(at, header + length));
         at += header + length;
@@ -54,40 +56,40 @@ std::vector<std::string> Packets(const std::string& d) {
 }
 
 TEST_F(Trust, SecretKeyBroughtFromGnuPGIsOnesOwn) {
-    ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key", "Dave <dave@example.org>",
-                                "default", "default", "0"})
+    ASSERT_EQ(runGpg(gpgHome, {"--passphrase", "", "--quick-gen-key", "Dave <dave@example.org>",
+                               "default", "default", "0"})
                   .exitCode,
               0);
-    WriteFile(Path("dave.sec"), RunGpg(gpgHome_, {"--export-secret-keys", "dave"}).output);
-    Outcome added = RunPgp(dir_, {"-ka", "dave.sec", "secring.pgp"});
+    writeFile(path("dave.sec"), runGpg(gpgHome, {"--export-secret-keys", "dave"}).output);
+    Outcome added = RunPgp(dir, {"-ka", "dave.sec", "secring.pgp"});
     ASSERT_EQ(added.exitCode, 0) << added.output;
-    WriteFile(Path("m.txt"), "to dave\n");
-    Outcome sealed = RunPgp(dir_, {"+batchmode", "-e", "m.txt", "dave"});
+    writeFile(path("m.txt"), "to dave\n");
+    Outcome sealed = RunPgp(dir, {"+batchmode", "-e", "m.txt", "dave"});
     EXPECT_EQ(sealed.exitCode, 0) << sealed.output;
-    EXPECT_FALSE(Has(sealed.output, kNotCertified)) << sealed.output;
-    EXPECT_TRUE(Has(RunPgp(dir_, {"-kv", "dave", "secring.pgp"}).output, "Dave"));
+    EXPECT_FALSE(has(sealed.output, kNotCertified)) << sealed.output;
+    EXPECT_TRUE(has(RunPgp(dir, {"-kv", "dave", "secring.pgp"}).output, "Dave"));
 }
 
 TEST_F(Trust, SecretKeyThatGnuPGCannotUseIsNotAdded) {
-    ASSERT_EQ(RunGpg(gpgHome_, {"--passphrase", "", "--quick-gen-key", "Eve <eve@example.org>",
-                                "ed25519", "sign", "0"})
+    ASSERT_EQ(runGpg(gpgHome, {"--passphrase", "", "--quick-gen-key", "Eve <eve@example.org>",
+                               "ed25519", "sign", "0"})
                   .exitCode,
               0);
-    auto packets = Packets(RunGpg(gpgHome_, {"--export-secret-keys", "eve"}).output);
+    auto packets = packetsOf(runGpg(gpgHome, {"--export-secret-keys", "eve"}).output);
     ASSERT_EQ(packets.size(), 3u);  // secret key, user id, self-signature
-    WriteFile(Path("eve.sec"), packets[0] + packets[1]);
-    std::string before = ReadFile(Path("secring.pgp"));
-    Outcome added = RunPgp(dir_, {"-ka", "eve.sec", "secring.pgp"});
+    writeFile(path("eve.sec"), packets[0] + packets[1]);
+    std::string before = readFile(path("secring.pgp"));
+    Outcome added = RunPgp(dir, {"-ka", "eve.sec", "secring.pgp"});
     EXPECT_NE(added.exitCode, 0) << added.output;
-    EXPECT_TRUE(Has(added.output, "add its public key first")) << added.output;
-    EXPECT_FALSE(Has(added.output, ": added.")) << added.output;
-    EXPECT_EQ(ReadFile(Path("secring.pgp")), before);
+    EXPECT_TRUE(has(added.output, "add its public key first")) << added.output;
+    EXPECT_FALSE(has(added.output, ": added.")) << added.output;
+    EXPECT_EQ(readFile(path("secring.pgp")), before);
 }
 
 TEST_F(Trust, WrongPassPhraseOnTheTerminalIsAskedAgain) {
-    WriteFile(Path("m.txt"), "asked twice\n");
-    ASSERT_EQ(RunPgp(dir_, {"-e", "m.txt", "alice"}).exitCode, 0);
-    LivePgp pgp(dir_, {"m.pgp", "-o", "back.txt"});
+    writeFile(path("m.txt"), "asked twice\n");
+    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    LivePgp pgp(dir, {"m.pgp", "-o", "back.txt"});
     ASSERT_TRUE(pgp.waitFor("Enter pass phrase:")) << pgp.shown();
     pgp.type("not it\r");
     ASSERT_TRUE(pgp.waitFor("try again.\r\nYou need a pass phrase")) << pgp.shown();
@@ -98,12 +100,12 @@ TEST_F(Trust, WrongPassPhraseOnTheTerminalIsAskedAgain) {
     pgp.type(kAlicePass + "\r");
     Outcome out = pgp.finish();
     EXPECT_EQ(out.exitCode, 0) << out.output;
-    EXPECT_EQ(ReadFile(Path("back.txt")), "asked twice\n");
+    EXPECT_EQ(readFile(path("back.txt")), "asked twice\n");
 
     // One line from PGPPASSFD is one try.
-    Outcome once = RunPgp(dir_, {"m.pgp", "-o", "again.txt"}, "", {"not it", kAlicePass});
+    Outcome once = RunPgp(dir, {"m.pgp", "-o", "again.txt"}, "", {"not it", kAlicePass});
     EXPECT_NE(once.exitCode, 0) << once.output;
-    EXPECT_FALSE(Exists(Path("again.txt")));
+    EXPECT_FALSE(exists(path("again.txt")));
 }
 
 }  // namespace

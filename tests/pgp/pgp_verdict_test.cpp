@@ -14,47 +14,47 @@ class Verdict : public KeyDirTest {
   protected:
     void SetUp() override {
         KeyDirTest::SetUp();
-        ImportSecretIntoGpg();  // gpg signs as Alice too
-        WriteFile(Path("m.txt"), "signed text\n");
+        importSecretIntoGpg();  // gpg signs as Alice too
+        writeFile(path("m.txt"), "signed text\n");
     }
     // A key of gpg's own home, without a pass phrase.
-    void MakeKey(const std::string& uid, const std::vector<std::string>& extra = {},
+    void makeKey(const std::string& uid, const std::vector<std::string>& extra = {},
                  const std::string& expiry = "0") {
         std::vector<std::string> args = extra;
         args.insert(args.end(),
                     {"--passphrase", "", "--quick-gen-key", uid, "ed25519", "sign", expiry});
-        ASSERT_EQ(RunGpg(gpgHome_, args).exitCode, 0);
+        ASSERT_EQ(runGpg(gpgHome, args).exitCode, 0);
     }
     // gpg of the test's own home, Alice's pass phrase at hand.
-    Outcome Sign(std::vector<std::string> args) { return RunGpg(gpgHome_, args, "", kAlicePass); }
-    void AddPublicKey(const std::string& who) {
-        WriteFile(Path("k.asc"), RunGpg(gpgHome_, {"--armor", "--export", who}).output);
-        ASSERT_EQ(RunPgp(dir_, {"-ka", "k.asc"}).exitCode, 0);
+    Outcome sign(std::vector<std::string> args) { return runGpg(gpgHome, args, "", kAlicePass); }
+    void addPublicKey(const std::string& who) {
+        writeFile(path("k.asc"), runGpg(gpgHome, {"--armor", "--export", who}).output);
+        ASSERT_EQ(RunPgp(dir, {"-ka", "k.asc"}).exitCode, 0);
     }
 };
 
 // A binary literal data packet (old format) holding `text`.
-std::string LiteralPacket(const std::string& text) {
+std::string literalPacket(const std::string& text) {
     std::string body = std::string("b\x05m.txt", 7) + std::string(4, '\0') + text;
     return std::string("\xac", 1) + static_cast<char>(body.size()) + body;
 }
 
 TEST_F(Verdict, EachSignatureIsJudgedAndTheExitCodeFollowsGpg) {
-    MakeKey("Carol <carol@example.org>");
-    MakeKey("Erin <erin@example.org>", {"--faked-system-time", "20200101T000000"}, "1d");
-    ASSERT_EQ(Sign({"-u", "alice@example.org", "-u", "carol@example.org", "-s", "-o",
-                    Path("two.pgp"), Path("m.txt")})
+    makeKey("Carol <carol@example.org>");
+    makeKey("Erin <erin@example.org>", {"--faked-system-time", "20200101T000000"}, "1d");
+    ASSERT_EQ(sign({"-u", "alice@example.org", "-u", "carol@example.org", "-s", "-o",
+                    path("two.pgp"), path("m.txt")})
                   .exitCode,
               0);
-    ASSERT_EQ(Sign({"--faked-system-time", "20200101T010000", "-u", "erin@example.org", "-s", "-o",
-                    Path("expired.pgp"), Path("m.txt")})
+    ASSERT_EQ(sign({"--faked-system-time", "20200101T010000", "-u", "erin@example.org", "-s", "-o",
+                    path("expired.pgp"), path("m.txt")})
                   .exitCode,
               0);
-    ASSERT_EQ(Sign({"--allow-weak-digest-algos", "--digest-algo", "MD5", "-u", "alice@example.org",
-                    "-s", "-o", Path("md5.pgp"), Path("m.txt")})
+    ASSERT_EQ(sign({"--allow-weak-digest-algos", "--digest-algo", "MD5", "-u", "alice@example.org",
+                    "-s", "-o", path("md5.pgp"), path("m.txt")})
                   .exitCode,
               0);
-    AddPublicKey("erin@example.org");
+    addPublicKey("erin@example.org");
     struct Case {
         std::string file;
         std::vector<std::string> said;
@@ -68,119 +68,120 @@ TEST_F(Verdict, EachSignatureIsJudgedAndTheExitCodeFollowsGpg) {
         {"md5.pgp", {"uses MD5, which is refused as insecure"}, 1},
     };
     for (const auto& c : cases) {
-        Outcome read = RunPgp(dir_, {c.file, "-o", c.file + ".txt"});
+        Outcome read = RunPgp(dir, {c.file, "-o", c.file + ".txt"});
         EXPECT_EQ(read.exitCode, c.exitCode) << c.file << read.output;
-        for (const auto& s : c.said)
-            EXPECT_TRUE(Has(read.output, s)) << c.file << ": " << s << "\n" << read.output;
-        EXPECT_FALSE(Has(read.output, "cannot be trusted")) << c.file << read.output;
-        EXPECT_EQ(ReadFile(Path(c.file + ".txt")), "signed text\n") << c.file;
+        for (const auto& s : c.said) {
+            EXPECT_TRUE(has(read.output, s)) << c.file << ": " << s << "\n" << read.output;
+        }
+        EXPECT_FALSE(has(read.output, "cannot be trusted")) << c.file << read.output;
+        EXPECT_EQ(readFile(path(c.file + ".txt")), "signed text\n") << c.file;
     }
 }
 
 TEST_F(Verdict, PgpTwoOrderAndMarkerPacketsAreReadAsMessages) {
-    ASSERT_EQ(Sign({"-u", "alice@example.org", "--detach-sign", "-o", Path("m.sig"), Path("m.txt")})
+    ASSERT_EQ(sign({"-u", "alice@example.org", "--detach-sign", "-o", path("m.sig"), path("m.txt")})
                   .exitCode,
               0);
     ASSERT_EQ(
-        Sign({"-u", "alice@example.org", "-s", "-o", Path("plain.pgp"), Path("m.txt")}).exitCode,
+        sign({"-u", "alice@example.org", "-s", "-o", path("plain.pgp"), path("m.txt")}).exitCode,
         0);
     const std::string marker("\xa8\x03PGP", 5);
-    WriteFile(Path("old.pgp"), ReadFile(Path("m.sig")) + LiteralPacket("signed text\n"));
-    WriteFile(Path("marked.pgp"), marker + ReadFile(Path("plain.pgp")));
+    writeFile(path("old.pgp"), readFile(path("m.sig")) + literalPacket("signed text\n"));
+    writeFile(path("marked.pgp"), marker + readFile(path("plain.pgp")));
     for (const char* file : {"old.pgp", "marked.pgp"}) {
-        Outcome read = RunPgp(dir_, {file, "-o", "out.txt"});
+        Outcome read = RunPgp(dir, {file, "-o", "out.txt"});
         EXPECT_EQ(read.exitCode, 0) << file << read.output;
-        EXPECT_TRUE(Has(read.output, "Good signature from user \"Alice Smith")) << read.output;
-        EXPECT_EQ(ReadFile(Path("out.txt")), "signed text\n") << file;
-        ::unlink(Path("out.txt").c_str());
+        EXPECT_TRUE(has(read.output, "Good signature from user \"Alice Smith")) << read.output;
+        EXPECT_EQ(readFile(path("out.txt")), "signed text\n") << file;
+        ::unlink(path("out.txt").c_str());
     }
 }
 
 // PGP 2's message signed by a version-3 key: named as such, not checked.
 TEST_F(Verdict, SignatureByAVersionThreeKeyIsNamed) {
-    WriteFile(Path("pubring.pgp"), ReadFile(Path("pubring.pgp")) + Version3Key());
+    writeFile(path("pubring.pgp"), readFile(path("pubring.pgp")) + version3Key());
     std::string body("\x03\x05\x00\x2b\x00\x00\x00", 7);
     body += std::string(8, '\x5a');                      // the key id
     body += std::string("\x01\x02\x12\x34\x02\x00", 6);  // RSA, SHA-1, 512-bit value
     body += '\xc1' + std::string(63, '\x11');
     std::string signature = std::string("\x88", 1) + static_cast<char>(body.size()) + body;
-    WriteFile(Path("v3.pgp"), signature + LiteralPacket("signed text\n"));
-    Outcome read = RunPgp(dir_, {"v3.pgp", "-o", "v3.txt"});
+    writeFile(path("v3.pgp"), signature + literalPacket("signed text\n"));
+    Outcome read = RunPgp(dir, {"v3.pgp", "-o", "v3.txt"});
     EXPECT_NE(read.exitCode, 0) << read.output;
-    EXPECT_TRUE(Has(read.output, "version-3 (PGP 2) key 5A5A5A5A5A5A5A5A")) << read.output;
-    EXPECT_FALSE(Has(read.output, "no public key")) << read.output;
+    EXPECT_TRUE(has(read.output, "version-3 (PGP 2) key 5A5A5A5A5A5A5A5A")) << read.output;
+    EXPECT_FALSE(has(read.output, "no public key")) << read.output;
 }
 
 // A BAD signature leaves no output on any path: decryption, and -d keeping
 // the signed message.
 TEST_F(Verdict, BadSignatureWritesNothing) {
-    ASSERT_EQ(Sign({"-u", "alice@example.org", "--compress-algo", "none", "-s", "-o",
-                    Path("signed.pgp"), Path("m.txt")})
+    ASSERT_EQ(sign({"-u", "alice@example.org", "--compress-algo", "none", "-s", "-o",
+                    path("signed.pgp"), path("m.txt")})
                   .exitCode,
               0);
-    std::string message = ReadFile(Path("signed.pgp"));
+    std::string message = readFile(path("signed.pgp"));
     size_t text = message.find("signed text");
     ASSERT_NE(text, std::string::npos);
     message[text] = 'S';
-    WriteFile(Path("bad.pgp"), message);
+    writeFile(path("bad.pgp"), message);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"bad.pgp", "-o", "out.txt"},
           std::vector<std::string>{"-d", "bad.pgp", "-o", "out.txt"}}) {
-        std::string before = Snapshot(dir_);
-        Outcome read = RunPgp(dir_, args);
+        std::string before = snapshot(dir);
+        Outcome read = RunPgp(dir, args);
         EXPECT_NE(read.exitCode, 0) << args[0] << read.output;
-        EXPECT_TRUE(Has(read.output, "BAD signature")) << args[0] << read.output;
-        EXPECT_EQ(Snapshot(dir_), before) << args[0];
+        EXPECT_TRUE(has(read.output, "BAD signature")) << args[0] << read.output;
+        EXPECT_EQ(snapshot(dir), before) << args[0];
     }
 }
 
 TEST_F(Verdict, DetachedSignatureIsCheckedAgainstTheFileNamed) {
-    WriteFile(Path("data.bin"), "the signed data\n");
+    writeFile(path("data.bin"), "the signed data\n");
     ASSERT_EQ(
-        Sign({"-u", "alice@example.org", "--detach-sign", "-o", Path("sig.pgp"), Path("data.bin")})
+        sign({"-u", "alice@example.org", "--detach-sign", "-o", path("sig.pgp"), path("data.bin")})
             .exitCode,
         0);
-    Outcome good = RunPgp(dir_, {"sig.pgp", "data.bin"});
+    Outcome good = RunPgp(dir, {"sig.pgp", "data.bin"});
     EXPECT_EQ(good.exitCode, 0) << good.output;
-    EXPECT_TRUE(Has(good.output, "Good signature")) << good.output;
+    EXPECT_TRUE(has(good.output, "Good signature")) << good.output;
 
-    WriteFile(Path("other.bin"), "other data\n");
-    Outcome bad = RunPgp(dir_, {"sig.pgp", "other.bin"});
+    writeFile(path("other.bin"), "other data\n");
+    Outcome bad = RunPgp(dir, {"sig.pgp", "other.bin"});
     EXPECT_NE(bad.exitCode, 0) << bad.output;
-    EXPECT_TRUE(Has(bad.output, "BAD signature")) << bad.output;
+    EXPECT_TRUE(has(bad.output, "BAD signature")) << bad.output;
 
     // An inline-signed file with a data file: refused, the data file untouched.
     ASSERT_EQ(
-        Sign({"-u", "alice@example.org", "-s", "-o", Path("inline.pgp"), Path("m.txt")}).exitCode,
+        sign({"-u", "alice@example.org", "-s", "-o", path("inline.pgp"), path("m.txt")}).exitCode,
         0);
-    std::string before = Snapshot(dir_);
-    Outcome inlined = RunPgp(dir_, {"inline.pgp", "data.bin"});
+    std::string before = snapshot(dir);
+    Outcome inlined = RunPgp(dir, {"inline.pgp", "data.bin"});
     EXPECT_NE(inlined.exitCode, 0);
-    EXPECT_TRUE(Has(inlined.output, "not detached")) << inlined.output;
-    EXPECT_EQ(Snapshot(dir_), before);
+    EXPECT_TRUE(has(inlined.output, "not detached")) << inlined.output;
+    EXPECT_EQ(snapshot(dir), before);
 }
 
 TEST_F(Verdict, RevocationCertificateIsApplied) {
-    MakeKey("Carol <carol@example.org>");
-    AddPublicKey("carol@example.org");
+    makeKey("Carol <carol@example.org>");
+    addPublicKey("carol@example.org");
     // gpg keeps a revocation certificate of each key it makes, its armour
     // line guarded by a leading colon.
-    std::string listing = RunGpg(gpgHome_, {"--with-colons", "-k", "carol@example.org"}).output;
+    std::string listing = runGpg(gpgHome, {"--with-colons", "-k", "carol@example.org"}).output;
     size_t fpr = listing.find("\nfpr:::::::::") + 13;
     std::string stored =
-        ReadFile(gpgHome_ + "/openpgp-revocs.d/" + listing.substr(fpr, 40) + ".rev");
-    ASSERT_TRUE(Has(stored, ":-----BEGIN PGP PUBLIC KEY BLOCK")) << listing;
+        readFile(gpgHome + "/openpgp-revocs.d/" + listing.substr(fpr, 40) + ".rev");
+    ASSERT_TRUE(has(stored, ":-----BEGIN PGP PUBLIC KEY BLOCK")) << listing;
     std::string cert = stored.substr(stored.find(":-----BEGIN") + 1);
-    WriteFile(Path("carol.rev"), cert);
-    Outcome added = RunPgp(dir_, {"-ka", "carol.rev"});
+    writeFile(path("carol.rev"), cert);
+    Outcome added = RunPgp(dir, {"-ka", "carol.rev"});
     EXPECT_EQ(added.exitCode, 0) << added.output;
-    EXPECT_TRUE(Has(added.output, "revocation certificate")) << added.output;
-    EXPECT_TRUE(Has(RunPgp(dir_, {"-kv", "carol"}).output, "REVOKED"));
-    EXPECT_TRUE(Has(Gpg({"--list-keys", "carol@example.org"}).output, "pub:r:"));
+    EXPECT_TRUE(has(added.output, "revocation certificate")) << added.output;
+    EXPECT_TRUE(has(RunPgp(dir, {"-kv", "carol"}).output, "REVOKED"));
+    EXPECT_TRUE(has(gpg({"--list-keys", "carol@example.org"}).output, "pub:r:"));
 
     // Again: it adds nothing, and says why.
-    Outcome again = RunPgp(dir_, {"-ka", "carol.rev"});
-    EXPECT_TRUE(Has(again.output, "nothing was added")) << again.output;
+    Outcome again = RunPgp(dir, {"-ka", "carol.rev"});
+    EXPECT_TRUE(has(again.output, "nothing was added")) << again.output;
 }
 
 }  // namespace

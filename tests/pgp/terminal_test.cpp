@@ -23,10 +23,11 @@ const std::string kHostileShown =
     "Mallory \xe2\x90\x9b]0;PWNED\xe2\x90\x87\xe2\x90\x9b[2J\xef\xbf\xbd"
     "2J";
 
-::testing::AssertionResult NothingRaw(const std::string& shown) {
+::testing::AssertionResult nothingRaw(const std::string& shown) {
     for (const char* raw : {"\x1b]", "\x1b[2J", "\xc2\x9b", "\x07"}) {
-        if (shown.find(raw) != std::string::npos)
+        if (shown.find(raw) != std::string::npos) {
             return ::testing::AssertionFailure() << "raw control sequence in: " << shown;
+        }
     }
     return ::testing::AssertionSuccess();
 }
@@ -37,8 +38,9 @@ class Pty {
   public:
     explicit Pty(unsigned short rows = 24) {
         winsize size{rows, 80, 0, 0};
-        if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+        if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
             ADD_FAILURE() << "openpty";
+        }
     }
     ~Pty() {
         closeMaster();
@@ -52,8 +54,9 @@ class Pty {
             pollfd p{master_, POLLIN, 0};
             char buffer[4096];
             ssize_t n = ::poll(&p, 1, 10000) > 0 ? ::read(master_, buffer, sizeof buffer) : -1;
-            if (n <= 0)
+            if (n <= 0) {
                 return false;
+            }
             shown_.append(buffer, static_cast<size_t>(n));
         }
         return true;
@@ -63,13 +66,15 @@ class Pty {
         pollfd p{master_, POLLIN, 0};
         char buffer[4096];
         ssize_t n;
-        while (::poll(&p, 1, 50) > 0 && (n = ::read(master_, buffer, sizeof buffer)) > 0)
+        while (::poll(&p, 1, 50) > 0 && (n = ::read(master_, buffer, sizeof buffer)) > 0) {
             shown_.append(buffer, static_cast<size_t>(n));
+        }
         return shown_;
     }
     void closeMaster() {
-        if (master_ >= 0)
+        if (master_ >= 0) {
             ::close(master_);
+        }
         master_ = -1;
     }
 
@@ -94,7 +99,7 @@ TEST(TerminalQuestions, ShowOutsideTextVisiblyAndTrimTheAnswer) {
         EXPECT_EQ(terminal.confirm("Remove the user id \"" + kHostile + "\""), c.yes)
             << '"' << c.typed << '"';
         const std::string& shown = pty.shown();
-        EXPECT_TRUE(NothingRaw(shown));
+        EXPECT_TRUE(nothingRaw(shown));
         EXPECT_NE(shown.find(kHostileShown + "\" (y/N)? "), std::string::npos) << shown;
     }
 
@@ -103,7 +108,7 @@ TEST(TerminalQuestions, ShowOutsideTextVisiblyAndTrimTheAnswer) {
     pty.type("  Alice <alice@example.org> \t\n");
     EXPECT_EQ(terminal.askLine("The signed file " + kHostile + " is not there: ").value_or("none"),
               "Alice <alice@example.org>");
-    EXPECT_TRUE(NothingRaw(pty.shown()));
+    EXPECT_TRUE(nothingRaw(pty.shown()));
     EXPECT_NE(pty.shown().find("The signed file " + kHostileShown), std::string::npos);
 }
 
@@ -113,7 +118,7 @@ TEST(TerminalQuestions, BatchModeShowsTheQuestionVisiblyAndAnswersNo) {
     bool yes = terminal.confirm("Certify with your key:\n\"" + kHostile + "\"");
     std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(yes);
-    EXPECT_TRUE(NothingRaw(shown));
+    EXPECT_TRUE(nothingRaw(shown));
     // The question's own line break stays one; the name's controls do not.
     EXPECT_EQ(shown, "Certify with your key:\n\"" + kHostileShown + "\" (y/N)? n (batch mode)\n");
 }
@@ -133,7 +138,7 @@ TEST(TerminalQuestions, PassPhrasesAreNotEchoed) {
     ASSERT_TRUE(secret);
     EXPECT_EQ(secret->view(), "my secret words");
     EXPECT_EQ(pty.shown().find("secret"), std::string::npos) << pty.shown();
-    EXPECT_TRUE(NothingRaw(pty.shown()));
+    EXPECT_TRUE(nothingRaw(pty.shown()));
 
     pty.type("one\nother\n");
     ::testing::internal::CaptureStderr();
@@ -149,8 +154,9 @@ TEST(TerminalPager, OneKeyGoesOnAndQStops) {
     ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
     pgp::Terminal terminal(false, -1, pty.slave());
     std::string text;
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= 12; ++i) {
         text += "line " + std::to_string(i) + (i == 2 ? "\t" + kHostile : "") + "\n";
+    }
     auto paging = std::async(std::launch::async, [&] { terminal.page(text); });
 
     ASSERT_TRUE(pty.waitFor("-- More --"));
@@ -160,14 +166,15 @@ TEST(TerminalPager, OneKeyGoesOnAndQStops) {
     ASSERT_TRUE(pty.waitFor("-- More --"));
     pty.type("q");
     bool stopped = paging.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    if (!stopped)
+    if (!stopped) {
         pty.closeMaster();  // lets a pager that waits for Enter end
+    }
     paging.wait();
     EXPECT_TRUE(stopped) << "the pager did not stop on q";
     const std::string& shown = pty.shown();
     EXPECT_NE(shown.find("line 2    " + kHostileShown), std::string::npos);
     EXPECT_EQ(shown.find("line 9"), std::string::npos);
-    EXPECT_TRUE(NothingRaw(shown));
+    EXPECT_TRUE(nothingRaw(shown));
     termios after{};
     ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -201,6 +208,8 @@ TEST(SecretStrings, LiveInPagesOfTheirOwnAndAreWiped) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.data()) % page, 0u);
     pgp::SecretString moved(std::move(s));
     EXPECT_EQ(moved.view(), "pw");
+    // What a moved-from secret string holds is what this test looks at.
+    // NOLINTNEXTLINE(bugprone-use-after-move)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.data()) % page, 0u);
     s.append("next");
     EXPECT_EQ(s.view(), "next");

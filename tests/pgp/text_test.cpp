@@ -36,7 +36,7 @@ TEST(UserIdPatterns, MatchAsPgpMatchedThem) {
         {"a**?", "ab", true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(pgp::UserIdMatches(c.pattern, c.userId), c.matches)
+        EXPECT_EQ(pgp::userIdMatches(c.pattern, c.userId), c.matches)
             << '"' << c.pattern << "\" against \"" << c.userId << '"';
     }
 }
@@ -61,9 +61,9 @@ TEST(ControlCharacters, C0DeleteAndC1CountEverywhere) {
         {"latin-1 caf\xe9", false},  // malformed, but no control
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(pgp::HasControlCharacter(c.text), c.control) << c.text;
+        EXPECT_EQ(pgp::hasControlCharacter(c.text), c.control) << c.text;
         if (c.control) {
-            EXPECT_FALSE(pgp::HasControlCharacter(pgp::Visible(c.text))) << c.text;
+            EXPECT_FALSE(pgp::hasControlCharacter(pgp::visible(c.text))) << c.text;
         }
     }
 }

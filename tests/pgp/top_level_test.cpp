@@ -34,7 +34,7 @@ TEST(TopLevelHandler, ReportsAfterCleanUpAndFails) {
     for (const auto& c : cases) {
         bool cleaned = false;
         ::testing::internal::CaptureStderr();
-        int code = pgp::RunGuarded([&] {
+        int code = pgp::runGuarded([&] {
             CleanUp home{cleaned};
             c.fault();
             return 7;

@@ -8,7 +8,7 @@ namespace pgp {
 namespace {
 
 // A key block: an old-format key packet of `version`, then a user id.
-std::string Block(int version, char mark) {
+std::string block(int version, char mark) {
     std::string body = std::string(1, static_cast<char>(version)) + std::string(9, mark);
     std::string uid = std::string("user ") + mark;
     return "\x99" + std::string(1, '\0') + static_cast<char>(body.size()) + body + "\xb4" +
@@ -16,8 +16,8 @@ std::string Block(int version, char mark) {
 }
 
 TEST(KeepVersion3Test, KeepsEachOldBlockOnceWhatEverGpgWrote) {
-    const std::string v3a = Block(3, 'a'), v3b = Block(3, 'b'), v4c = Block(4, 'c'),
-                      v4d = Block(4, 'd');
+    const std::string v3a = block(3, 'a'), v3b = block(3, 'b'), v4c = block(4, 'c'),
+                      v4d = block(4, 'd');
     struct Case {
         const char* what;
         std::string before, after, kept;
@@ -30,8 +30,9 @@ TEST(KeepVersion3Test, KeepsEachOldBlockOnceWhatEverGpgWrote) {
         {"before not a keyring", "garbage", v4c, v4c},
         {"after not a keyring", v3a, "garbage", "garbage" + v3a},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(KeepVersion3(c.before, c.after), c.kept) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(keepVersion3(c.before, c.after), c.kept) << c.what;
+    }
 }
 
 }  // namespace

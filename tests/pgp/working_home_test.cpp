@@ -14,7 +14,7 @@ TEST(HomeStateTest, RoundTripsAndRefusesWhatItCannotRead) {
     s.trustdb = {true, 1280, 42, 7};
     s.secretImported = true;
     s.fingerprints = {"CAC58FF5A963AF22EEA4AB3B5FFC597215DD0CFE", "-"};
-    auto back = ParseState(FormatState(s));
+    auto back = parseState(formatState(s));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->keyDir, s.keyDir);
     EXPECT_EQ(back->pubring, s.pubring);
@@ -24,11 +24,11 @@ TEST(HomeStateTest, RoundTripsAndRefusesWhatItCannotRead) {
     EXPECT_FALSE(back->halvesReady);
     EXPECT_EQ(back->fingerprints, s.fingerprints);
 
-    std::string text = FormatState(s);
+    std::string text = formatState(s);
     for (const std::string& damaged :
          {std::string(), text.substr(0, text.size() / 2), "tambrilo-home 2" + text.substr(15),
           text.replace(text.find("pubring 908"), 11, "pubring x08")}) {
-        EXPECT_FALSE(ParseState(damaged)) << damaged;
+        EXPECT_FALSE(parseState(damaged)) << damaged;
     }
 }
 
@@ -49,8 +49,9 @@ TEST(ListingLifetimeTest, EndsAtTheFirstExpiryOrNextTrustCheck) {
         {"the next trust check", "tru::1:1700000000:1800000042:2:1:5\n", 1800000042},
         {"a date in another form", "pub:u:255:22:AAAA:1700000000:20270101T000000::u:::sc:\n", now},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ListingValidUntil(c.listing, now), c.until) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(listingValidUntil(c.listing, now), c.until) << c.what;
+    }
 }
 
 }  // namespace
