@@ -21,15 +21,15 @@ void check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const openpgp::KeyringContents ring = openpgp::ReadKeyring(bytes);
+    const openpgp::KeyringContents ring = openpgp::readKeyring(bytes);
     for (const openpgp::KeyEntry& key : ring.keys) {
-        check(openpgp::KeyIdHex(key.keyId).size() == 16);
-        check(!openpgp::AlgorithmName(key.algorithm).empty());
+        check(openpgp::keyIdHex(key.keyId).size() == 16);
+        check(!openpgp::algorithmName(key.algorithm).empty());
     }
     const bool binary = size > 0 && (data[0] & 0x80) != 0;
     if (binary && ring.damagedAt) {
         check(*ring.damagedAt < size);
-        const openpgp::KeyringContents cut = openpgp::ReadKeyring(bytes.substr(0, *ring.damagedAt));
+        const openpgp::KeyringContents cut = openpgp::readKeyring(bytes.substr(0, *ring.damagedAt));
         check(!cut.damagedAt && cut.keys.size() == ring.keys.size());
     }
     return 0;
