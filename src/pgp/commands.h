@@ -28,7 +28,7 @@ struct Context {
 
 // Answers gpg's pass-phrase questions from the terminal (or PGPPASSFD),
 // naming the key it is for; `known` answers them without asking.
-GpgAnswer passphraseAnswer(Terminal& terminal, std::optional<std::string> known = std::nullopt);
+GpgAnswer passphraseAnswer(Terminal& terminal, std::optional<SecretString> known = std::nullopt);
 
 // Runs `attempt` (one gpg run with fresh handlers) and, when gpg refused a
 // pass phrase typed on the terminal, runs it again, up to three tries in all.

@@ -32,16 +32,16 @@ bool isPassphraseQuestion(const StatusLine& q) {
 
 }  // namespace
 
-GpgAnswer passphraseAnswer(Terminal& terminal, std::optional<std::string> known) {
+GpgAnswer passphraseAnswer(Terminal& terminal, std::optional<SecretString> known) {
     return [&terminal, known](const StatusLine& question,
-                              const RunStatus& sofar) -> std::optional<std::string> {
+                              const RunStatus& sofar) -> std::optional<SecretString> {
         if (!isPassphraseQuestion(question)) {
             return std::nullopt;
         }
         if (known) {
             return known;
         }
-        return terminal.askPassphrase(passphrasePrompt(sofar), false);
+        return terminal.askSecret(passphrasePrompt(sofar), false);
     };
 }
 

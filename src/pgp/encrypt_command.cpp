@@ -289,7 +289,7 @@ int conventional(Context& c) {
         c.terminal.say("No such file: " + file + ".");
         return kFailure;
     }
-    auto passphrase = c.terminal.askPassphrase(
+    auto passphrase = c.terminal.askSecret(
         "You need a pass phrase to encrypt the file.\nEnter pass phrase: ", true);
     if (!passphrase) {
         c.terminal.say("No pass phrase; nothing was encrypted.");

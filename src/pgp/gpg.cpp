@@ -76,7 +76,7 @@ class Exchange {
 };
 
 void Exchange::onQuestion(const StatusLine& line) {
-    std::optional<std::string> reply;
+    std::optional<SecretString> reply;
     if (job_.answer && out_.unexpected.empty()) {
         reply = job_.answer(line, common_.result());
     }
@@ -88,12 +88,11 @@ void Exchange::onQuestion(const StatusLine& line) {
         command.reset();
         return;
     }
-    std::string sent = *reply + "\n";
-    if (command && !os::writeAll(command.get(), sent)) {
+    SecretString sent = std::move(*reply);  // wiped when it goes
+    sent.push_back('\n');
+    if (command && !os::writeAll(command.get(), sent.view())) {
         command.reset();
     }
-    std::fill(sent.begin(), sent.end(), '\0');
-    std::fill(reply->begin(), reply->end(), '\0');
 }
 
 void Exchange::onStatus(std::string_view got) {

@@ -8,6 +8,7 @@
 
 #include "pgp/gpg_results.h"
 #include "pgp/gpg_status.h"
+#include "pgp/secret.h"
 
 // Running gpg through its machine interfaces: status lines on one descriptor,
 // the answers to its questions (GET_BOOL, GET_LINE, GET_HIDDEN) on another,
@@ -18,9 +19,10 @@
 namespace pgp {
 
 // The answer to one of gpg's questions, or nothing when we have none: gpg is
-// then stopped and the run fails.
+// then stopped and the run fails. Answers are held as secrets, since a pass
+// phrase is one of them.
 using GpgAnswer =
-    std::function<std::optional<std::string>(const StatusLine& question, const RunStatus& sofar)>;
+    std::function<std::optional<SecretString>(const StatusLine& question, const RunStatus& sofar)>;
 
 // Takes gpg's standard output a piece at a time (the status lines before it
 // have reached the handlers already); false stops gpg and fails the run.

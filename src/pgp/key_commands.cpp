@@ -60,17 +60,17 @@ bool editKey(Context& c, const std::string& fingerprint, std::vector<std::string
     GpgAnswer passphrase = passphraseAnswer(c.terminal);
     GpgJob job;
     job.args = {"--edit-key", fingerprint};
-    job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<std::string> {
+    job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<SecretString> {
         if (q.keyword == "GET_LINE" && q.arg(0) == "keyedit.prompt") {
             if (next < commands.size()) {
-                return commands[next++];
+                return SecretString(commands[next++]);
             }
             return std::nullopt;
         }
         if (q.keyword == "GET_BOOL") {
             for (const auto& y : yes) {
                 if (q.arg(0) == y) {
-                    return "y";
+                    return SecretString("y");
                 }
             }
             return std::nullopt;
@@ -415,17 +415,17 @@ bool revoke(Context& c, const KeyEntry& key) {
     GpgAnswer passphrase = passphraseAnswer(c.terminal);
     GpgJob job;
     job.args = {"--armor", "--gen-revoke", key.fingerprint};
-    job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<std::string> {
+    job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<SecretString> {
         const std::string& keyword = q.arg(0);
         if (q.keyword == "GET_BOOL" &&
             (keyword == "gen_revoke.okay" || keyword == "ask_revocation_reason.okay")) {
-            return "y";
+            return SecretString("y");
         }
         if (keyword == "ask_revocation_reason.code") {
-            return "0";
+            return SecretString("0");
         }
         if (keyword == "ask_revocation_reason.text") {
-            return "";
+            return SecretString();
         }
         return passphrase(q, sofar);
     };
@@ -514,9 +514,9 @@ int editTrust(Context& c, const KeyEntry& key) {
 
 // Runs one gpg command on our own key, answering pass-phrase questions with
 // `passphrase`, asked once when still empty.
-bool ownKeyCommand(Context& c, std::vector<std::string> args, std::string& passphrase) {
+bool ownKeyCommand(Context& c, std::vector<std::string> args, SecretString& passphrase) {
     if (passphrase.empty()) {
-        auto typed = c.terminal.askPassphrase("Enter the pass phrase of your secret key: ", false);
+        auto typed = c.terminal.askSecret("Enter the pass phrase of your secret key: ", false);
         if (!typed) {
             return false;
         }
@@ -528,19 +528,19 @@ bool ownKeyCommand(Context& c, std::vector<std::string> args, std::string& passp
     return c.session.gpg(Rings::WithSecret).run(job).ok();
 }
 
-bool changePassphrase(Context& c, const KeyEntry& key, std::string& passphrase) {
-    auto old = c.terminal.askPassphrase("Enter your current pass phrase: ", false);
+bool changePassphrase(Context& c, const KeyEntry& key, SecretString& passphrase) {
+    auto old = c.terminal.askSecret("Enter your current pass phrase: ", false);
     if (!old) {
         return false;
     }
-    auto fresh = c.terminal.askPassphrase("Enter the new pass phrase: ", true);
+    auto fresh = c.terminal.askSecret("Enter the new pass phrase: ", true);
     if (!fresh) {
         return false;
     }
     int asked = 0;
     GpgJob job;
     job.args = {"--passwd", key.fingerprint};
-    job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<std::string> {
+    job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
         if (q.keyword != "GET_HIDDEN" || q.arg(0) != "passphrase.enter") {
             return std::nullopt;
         }
@@ -573,7 +573,7 @@ int keyEdit(Context& c) {
     if (!sync(c)) {
         return kFailure;  // Sync said why
     }
-    std::string passphrase;
+    SecretString passphrase;
     bool changed = false;
     if (c.terminal.confirm("Do you want to add a new user id")) {
         auto uid = askUserId(c, "Enter the new user id: ");

@@ -75,7 +75,7 @@ int keyGenerate(Context& c) {
         c.terminal.say("No usable user id given; no key was made.");
         return kFailure;
     }
-    auto passphrase = c.terminal.askPassphrase(
+    auto passphrase = c.terminal.askSecret(
         "You need a pass phrase to protect your secret key.\nEnter pass phrase: ", true);
     if (!passphrase) {
         c.terminal.say("No key was made.");

@@ -795,11 +795,11 @@ std::vector<KeyEntry> Session::listSecret() {
     return keys;
 }
 
-bool Session::exportSecret(const std::string& fingerprint, const std::string& passphrase,
+bool Session::exportSecret(const std::string& fingerprint, const SecretString& passphrase,
                            std::string& error) {
     GpgJob job;
     job.args = {"--export-secret-keys", fingerprint};
-    job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<std::string> {
+    job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
         if (q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter") {
             return passphrase;
         }

@@ -67,7 +67,7 @@ class Session {
     void putSecretBlock(const std::string& fingerprint, std::string bytes);
     void removeSecretBlock(const std::string& fingerprint);
     // Exports the secret key from the home into secring.pgp's block.
-    bool exportSecret(const std::string& fingerprint, const std::string& passphrase,
+    bool exportSecret(const std::string& fingerprint, const SecretString& passphrase,
                       std::string& error);
 
     // The fingerprint of one key block, as GnuPG reads it (empty when it cannot).

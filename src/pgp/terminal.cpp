@@ -270,14 +270,6 @@ std::optional<SecretString> Terminal::askSecret(std::string_view prompt, bool tw
     return first;
 }
 
-std::optional<std::string> Terminal::askPassphrase(std::string_view prompt, bool twice) {
-    auto secret = askSecret(prompt, twice);
-    if (!secret) {
-        return std::nullopt;
-    }
-    return std::string(secret->view());
-}
-
 std::optional<char> Terminal::readKey() {
     int fd = tty();
     if (fd < 0) {

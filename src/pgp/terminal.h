@@ -37,9 +37,8 @@ class Terminal {
     bool confirm(std::string_view question);
     // One line typed in answer, blanks around it trimmed.
     std::optional<std::string> askLine(std::string_view prompt);
-    // A pass phrase; `twice` asks again on the terminal and refuses a mismatch.
-    std::optional<std::string> askPassphrase(std::string_view prompt, bool twice);
-    // The same, kept in secret memory all the way from the terminal.
+    // A pass phrase, kept in secret memory all the way from the terminal;
+    // `twice` asks again on the terminal and refuses a mismatch.
     std::optional<SecretString> askSecret(std::string_view prompt, bool twice);
 
     // Shows text a screen at a time (tabs as four blanks); after each screen

@@ -142,7 +142,7 @@ TEST(TerminalQuestions, PassPhrasesAreNotEchoed) {
 
     pty.type("one\nother\n");
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(terminal.askPassphrase("Pass phrase: ", true));
+    EXPECT_FALSE(terminal.askSecret("Pass phrase: ", true));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "The two pass phrases differ.\n");
 }
 
