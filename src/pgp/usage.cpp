@@ -25,8 +25,8 @@ const std::string_view kUsage =
     "  pgp -h, pgp --help                     this summary\n"
     "  pgp --version                          the versions of pgp and of the GnuPG it runs\n"
     "a: ASCII armour  t: text  w: wipe the original  m: for the recipient's eyes only\n"
-    "Keys live in the directory of the keyring named, else in $PGPPATH, else in the\n"
-    "current directory. Pass phrases are asked on the terminal, or read one per line\n"
-    "from the descriptor named by PGPPASSFD.\n";
+    "Keys live in the directory of the keyring named, else in $PGPPATH, else in\n"
+    "~/.pgp. Pass phrases are asked on the terminal, or read one per line from the\n"
+    "descriptor named by PGPPASSFD.\n";
 
 }  // namespace pgp
