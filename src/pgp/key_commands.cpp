@@ -265,10 +265,7 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     c.session.gpg(Rings::Public).run(job);
     const ImportResult& r = import.result();
     if (!ownTrust.empty()) {
-        GpgJob own;
-        own.args = {"--import-ownertrust"};
-        own.input = &ownTrust;
-        c.session.gpg(Rings::Public).run(own);
+        c.session.importOwnerTrust(Rings::Public, ownTrust);
     }
     if (!r.changedAnything() && secretAdded == 0) {
         reportImport(c, r);
@@ -502,10 +499,7 @@ int editTrust(Context& c, const KeyEntry& key) {
         return kFailure;
     }
     std::string line = key.fingerprint + ":" + kLevels[(*answer)[0] - '1'] + ":\n";
-    GpgJob job;
-    job.args = {"--import-ownertrust"};
-    job.input = &line;
-    if (!c.session.gpg(Rings::Public).run(job).ok()) {
+    if (!c.session.importOwnerTrust(Rings::Public, line)) {
         return kFailure;
     }
     c.terminal.say("Trust set.");

@@ -547,6 +547,13 @@ Gpg Session::gpg(Rings rings) const {
     return Gpg(home_, args);
 }
 
+bool Session::importOwnerTrust(Rings rings, const std::string& lines) const {
+    GpgJob job;
+    job.args = {"--import-ownertrust"};
+    job.input = &lines;
+    return gpg(rings).run(job).ok();
+}
+
 std::string Session::fingerprintOf(const std::string& block) {
     GpgJob job;
     job.args = {"--import-options", "show-only", "--import"};
@@ -704,10 +711,7 @@ bool Session::importSecret(std::string& error) {
             trust += b.fingerprint + ":6:\n";
         }
     }
-    GpgJob own;
-    own.args = {"--import-ownertrust"};
-    own.input = &trust;
-    gpg(Rings::SecretOnly).run(own);
+    importOwnerTrust(Rings::SecretOnly, trust);
     secretImported_ = true;
     return true;
 }

@@ -56,6 +56,9 @@ class Session {
     const std::string& secringPath() const { return secring_; }
 
     Gpg gpg(Rings rings) const;
+    // Gives keys their owner trust: `lines` of "FINGERPRINT:LEVEL:", as gpg's
+    // --import-ownertrust takes them; false when gpg refuses them.
+    bool importOwnerTrust(Rings rings, const std::string& lines) const;
     // Brings the home in step with secring.pgp (once per command).
     bool syncSecret(std::string& error);
 
