@@ -443,16 +443,16 @@ KeyringContents readBinaryKeyring(std::string_view data, std::size_t room) {
     std::size_t at = 0;
     while (at < data.size()) {
         const std::optional<Packet> p = readPacket(data, at, joined);
-        std::optional<KeyEntry> key;
-        const bool isKey = p && (p->tag == KPublicKeyTag || p->tag == KSecretKeyTag);
-        if (isKey) {
-            key = readKey(p->body, p->tag == KSecretKeyTag);
-        }
-        if (!p || (isKey && !key)) {
+        if (!p) {
             out.damagedAt = at;
             break;
         }
-        if (key) {
+        if (p->tag == KPublicKeyTag || p->tag == KSecretKeyTag) {
+            std::optional<KeyEntry> key = readKey(p->body, p->tag == KSecretKeyTag);
+            if (!key) {
+                out.damagedAt = at;
+                break;
+            }
             if (current) {
                 out.keys.push_back(std::move(*current).finish());
                 current.reset();
