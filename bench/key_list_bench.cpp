@@ -103,10 +103,12 @@ void KeyListOnAFloodOfEmptyUserIds(benchmark::State& state) {
         std::ofstream out(file, std::ios::binary);
         out << '\x99' << '\x00' << static_cast<char>(key.size()) << key;
         std::string empties;  // a megabyte of them
-        for (std::size_t i = 0; i < (1 << 20) / 2; ++i)
+        for (std::size_t i = 0; i < (1 << 20) / 2; ++i) {
             empties += std::string("\xb4\x00", 2);
-        for (int mb = 0; mb < 50; ++mb)
+        }
+        for (int mb = 0; mb < 50; ++mb) {
             out << empties;
+        }
     }
     std::size_t rows = 0;
     for (auto _ : state) {
