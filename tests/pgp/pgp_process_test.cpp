@@ -77,7 +77,6 @@ TEST(PgpLongOptions, VersionAndHelp) {
     EXPECT_EQ(noGpg.exitCode, 1);
     EXPECT_EQ(firstLine(noGpg.out), firstLine(version.out));
     EXPECT_NE(noGpg.err.find("GnuPG (gpg) cannot be run"), std::string::npos) << noGpg.err;
-
 }
 
 // The usage asked for goes to standard output (to be paged: pgp --help |
