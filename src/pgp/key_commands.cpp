@@ -315,6 +315,8 @@ int keyView(Context& c) {
         std::string state = k->revoked() ? " *** KEY REVOKED ***" : "";
         if (k->expired()) {
             state += " (expired)";
+        } else if (!k->expires.empty()) {
+            state += " (expires " + showDate(k->expires) + ")";
         }
         if (k->disabled()) {
             state += " [switched off]";
