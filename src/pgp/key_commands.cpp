@@ -12,6 +12,10 @@ namespace pgp {
 
 namespace {
 
+constexpr const char* kNothingRemoved = "Nothing was removed.";
+constexpr const char* kOwnKeyNote =
+    "This is your own key; its secret key in secring.pgp stays and cannot be used without it.\n";
+
 bool namesSecring(const Context& c) {
     return c.args.keyring && baseName(*c.args.keyring) == "secring.pgp";
 }
@@ -315,6 +319,8 @@ int keyView(Context& c) {
         std::string state = k->revoked() ? " *** KEY REVOKED ***" : "";
         if (k->expired()) {
             state += " (expired)";
+        } else if (!k->expires.empty()) {
+            state += " (expires " + showDate(k->expires) + ")";
         }
         if (k->disabled()) {
             state += " [switched off]";
@@ -361,6 +367,7 @@ int keyRemove(Context& c) {
     std::string fpr = key->fingerprint;
     if (secret) {
         if (!c.terminal.confirm("Are you sure you want to remove this secret key")) {
+            c.terminal.say(kNothingRemoved);
             return kFailure;
         }
         c.session.removeSecretBlock(fpr);
@@ -384,7 +391,11 @@ int keyRemove(Context& c) {
         }
         return commit(c) ? (c.terminal.say("User id removed."), kSuccess) : kFailure;
     }
-    if (!c.terminal.confirm("Are you sure you want to remove this key")) {
+    // One's own key: its secret key stays behind, useless without it.
+    const bool own = c.session.hasSecret(fpr);
+    if (!c.terminal.confirm(std::string(own ? kOwnKeyNote : "") +
+                            "Are you sure you want to remove this key")) {
+        c.terminal.say(kNothingRemoved);
         return kFailure;
     }
     GpgJob job;

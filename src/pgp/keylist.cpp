@@ -28,6 +28,16 @@ int number(const std::string& s) {
     return v;
 }
 
+// Seconds since the epoch in UTC, as `format` (strftime's) lays them out.
+std::string showTime(const std::string& epochSeconds, const char* format) {
+    time_t t = static_cast<time_t>(std::strtoll(epochSeconds.c_str(), nullptr, 10));
+    tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, format, &parts);
+    return text;
+}
+
 }  // namespace
 
 std::vector<KeyEntry> parseColonListing(std::string_view listing) {
@@ -50,6 +60,7 @@ std::vector<KeyEntry> parseColonListing(std::string_view listing) {
             k.algorithm = number(field(f, 4));
             k.keyId = field(f, 5);
             k.created = field(f, 6);
+            k.expires = field(f, 7) == "0" ? "" : field(f, 7);
             k.ownerTrust = firstChar(field(f, 9));
             k.capabilities = field(f, 12);
             keys.push_back(std::move(k));
@@ -125,12 +136,11 @@ std::vector<const KeyEntry*> matchKeys(const std::vector<KeyEntry>& keys,
 }
 
 std::string showDate(const std::string& epochSeconds) {
-    time_t t = static_cast<time_t>(std::strtoll(epochSeconds.c_str(), nullptr, 10));
-    tm parts{};
-    gmtime_r(&t, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y/%m/%d", &parts);
-    return text;
+    return showTime(epochSeconds, "%Y/%m/%d");
+}
+
+std::string showDateTime(const std::string& epochSeconds) {
+    return showTime(epochSeconds, "%Y/%m/%d %H:%M:%S UTC");
 }
 
 std::string showFingerprint(const std::string& fingerprint) {

@@ -126,8 +126,13 @@ int runProgram(const std::vector<std::string>& given) {
         return kUsageError;
     }
     if (args.action == Action::Usage) {
+        // Asked for (a bare pgp, -h, --help): on standard output, so that it
+        // can be paged; otherwise it answers a command line that named no command.
+        if (argv.empty() || args.letters == "h") {
+            return os::writeAll(1, kUsage) ? kSuccess : kFailure;
+        }
         terminal.sayRaw(kUsage);
-        return argv.empty() || args.letters == "h" ? 0 : kUsageError;
+        return kUsageError;
     }
     if (passFd == -2) {
         terminal.say("PGPPASSFD must be the number of an open descriptor.");

@@ -14,7 +14,7 @@ constexpr int kUnknownAlgorithm = 4;
 
 void reportGood(Terminal& t, const Signature& s) {
     t.say("Good signature from user \"" + s.userId + "\".");
-    t.say("Signature made " + showDate(s.created) + " with key ID " + s.keyId + ".");
+    t.say("Signature made " + showDateTime(s.created) + " with key ID " + s.keyId + ".");
     if (s.keyRevoked) {
         t.say("Note: the key has been revoked since; do not rely on it for new messages.");
         return;

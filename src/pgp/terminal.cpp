@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pgp/interrupt.h"
+#include "pgp/line_wrap.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -166,8 +167,12 @@ std::optional<std::string> Terminal::readLine(int fd) {
     return readLineFrom<std::string>(fd);
 }
 
-bool Terminal::confirm(std::string_view question) {
-    std::string prompt = visibleLines(question) + " (y/N)? ";
+std::string Terminal::question(std::string_view text) {
+    return wrapToWidth(visibleLines(text), terminalColumns());
+}
+
+bool Terminal::confirm(std::string_view text) {
+    std::string prompt = question(std::string(text) + " (y/N)? ");
     if (batch_) {
         sayRaw(prompt + "n (batch mode)\n");
         return false;
@@ -207,7 +212,7 @@ std::optional<std::string> Terminal::askLine(std::string_view prompt) {
         return std::nullopt;
     }
     endProgress();
-    writeFd(fd, visibleLines(prompt));
+    writeFd(fd, question(prompt));
     auto line = readAnswer(fd);
     if (!line) {
         return std::nullopt;
@@ -231,7 +236,7 @@ std::optional<SecretString> Terminal::readHidden(std::string_view prompt) {
         setEchoRestore(fd, &saved);
         ::tcsetattr(fd, TCSANOW, &quiet);
     }
-    writeFd(fd, visibleLines(prompt));
+    writeFd(fd, question(prompt));
     auto line = readLineFrom<SecretString>(fd);
     if (canHide) {
         ::tcsetattr(fd, TCSANOW, &saved);
@@ -371,6 +376,15 @@ int Terminal::terminalRows() {
         return ws.ws_row;
     }
     return 24;
+}
+
+int Terminal::terminalColumns() {
+    winsize ws{};
+    int fd = batch_ ? -1 : tty();
+    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+        return ws.ws_col;
+    }
+    return kDefaultColumns;
 }
 
 }  // namespace pgp

@@ -57,11 +57,15 @@ class Terminal {
     // Writes to the terminal itself (pager, screen clearing).
     bool writeTerminal(std::string_view bytes);
     int terminalRows();
+    // The terminal's width in cells, 80 when it tells none.
+    int terminalColumns();
 
   private:
     class Pager;
 
     int tty();
+    // A question's text made visible and wrapped for the terminal's width.
+    std::string question(std::string_view text);
     std::optional<std::string> readLine(int fd);
     std::optional<std::string> readAnswer(int fd);
     std::optional<SecretString> readHidden(std::string_view prompt);
