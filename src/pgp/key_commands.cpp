@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "openpgp/packets.h"
+#include "openpgp/secret_blocks.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
 #include "pgp/text.h"
@@ -186,6 +187,20 @@ bool holdsSecretKeys(const std::string& binary) {
     return false;
 }
 
+// A secret-key block without signatures, which GnuPG took with the public
+// key of the keyring, completed from that key so that it stands alone.
+bool completeFromKeyring(Context& c, const std::string& fingerprint, std::string& block) {
+    GpgJob job;
+    job.args = {"--export", "--", fingerprint};
+    auto out = c.session.gpg(Rings::SecretThenPublic).run(job);
+    auto completed = out.ok() ? openpgp::completedSecretBlock(block, out.output) : std::nullopt;
+    if (!completed) {
+        return false;
+    }
+    block = std::move(*completed);
+    return true;
+}
+
 // Takes the secret keys of `binary` into secring.pgp, each after GnuPG has
 // taken it into the working home (so that one it cannot use is never called
 // added); they are our own keys, trusted ultimately as a key made here is.
@@ -224,6 +239,12 @@ int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
                     : "A secret key in the file cannot be used by GnuPG; it was not added.");
             continue;
         }
+        if (!openpgp::holdsSignatures(block) && !completeFromKeyring(c, fpr, block)) {
+            c.terminal.say("The secret key " + fpr +
+                           " holds no signatures of its own and its public key could not complete"
+                           " it, so it cannot be kept in secring.pgp; it was not added.");
+            continue;
+        }
         added.push_back("Secret key " + fpr +
                         (c.session.hasSecret(fpr) ? ": updated." : ": added."));
         c.session.putSecretBlock(fpr, block);
@@ -242,11 +263,21 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
         c.terminal.say(error);
         return kFailure;
     }
+    if (openpgp::looksArmoured(data) && !openpgp::armourHeadersEndWell(data)) {
+        c.terminal.say(kDamagedArmour);
+        return kFailure;
+    }
     noteVersion3(c, countVersion3(data), "the key file");
     if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
         return kFailure;
     }
     std::string binary = openpgp::looksArmoured(data) ? openpgp::dearmour(data).value_or("") : data;
+    // Secret-key blocks without signatures are completed from their public
+    // keys in the same file: gpg then takes them, and secring.pgp keeps them
+    // whole.
+    std::string completed = openpgp::withSecretBlocksCompleted(binary);
+    bool rewritten = completed != binary;
+    binary = std::move(completed);
     if (holdsSecretKeys(binary)) {
         c.session.secretKeysTouched();  // gpg takes them into its home as it reads them
     }
@@ -264,7 +295,7 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     ImportHandler import;
     GpgJob job;
     job.args = {"--batch", "--import"};
-    job.input = &data;
+    job.input = rewritten ? &binary : &data;
     job.handlers = {&import};
     c.session.gpg(Rings::Public).run(job);
     const ImportResult& r = import.result();
