@@ -82,6 +82,11 @@ std::optional<std::string> readAllFrom(int fd, const std::string& name, size_t l
 
 }  // namespace
 
+os::UniqueFd openRegularFile(const std::string& path, std::string& error) {
+    struct stat st {};
+    return os::UniqueFd(openRegular(path, error, st));
+}
+
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error) {
     return readWholeFile(path, error, kReadLimit);
 }

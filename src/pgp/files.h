@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/unique_fd.h"
+
 // Files as our pgp writes them: never half written (a file without a name in
 // the target's directory, linked into place when complete; where that is not
 // possible a hidden temporary file beside the target, renamed over it), new
@@ -19,6 +21,11 @@ namespace pgp {
 constexpr size_t kReadLimit = size_t{256} << 20;
 // The one name that reads standard input, whatever it is.
 constexpr std::string_view kStandardInputPath = "/dev/stdin";
+
+// `path` open for reading when it is a regular file; an invalid descriptor
+// with `error` set to a plain reason when it is not, or cannot be opened.
+// Opening never waits (for a FIFO's writer, say).
+os::UniqueFd openRegularFile(const std::string& path, std::string& error);
 
 // Whole contents, or nothing with `error` set to a plain reason.
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error);
