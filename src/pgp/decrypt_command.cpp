@@ -205,7 +205,7 @@ bool writeOutput(Context& c, const std::string& output, const std::string& input
     if (!outputAllowed(c, output, input)) {
         return false;
     }
-    PendingFile file(output, Secrecy::Plain);
+    PendingFile file(output, Secrecy::Plain, Target::NamedOutput);
     file.setDurable(false);
     if (!file.ok() || !file.copyFrom(from) || !file.commit()) {
         c.terminal.say("Cannot write " + file.error());
@@ -353,7 +353,8 @@ bool Decryption::prepareOutput() {
         }
         return spooled_.ok();
     }
-    pending_.emplace(a_.output.value_or(withoutExtension(in_.file)), Secrecy::Plain);
+    pending_.emplace(a_.output.value_or(withoutExtension(in_.file)), Secrecy::Plain,
+                     Target::NamedOutput);
     pending_->setDurable(false);
     if (!pending_->ok()) {
         c_.terminal.say("Cannot write " + pending_->error());

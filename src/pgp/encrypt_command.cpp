@@ -175,7 +175,7 @@ int writeThroughGpg(Context& c, const std::string& file, std::vector<std::string
         return kFailure;
     }
     if (!filter) {
-        pending.emplace(output, Secrecy::Plain);
+        pending.emplace(output, Secrecy::Plain, Target::NamedOutput);
         // Output that can be made again skips the flush to disk; once the
         // original is to be wiped, it cannot.
         pending->setDurable(c.args.wipe);

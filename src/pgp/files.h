@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "os/unique_fd.h"
+#include "pgp/spool.h"
 
 // Files as our pgp writes them: never half written (a file without a name in
 // the target's directory, linked into place when complete; where that is not
@@ -41,6 +42,9 @@ std::optional<size_t> findInFile(const std::string& path, std::string_view needl
 
 bool pathExists(const std::string& path);
 bool isDirectory(const std::string& path);
+// A character device or FIFO, also behind a symbolic link: output to it is
+// written into it, nothing is replaced.
+bool isDeviceOrFifo(const std::string& path);
 // Same path, or the same file by device and inode.
 bool sameFile(const std::string& a, const std::string& b);
 
@@ -53,21 +57,30 @@ std::string replaceExtension(const std::string& path, std::string_view extension
 
 enum class Secrecy { Plain, Secret };
 
+// What a target's name may stand for. A file of pgp's own is a regular file,
+// put in place whole. An output that the user names may also be a character
+// device or a FIFO, which is written into as it is (never replaced by a
+// file), or a symbolic link (the user's own, or root's) to a file of the
+// user's, which is replaced behind the link; a link to anything else, or to
+// nothing, is refused.
+enum class Target { OwnFile, NamedOutput };
+
 // A temporary file beside `target`; commit puts it in the target's place, the
 // destructor removes it when not committed. A target that is a symbolic link
-// owned by another user is refused when it is committed.
+// owned by another user is refused when it is committed. Output for a device
+// or FIFO waits in a private spool until it is committed.
 class PendingFile {
   public:
-    PendingFile(std::string target, Secrecy secrecy);
+    PendingFile(std::string target, Secrecy secrecy, Target kind = Target::OwnFile);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return fd() >= 0; }
     const std::string& error() const { return error_; }
-    int fd() const { return fd_; }
+    int fd() const { return spool_ ? spool_->fd() : fd_; }
     // A name by which this process can open the file while it is made.
-    const std::string& tempPath() const { return procPath_.empty() ? temp_ : procPath_; }
+    std::string tempPath() const;
     bool write(std::string_view data);
     // Appends the whole of another file, a piece at a time.
     bool copyFrom(const std::string& path);
@@ -83,14 +96,21 @@ class PendingFile {
     void setModeFrom(std::string path) { modeFrom_ = std::move(path); }
 
   private:
-    bool renameIntoPlace();
-    bool linkIntoPlace();
-    bool closeLinked();
+    void makeBeside(const std::string& place);
+    bool commitTo(const std::string& path);
+    bool renameIntoPlace(const std::string& path);
+    bool linkIntoPlace(const std::string& path);
+    bool closeLinked(const std::string& path);
+    bool writeInto(const std::string& path);
+    bool copyTo(const std::string& path);
 
     std::string target_;
-    std::string modeFrom_;  // empty: the target
-    std::string temp_;      // the hidden file's name, when there is one
-    std::string procPath_;  // the nameless file's name under /proc, when it is one
+    Target kind_;
+    std::string placeDir_;        // where the file is made, when beside its target
+    std::optional<Spool> spool_;  // the file, when it is for a device or FIFO
+    std::string modeFrom_;        // empty: the target
+    std::string temp_;            // the hidden file's name, when there is one
+    std::string procPath_;        // the nameless file's name under /proc, when it is one
     Secrecy secrecy_;
     int fd_ = -1;
     bool committed_ = false;
