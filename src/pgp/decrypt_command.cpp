@@ -506,7 +506,7 @@ int decrypt(Context& c) {
     if (input->shape == MessageShape::Keys) {
         c.terminal.say("This file holds keys.");
         std::string error;
-        auto keys = readWholeFile(input->file, error);
+        auto keys = readKeyFile(input->file, c.args.filter ? "standard input" : input->file, error);
         if (!keys) {
             c.terminal.say("Cannot read the file " + error + ".");
             return kFailure;

@@ -37,16 +37,18 @@ std::string mebibytes(size_t bytes) {
 
 // `path` opened for reading when it is a regular file. Opening does not wait
 // (a FIFO would wait for a writer) and takes no terminal; a device, FIFO or
-// socket, also behind a symbolic link, is refused.
-int openRegular(const std::string& path, std::string& error, struct stat& st) {
+// socket, also behind a symbolic link, is refused. `name` names it in the
+// reason.
+int openRegular(const std::string& path, const std::string& name, std::string& error,
+                struct stat& st) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        error = reason(path);
+        error = reason(name);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? path + ": is a directory"
-                                    : path +
+        error = S_ISDIR(st.st_mode) ? name + ": is a directory"
+                                    : name +
                                           ": is not a regular file (a device, pipe or socket);"
                                           " it was not read";
         ::close(fd);
@@ -56,10 +58,16 @@ int openRegular(const std::string& path, std::string& error, struct stat& st) {
     return fd;
 }
 
+int openRegular(const std::string& path, std::string& error, struct stat& st) {
+    return openRegular(path, path, error, st);
+}
+
 // Everything `fd` holds, up to `limit` bytes; more than that is refused.
+// `expected` bytes are made room for at once (the file's size, when known).
 std::optional<std::string> readAllFrom(int fd, const std::string& name, size_t limit,
-                                       std::string& error) {
+                                       std::string& error, size_t expected = 0) {
     std::string data;
+    data.reserve(std::min(expected, limit));
     std::vector<char> buffer(1 << 16);
     while (true) {
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -74,14 +82,37 @@ std::optional<std::string> readAllFrom(int fd, const std::string& name, size_t l
             return data;
         }
         if (data.size() + static_cast<size_t>(n) > limit) {
-            error = name + ": larger than " + mebibytes(limit) + ", more than pgp reads at once";
+            error = tooLargeToRead(name, limit);
             return std::nullopt;
         }
         data.append(buffer.data(), static_cast<size_t>(n));
     }
 }
 
+// The whole regular file `path`, named `name` in the reason when it is not
+// read.
+std::optional<std::string> readRegular(const std::string& path, const std::string& name,
+                                       size_t limit, std::string& error) {
+    struct stat st {};
+    int fd = openRegular(path, name, error, st);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> data;
+    if (static_cast<uintmax_t>(st.st_size) > limit) {
+        error = tooLargeToRead(name, limit);
+    } else {
+        data = readAllFrom(fd, name, limit, error, static_cast<size_t>(st.st_size));
+    }
+    ::close(fd);
+    return data;
+}
+
 }  // namespace
+
+std::string tooLargeToRead(const std::string& name, size_t limit) {
+    return name + ": larger than " + mebibytes(limit) + ", more than pgp reads at once";
+}
 
 os::UniqueFd openRegularFile(const std::string& path, std::string& error) {
     struct stat st {};
@@ -97,19 +128,12 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& e
     if (path == kStandardInputPath) {
         return readStandardInput(error, limit);
     }
-    struct stat st {};
-    int fd = openRegular(path, error, st);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::optional<std::string> data;
-    if (static_cast<uintmax_t>(st.st_size) > limit) {
-        error = path + ": larger than " + mebibytes(limit) + ", more than pgp reads at once";
-    } else {
-        data = readAllFrom(fd, path, limit, error);
-    }
-    ::close(fd);
-    return data;
+    return readRegular(path, path, limit, error);
+}
+
+std::optional<std::string> readKeyFile(const std::string& path, const std::string& shown,
+                                       std::string& error) {
+    return readRegular(path, shown, kKeyFileLimit, error);
 }
 
 std::optional<std::string> readStandardInput(std::string& error, size_t limit) {

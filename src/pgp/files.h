@@ -20,6 +20,10 @@ namespace pgp {
 // /dev/zero, a FIFO, a socket, also behind a symbolic link) and files larger
 // than a limit, each with a plain reason.
 constexpr size_t kReadLimit = size_t{256} << 20;
+// Files of keys are read whole and copied on their way to gpg, and what gpg
+// takes in is read back whole from its home: a limit far below kReadLimit
+// keeps adding keys within bounded memory.
+constexpr size_t kKeyFileLimit = size_t{16} << 20;
 // The one name that reads standard input, whatever it is.
 constexpr std::string_view kStandardInputPath = "/dev/stdin";
 
@@ -31,6 +35,12 @@ os::UniqueFd openRegularFile(const std::string& path, std::string& error);
 // Whole contents, or nothing with `error` set to a plain reason.
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error);
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error, size_t limit);
+// A file of keys, whole, up to kKeyFileLimit bytes; `shown` names it in the
+// reason when it is not read (standard input for a spool of it).
+std::optional<std::string> readKeyFile(const std::string& path, const std::string& shown,
+                                       std::string& error);
+// "NAME: larger than 16 MiB, more than pgp reads at once"
+std::string tooLargeToRead(const std::string& name, size_t limit);
 // All of standard input, up to `limit` bytes.
 std::optional<std::string> readStandardInput(std::string& error, size_t limit = kReadLimit);
 
