@@ -317,6 +317,9 @@ Destination destinationOf(const std::string& name) {
     if (deviceOrFifo(st)) {
         return {Kind::Stream, name, ""};
     }
+    if (S_ISDIR(st.st_mode)) {
+        return refused(name + ": is a directory; nothing was written");
+    }
     if (!S_ISREG(st.st_mode)) {
         return refused(name +
                        ": is neither a regular file nor a character device or FIFO;"
