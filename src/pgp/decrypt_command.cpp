@@ -253,7 +253,7 @@ bool writeOutput(Context& c, const std::string& output, const std::string& input
     if (!outputAllowed(c, output, input)) {
         return false;
     }
-    PendingFile file(output, Secrecy::Plain);
+    PendingFile file(output, Secrecy::Plain, Target::NamedOutput);
     file.setDurable(false);
     if (!file.ok() || !file.copyFrom(from) || !file.commit()) {
         c.terminal.say("Cannot write " + file.error());
@@ -460,7 +460,8 @@ bool Decryption::prepareOutput() {
         }
         return spooled_.ok();
     }
-    pending_.emplace(a_.output.value_or(withoutExtension(in_.file)), Secrecy::Plain);
+    pending_.emplace(a_.output.value_or(withoutExtension(in_.file)), Secrecy::Plain,
+                     Target::NamedOutput);
     pending_->setDurable(false);
     if (!pending_->ok()) {
         c_.terminal.say("Cannot write " + pending_->error());
@@ -674,7 +675,7 @@ int decrypt(Context& c) {
     if (input->shape == MessageShape::Keys) {
         c.terminal.say("This file holds keys.");
         std::string error;
-        auto keys = readWholeFile(input->file, error);
+        auto keys = readKeyFile(input->file, c.args.filter ? "standard input" : input->file, error);
         if (!keys) {
             c.terminal.say("Cannot read the file " + error + ".");
             return kFailure;

@@ -7,6 +7,7 @@
 #include "openpgp/secret_blocks.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
+#include "pgp/spool.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -154,9 +155,19 @@ bool explainNothingAdded(Context& c, const std::string& binary, const ImportResu
     return false;
 }
 
+// The binary form of key data: its armour taken off into `dearmoured`, else
+// the data itself, not copied (a key file may be large).
+const std::string& binaryOf(const std::string& data, std::string& dearmoured) {
+    if (!openpgp::looksArmoured(data)) {
+        return data;
+    }
+    dearmoured = openpgp::dearmour(data).value_or("");
+    return dearmoured;
+}
+
 int countVersion3(const std::string& data) {
-    std::string binary = openpgp::looksArmoured(data) ? openpgp::dearmour(data).value_or("") : data;
-    auto blocks = openpgp::splitKeyBlocks(binary);
+    std::string dearmoured;
+    auto blocks = openpgp::splitKeyBlocks(binaryOf(data, dearmoured));
     int n = 0;
     for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
         n += b.version < 4;
@@ -254,6 +265,22 @@ int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
     return taken == 0 ? -1 : taken;
 }
 
+// Standard input goes to a spool first, and no further than the limit of a
+// key file: the keys are then read with their size known.
+std::optional<std::string> readKeysFromStandardInput(std::string& error) {
+    const std::string name = "standard input";
+    Spool spool;
+    if (!spool.ok() || !spool.fill(STDIN_FILENO, kKeyFileLimit)) {
+        error = spool.error();
+        return std::nullopt;
+    }
+    if (spool.size() > kKeyFileLimit) {
+        error = tooLargeToRead(name, kKeyFileLimit);
+        return std::nullopt;
+    }
+    return readKeyFile(spool.path(), name, error);
+}
+
 }  // namespace
 
 int addKeys(Context& c, const std::string& data, bool toSecret) {
@@ -271,13 +298,14 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
         return kFailure;
     }
-    std::string binary = openpgp::looksArmoured(data) ? openpgp::dearmour(data).value_or("") : data;
+    std::string dearmoured;
+    const std::string& read = binaryOf(data, dearmoured);
     // Secret-key blocks without signatures are completed from their public
     // keys in the same file: gpg then takes them, and secring.pgp keeps them
     // whole.
-    std::string completed = openpgp::withSecretBlocksCompleted(binary);
-    bool rewritten = completed != binary;
-    binary = std::move(completed);
+    std::string completed = openpgp::withSecretBlocksCompleted(read);
+    bool rewritten = completed != read;
+    const std::string& binary = rewritten ? completed : read;
     if (holdsSecretKeys(binary)) {
         c.session.secretKeysTouched();  // gpg takes them into its home as it reads them
     }
@@ -324,7 +352,12 @@ int keyAdd(Context& c) {
         return kFailure;
     }
     std::string error;
-    auto data = readWholeFile(c.args.filter ? "/dev/stdin" : c.args.words.front(), error);
+    std::optional<std::string> data;
+    if (c.args.filter) {
+        data = readKeysFromStandardInput(error);
+    } else {
+        data = readKeyFile(c.args.words.front(), c.args.words.front(), error);
+    }
     if (!data) {
         c.terminal.say("Cannot read the key file " + error + ".");
         return kFailure;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "pgp/text.h"
 
@@ -17,13 +18,19 @@ char firstChar(const std::string& s) {
     return s.empty() ? '-' : s[0];
 }
 
+// The leading digits as a number; 0, as for no number, when they do not fit.
 int number(const std::string& s) {
+    constexpr int kMost = std::numeric_limits<int>::max();
     int v = 0;
     for (char c : s) {
         if (c < '0' || c > '9') {
             break;
         }
-        v = v * 10 + (c - '0');
+        const int digit = c - '0';
+        if (v > (kMost - digit) / 10) {
+            return 0;
+        }
+        v = v * 10 + digit;
     }
     return v;
 }

@@ -1,9 +1,18 @@
 // A command killed while its agent runs (at a pass-phrase prompt): the next
 // command ends that agent and removes what was left, for the kept home and
-// for a home of the command's own alike.
+// for a home of the command's own alike. A command killed while its gpg
+// works takes that gpg with it.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "pgp/key_dir_fixture.h"
 
@@ -11,6 +20,18 @@ namespace pgptest {
 namespace {
 
 using Killed = KeyDirTest;
+
+// After the next command no agent runs for the homes under `runtime`, and
+// nothing of them is left.
+void expectSwept(const std::string& runtime, const char* what) {
+    for (int i = 0; i < 200 && !agentsUnder(runtime).empty(); ++i) {
+        ::usleep(10000);
+    }
+    EXPECT_TRUE(agentsUnder(runtime).empty()) << what;
+    std::string left = snapshot(runtime);
+    EXPECT_FALSE(has(left, "pgp-")) << what << left;
+    EXPECT_FALSE(has(left, "private-keys")) << what << left;
+}
 
 TEST_F(Killed, NextCommandEndsTheAgentAndRemovesTheHome) {
     writeFile(path("m.txt"), "interrupted\n");
@@ -33,15 +54,108 @@ TEST_F(Killed, NextCommandEndsTheAgentAndRemovesTheHome) {
         }  // killed
         Outcome next = RunPgp(dir, {"-kv"}, "", o);
         EXPECT_EQ(next.exitCode, 0) << c.what << next.output;
-        for (int i = 0; i < 200 && !agentsUnder(runtime).empty(); ++i) {
-            ::usleep(10000);
-        }
-        EXPECT_TRUE(agentsUnder(runtime).empty()) << c.what;
-        std::string left = snapshot(runtime);
-        EXPECT_FALSE(has(left, "pgp-")) << c.what << left;
-        EXPECT_FALSE(has(left, "private-keys")) << c.what << left;
+        expectSwept(runtime, c.what);
         removeTree(runtime);
     }
+}
+
+// The field of /proc/PID/stat after the command's name: its state and parent.
+struct ProcessState {
+    char state = '?';
+    pid_t parent = 0;
+};
+
+std::optional<ProcessState> stateOf(pid_t pid) {
+    std::string line;
+    if (!std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line)) {
+        return std::nullopt;
+    }
+    size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 4 > line.size()) {
+        return std::nullopt;
+    }
+    ProcessState s;
+    s.state = line[close + 2];
+    s.parent = static_cast<pid_t>(std::atoi(line.c_str() + close + 4));
+    return s;
+}
+
+// A child of `parent` running gpg with `argument` on its command line.
+pid_t gpgChildWith(pid_t parent, const std::string& argument) {
+    DIR* d = ::opendir("/proc");
+    pid_t found = 0;
+    while (dirent* e = d != nullptr && found == 0 ? ::readdir(d) : nullptr) {
+        pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        auto s = pid > 0 ? stateOf(pid) : std::nullopt;
+        if (!s || s->parent != parent) {
+            continue;
+        }
+        std::string comm, cmdline;
+        std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), comm);
+        std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/cmdline"), cmdline, '\x01');
+        if (comm == "gpg" &&
+            cmdline.find(std::string(1, '\0') + argument + '\0') != std::string::npos) {
+            found = pid;
+        }
+    }
+    if (d != nullptr) {
+        ::closedir(d);
+    }
+    return found;
+}
+
+bool ended(pid_t pid) {
+    auto s = stateOf(pid);
+    return !s || s->state == 'Z' || s->state == 'X';
+}
+
+// The gpg that decrypts is held stopped when pgp is killed: left to itself
+// it would stay so (or, going on, write the whole text into a file without
+// a name); ended with pgp, it is gone at once.
+TEST_F(Killed, TheDecryptingGpgEndsWithPgp) {
+    std::string zeros = path("zeros");
+    {
+        int fd = ::open(zeros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{64} << 20), 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(gpg({"--trust-model", "always", "-z", "9", "--compress-algo", "zlib", "-e", "-r",
+                   "alice", "-o", path("big.pgp"), zeros})
+                  .exitCode,
+              0);
+    ::unlink(zeros.c_str());
+    std::string runtime = makeTempDir("pgpr-");
+    PgpOptions o;
+    o.env = {"XDG_RUNTIME_DIR=" + runtime};
+    o.passphrases = {kAlicePass};
+    pid_t decrypting = 0;
+    {
+        LivePgp pgp(dir, {"big.pgp", "-o", "out"}, o);
+        for (int i = 0; i < 3000 && decrypting == 0; ++i) {
+            decrypting = gpgChildWith(pgp.pid(), "--decrypt");
+            if (decrypting == 0) {
+                ::usleep(1000);
+            }
+        }
+        ASSERT_NE(decrypting, 0) << pgp.shown();
+        ASSERT_EQ(::kill(decrypting, SIGSTOP), 0);
+        pgp.signal(SIGKILL);
+    }  // pgp is reaped
+    for (int i = 0; i < 500 && !ended(decrypting); ++i) {
+        ::usleep(10000);
+    }
+    bool gone = ended(decrypting);
+    if (!gone) {
+        ::kill(decrypting, SIGKILL);
+    }
+    EXPECT_TRUE(gone) << "gpg " << decrypting << " outlived the pgp that ran it";
+    o.passphrases.clear();
+    Outcome next = RunPgp(dir, {"-kv"}, "", o);
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    expectSwept(runtime, "after the decryption");
+    EXPECT_FALSE(exists(path("out")));
+    removeTree(runtime);
 }
 
 }  // namespace
