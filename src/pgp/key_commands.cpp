@@ -302,9 +302,13 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     const std::string& read = binaryOf(data, dearmoured);
     // Secret-key blocks without signatures are completed from their public
     // keys in the same file: gpg then takes them, and secring.pgp keeps them
-    // whole.
-    std::string completed = openpgp::withSecretBlocksCompleted(read);
-    bool rewritten = completed != read;
+    // whole. Only a file with secret keys is copied for it.
+    std::string completed;
+    bool rewritten = false;
+    if (holdsSecretKeys(read)) {
+        completed = openpgp::withSecretBlocksCompleted(read);
+        rewritten = completed != read;
+    }
     const std::string& binary = rewritten ? completed : read;
     if (holdsSecretKeys(binary)) {
         c.session.secretKeysTouched();  // gpg takes them into its home as it reads them
