@@ -166,9 +166,11 @@ Replacement replaceTogether(const std::string& keyDir, const std::vector<NewFile
         }
     }
     if (files.size() == 1) {
-        return writeFileAtomically(files[0].path, files[0].data, files[0].secrecy, error)
-                   ? Replacement::Done
-                   : Replacement::NotDone;
+        if (writeFileAtomically(files[0].path, files[0].data, files[0].secrecy, error)) {
+            return Replacement::Done;
+        }
+        error = "Cannot write " + error + "; no file was changed.";
+        return Replacement::NotDone;
     }
     std::vector<std::string> targets;
     std::string journal;
