@@ -165,6 +165,12 @@ const std::string& binaryOf(const std::string& data, std::string& dearmoured) {
     return dearmoured;
 }
 
+// An import in which GnuPG could not store every key (a full disk, say): it
+// fails without naming the key, where a key it refuses is named.
+bool importFailed(const GpgOutcome& out, const ImportResult& r) {
+    return !out.started || (out.exitCode != 0 && r.problems.empty());
+}
+
 int countVersion3(const std::string& data) {
     std::string dearmoured;
     auto blocks = openpgp::splitKeyBlocks(binaryOf(data, dearmoured));
@@ -329,10 +335,12 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     job.args = {"--batch", "--import"};
     job.input = rewritten ? &binary : &data;
     job.handlers = {&import};
-    c.session.gpg(Rings::Public).run(job);
+    auto out = c.session.gpg(Rings::Public).run(job);
     const ImportResult& r = import.result();
-    if (!ownTrust.empty()) {
-        c.session.importOwnerTrust(Rings::Public, ownTrust);
+    if ((importFailed(out, r) && (r.changedAnything() || secretAdded > 0)) ||
+        (!ownTrust.empty() && !c.session.importOwnerTrust(Rings::Public, ownTrust))) {
+        c.terminal.say("GnuPG could not store the keys in its working directory; no key was added.");
+        return kFailure;
     }
     if (!r.changedAnything() && secretAdded == 0) {
         reportImport(c, r);
@@ -340,7 +348,9 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     }
     // What was added is said once it is in the key directory, never before.
     if (!commit(c)) {
-        c.terminal.say("No key was added.");
+        if (!c.session.changedFiles()) {
+            c.terminal.say("No key was added.");
+        }
         return kFailure;
     }
     for (const auto& line : secretSaid) {
@@ -472,14 +482,21 @@ int keyRemove(Context& c) {
         c.terminal.say("The key could not be removed.");
         return kFailure;
     }
-    c.terminal.say("Key removed from " + c.session.pubringPath() + ".");
-    if (c.session.hasSecret(fpr) &&
-        c.terminal.confirm("Its secret key is in " + c.session.secringPath() +
-                           " too. Remove the secret key as well")) {
+    bool secretToo = c.session.hasSecret(fpr) &&
+                     c.terminal.confirm("Its secret key is in " + c.session.secringPath() +
+                                        " too. Remove the secret key as well");
+    if (secretToo) {
         c.session.removeSecretBlock(fpr);
+    }
+    // Said once it is so in the key directory, never before.
+    if (!commit(c)) {
+        return kFailure;
+    }
+    c.terminal.say("Key removed from " + c.session.pubringPath() + ".");
+    if (secretToo) {
         c.terminal.say("Secret key removed.");
     }
-    return commit(c) ? kSuccess : kFailure;
+    return kSuccess;
 }
 
 namespace {
@@ -549,8 +566,7 @@ int keyDisable(Context& c) {
                 c.terminal.say("The key could not be revoked.");
                 return kFailure;
             }
-            c.terminal.say("Key revoked.");
-            return commit(c) ? kSuccess : kFailure;
+            return commit(c) ? (c.terminal.say("Key revoked."), kSuccess) : kFailure;
         }
     }
     bool off = key->disabled();
@@ -562,8 +578,11 @@ int keyDisable(Context& c) {
         c.terminal.say("GnuPG could not change the key.");
         return kFailure;
     }
+    if (!commit(c)) {
+        return kFailure;
+    }
     c.terminal.say(off ? "Key switched on." : "Key switched off.");
-    return commit(c) ? kSuccess : kFailure;
+    return kSuccess;
 }
 
 namespace {
@@ -734,6 +753,13 @@ int keyExtract(Context& c) {
     std::string file = filter ? "" : joinWords(w, w.size() / 2, w.size());
     if (!filter && extension(file).empty()) {
         file += c.args.armour ? ".asc" : ".pgp";
+    }
+    // Not even with +force: a key written over secring.pgp or the journal
+    // would lose the keys or the last change.
+    if (!filter && c.session.isOwnFile(file)) {
+        c.terminal.say("The key file " + fullPath(file) +
+                       " would be a file of the key directory itself; nothing was written.");
+        return kFailure;
     }
     bool secret = namesSecring(c);
     std::vector<KeyEntry> keys = secret ? c.session.listSecret() : c.session.listPublic(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -85,6 +86,26 @@ class KeyDirTest : public ::testing::Test {
         ASSERT_EQ(runGpg(gpgHome, {"--import", dir + "/secring.pgp"}).exitCode, 0);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
+    // The kept home whose state names this test's key directory.
+    std::string keptHome() const {
+        std::string root = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tambrilo-pgp";
+        DIR* d = ::opendir(root.c_str());
+        std::string found;
+        while (d != nullptr) {
+            dirent* e = ::readdir(d);
+            if (e == nullptr) {
+                break;
+            }
+            std::string home = root + "/" + e->d_name;
+            if (has(readFile(home + "/tambrilo-state"), "\ndir " + dir + "\n")) {
+                found = home;
+            }
+        }
+        if (d != nullptr) {
+            ::closedir(d);
+        }
+        return found;
+    }
     static std::string root(const std::string& name) { return *sharedRoot + "/" + name; }
 
     std::string dir, gpgHome;
