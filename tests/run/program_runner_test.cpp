@@ -13,6 +13,7 @@
 #include "run/multitasker.h"
 #include "run/runner_fakes.h"
 #include "run/shell_programs.h"
+#include "util/helper_environment.h"
 
 namespace tambrilo {
 namespace {
@@ -284,6 +285,7 @@ TEST(RunDosShell, RunsTheShellInteractively) {
 
 TEST(RunMessageEditor, RunsTheCommandUnchangedUnlessEmpty) {
     FakeStarts run;
+    const ::testing_support::HelperEnvironment noHelpers(false);
     setenv("SHELL", "/bin/sh", 1);
     Settings.ExternalProgramData.MessageEditorCmd = "";
     EXPECT_FALSE(runMessageEditor());
@@ -291,6 +293,22 @@ TEST(RunMessageEditor, RunsTheCommandUnchangedUnlessEmpty) {
     Settings.ExternalProgramData.MessageEditorCmd = "  ";
     EXPECT_TRUE(runMessageEditor());
     EXPECT_EQ(run.steps.at(5), "start /bin/sh [-c] [  ] in " + run.before());
+}
+
+// An empty setting runs sensible-editor, else $VISUAL, else $EDITOR, as the
+// setting would run: the command line alone, no file name added.
+TEST(RunMessageEditor, AnEmptySettingRunsTheEditorFoundTheSameWay) {
+    setenv("SHELL", "/bin/sh", 1);
+    Settings.ExternalProgramData.MessageEditorCmd = "";
+    for (const bool sensible : {true, false}) {
+        FakeStarts run;
+        const ::testing_support::HelperEnvironment helpers(sensible);
+        ::testing_support::HelperEnvironment::set("EDITOR", "vi -n");
+        EXPECT_TRUE(runMessageEditor());
+        EXPECT_EQ(run.steps.at(5), std::string("start /bin/sh [-c] [") +
+                                       (sensible ? "sensible-editor" : "vi -n") + "] in " +
+                                       run.before());
+    }
 }
 
 TEST(Multitasker, IsNeverPresent) {
