@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/trivial_array.h"
+#include "os/page_array.h"
 
 // Reading a directory for the standard dialogs: the names come as the file
 // system holds them, byte for byte; hidden names (starting with ".") are
@@ -72,8 +72,8 @@ class DirListing {
     bool addSlot(std::string_view name, Group group);
     std::size_t lowerBound(Group group, std::string_view name) const;
 
-    util::TrivialArray<char> names_;  // each name ended by a NUL
-    mutable util::TrivialArray<Slot> slots_;
+    os::PageArray<char> names_;  // each name ended by a NUL
+    mutable os::PageArray<Slot> slots_;
     mutable std::size_t sorted_ = 0;  // the first entries in their final order
 };
 
