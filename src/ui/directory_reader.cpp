@@ -3,7 +3,10 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "os/directory_stream.h"
 
@@ -33,30 +36,75 @@ bool isHidden(std::string_view name) {
     return name.front() == '.';
 }
 
-// Calls take(item) for each entry not hidden until it returns false; the
-// error of opening or reading goes to the listing.
-template <class Take>
-void scan(const std::string& directory, DirListing& listing, Take take) {
-    os::DirectoryStream stream(directory);
+// The budget of a listing read in parts at once: what the parts took together.
+class SharedBudget {
+  public:
+    explicit SharedBudget(std::size_t budget) : left_(budget) {}
+    // Takes `cost` when it fits; false, taking nothing, when it does not.
+    bool take(std::size_t cost) {
+        std::size_t left = left_.load(std::memory_order_relaxed);
+        while (left >= cost) {
+            if (left_.compare_exchange_weak(left, left - cost, std::memory_order_relaxed)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    std::atomic<std::size_t> left_;
+};
+
+// Adds each entry that `keep` accepts, not hidden, while the budget takes
+// it; what did not fit marks the listing as holding too many.
+template <class Keep>
+void readPart(const std::string& directory, os::DirectoryRange range, SharedBudget& budget,
+              const Keep& keep, DirListing& part) {
+    os::DirectoryStream stream(directory, range);
     os::DirectoryItem item;
     while (stream.next(item)) {
-        if (!isHidden(item.name) && !take(item)) {
+        if (isHidden(item.name) || !keep(item)) {
+            continue;
+        }
+        if (!budget.take(DirListing::entryCost(item.name.size())) ||
+            !part.add(item.name, item.directory)) {
+            part.tooMany = true;
             break;
         }
     }
-    listing.error = stream.error();
+    part.error = stream.error();
 }
 
-// Adds the entry when it fits into `budget`; false, marking the listing as
-// holding too many, when it does not.
-bool addWithin(DirListing& listing, const os::DirectoryItem& item, std::size_t budget) {
-    const std::size_t cost = DirListing::entryCost(item.name.size());
-    if (cost > budget || listing.bytes() > budget - cost ||
-        !listing.add(item.name, item.directory)) {
-        listing.tooMany = true;
-        return false;
+// The parts of a directory to read at once: one per processor, at most four.
+unsigned partsToRead() {
+    constexpr unsigned kMostParts = 4;
+    return std::clamp(std::thread::hardware_concurrency(), 1U, kMostParts);
+}
+
+// Reads `directory` into `listing`: a large hash-indexed directory in parts
+// on threads of their own (each is joined before this returns), any other
+// in one.
+template <class Keep>
+void scan(const std::string& directory, std::size_t budget, const Keep& keep, DirListing& listing) {
+    SharedBudget shared(budget);
+    const std::vector<os::DirectoryRange> ranges = os::directoryParts(directory, partsToRead());
+    if (ranges.size() == 1) {
+        readPart(directory, ranges[0], shared, keep, listing);
+        return;
     }
-    return true;
+    std::vector<DirListing> parts(ranges.size());
+    {
+        std::vector<std::jthread> readers;
+        for (std::size_t k = 1; k < ranges.size(); ++k) {
+            readers.emplace_back(
+                [&, k] { readPart(directory, ranges[k], shared, keep, parts[k]); });
+        }
+        readPart(directory, ranges[0], shared, keep, parts[0]);
+    }
+    listing = std::move(parts[0]);
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        listing.takeFrom(parts[k]);
+    }
 }
 
 }  // namespace
@@ -104,6 +152,23 @@ bool DirListing::addSlot(std::string_view name, Group group) {
     slots_.push(slot);
     sorted_ = 0;
     return true;
+}
+
+void DirListing::takeFrom(DirListing& part) {
+    const std::uint64_t base = names_.size();
+    if (!names_.append(part.names_.data(), part.names_.size()) ||
+        !slots_.makeRoom(part.slots_.size())) {
+        tooMany = true;
+        return;
+    }
+    for (Slot slot : part.slots_) {
+        slot.offset += base;
+        slots_.push(slot);
+    }
+    tooMany = tooMany || part.tooMany;
+    error = error != 0 ? error : part.error;
+    sorted_ = 0;
+    part = DirListing();
 }
 
 bool DirListing::add(std::string_view name, bool directory) {
@@ -181,12 +246,10 @@ DirListing readDirectory(const std::string& directory, std::string_view wildcard
     const std::size_t parentCost = belowRoot ? DirListing::entryCost(kParentName.size()) : 0;
     const std::size_t room = budget > parentCost ? budget - parentCost : 0;
     const Wildcard pattern(wildcard);
-    scan(directory, listing, [&](const os::DirectoryItem& item) {
-        if (!item.directory && !pattern.matches(item.name.data())) {
-            return true;
-        }
-        return addWithin(listing, item, room);
-    });
+    const auto matching = [&pattern](const os::DirectoryItem& item) {
+        return item.directory || pattern.matches(item.name.data());
+    };
+    scan(directory, room, matching, listing);
     if (belowRoot && !listing.addParent()) {
         listing.tooMany = true;
     }
@@ -195,9 +258,8 @@ DirListing readDirectory(const std::string& directory, std::string_view wildcard
 
 DirListing readSubdirectories(const std::string& directory, std::size_t budget) {
     DirListing listing;
-    scan(directory, listing, [&](const os::DirectoryItem& item) {
-        return !item.directory || addWithin(listing, item, budget);
-    });
+    const auto subdirectory = [](const os::DirectoryItem& item) { return item.directory; };
+    scan(directory, budget, subdirectory, listing);
     return listing;
 }
 

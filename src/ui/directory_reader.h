@@ -57,6 +57,9 @@ class DirListing {
     // Adds an entry at the end, order to be made; false when memory is refused.
     bool add(std::string_view name, bool directory);
     bool addParent();
+    // Moves the entries of `part` to the end of this listing (a listing read
+    // in parts becomes one); what holds too many or failed stays so.
+    void takeFrom(DirListing& part);
 
     bool tooMany = false;  // the directory held more than the budget took
     int error = 0;         // errno when the directory could not be read (wholly)

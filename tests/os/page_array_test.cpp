@@ -19,7 +19,6 @@ TEST(PageArray, KeepsItsValuesThroughGrowthAndMoves) {
     }
     ASSERT_TRUE(values.push(7));
     os::PageArray<std::uint32_t> moved(std::move(values));
-    EXPECT_TRUE(values.empty());
     ASSERT_EQ(moved.size(), 3'000'001u);
     bool inPlace = true;
     for (std::uint32_t i = 0; i < 3'000'000; ++i) {

@@ -89,12 +89,13 @@ TEST(DirListing, FindsAnEntryAndTheNeighbourOfOneThatIsNot) {
 
 class ReadDirectory : public uitest::WorkingDirTest {};
 
-// More names than one read of the directory brings: every one arrives,
-// hidden ones excepted, and none twice.
+// More names than one read of the directory brings (and, where the file
+// system keeps a hash index, enough to be read in parts at once): every one
+// arrives, hidden ones excepted, and none twice; a budget cuts it short.
 TEST_F(ReadDirectory, ListsADirectoryThatTakesManyReads) {
     const std::string tail(120, 'x');
     std::vector<std::string> expected;
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 9000; ++i) {
         const std::string name = std::to_string(100000 + i) + tail;
         file(name);
         expected.push_back(name);
@@ -106,6 +107,16 @@ TEST_F(ReadDirectory, ListsADirectoryThatTakesManyReads) {
     EXPECT_FALSE(listing.tooMany);
     expected.insert(expected.end(), {"sub/", "../"});
     EXPECT_EQ(namesOf(listing, listing.size()), expected);
+
+    const DirListing some =
+        ui::readDirectory(cwd, "*.*", 1000 * DirListing::entryCost(126) + DirListing::entryCost(2));
+    EXPECT_TRUE(some.tooMany);
+    ASSERT_EQ(some.size(), 1001u);
+    const std::vector<std::string> fitted = namesOf(some, some.size());
+    EXPECT_TRUE(
+        std::includes(expected.begin(), expected.end() - 2, fitted.begin(), fitted.end() - 1))
+        << "each name once, all of the directory";
+    EXPECT_EQ(fitted.back(), "../");
 }
 
 // Entries are taken while they fit into the budget; ".." always has room.
