@@ -11,7 +11,10 @@
 // file system no inodes, or with --files as empty files of their own; they
 // live under --root (default /dev/shm, a tmpfs, when it is there), each in a
 // parent of its own that holds only it. With --keep they stay for the next
-// run. --tambrilo measures another build of
+// run. A tmpfs counts each link against its inode limit (/dev/shm allows a
+// few million): for ten million, mount one of its own, e.g.
+//     mount -t tmpfs -o size=2g,nr_inodes=12m tmpfs /mnt/huge
+// and give --root=/mnt/huge. --tambrilo measures another build of
 // the shell (an older one, for a before-and-after). mc runs with a home of
 // its own (no user settings) and without its subshell.
 //

@@ -103,6 +103,10 @@ DirectoryStream::DirectoryStream(const std::string& path, DirectoryRange range)
         fd_.reset();
         return;
     }
+    struct stat st {};
+    if (fstat(fd_.get(), &st) == 0 && st.st_size > 0) {
+        bytes_ = static_cast<std::uint64_t>(st.st_size);
+    }
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 

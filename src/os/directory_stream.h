@@ -51,6 +51,9 @@ class DirectoryStream {
     bool next(DirectoryItem& item);
     // errno of opening or reading; 0 while all is well.
     int error() const { return error_; }
+    // The directory's size as the file system gives it (for most, about
+    // the bytes its entries take); 0 when unknown.
+    std::uint64_t directoryBytes() const { return bytes_; }
 
   private:
     bool fill();
@@ -70,6 +73,7 @@ class DirectoryStream {
     std::uint64_t nextPosition_ = 0;
     bool started_ = false;
     int error_ = 0;
+    std::uint64_t bytes_ = 0;
 };
 
 }  // namespace os

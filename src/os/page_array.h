@@ -71,6 +71,13 @@ class PageArray {
         return true;
     }
 
+    // Maps room for `count` values at once (nothing is made present), so
+    // that growing to that size moves nothing; false when refused.
+    bool reserve(std::size_t count) {
+        constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max() / sizeof(T) / 2;
+        return count > kMost || count * sizeof(T) <= bytes_ || grow(count * sizeof(T), true);
+    }
+
     // Appends `count` values; false, changing nothing, when memory is refused.
     bool append(const T* values, std::size_t count) {
         if (!makeRoom(count)) {
@@ -88,8 +95,9 @@ class PageArray {
     static constexpr std::size_t kFirst = std::size_t{16} * 1024;
     static constexpr std::size_t kBatch = std::size_t{256} * 1024;
 
-    bool grow(std::size_t needed) {
-        const std::size_t bytes = std::max({needed, kFirst, bytes_ + bytes_ / 2});
+    bool grow(std::size_t needed, bool exactly = false) {
+        const std::size_t bytes =
+            exactly ? needed : std::max({needed, kFirst, bytes_ + bytes_ / 2});
         void* block = data_ == nullptr ? mapPages(bytes) : remapPages(data_, bytes_, bytes);
         if (block == nullptr) {
             return false;

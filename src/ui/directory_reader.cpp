@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,37 +38,74 @@ bool isHidden(std::string_view name) {
     return name.front() == '.';
 }
 
-// The budget of a listing read in parts at once: what the parts took together.
+// The budget of a listing read in parts at once: what the parts took
+// together. Each part takes it in pieces, so that the parts do not contend
+// for it at every entry.
 class SharedBudget {
   public:
-    explicit SharedBudget(std::size_t budget) : left_(budget) {}
-    // Takes `cost` when it fits; false, taking nothing, when it does not.
-    bool take(std::size_t cost) {
+    explicit SharedBudget(std::size_t budget) : total_(budget), left_(budget) {}
+    std::size_t total() const { return total_; }
+    // Takes up to `wanted` bytes; what it took.
+    std::size_t takeUpTo(std::size_t wanted) {
         std::size_t left = left_.load(std::memory_order_relaxed);
-        while (left >= cost) {
-            if (left_.compare_exchange_weak(left, left - cost, std::memory_order_relaxed)) {
-                return true;
+        std::size_t taken = 0;
+        do {
+            taken = std::min(left, wanted);
+        } while (!left_.compare_exchange_weak(left, left - taken, std::memory_order_relaxed));
+        return taken;
+    }
+    void giveBack(std::size_t bytes) { left_.fetch_add(bytes, std::memory_order_relaxed); }
+
+  private:
+    std::size_t total_;
+    std::atomic<std::size_t> left_;
+};
+
+// One part's share of the budget.
+class PartBudget {
+  public:
+    explicit PartBudget(SharedBudget& shared) : shared_(shared) {}
+    ~PartBudget() { shared_.giveBack(held_); }
+    PartBudget(const PartBudget&) = delete;
+    PartBudget& operator=(const PartBudget&) = delete;
+
+    // Takes `cost` when the budget still holds it.
+    bool take(std::size_t cost) {
+        if (held_ < cost) {
+            constexpr std::size_t kPiece = std::size_t{64} * 1024;
+            held_ += shared_.takeUpTo(std::max(kPiece, cost - held_));
+            if (held_ < cost) {
+                return false;
             }
         }
-        return false;
+        held_ -= cost;
+        return true;
     }
 
   private:
-    std::atomic<std::size_t> left_;
+    SharedBudget& shared_;
+    std::size_t held_ = 0;
 };
 
 // Adds each entry that `keep` accepts, not hidden, while the budget takes
 // it; what did not fit marks the listing as holding too many.
 template <class Keep>
-void readPart(const std::string& directory, os::DirectoryRange range, SharedBudget& budget,
-              const Keep& keep, DirListing& part) {
+void readPart(const std::string& directory, os::DirectoryRange range, std::size_t parts,
+              SharedBudget& budget, const Keep& keep, DirListing& part) {
     os::DirectoryStream stream(directory, range);
+    // Every entry takes a record of at least 12 bytes in the directory, its
+    // name among them: room for that many, spread over the parts, twice
+    // over, within the budget.
+    const std::uint64_t bytes =
+        std::min<std::uint64_t>(stream.directoryBytes() / parts * 2, budget.total());
+    part.reserve(static_cast<std::size_t>(bytes / 12), static_cast<std::size_t>(bytes));
     os::DirectoryItem item;
+    PartBudget share(budget);
     while (stream.next(item)) {
         if (isHidden(item.name) || !keep(item)) {
             continue;
         }
-        if (!budget.take(DirListing::entryCost(item.name.size())) ||
+        if (!share.take(DirListing::entryCost(item.name.size())) ||
             !part.add(item.name, item.directory)) {
             part.tooMany = true;
             break;
@@ -75,9 +114,9 @@ void readPart(const std::string& directory, os::DirectoryRange range, SharedBudg
     part.error = stream.error();
 }
 
-// The parts of a directory to read at once: one per processor, at most four.
+// The parts of a directory to read at once: one per processor, at most eight.
 unsigned partsToRead() {
-    constexpr unsigned kMostParts = 4;
+    constexpr unsigned kMostParts = 8;
     return std::clamp(std::thread::hardware_concurrency(), 1U, kMostParts);
 }
 
@@ -89,17 +128,28 @@ void scan(const std::string& directory, std::size_t budget, const Keep& keep, Di
     SharedBudget shared(budget);
     const std::vector<os::DirectoryRange> ranges = os::directoryParts(directory, partsToRead());
     if (ranges.size() == 1) {
-        readPart(directory, ranges[0], shared, keep, listing);
+        readPart(directory, ranges[0], 1, shared, keep, listing);
         return;
     }
     std::vector<DirListing> parts(ranges.size());
+    const auto read = [&](std::size_t k) noexcept {
+        try {
+            readPart(directory, ranges[k], ranges.size(), shared, keep, parts[k]);
+        } catch (const std::bad_alloc&) {
+            parts[k].tooMany = true;
+        }
+    };
     {
         std::vector<std::jthread> readers;
+        readers.reserve(ranges.size());
         for (std::size_t k = 1; k < ranges.size(); ++k) {
-            readers.emplace_back(
-                [&, k] { readPart(directory, ranges[k], shared, keep, parts[k]); });
+            try {
+                readers.emplace_back(read, k);
+            } catch (const std::system_error&) {
+                read(k);  // no thread to spare: this one reads it
+            }
         }
-        readPart(directory, ranges[0], shared, keep, parts[0]);
+        read(0);
     }
     listing = std::move(parts[0]);
     for (std::size_t k = 1; k < parts.size(); ++k) {
@@ -152,6 +202,11 @@ bool DirListing::addSlot(std::string_view name, Group group) {
     slots_.push(slot);
     sorted_ = 0;
     return true;
+}
+
+void DirListing::reserve(std::size_t entries, std::size_t nameBytes) {
+    (void)slots_.reserve(entries);
+    (void)names_.reserve(nameBytes);
 }
 
 void DirListing::takeFrom(DirListing& part) {

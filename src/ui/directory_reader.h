@@ -54,6 +54,9 @@ class DirListing {
     // own index when it is listed, else that of its neighbour below.
     std::size_t placeOf(const DirEntry& entry) const;
 
+    // Maps room for about `entries` entries with `nameBytes` bytes of names,
+    // so that growing to that size moves nothing (a hint: it may pass it).
+    void reserve(std::size_t entries, std::size_t nameBytes);
     // Adds an entry at the end, order to be made; false when memory is refused.
     bool add(std::string_view name, bool directory);
     bool addParent();

@@ -36,7 +36,7 @@ TEST(PageArray, RefusesWhatNoMemoryHolds) {
     os::PageArray<std::uint64_t> values;
     ASSERT_TRUE(values.push(1));
     EXPECT_FALSE(values.makeRoom(std::size_t{1} << 62));
-    EXPECT_FALSE(values.append(nullptr, std::size_t{1} << 60));
+    EXPECT_FALSE(values.append(values.data(), std::size_t{1} << 60));
     EXPECT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0], 1u);
 }
