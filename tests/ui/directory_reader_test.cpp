@@ -111,7 +111,11 @@ TEST_F(ReadDirectory, ListsADirectoryThatTakesManyReads) {
     const DirListing some =
         ui::readDirectory(cwd, "*.*", 1000 * DirListing::entryCost(126) + DirListing::entryCost(2));
     EXPECT_TRUE(some.tooMany);
-    ASSERT_EQ(some.size(), 1001u);
+    // Read in parts, each part that stopped may leave less than one entry's
+    // room of the budget unused.
+    EXPECT_LE(some.size(), 1001u);
+    EXPECT_GE(some.size(), 1001u - 8);
+    EXPECT_LE(some.bytes(), 1000 * DirListing::entryCost(126) + DirListing::entryCost(2));
     const std::vector<std::string> fitted = namesOf(some, some.size());
     EXPECT_TRUE(
         std::includes(expected.begin(), expected.end() - 2, fitted.begin(), fitted.end() - 1))
