@@ -307,6 +307,8 @@ Options parse(int argc, char** argv) {
             o.files = true;
         } else if (arg == "--keep") {
             o.keep = true;
+        } else if (arg.rfind("--benchmark", 0) == 0) {
+            // scripts/bench.sh hands the Google benchmarks' flags to every bench.
         } else {
             throw std::runtime_error("unknown argument " + arg);
         }
