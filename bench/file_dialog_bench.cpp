@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "app/shell_app.h"
 #include "files/file_select_dialog.h"
@@ -84,15 +85,23 @@ void BM_OpenToList_InProcess(benchmark::State& state) {
     for (auto _ : state) {
         Clock::time_point shown{};
         shell.backend.pushKey(kb::kAltS);
-        shell.backend.onExhausted = [&](ui::MemoryBackend& b) {
+        // The frame that holds the list, as it is presented (the rest of
+        // the list's order is made after it).
+        shell.backend.onPresent = [&](ui::MemoryBackend& b) {
             if (shown == Clock::time_point{} &&
                 ui::renderText(b.screen)[9].find(ListedFile) != std::string::npos) {
                 shown = Clock::now();
+            }
+        };
+        bool closed = false;
+        shell.backend.onExhausted = [&](ui::MemoryBackend& b) {
+            if (shown != Clock::time_point{} && !std::exchange(closed, true)) {
                 b.pushKey(kb::kEsc);
             }
         };
         const Clock::time_point start = Clock::now();
         shell.app.run();
+        shell.backend.onPresent = nullptr;
         state.SetIterationTime(Seconds(shown - start));
     }
 }

@@ -1,15 +1,23 @@
 #include "files/file_select_dialog.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "files/decrypt_dialog.h"
 #include "files/encrypt_dialog.h"
 #include "files/file_actions.h"
 #include "keys/add_keys_dialog.h"
+#include "os/unique_fd.h"
 #include "run/arguments.h"
 #include "run/program_runner.h"
-#include "settings/settings.h"
+#include "settings/program_fallback.h"
 #include "ui/application.h"
 #include "ui/button.h"
+#include "ui/input_line.h"
 #include "ui/message_box.h"
+#include "ui/path_name.h"
 #include "util/equal_no_case.h"
 
 namespace tambrilo {
@@ -25,6 +33,7 @@ constexpr int kNameHistoryId = 1;
 
 constexpr const char* kNoViewerText = "No external viewer installed.";
 constexpr const char* kNoEditorText = "No external editor installed.";
+constexpr const char* kCannotReadText = "Cannot read ";
 
 struct ActionButton {
     ui::Rect bounds;
@@ -60,6 +69,16 @@ bool isAction(ui::Command command) {
     return false;
 }
 
+// errno of opening `path` to read it, 0 when it can be read. A FIFO does
+// not keep the check waiting.
+int readError(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        return ENOENT;
+    }
+    const os::UniqueFd fd = os::openFile(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    return fd ? 0 : errno;
+}
+
 }  // namespace
 
 std::string FileNamePart(std::string_view path) {
@@ -90,6 +109,10 @@ void TFileSelectDialog::handleEvent(ui::Event& event) {
     if (!isAction(event.command)) {
         return;
     }
+    if (ui::trimBlanks(nameLine()->text()).empty()) {
+        event.clear();  // no file is chosen: nothing to act on
+        return;
+    }
     rememberName();
     runAction(event.command);
     event.clear();
@@ -97,7 +120,6 @@ void TFileSelectDialog::handleEvent(ui::Event& event) {
 }
 
 void TFileSelectDialog::runAction(ui::Command command) {
-    const TExternalProgramData& programs = Settings.ExternalProgramData;
     switch (command) {
         case cmAddKey:
             AddKeysDialog(FileNamePart(SelectedFile));
@@ -109,21 +131,29 @@ void TFileSelectDialog::runAction(ui::Command command) {
             DecryptOptions(SelectedFile);
             break;
         case cmViewFile:
-            runExternal(programs.ViewerCmd, kNoViewerText);
+            if (const int error = readError(SelectedFile); error != 0) {
+                tell(kCannotReadText + SelectedFile + ": " + std::strerror(error));
+                break;
+            }
+            runExternal(commandLineInEffect(ExternalProgram::Viewer), kNoViewerText);
             break;
         case cmEditFile:
-            runExternal(programs.EditorCmd, kNoEditorText);
+            runExternal(commandLineInEffect(ExternalProgram::Editor), kNoEditorText);
             break;
         default:
             break;
     }
 }
 
+void TFileSelectDialog::tell(std::string_view text) {
+    if (ui::Application* app = application()) {
+        ui::messageBox(*app, text, ui::MessageKind::Error, ui::mb::kOk);
+    }
+}
+
 void TFileSelectDialog::runExternal(const std::string& command, std::string_view missingText) {
     if (command.empty()) {
-        if (ui::Application* app = application()) {
-            ui::messageBox(*app, missingText, ui::MessageKind::Error, ui::mb::kOk);
-        }
+        tell(missingText);
         return;
     }
     RunCommand(command + " " + shellQuote(SelectedFile));

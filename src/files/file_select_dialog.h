@@ -9,7 +9,12 @@
 // action buttons (Add key, Encrypt, Decrypt, View, Open). Each button works
 // on the chosen file while the dialog stays open; after every action the
 // list is read anew where it stands, and the name line keeps the name, so
-// that the next action works on the file the user sees. Opening a file
+// that the next action works on the file the user sees. When the action
+// took the file away (a wiped original), the name line is emptied, and with
+// an empty name line the buttons do nothing. View and Open run the viewer
+// and editor settings, or what stands in for an empty one (sensible-pager,
+// sensible-editor, $PAGER, $VISUAL, $EDITOR); View on a file that cannot
+// be read says why. Opening a file
 // (Enter, a double click) adds its keys when the dialog was opened to add
 // keys, else decrypts a name ending in .pgp, .asc, .gpg or .sig and encrypts
 // any other.
@@ -47,6 +52,8 @@ class TFileSelectDialog : public ui::FileDialog {
   private:
     // Runs the viewer or editor on SelectedFile, or says it is missing.
     void runExternal(const std::string& command, std::string_view missingText);
+    // An error box with `text`.
+    void tell(std::string_view text);
     void runAction(ui::Command command);
 
     FileSelectPurpose purpose_;

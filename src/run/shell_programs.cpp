@@ -2,7 +2,7 @@
 
 #include "os/environment.h"
 #include "run/program_runner.h"
-#include "settings/settings.h"
+#include "settings/program_fallback.h"
 #include "ui/message_box.h"
 
 namespace tambrilo {
@@ -12,7 +12,7 @@ void runDosShell() {
 }
 
 bool runMessageEditor() {
-    const std::string& command = Settings.ExternalProgramData.MessageEditorCmd;
+    const std::string command = commandLineInEffect(ExternalProgram::MessageEditor);
     if (command.empty()) {
         return false;
     }

@@ -7,14 +7,15 @@
 
 namespace tambrilo {
 
-// The text of the error box when no message editor is set.
+// The text of the error box when no message editor is set or found.
 inline constexpr const char* kNoMessageEditorText = "No message-editor installed.";
 
 // Runs the user's shell interactively: $SHELL -c $SHELL.
 void runDosShell();
 
 // Runs MessageEditorCmd unchanged when it is not empty (blanks only count as
-// a command); returns false, running nothing, when it is empty.
+// a command), else its fallback (sensible-editor, $VISUAL, $EDITOR) the same
+// way, with no file name; returns false, running nothing, when there is none.
 bool runMessageEditor();
 
 // File > Dosshell.

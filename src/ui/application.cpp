@@ -79,12 +79,26 @@ void Application::getEvent(Event& event) {
         return;
     }
     redraw();
+    runAfterFrame();
     if (backend_.waitEvent(event, 0)) {
         return;
     }
     idle();
     redraw();
     while (!backend_.waitEvent(event, -1)) {
+    }
+}
+
+void Application::afterFrame(std::function<void()> work) {
+    afterFrame_.push_back(std::move(work));
+}
+
+void Application::runAfterFrame() {
+    // Work may ask for more work; that waits for the frame after.
+    std::vector<std::function<void()>> work;
+    work.swap(afterFrame_);
+    for (const std::function<void()>& w : work) {
+        w();
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/backend.h"
 #include "ui/colour_scheme.h"
@@ -49,6 +51,9 @@ class Application : public Group {
     void putEvent(const Event& event);
     void handleEvent(Event& event) override;
     virtual void idle() {}
+    // Work to do once the next frame is on the screen, before the next event
+    // is taken: what a view can leave until the user sees it.
+    void afterFrame(std::function<void()> work);
 
     // Draws everything and presents it (skipped when nothing changed).
     void redraw();
@@ -81,6 +86,7 @@ class Application : public Group {
     void routeModal(Dialog& dialog, Event& event);
     void openMenu(int menu, bool openBox);
     void present();
+    void runAfterFrame();
 
     Backend& backend_;
     int screenMode_;
@@ -91,6 +97,7 @@ class Application : public Group {
     Point lastCursor_{-1, -1};
     bool presentedOnce_ = false;
     std::deque<Event> queue_;
+    std::vector<std::function<void()>> afterFrame_;
     Desktop* desktop_ = nullptr;
     MenuBar* menuBar_ = nullptr;
     StatusLine* statusLine_ = nullptr;

@@ -6,6 +6,7 @@
 #include "os/current_dir.h"
 #include "ui/application.h"
 #include "ui/button.h"
+#include "ui/directory_reader.h"
 #include "ui/directory_tree.h"
 #include "ui/history.h"
 #include "ui/input_line.h"
@@ -66,7 +67,9 @@ std::string ChangeDirDialog::typedDirectory() const {
 }
 
 void ChangeDirDialog::showDirectory(const std::string& directory) {
-    tree_->show(directory);
+    if (!tree_->show(directory)) {
+        reportTooMany();
+    }
     chosen_ = directory;
     name_->setText(directory);
     shown_ = name_->text();
@@ -75,6 +78,22 @@ void ChangeDirDialog::showDirectory(const std::string& directory) {
 void ChangeDirDialog::refuse() {
     if (Application* app = application()) {
         messageBox(*app, kInvalidDirectory, MessageKind::Error, mb::kOk);
+    }
+}
+
+void ChangeDirDialog::reportTooMany() {
+    if (Application* app = application()) {
+        messageBox(*app, kTooManyFilesText, MessageKind::Warning, mb::kOk);
+    } else {
+        tooManyPending_ = true;  // shown when the dialog is on the screen
+    }
+}
+
+void ChangeDirDialog::focusChanged(bool on) {
+    Dialog::focusChanged(on);
+    if (on && tooManyPending_ && application() != nullptr) {
+        tooManyPending_ = false;
+        reportTooMany();
     }
 }
 

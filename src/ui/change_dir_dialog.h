@@ -25,7 +25,9 @@ inline constexpr Command cmDirChosen = 44;  // Enter or a double click in the tr
 // the dialog was made. OK makes the directory of the name line current and
 // ends the dialog. A typed name is taken relative to the directory the tree
 // shows. A directory that does not exist or cannot be entered gives the
-// "Invalid directory." box and changes nothing.
+// "Invalid directory." box and changes nothing. A directory with more
+// subdirectories than the tree's memory budget takes gives the "Too many
+// files." box, and the tree shows those that fitted.
 class ChangeDirDialog : public Dialog {
   public:
     // Long enough for any path the system can enter.
@@ -43,6 +45,7 @@ class ChangeDirDialog : public Dialog {
     DirectoryTree* tree() const { return tree_; }
 
     void handleEvent(Event& event) override;
+    void focusChanged(bool on) override;
 
   private:
     // Shows `directory` in the tree and the name line; false (after the
@@ -51,6 +54,7 @@ class ChangeDirDialog : public Dialog {
     void showDirectory(const std::string& directory);
     void accept();
     void refuse();
+    void reportTooMany();
     bool command(Command command);
 
     InputLine* name_ = nullptr;
@@ -58,6 +62,7 @@ class ChangeDirDialog : public Dialog {
     std::string start_;
     std::string chosen_;  // the exact directory put into the name line
     std::string shown_;   // the line's text just after that
+    bool tooManyPending_ = false;
 };
 
 }  // namespace ui

@@ -1,6 +1,5 @@
 #include "ui/directory_tree.h"
 
-#include "ui/directory_reader.h"
 #include "ui/path_name.h"
 
 namespace ui {
@@ -33,31 +32,45 @@ std::vector<std::string> pathNames(const std::string& directory) {
 DirectoryTree::DirectoryTree(const Rect& bounds, ScrollBar* vScroll)
     : ListViewer(bounds, 1, nullptr, vScroll) {}
 
-void DirectoryTree::show(const std::string& directory) {
+bool DirectoryTree::show(const std::string& directory) {
+    DirListing subdirs = readSubdirectories(directory, budget_);
+    subdirs.sortAll();
     directory_ = directory;
     const std::vector<std::string> names = pathNames(directory);
-    const std::vector<DirEntry> subdirs = readSubdirectories(directory).entries;
 
-    entries_.clear();
+    path_.clear();
+    subdirs_ = DirListing();
     focusItem(0);
-    entries_.push_back({std::string(kRoot), std::string(kRoot)});
+    subdirs_ = std::move(subdirs);
+    path_.push_back({std::string(kRoot), std::string(kRoot)});
     std::string path;
     for (std::size_t level = 0; level < names.size(); ++level) {
         path += "/" + names[level];
         const bool last = level + 1 == names.size();
-        const std::string_view mark = last && subdirs.empty() ? kLeaf : kBranch;
-        entries_.push_back(
+        const std::string_view mark = last && subdirs_.empty() ? kLeaf : kBranch;
+        path_.push_back(
             {std::string(kIndentStep * level, ' ') + std::string(mark) + names[level], path});
     }
-    const std::size_t own = entries_.size() - 1;
-    const std::string indent(kIndentStep * names.size(), ' ');
-    for (std::size_t i = 0; i < subdirs.size(); ++i) {
-        const std::string_view mark = i + 1 == subdirs.size() ? kLeaf : kMiddle;
-        entries_.push_back(
-            {indent + std::string(mark) + subdirs[i].name, joinPath(directory, subdirs[i].name)});
-    }
-    focusItem(own);
+    focusItem(path_.size() - 1);
     itemsChanged();
+    return !subdirs_.tooMany;
+}
+
+std::string DirectoryTree::itemText(std::size_t item) const {
+    if (item < path_.size()) {
+        return path_[item].text;
+    }
+    const std::size_t i = item - path_.size();
+    const std::string_view mark = i + 1 == subdirs_.size() ? kLeaf : kMiddle;
+    return std::string(kIndentStep * (path_.size() - 1), ' ') + std::string(mark) +
+           std::string(subdirs_[i].name);
+}
+
+std::string DirectoryTree::entryPath(std::size_t item) const {
+    if (item < path_.size()) {
+        return path_[item].path;
+    }
+    return joinPath(directory_, subdirs_[item - path_.size()].name);
 }
 
 }  // namespace ui

@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "os/current_dir.h"
 #include "ui/application.h"
 #include "ui/button.h"
+#include "ui/directory_reader.h"
 #include "ui/file_info_pane.h"
 #include "ui/file_list.h"
 #include "ui/history.h"
@@ -19,7 +22,6 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view kTooManyFiles = "Too many files.";
 constexpr std::string_view kFilesLabel = "~F~iles";
 constexpr std::string_view kCancelTitle = "~C~ancel";
 
@@ -89,10 +91,24 @@ void FileDialog::rereadInPlace() {
     const std::string chosen = chosen_;
     const std::string shown = shown_;
     const std::string path = fileName();
-    listDirectory(directory());
     const std::size_t slash = path.rfind('/');
-    if (path.substr(0, slash == 0 ? 1 : slash) == directory()) {
-        list_->focusName(path.substr(slash + 1));
+    const bool here = path.substr(0, slash == 0 ? 1 : slash) == directory();
+    const std::string name = path.substr(slash + 1);
+    const bool listedBefore = here && list_->holds(name);
+    listDirectory(directory());
+    if (here && list_->focusName(name)) {
+        name_->setText(text);
+        chosen_ = chosen;
+        shown_ = shown;
+        return;
+    }
+    if (listedBefore) {
+        // The named file is gone (an action wiped it): the highlight goes
+        // to its neighbour, and the name line names nothing, so that the
+        // next action cannot take a file the user did not choose.
+        list_->focusPlaceOf(name);
+        showName("");
+        return;
     }
     name_->setText(text);
     chosen_ = chosen;
@@ -101,7 +117,7 @@ void FileDialog::rereadInPlace() {
 
 void FileDialog::reportTooMany() {
     if (Application* app = application()) {
-        messageBox(*app, kTooManyFiles, MessageKind::Warning, mb::kOk);
+        messageBox(*app, kTooManyFilesText, MessageKind::Warning, mb::kOk);
     } else {
         tooManyPending_ = true;  // shown when the dialog is on the screen
     }
@@ -130,10 +146,10 @@ void FileDialog::showName(const std::string& name) {
 }
 
 void FileDialog::entryFocused() {
-    const DirEntry* e = list_->focusedEntry();
-    pane_->show(directory(), wildcard_, e);
-    if (e != nullptr && !name_->focused() && !comingBack_) {
-        showName(e->directory ? joinPath(e->name, wildcard_) : e->name);
+    const std::optional<DirEntry> e = list_->focusedEntry();
+    pane_->show(directory(), wildcard_, e ? &*e : nullptr);
+    if (e && !name_->focused() && !comingBack_) {
+        showName(e->directory ? joinPath(e->name, wildcard_) : std::string(e->name));
     }
 }
 
@@ -155,15 +171,15 @@ void FileDialog::openFile(const std::string& path, Event& event) {
 
 void FileDialog::chooseEntry(Event& event) {
     event.clear();
-    const DirEntry* e = list_->focusedEntry();
-    if (e == nullptr) {
+    const std::optional<DirEntry> e = list_->focusedEntry();
+    if (!e) {
         return;
     }
     if (e->directory) {
         listDirectory(absolutePath(e->name, directory()));
         return;
     }
-    showName(e->name);
+    showName(std::string(e->name));
     openFile(fileName(), event);
 }
 
@@ -203,6 +219,11 @@ void FileDialog::setData(const DataRecord& record, std::size_t& next) {
 void FileDialog::handleEvent(Event& event) {
     if (event.isKey(kb::kEnter) && current() == name_) {
         enterName(event);
+        return;
+    }
+    if (event.isKey(kb::kCtrlR)) {
+        event.clear();
+        rereadInPlace();
         return;
     }
     Dialog::handleEvent(event);

@@ -27,7 +27,8 @@ inline constexpr Command cmFileChosen = 40;
 // opens a file. Enter in the name line lists a wildcard ("*.txt",
 // "docs/*.c") or a directory it names and opens anything else. Opening a
 // file turns the event into openCommand() for it: cmOK ends the dialog, any
-// other command is left for a derived dialog.
+// other command is left for a derived dialog. Ctrl-R reads the listed
+// directory again, for files that came or went while the dialog waited.
 //
 // The name line holds at most 79 bytes, but a listed name may be longer:
 // the dialog keeps the exact name of the entry it put into the line, and
@@ -51,10 +52,12 @@ class FileDialog : public Dialog {
 
     // Lists the process's current directory anew with `wildcard`.
     void readDirectory(std::string_view wildcard);
-    // Reads the listed directory again where it stands: the highlight goes
-    // to the entry the name line names, else stays on the same entry while
-    // it is there; the name line keeps its text (and selects it, as the next
-    // typing replaces it, when it has the focus).
+    // Reads the listed directory again where it stands (Ctrl-R does it at
+    // any time): the highlight goes to the entry the name line names, else
+    // stays on the same entry while it is there; the name line keeps its
+    // text (and selects it, as the next typing replaces it, when it has the
+    // focus). When the entry it named is gone, the name line is emptied and
+    // the highlight goes to the entry that follows the gone one.
     void rereadInPlace();
     // Lists `directory` (absolute) with the dialog's wildcard.
     void listDirectory(const std::string& directory);

@@ -1,84 +1,186 @@
 #include "ui/file_list.h"
 
+#include <algorithm>
+
+#include "ui/application.h"
+#include "util/equal_no_case.h"
+#include "util/utf8.h"
+
 namespace ui {
 
 namespace {
 
 constexpr int kColumns = 2;
 
+bool startsWith(std::string_view name, std::string_view prefix) {
+    return name.size() >= prefix.size() && util::EqualNoCase(name.substr(0, prefix.size()), prefix);
+}
+
+char32_t lowerLetter(char32_t c) {
+    return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+}
+
+// Whether the prefix is one character typed once or again and again.
+bool oneCharacterRepeated(std::u32string_view prefix) {
+    return std::all_of(prefix.begin(), prefix.end(),
+                       [&](char32_t c) { return lowerLetter(c) == lowerLetter(prefix.front()); });
+}
+
+std::string utf8Of(std::u32string_view text) {
+    std::string out;
+    for (const char32_t c : text) {
+        out += util::utf8::encode(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 FileList::FileList(const Rect& bounds, ScrollBar* hScroll)
-    : ListViewer(bounds, kColumns, hScroll, nullptr) {}
+    : ListViewer(bounds, kColumns, hScroll, nullptr),
+      listing_(std::make_shared<DirListing>()),
+      clock_([] { return Clock::now(); }) {}
+
+std::size_t FileList::pageSize() const {
+    return static_cast<std::size_t>(std::max(height(), 1)) * kColumns;
+}
 
 bool FileList::read(const std::string& directory, std::string_view wildcard) {
-    DirListing listing = readDirectory(directory, wildcard, capacity_);
+    auto listing = std::make_shared<DirListing>(readDirectory(directory, wildcard, budget_));
     // The same directory read again keeps its highlighted entry, if it is still there.
-    const DirEntry* before = directory == directory_ ? focusedEntry() : nullptr;
-    const std::string keep = before != nullptr ? before->name : std::string();
+    const std::optional<DirEntry> before = directory == directory_ ? focusedEntry() : std::nullopt;
+    const std::string keep = before ? std::string(before->name) : std::string();
     directory_ = directory;
+    endPrefix();
     // Back to the first entry without telling of the old list's items.
-    entries_.clear();
+    listing_ = std::make_shared<DirListing>();
     focusItem(0);
-    entries_ = std::move(listing.entries);
+    listing_ = std::move(listing);
+    if (keep.empty()) {
+        listing_->sortFirst(pageSize());
+    }
     itemsChanged();
     if (!keep.empty()) {
-        focusItem(indexOf(keep));
+        focusName(keep);
     }
-    return !listing.tooMany;
+    return !listing_->tooMany;
 }
 
-std::size_t FileList::indexOf(const std::string& name) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].name == name) {
-            return i;
-        }
-    }
-    return 0;
+bool FileList::holds(std::string_view name) const {
+    return listing_->find(name) < listing_->size();
 }
 
-bool FileList::focusName(const std::string& name) {
-    const std::size_t i = indexOf(name);
-    if (i >= entries_.size() || entries_[i].name != name) {
+bool FileList::focusName(std::string_view name) {
+    const std::size_t i = listing_->find(name);
+    if (i >= listing_->size()) {
         return false;
     }
     focusItem(i);
     return true;
 }
 
+void FileList::focusPlaceOf(std::string_view fileName) {
+    focusItem(listing_->placeOf(DirEntry{fileName, false}));
+}
+
 std::string FileList::itemText(std::size_t item) const {
-    const DirEntry& e = entries_[item];
-    return e.directory && e.name != ".." ? e.name + "/" : e.name;
+    const DirEntry e = entry(item);
+    return e.directory && e.name != ".." ? std::string(e.name) + "/" : std::string(e.name);
 }
 
-const DirEntry* FileList::focusedEntry() const {
-    return entries_.empty() ? nullptr : &entries_[focusedItem()];
+std::optional<DirEntry> FileList::focusedEntry() const {
+    if (listing_->empty()) {
+        return std::nullopt;
+    }
+    return entry(focusedItem());
 }
 
-bool FileList::jumpTo(char32_t letter) {
-    const auto lower = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; };
-    const std::size_t n = entries_.size();
-    for (std::size_t step = 1; step <= n; ++step) {
-        const std::size_t i = (focusedItem() + step) % n;
-        const std::string& name = entries_[i].name;
-        if (!name.empty() && lower(static_cast<unsigned char>(name[0])) == lower(letter)) {
-            focusItem(i);
-            return true;
+void FileList::draw(Canvas& canvas) const {
+    ListViewer::draw(canvas);
+    if (listing_->sorted()) {
+        return;
+    }
+    if (Application* app = application()) {
+        app->afterFrame([listing = std::weak_ptr<DirListing>(listing_)] {
+            if (const auto l = listing.lock()) {
+                l->sortAll();
+            }
+        });
+    }
+}
+
+// ---- type-ahead ----
+
+std::size_t FileList::search(std::string_view prefix, std::size_t from) const {
+    const std::size_t n = count();
+    for (std::size_t step = 0; step < n; ++step) {
+        const std::size_t i = (from + step) % n;
+        if (startsWith(entry(i).name, prefix)) {
+            return i;
         }
     }
-    return false;
+    return n;
+}
+
+void FileList::endPrefix() {
+    prefix_.clear();
+    before_.clear();
+}
+
+void FileList::extendPrefix(char32_t ch) {
+    before_.push_back(focusedItem());
+    prefix_ += ch;
+    if (count() == 0) {
+        return;
+    }
+    const bool step = oneCharacterRepeated(prefix_);
+    const std::string wanted = utf8Of(step ? prefix_.substr(0, 1) : prefix_);
+    const std::size_t found = search(wanted, focusedItem() + (step ? 1 : 0));
+    if (found < count()) {
+        focusItem(found);
+    }
+}
+
+void FileList::shortenPrefix() {
+    prefix_.pop_back();
+    focusItem(before_.back());
+    before_.pop_back();
+}
+
+bool FileList::typeAhead(const Event& event) {
+    const Clock::time_point now = clock_();
+    if (!prefix_.empty() && now - lastTyped_ >= kTypingPause) {
+        endPrefix();
+    }
+    const char32_t ch = event.typed();
+    if (event.keyCode == kb::kBack && ch == 0) {
+        if (prefix_.empty()) {
+            return false;
+        }
+        lastTyped_ = now;
+        shortenPrefix();
+        return true;
+    }
+    if (ch < U' ' || ch == 0x7F || (ch == U' ' && prefix_.empty())) {
+        return false;
+    }
+    lastTyped_ = now;
+    extendPrefix(ch);
+    return true;
 }
 
 void FileList::handleEvent(Event& event) {
-    // A typed letter moves to the next entry that starts with it; it is the
-    // list's own key, never a hot letter of the dialog's buttons.
+    // A typed character searches the list; it is the list's own key, never
+    // a hot letter of the dialog's buttons.
     if (event.type == EventType::KeyDown && focused()) {
-        const char32_t ch = event.typed();
-        if (ch > U' ' && ch < 0x7F) {
-            jumpTo(ch);
+        if (typeAhead(event)) {
             event.clear();
             return;
         }
+        endPrefix();
+    }
+    if (event.isMouse()) {
+        endPrefix();
     }
     const bool click = event.type == EventType::MouseDown;
     ListViewer::handleEvent(event);
@@ -88,6 +190,7 @@ void FileList::handleEvent(Event& event) {
 }
 
 void FileList::focusChanged(bool on) {
+    endPrefix();
     if (on) {
         tellEntry();
     }

@@ -16,6 +16,7 @@ inline constexpr KeyCode kTab = 0x0F09;
 inline constexpr KeyCode kShiftTab = 0x0F00;
 inline constexpr KeyCode kEnter = 0x1C0D;
 inline constexpr KeyCode kSpace = 0x3920;
+inline constexpr KeyCode kCtrlR = 0x1312;
 
 inline constexpr KeyCode kF1 = 0x3B00;
 inline constexpr KeyCode kF2 = 0x3C00;

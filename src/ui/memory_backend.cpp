@@ -20,6 +20,9 @@ void MemoryBackend::present(const ScreenBuffer& shown, Point at, bool visible) {
     cursor = at;
     cursorVisible = visible;
     ++presents;
+    if (onPresent) {
+        onPresent(*this);
+    }
 }
 
 bool MemoryBackend::waitEvent(Event& event, int timeoutMs) {

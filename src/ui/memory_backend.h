@@ -43,6 +43,8 @@ class MemoryBackend : public Backend {
     bool scriptEmpty() const { return script_.empty(); }
 
     std::function<void(MemoryBackend&)> onExhausted;
+    // Called after each present, with the screen just presented.
+    std::function<void(MemoryBackend&)> onPresent;
 
     // What was presented last.
     ScreenBuffer screen;

@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app_fixture.h"
 #include "ui/keys.h"
+#include "util/helper_environment.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ TEST_F(Dispatch, MessageEditorRunsItsCommandLineUnchanged) {
 }
 
 TEST_F(Dispatch, NoMessageEditorShowsTheErrorBox) {
+    const ::testing_support::HelperEnvironment noHelpers(false);
     Settings.ExternalProgramData.MessageEditorCmd.clear();
     ui::MemoryBackend backend;
     RecordingApp recording(backend, {"editMessage"});

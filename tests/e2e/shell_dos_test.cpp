@@ -54,6 +54,7 @@ TEST_F(DosShell, MessageEditorRunsItsCommandLine) {
 
 TEST_F(DosShell, NoMessageEditorShowsTheErrorBox) {
     configureDouble();
+    env = {"PATH=" + dir.path().string()};  // no sensible-editor, and no $VISUAL or $EDITOR
     start();
     term->alt('m');
     ASSERT_TRUE(term->waitForText("No message-editor installed."));

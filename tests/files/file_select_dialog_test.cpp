@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "files/file_actions.h"
@@ -15,6 +16,7 @@
 #include "ui/history_store.h"
 #include "ui/input_line.h"
 #include "ui/message_box.h"
+#include "util/helper_environment.h"
 #include "util/temp_dir.h"
 
 namespace tambrilo {
@@ -204,6 +206,7 @@ class MissingPrograms : public FileSelectDialogTest,
                         public testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingPrograms, ShowTheErrorBoxAndRunNothing) {
+    const ::testing_support::HelperEnvironment noHelpers(false);
     Settings.ExternalProgramData = {"", "", "mail"};
     highlight("docs/");
     ui::Event open = ui::Event::key(kb::kEnter);
@@ -220,29 +223,158 @@ INSTANTIATE_TEST_SUITE_P(Table, MissingPrograms,
                          testing::Values(MissingCase{kb::kAltV, "No external viewer installed."},
                                          MissingCase{kb::kAltO, "No external editor installed."}));
 
-TEST_F(FileSelectDialogTest, ALongOrVanishedNameReachesTheActionWhole) {
+TEST_F(FileSelectDialogTest, ALongNameReachesTheActionWhole) {
     const std::string name = std::string(200, 'z') + " \x1b[2J;rm -rf ~";
     touch(name);
     dialog.readDirectory(kFileWildcard);
     highlight(name);
-    EXPECT_EQ(run({kb::kAltE}), ui::cmCancel);
-    ASSERT_EQ(dialog.calls.size(), 1u);
-    EXPECT_EQ(dialog.calls[0], "encrypt " + cwd + "/" + name);
-
-    // Read again after the action, the list no longer holds the vanished
-    // file, but the name line keeps it: the next action never takes another
-    // file than the one shown.
-    ASSERT_EQ(unlink((cwd + "/" + name).c_str()), 0);
-    EXPECT_EQ(run({kb::kAltV}), ui::cmCancel);
+    EXPECT_EQ(run({kb::kAltE, kb::kAltV}), ui::cmCancel);
+    EXPECT_EQ(dialog.calls, std::vector<std::string>{"encrypt " + cwd + "/" + name});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args[1], "less -R " + shellQuote(cwd + "/" + name));
-    const std::vector<std::string> after = listed();
-    EXPECT_EQ(std::count(after.begin(), after.end(), name), 0);
     EXPECT_EQ(dialog.nameLine()->text(), name.substr(0, ui::FileDialog::kNameCapacity));
-    run({kb::kAltO});
-    ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[1].args[1], "vi " + shellQuote(cwd + "/" + name));
 }
+
+// The dialog whose Encrypt wipes the original, as encryption with -w does.
+class WipingDialog : public RecordingDialog {
+  public:
+    void EncryptOptions(const std::string& fileName) override {
+        RecordingDialog::EncryptOptions(fileName);
+        std::ofstream(fileName + ".pgp").put('x');
+        EXPECT_EQ(::unlink(fileName.c_str()), 0);
+    }
+};
+
+// When the action took the named file away, the name line is emptied and
+// the highlight goes to the entry after it: the next action has no file to
+// take, rather than one the user did not choose.
+TEST_F(FileSelectDialogTest, AWipedOriginalEmptiesTheNameLineAndLeavesTheNextActionNothing) {
+    touch("note.txt");
+    WipingDialog wiping;
+    wiping.setData(ui::DataRecord{std::string(kFileWildcard)});
+    const std::vector<std::string> before = listedIn(wiping);
+    ASSERT_EQ(before,
+              (std::vector<std::string>{"letter.txt", "my letter.txt", "note.txt", "docs/", ".."}));
+    wiping.fileList()->focus();
+    wiping.fileList()->focusItem(1);  // my letter.txt
+    backend.pushKeys({kb::kAltE, kb::kAltE, kb::kAltV});
+    backend.onExhausted = [](ui::MemoryBackend& b) { b.pushKey(kb::kEsc); };
+    EXPECT_EQ(app.execView(&wiping), ui::cmCancel);
+    EXPECT_EQ(wiping.calls, std::vector<std::string>{"encrypt " + cwd + "/my letter.txt"});
+    EXPECT_TRUE(starts.empty()) << "View had no file";
+    EXPECT_EQ(listedIn(wiping), (std::vector<std::string>{"letter.txt", "my letter.txt.pgp",
+                                                          "note.txt", "docs/", ".."}));
+    EXPECT_EQ(wiping.fileList()->itemText(wiping.fileList()->focusedItem()), "my letter.txt.pgp");
+    EXPECT_EQ(wiping.nameLine()->text(), "");
+}
+
+TEST_F(FileSelectDialogTest, CtrlRReadsTheDirectoryAgainWhereItStands) {
+    highlight("my letter.txt");
+    dialog.nameLine()->focus();
+    dialog.nameLine()->setText("typed.txt");
+    touch("added.txt");
+    ASSERT_EQ(unlink((cwd + "/letter.txt").c_str()), 0);
+    EXPECT_EQ(run({ui::kb::kCtrlR}), ui::cmCancel);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"added.txt", "my letter.txt", "docs/", ".."}));
+    EXPECT_EQ(dialog.fileList()->itemText(dialog.fileList()->focusedItem()), "my letter.txt");
+    EXPECT_EQ(dialog.nameLine()->text(), "typed.txt") << "what was typed stays";
+    EXPECT_TRUE(dialog.calls.empty());
+}
+
+TEST_F(FileSelectDialogTest, ViewOnANameThatDoesNotExistSaysSo) {
+    backend.pushText("gone.txt");
+    EXPECT_EQ(run({kb::kAltV}), ui::cmCancel);
+    ASSERT_EQ(screens.size(), 2u);  // the box, then the dialog again
+    // The box's lines inside its frame, as one text.
+    std::string said;
+    for (const std::string& line : screens[0]) {
+        const std::size_t left = line.find("║");
+        const std::size_t right = line.rfind("║");
+        if (left != right) {
+            said += line.substr(left + 3, right - left - 3);
+        }
+    }
+    std::istringstream words(said);
+    said.clear();
+    for (std::string word; words >> word;) {
+        said += (said.empty() ? "" : " ") + word;
+    }
+    EXPECT_NE(said.find("Cannot read " + cwd + "/gone.txt: No such file or directory"),
+              std::string::npos)
+        << screenText(0);
+    EXPECT_TRUE(starts.empty());
+}
+
+struct FallbackCase {
+    const char* name;
+    bool sensibleOnPath;
+    const char* pager;       // nullptr: unset
+    const char* visual;      // nullptr: unset
+    const char* editor;      // nullptr: unset
+    const char* viewerRuns;  // nullptr: the "No external viewer installed." box
+    const char* editorRuns;  // nullptr: the "No external editor installed." box
+};
+
+inline void PrintTo(const FallbackCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EmptySettings : public FileSelectDialogTest,
+                      public testing::WithParamInterface<FallbackCase> {};
+
+// Empty viewer and editor settings fall back to Debian's sensible-pager and
+// sensible-editor on the PATH, else to $PAGER and $VISUAL or $EDITOR.
+TEST_P(EmptySettings, FallBackToTheHelpersThereAre) {
+    const FallbackCase& c = GetParam();
+    const ::testing_support::HelperEnvironment helpers(c.sensibleOnPath);
+    const std::pair<const char*, const char*> variables[] = {
+        {"PAGER", c.pager}, {"VISUAL", c.visual}, {"EDITOR", c.editor}};
+    for (const auto& [name, value] : variables) {
+        if (value != nullptr) {
+            ::testing_support::HelperEnvironment::set(name, value);
+        }
+    }
+    Settings.ExternalProgramData = {"", "", ""};
+    highlight("letter.txt");
+    EXPECT_EQ(run({kb::kAltV}), ui::cmCancel);
+    EXPECT_EQ(run({kb::kAltO}), ui::cmCancel);
+    std::vector<std::string> ran;
+    for (const auto& start : starts) {
+        ran.push_back(start.args.at(1));
+    }
+    std::vector<std::string> expected;
+    std::string boxes;
+    for (const auto& [runs, missing] : {std::pair(c.viewerRuns, "No external viewer installed."),
+                                        std::pair(c.editorRuns, "No external editor installed.")}) {
+        if (runs != nullptr) {
+            expected.push_back(std::string(runs) + " " + cwd + "/letter.txt");
+        } else {
+            boxes += missing;
+        }
+    }
+    EXPECT_EQ(ran, expected);
+    std::string shown;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        for (const char* missing :
+             {"No external viewer installed.", "No external editor installed."}) {
+            if (screenText(i).find(missing) != std::string::npos) {
+                shown += missing;
+            }
+        }
+    }
+    EXPECT_EQ(shown, boxes);
+    EXPECT_EQ(Settings.ExternalProgramData.ViewerCmd, "") << "the setting stays empty";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EmptySettings,
+    testing::Values(FallbackCase{"SensibleFirst", true, "more", "vim", "nano", "sensible-pager",
+                                 "sensible-editor"},
+                    FallbackCase{"Variables", false, "less -R", "vim", "nano", "less -R", "vim"},
+                    FallbackCase{"EditorWithoutVisual", false, nullptr, "", "nano", nullptr,
+                                 "nano"},
+                    FallbackCase{"Nothing", false, "", nullptr, nullptr, nullptr, nullptr}),
+    [](const testing::TestParamInfo<FallbackCase>& p) { return std::string(p.param.name); });
 
 struct OpenCase {
     FileSelectPurpose purpose;

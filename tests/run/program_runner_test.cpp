@@ -16,6 +16,7 @@
 #include "run/multitasker.h"
 #include "run/runner_fakes.h"
 #include "run/shell_programs.h"
+#include "util/helper_environment.h"
 
 namespace tambrilo {
 namespace {
@@ -290,6 +291,7 @@ TEST(RunDosShell, RunsTheShellInteractively) {
 
 TEST(RunMessageEditor, RunsTheCommandUnchangedUnlessEmpty) {
     FakeStarts run;
+    const ::testing_support::HelperEnvironment noHelpers(false);
     setenv("SHELL", "/bin/sh", 1);
     Settings.ExternalProgramData.MessageEditorCmd = "";
     EXPECT_FALSE(runMessageEditor());
@@ -332,6 +334,22 @@ INSTANTIATE_TEST_SUITE_P(Table, HandOver,
                          [](const testing::TestParamInfo<HandOverCase>& p) {
                              return std::string(p.param.name);
                          });
+
+// An empty setting runs sensible-editor, else $VISUAL, else $EDITOR, as the
+// setting would run: the command line alone, no file name added.
+TEST(RunMessageEditor, AnEmptySettingRunsTheEditorFoundTheSameWay) {
+    setenv("SHELL", "/bin/sh", 1);
+    Settings.ExternalProgramData.MessageEditorCmd = "";
+    for (const bool sensible : {true, false}) {
+        FakeStarts run;
+        const ::testing_support::HelperEnvironment helpers(sensible);
+        ::testing_support::HelperEnvironment::set("EDITOR", "vi -n");
+        EXPECT_TRUE(runMessageEditor());
+        EXPECT_EQ(run.steps.at(4), std::string("start /bin/sh [-c] [") +
+                                       (sensible ? "sensible-editor" : "vi -n") + "] in " +
+                                       run.before());
+    }
+}
 
 TEST(Multitasker, IsNeverPresent) {
     EXPECT_FALSE(MultitaskerPresent());

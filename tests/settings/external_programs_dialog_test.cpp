@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "settings/external_programs_dialog.h"
 #include "settings/option_dialog_fixture.h"
+#include "settings/program_fallback.h"
 #include "settings/settings.h"
+#include "util/helper_environment.h"
 
 namespace {
 
@@ -53,6 +57,91 @@ TEST_F(ExternalProgramsTest, ShowsItsTitleAndLabels) {
     EXPECT_EQ(text[2].rfind("║  Your favourite file-viewer: ", 0), 0u);
     EXPECT_EQ(text[5].rfind("║  Your favourite wordprocessor: ", 0), 0u);
     EXPECT_EQ(text[8].rfind("║  Your favourite message-editor: ", 0), 0u);
+}
+
+struct HelperCase {
+    const char* name;
+    bool sensibleOnPath;
+    const char* pager;               // nullptr: unset
+    const char* visual;              // nullptr: unset
+    const char* editor;              // nullptr: unset
+    std::vector<std::string> shown;  // under the viewer, editor and message-editor lines
+};
+
+inline void PrintTo(const HelperCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EmptyLines : public ExternalProgramsTest, public testing::WithParamInterface<HelperCase> {};
+
+// The dialog shows the stored lines as they are, empty ones empty, and
+// names under each what runs while it is empty.
+TEST_P(EmptyLines, StayEmptyAndTheDialogNamesWhatRunsInstead) {
+    const HelperCase& c = GetParam();
+    const testing_support::HelperEnvironment helpers(c.sensibleOnPath);
+    const std::pair<const char*, const char*> variables[] = {
+        {"PAGER", c.pager}, {"VISUAL", c.visual}, {"EDITOR", c.editor}};
+    for (const auto& [name, value] : variables) {
+        if (value != nullptr) {
+            testing_support::HelperEnvironment::set(name, value);
+        }
+    }
+    Settings.ExternalProgramData = {"", "", ""};
+    Run(ExternalPrograms, keyScript({}));
+    std::vector<std::string> shown;
+    for (const int row : {3, 6, 9}) {
+        // The input line, then the text under it (dialog at 13,5; lines at 2..38).
+        const std::string line = openText({15, 5 + row, 51, 6 + row}).at(0);
+        EXPECT_EQ(line.find_first_not_of(' '), std::string::npos) << line;
+        const std::string under = openText({16, 6 + row, 51, 7 + row}).at(0);
+        shown.push_back(under.substr(0, under.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(shown, c.shown);
+    Run(ExternalPrograms, keyScript({kb::kEnter}));
+    EXPECT_EQ(Settings.ExternalProgramData.ViewerCmd, "");
+    EXPECT_EQ(Settings.ExternalProgramData.EditorCmd, "");
+    EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EmptyLines,
+    testing::Values(HelperCase{"Sensible",
+                               true,
+                               "more",
+                               nullptr,
+                               "nano",
+                               {"When empty: sensible-pager", "When empty: sensible-editor",
+                                "When empty: sensible-editor"}},
+                    HelperCase{"Variables",
+                               false,
+                               "less -R",
+                               "vim",
+                               "nano",
+                               {"When empty: less -R ($PAGER)", "When empty: vim ($VISUAL)",
+                                "When empty: vim ($VISUAL)"}},
+                    HelperCase{"EditorOnly",
+                               false,
+                               "",
+                               "",
+                               "nano",
+                               {"When empty: none found", "When empty: nano ($EDITOR)",
+                                "When empty: nano ($EDITOR)"}},
+                    HelperCase{"Nothing",
+                               false,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               {"When empty: none found", "When empty: none found",
+                                "When empty: none found"}}),
+    [](const testing::TestParamInfo<HelperCase>& p) { return std::string(p.param.name); });
+
+TEST(CommandLineInEffect, IsTheSettingWhenItIsNotEmpty) {
+    const testing_support::HelperEnvironment helpers(true);
+    Settings.ExternalProgramData = {"less", "  ", ""};
+    EXPECT_EQ(commandLineInEffect(ExternalProgram::Viewer), "less");
+    EXPECT_EQ(commandLineInEffect(ExternalProgram::Editor), "  ");
+    EXPECT_EQ(commandLineInEffect(ExternalProgram::MessageEditor), "sensible-editor");
+    Settings.ExternalProgramData = {};
 }
 
 }  // namespace

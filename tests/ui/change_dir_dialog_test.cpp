@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/directory_reader.h"
 #include "ui/directory_tree.h"
 #include "ui/history_store.h"
 #include "ui/input_line.h"
@@ -156,5 +157,27 @@ INSTANTIATE_TEST_SUITE_P(Table, InvalidDirectories,
                          testing::Values(InvalidCase{"/missing", "does not exist"},
                                          InvalidCase{"/letter.txt", "a file"},
                                          InvalidCase{"/docs/\x01\x1b[2J", "control bytes"}));
+
+// A directory with more subdirectories than the tree's budget takes shows
+// those that fitted, after the "Too many files." box.
+TEST_F(ChangeDirDialogTest, TooManySubdirectoriesAreReportedAndWhatFittedIsShown) {
+    for (const char* name : {"s1", "s2", "s3", "s4"}) {
+        dir(std::string("docs/old/") + name);
+    }
+    ui::ChangeDirDialog d(kHistoryId);
+    d.tree()->setMemoryBudget(2 * ui::DirListing::entryCost(2));
+    backend.pushKey(kb::kEnd);
+    type("/docs/old");
+    std::vector<std::string> screens;
+    EXPECT_EQ(run(d, {ui::altCode('c')}, &screens), ui::cmCancel);
+    ASSERT_EQ(screens.size(), 2u);  // the box, then the dialog
+    EXPECT_NE(screens[0].find("Too many files."), std::string::npos) << screens[0];
+    EXPECT_EQ(screens[1].find("Too many files."), std::string::npos) << screens[1];
+    EXPECT_EQ(d.treeDirectory(), cwd + "/docs/old");
+    const std::vector<std::string> below = treeBelowCwd(d);
+    ASSERT_EQ(below.size(), 5u);  // the test's directory, docs, old and two of its four
+    EXPECT_NE(below[3].find("├──s"), std::string::npos) << below[3];
+    EXPECT_NE(below[4].find("└──s"), std::string::npos) << below[4];
+}
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include "ui/file_info_pane.h"
 #include "ui/file_list.h"
 #include "ui/history_store.h"
 #include "ui/input_line.h"
 #include "util/unprivileged.h"
+#include "util/utf8.h"
 #include "working_dir_fixture.h"
 
 namespace {
@@ -152,24 +155,90 @@ TEST_F(FileDialogTest, TypingInTheNameLineReplacesWhatTheDialogPutThere) {
     EXPECT_EQ(d.nameLine()->text(), "c");
 }
 
-// In the list a typed letter finds an entry; it never reaches a hot letter.
-TEST_F(FileDialogTest, ALetterTypedInTheListMovesToTheNextEntryStartingWithIt) {
-    file("apple");
-    file("bee");
-    file("Bob");
+// What is typed into the list, one character a key, each 100 ms after the
+// one before: '<' is Backspace, '>' the Down arrow; '|' makes the next key
+// come a second after the one before, ':' 900 ms after it.
+struct TypedCase {
+    const char* typed;
+    const char* lands;  // the entry highlighted afterwards
+};
+
+inline void PrintTo(const TypedCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.typed) << " lands on " << testing::PrintToString(c.lands);
+}
+
+class TypeAhead : public FileDialogTest, public testing::WithParamInterface<TypedCase> {
+  protected:
+    void typeInto(std::string_view typed) {
+        d.fileList()->setClock([this] { return now; });
+        std::chrono::milliseconds gap(100);
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            const char c = typed[i];
+            if (c == '|' || c == ':') {
+                gap = std::chrono::milliseconds(c == '|' ? 1000 : 900);
+                continue;
+            }
+            now += std::exchange(gap, std::chrono::milliseconds(100));
+            if (c == '<' || c == '>') {
+                send(Event::key(c == '<' ? kb::kBack : kb::kDown));
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                const util::utf8::Decoded ch = util::utf8::decode(typed, i);
+                i += ch.length - 1;
+                EXPECT_EQ(send(Event::text(ch.ch)).type, ui::EventType::Nothing);
+            } else {
+                // A blank is only taken within a prefix.
+                const ui::EventType left = send(Event::key(ui::charCode(c))).type;
+                EXPECT_EQ(left == ui::EventType::Nothing, c != ' ' || i > 0) << c;
+            }
+        }
+    }
+    std::chrono::steady_clock::time_point now{};
+};
+
+TEST_P(TypeAhead, FindsTheEntryByThePrefixTyped) {
+    for (const char* f : {"Notes", "apple", "bbc.txt", "bee", "mail", "msg.asc", "msg.txt", "music",
+                          "my letter.txt", "été.txt"}) {
+        file(f);
+    }
     dir("docs");
+    dir("mdir");
     load("*.*");
     send(Event::key(kb::kTab));
-    ASSERT_EQ(listed(), (std::vector<std::string>{"Bob", "apple", "bee", "docs/", ".."}));
-    EXPECT_EQ(send(Event::key(ui::charCode('b'))).type, ui::EventType::Nothing);
-    EXPECT_EQ(d.nameLine()->text(), "bee");
-    send(Event::key(ui::charCode('b')));
-    EXPECT_EQ(d.nameLine()->text(), "Bob");
-    send(Event::key(ui::charCode('d')));
-    EXPECT_EQ(d.nameLine()->text(), "docs/*.*");
-    EXPECT_EQ(send(Event::key(ui::charCode('z'))).type, ui::EventType::Nothing);
-    EXPECT_EQ(d.nameLine()->text(), "docs/*.*");
-    send(Event::key(kb::kAltC));  // Alt keys still reach the buttons
+    ASSERT_EQ(listed(), (std::vector<std::string>{"Notes", "apple", "bbc.txt", "bee", "mail",
+                                                  "msg.asc", "msg.txt", "music", "my letter.txt",
+                                                  "été.txt", "docs/", "mdir/", ".."}));
+    typeInto(GetParam().typed);
+    EXPECT_EQ(d.fileList()->itemText(d.fileList()->focusedItem()), GetParam().lands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypeAhead,
+    testing::Values(
+        // A prefix built letter by letter, not the first name of its last letter.
+        TypedCase{"msg", "msg.asc"}, TypedCase{"msg.t", "msg.txt"}, TypedCase{"mu", "music"},
+        TypedCase{"my ", "my letter.txt"}, TypedCase{"AP", "apple"}, TypedCase{"no", "Notes"},
+        TypedCase{"é", "été.txt"}, TypedCase{"d", "docs/"}, TypedCase{".", ".."},
+        // One letter typed again alone steps through the names starting with it.
+        TypedCase{"m", "mail"}, TypedCase{"mm", "msg.asc"}, TypedCase{"mmm", "msg.txt"},
+        TypedCase{"mmmmmm", "mdir/"}, TypedCase{"mmmmmmm", "mail"}, TypedCase{"bb", "bee"},
+        TypedCase{"bbc", "bbc.txt"},
+        // Nothing matches: the highlight stays.
+        TypedCase{"zz", "Notes"}, TypedCase{"msx", "msg.asc"}, TypedCase{" ", "Notes"},
+        // Backspace takes the last character back, and the highlight with it.
+        TypedCase{"ms<", "mail"}, TypedCase{"ms<<", "Notes"}, TypedCase{"msgx<.t", "msg.txt"},
+        // A pause of a second, or an arrow, starts a new prefix.
+        TypedCase{"m|u", "mail"}, TypedCase{"m:u", "music"}, TypedCase{"m>u", "msg.asc"},
+        TypedCase{"m|b", "bbc.txt"}, TypedCase{"ms|<", "msg.asc"}));
+
+// A typed letter is the list's own key: it never reaches a hot letter.
+TEST_F(FileDialogTest, TypingInTheListLeavesAltKeysToTheButtons) {
+    file("cancel.txt");
+    load("*.*");
+    send(Event::key(kb::kTab));
+    send(Event::key(ui::charCode('c')));
+    EXPECT_FALSE(d.modalEnded());
+    EXPECT_EQ(d.nameLine()->text(), "cancel.txt");
+    send(Event::key(kb::kAltC));
     EXPECT_TRUE(d.modalEnded());
     EXPECT_EQ(d.endCommand(), ui::cmCancel);
 }
@@ -387,7 +456,9 @@ TEST_F(FileDialogTest, TooManyFilesIsReportedAndWhatFittedIsListed) {
         file(f);
     }
     dir("sub");
-    d.fileList()->setCapacity(3);
+    // Room for two entries of up to three bytes, whichever come first, and "..".
+    using ui::DirListing;
+    d.fileList()->setMemoryBudget(2 * DirListing::entryCost(3) + DirListing::entryCost(2));
     d.setData(ui::DataRecord{std::string("*.*")});
     std::vector<std::string> boxes;
     backend.onExhausted = [&](ui::MemoryBackend& b) {
@@ -404,6 +475,35 @@ TEST_F(FileDialogTest, TooManyFilesIsReportedAndWhatFittedIsListed) {
     EXPECT_EQ(boxes[1].find("Too many files."), std::string::npos) << boxes[1];
     EXPECT_EQ(d.fileList()->count(), 3u);
     EXPECT_EQ(listed().back(), "..");
+}
+
+// A new directory shows its first page from a partial sort; the rest of the
+// order is made right after that frame, before the next key is handled.
+TEST_F(FileDialogTest, TheFirstPageIsShownBeforeTheWholeListIsInOrder) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("n" + std::to_string((i * 7919) % 1000 + 1000));
+        file(names.back());
+    }
+    std::sort(names.begin(), names.end());
+    d.setData(ui::DataRecord{std::string("*.*")});
+    ASSERT_FALSE(d.fileList()->inOrder());
+    std::vector<bool> inOrder;
+    std::vector<std::string> firstRows;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        inOrder.push_back(d.fileList()->inOrder());
+        const ui::Point list = d.fileList()->origin();
+        firstRows = ui::renderText(b.screen, {list.x + 1, list.y, list.x + 6, list.y + 2});
+        b.pushKey(kb::kEsc);
+    };
+    EXPECT_EQ(app.execView(&d), ui::cmCancel);
+    EXPECT_EQ(inOrder, std::vector<bool>{true}) << "finished after the first frame";
+    EXPECT_EQ(firstRows, (std::vector<std::string>{names[0], names[1]}));
+    EXPECT_EQ(listed(), [&] {
+        std::vector<std::string> all = names;
+        all.emplace_back("..");
+        return all;
+    }());
 }
 
 TEST_F(FileDialogTest, OnlyAnEndOtherThanCancelEntersTheNameIntoTheHistory) {
