@@ -10,7 +10,7 @@ build="${TIDY_BUILD_DIR:-build/test}"
 folders=(src/pgp src/openpgp tests/pgp src/app src/files src/keys src/run src/settings src/ui src/os src/util
          tests/app tests/e2e tests/files tests/harness tests/harness_probe tests/keys
          tests/openpgp tests/os tests/run tests/screenshots tests/settings tests/ui tests/util
-         tests/pgp_double)
+         tests/pgp_double tests/peak_memory)
 joined=$(IFS='|'; echo "${folders[*]}")
 root=$(pwd)
 run=$(command -v run-clang-tidy-14 || command -v run-clang-tidy)

@@ -34,6 +34,18 @@ off_t sizeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
+// The peak is pgp's own: the memory of the test that starts it is not
+// counted, however much that holds.
+TEST_F(Memory, ThePeakMeasuredIsPgpsOwn) {
+    const std::string held(size_t{128} << 20, 'x');  // every page written, so resident
+    writeFile(path("empty"), "");
+    MeasuredOutcome run = runPgpMeasured(dir, {"-kv"}, path("empty"), path("out"), {});
+    EXPECT_EQ(run.exitCode, 0) << run.terminal;
+    EXPECT_GT(run.peakKib, 0);
+    EXPECT_LT(run.peakKib, kPeakLimitKib);
+    EXPECT_EQ(held.back(), 'x');
+}
+
 TEST_F(Memory, FilterModeHoldsNoTextInMemory) {
     makeZeros(path("zeros"), kLarge);
     ASSERT_EQ(gpg({"--trust-model", "always", "-z", "9", "--compress-algo", "zlib", "-e", "-r",

@@ -6,7 +6,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -363,12 +363,28 @@ FilterOutcome runPgpFilter(const std::string& cwd, const std::vector<std::string
     return run;
 }
 
+namespace {
+
+// The peak that peak_memory wrote; the largest number when it wrote none, so
+// that a run not measured is never taken for a small one.
+long peakReported(const std::string& path) {
+    const std::string text = readFile(path);
+    char* end = nullptr;
+    long kib = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == '\n' && kib > 0 ? kib : std::numeric_limits<long>::max();
+}
+
+}  // namespace
+
 MeasuredOutcome runPgpMeasured(const std::string& cwd, const std::vector<std::string>& args,
                                const std::string& input, const std::string& output,
                                const std::vector<std::string>& passphrases) {
     std::string scratch = makeTempDir("pgpm-");
     PgpOptions options;
     options.passphrases = passphrases;
+    // pgp forked straight from this process would have this process's pages
+    // counted in its peak; the small launcher forks it and reports its own.
+    options.runUnder = {std::string(TAMBRILO_BIN_DIR) + "/peak_memory", scratch + "/peak"};
     const std::string program = pgpProgramFor(options.uid);
     int passFd = passphrasePipe(passphrases);
     pid_t pid = ::fork();
@@ -384,11 +400,8 @@ MeasuredOutcome runPgpMeasured(const std::string& cwd, const std::vector<std::st
         ::close(passFd);
     }
     MeasuredOutcome run;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakKib = usage.ru_maxrss;
+    run.exitCode = wait(pid);
+    run.peakKib = peakReported(scratch + "/peak");
     run.terminal = readFile(scratch + "/err");
     removeTree(scratch);
     return run;

@@ -82,7 +82,8 @@ FilterOutcome runPgpFilter(const std::string& cwd, const std::vector<std::string
                            const std::string& input, const std::vector<std::string>& passphrases);
 
 // pgp ARGS with standard input and output on the files given and no
-// terminal, with the most memory it held resident (its peak, in KiB).
+// terminal, with the most memory it or one of its gpg children held resident
+// (the peak, in KiB); the memory of the test that runs it is not counted.
 struct MeasuredOutcome {
     int exitCode = -1;
     std::string terminal;  // standard error
