@@ -61,9 +61,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link (ncursesw, libstdc++, libc) come from
-# dpkg-shlibdeps; gnupg is run, not linked.
+# dpkg-shlibdeps; gnupg and sensible-utils (the pager and editor used when
+# none is set) are run, not linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg, sensible-utils")
 # Both packages install /usr/bin/pgp.
 set(CPACK_DEBIAN_PACKAGE_CONFLICTS "pgpgpg")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_staging.cmake)

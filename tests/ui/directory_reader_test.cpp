@@ -117,8 +117,10 @@ TEST_F(ReadDirectory, ListsADirectoryThatTakesManyReads) {
     EXPECT_GE(some.size(), 1001u - 8);
     EXPECT_LE(some.bytes(), 1000 * DirListing::entryCost(126) + DirListing::entryCost(2));
     const std::vector<std::string> fitted = namesOf(some, some.size());
+    // The parts share the budget as they read, so whether "sub/" fitted
+    // depends on which part reached it first.
     EXPECT_TRUE(
-        std::includes(expected.begin(), expected.end() - 2, fitted.begin(), fitted.end() - 1))
+        std::includes(expected.begin(), expected.end() - 1, fitted.begin(), fitted.end() - 1))
         << "each name once, all of the directory";
     EXPECT_EQ(fitted.back(), "../");
 }
