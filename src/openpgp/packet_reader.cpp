@@ -88,40 +88,55 @@ bool joinChunks(std::string_view d, Packet& p, std::string& joined) {
     }
 }
 
-}  // namespace
-
-int packetTag(std::string_view data, std::size_t at) {
-    if (at >= data.size() || (byteAt(data, at) & kPacketBit) == 0) {
+// The tag of the packet at `at`, or -1.
+int tagAt(std::string_view d, std::size_t at) {
+    if (at >= d.size() || (byteAt(d, at) & kPacketBit) == 0) {
         return -1;
     }
-    const unsigned first = byteAt(data, at);
+    const unsigned first = byteAt(d, at);
     return static_cast<int>((first & kNewFormatBit) != 0 ? first & 0x3f : (first >> 2) & 0x0f);
 }
 
-std::optional<PacketHeader> readHeader(std::string_view data, std::size_t at) {
-    const int tag = packetTag(data, at);
+// The header at `at`, as readHeader gives it; the tag is -1 when there is none.
+PacketHeader headerAt(std::string_view d, std::size_t at) {
+    const int tag = tagAt(d, at);
     if (tag < 0) {
-        return std::nullopt;
+        return {};
     }
-    const unsigned first = byteAt(data, at);
+    const unsigned first = byteAt(d, at);
     std::size_t pos = at + 1;
-    const Length length = (first & kNewFormatBit) != 0 ? newFormatLength(data, pos)
-                                                       : oldFormatLength(data, pos, first & 3);
+    const Length length =
+        (first & kNewFormatBit) != 0 ? newFormatLength(d, pos) : oldFormatLength(d, pos, first & 3);
     if (length.form == LengthForm::Partial &&
         (!mayBePartial(tag) || length.size < kLeastFirstChunk)) {
+        return {};
+    }
+    return {tag, length.form, pos, length.size};
+}
+
+}  // namespace
+
+int packetTag(std::string_view data, std::size_t at) {
+    return tagAt(data, at);
+}
+
+std::optional<PacketHeader> readHeader(std::string_view data, std::size_t at) {
+    const PacketHeader h = headerAt(data, at);
+    if (h.tag < 0) {
         return std::nullopt;
     }
-    return PacketHeader{tag, length.form, pos, length.size};
+    return h;
 }
 
 std::optional<Packet> readPacket(std::string_view data, std::size_t at, std::string& joined) {
-    const std::optional<PacketHeader> h = readHeader(data, at);
-    if (!h || h->lengthForm == LengthForm::CutOff || h->bodySize > data.size() - h->bodyOffset) {
+    const PacketHeader h = headerAt(data, at);
+    if (h.tag < 0 || h.lengthForm == LengthForm::CutOff ||
+        h.bodySize > data.size() - h.bodyOffset) {
         return std::nullopt;
     }
-    Packet p{h->tag, h->lengthForm, at, h->bodyOffset + h->bodySize,
-             data.substr(h->bodyOffset, h->bodySize)};
-    if (h->lengthForm == LengthForm::Partial && !joinChunks(data, p, joined)) {
+    Packet p{h.tag, h.lengthForm, at, h.bodyOffset + h.bodySize,
+             data.substr(h.bodyOffset, h.bodySize)};
+    if (h.lengthForm == LengthForm::Partial && !joinChunks(data, p, joined)) {
         return std::nullopt;
     }
     return p;
