@@ -69,8 +69,10 @@ Length oldFormatLength(std::string_view d, std::size_t& pos, unsigned type) {
 }
 
 // Joins the chunks of the partial body of `p`, whose first chunk `p.body` is;
-// leaves `p` ending after the last chunk.
-bool joinChunks(std::string_view d, Packet& p, std::string& joined) {
+// leaves `p` ending after the last chunk. Kept out of readPacket's own code
+// (cold), which it would otherwise slow down for every packet: bodies in
+// chunks are rare, and only in messages.
+[[gnu::cold]] bool joinChunks(std::string_view d, Packet& p, std::string& joined) {
     joined.assign(p.body);
     std::size_t pos = p.next;
     for (;;) {
