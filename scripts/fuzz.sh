@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside data for a bounded time with libFuzzer (the
-# configuration file reader, then the keyring reader, each getting half of
-# FUZZ_SECONDS) and fails on the first crash. Each run's inputs stay in
+# configuration file reader, then the packet and keyring readers, each getting
+# half of FUZZ_SECONDS) and fails on the first crash. Each run's inputs stay in
 # build/fuzz/<target>/corpus; a crash leaves its input in build/fuzz/ to be
 # turned into a plain test.
 set -euo pipefail
@@ -31,5 +31,4 @@ fuzz config_reader_fuzz 4096 tests/settings/fuzz/corpus \
 
 fuzz keyring_reader_fuzz 8192 tests/openpgp/fuzz/corpus \
   tests/openpgp/fuzz/keyring_reader_fuzz.cpp \
-  src/openpgp/keyring_reader.cpp src/openpgp/packet_reader.cpp src/openpgp/packets.cpp \
-  src/openpgp/key_digest.cpp $(pkg-config --cflags --libs libgcrypt)
+  src/openpgp/*.cpp $(pkg-config --cflags --libs libgcrypt)

@@ -4,111 +4,143 @@ namespace openpgp {
 
 namespace {
 
-unsigned byte(std::string_view d, std::size_t i) {
+constexpr unsigned kPacketBit = 0x80, kNewFormatBit = 0x40;
+// The standard's least first chunk of a body in partial lengths.
+constexpr std::size_t kLeastFirstChunk = 512;
+
+unsigned byteAt(std::string_view d, std::size_t i) {
     return static_cast<unsigned char>(d[i]);
 }
 
-// A big-endian number of `bytes` bytes at `pos`; false when it runs past the end.
-bool readNumber(std::string_view d, std::size_t& pos, std::size_t bytes, std::size_t& out) {
+// The packets whose bodies may come in partial lengths: those of data.
+bool mayBePartial(int tag) {
+    constexpr int kCompressed = 8, kSymmetricallyEncrypted = 9, kLiteral = 11,
+                  kIntegrityProtected = 18, kAeadEncrypted = 20;
+    return tag == kCompressed || tag == kSymmetricallyEncrypted || tag == kLiteral ||
+           tag == kIntegrityProtected || tag == kAeadEncrypted;
+}
+
+struct Length {
+    LengthForm form = LengthForm::CutOff;
+    std::size_t size = 0;
+};
+
+// A big-endian length of `bytes` bytes at `pos`; cut off when the data ends first.
+Length number(std::string_view d, std::size_t& pos, std::size_t bytes) {
     if (bytes > d.size() - pos) {
-        return false;
+        return {};
     }
-    out = 0;
+    std::size_t n = 0;
     for (std::size_t i = 0; i < bytes; ++i) {
-        out = (out << 8) | byte(d, pos++);
+        n = (n << 8) | byteAt(d, pos++);
     }
-    return true;
+    return {LengthForm::Definite, n};
 }
 
-enum class LengthKind { Whole, Partial, Broken };
-
-// A new-format body length at `pos`.
-LengthKind readNewLength(std::string_view d, std::size_t& pos, std::size_t& length) {
+// A new-format length at `pos`: a header's, or that of a chunk after the
+// first one of a partial body.
+Length newFormatLength(std::string_view d, std::size_t& pos) {
     if (pos >= d.size()) {
-        return LengthKind::Broken;
+        return {};
     }
-    const unsigned o1 = byte(d, pos++);
-    if (o1 < 192) {
-        length = o1;
-    } else if (o1 < 224) {
-        if (pos >= d.size()) {
-            return LengthKind::Broken;
-        }
-        length = ((o1 - 192) << 8) + byte(d, pos++) + 192;
-    } else if (o1 < 255) {
-        length = std::size_t{1} << (o1 & 0x1f);
-        return LengthKind::Partial;
-    } else if (!readNumber(d, pos, 4, length)) {
-        return LengthKind::Broken;
+    const unsigned first = byteAt(d, pos++);
+    if (first < 192) {
+        return {LengthForm::Definite, first};
     }
-    return LengthKind::Whole;
+    if (first < 224) {
+        const Length low = number(d, pos, 1);
+        return low.form == LengthForm::CutOff
+                   ? low
+                   : Length{LengthForm::Definite, ((first - 192) << 8) + low.size + 192};
+    }
+    if (first < 255) {
+        return {LengthForm::Partial, std::size_t{1} << (first & 0x1f)};
+    }
+    return number(d, pos, 4);
 }
 
-// Joins the chunks of a partial body that starts with a chunk of `length`
-// bytes at `pos`; leaves `pos` after the packet.
-bool joinPartial(std::string_view d, std::size_t& pos, std::size_t length, std::string& joined) {
-    joined.clear();
+// An old-format length at `pos`, of the type that the header's low bits give.
+Length oldFormatLength(std::string_view d, std::size_t& pos, unsigned type) {
+    constexpr unsigned kIndeterminate = 3;
+    if (type == kIndeterminate) {
+        return {LengthForm::Indeterminate, d.size() - pos};
+    }
+    return number(d, pos, std::size_t{1} << type);  // 1, 2 or 4 bytes
+}
+
+// Joins the chunks of the partial body of `p`, whose first chunk `p.body` is;
+// leaves `p` ending after the last chunk. Kept out of readPacket's own code
+// (cold), which it would otherwise slow down for every packet: bodies in
+// chunks are rare, and only in messages.
+[[gnu::cold]] bool joinChunks(std::string_view d, Packet& p, std::string& joined) {
+    joined.assign(p.body);
+    std::size_t pos = p.next;
     for (;;) {
-        if (length > d.size() - pos) {
+        const Length chunk = newFormatLength(d, pos);
+        if (chunk.form == LengthForm::CutOff || chunk.size > d.size() - pos) {
             return false;
         }
-        joined.append(d.substr(pos, length));
-        pos += length;
-        switch (readNewLength(d, pos, length)) {
-            case LengthKind::Partial:
-                continue;
-            case LengthKind::Whole:
-                if (length > d.size() - pos) {
-                    return false;
-                }
-                joined.append(d.substr(pos, length));
-                pos += length;
-                return true;
-            case LengthKind::Broken:
-                return false;
+        joined.append(d.substr(pos, chunk.size));
+        pos += chunk.size;
+        if (chunk.form == LengthForm::Definite) {
+            p.body = joined;
+            p.next = pos;
+            return true;
         }
     }
+}
+
+// The tag of the packet at `at`, or -1.
+int tagAt(std::string_view d, std::size_t at) {
+    if (at >= d.size() || (byteAt(d, at) & kPacketBit) == 0) {
+        return -1;
+    }
+    const unsigned first = byteAt(d, at);
+    return static_cast<int>((first & kNewFormatBit) != 0 ? first & 0x3f : (first >> 2) & 0x0f);
+}
+
+// The header at `at`, as readHeader gives it; the tag is -1 when there is none.
+PacketHeader headerAt(std::string_view d, std::size_t at) {
+    const int tag = tagAt(d, at);
+    if (tag < 0) {
+        return {};
+    }
+    const unsigned first = byteAt(d, at);
+    std::size_t pos = at + 1;
+    const Length length =
+        (first & kNewFormatBit) != 0 ? newFormatLength(d, pos) : oldFormatLength(d, pos, first & 3);
+    if (length.form == LengthForm::Partial &&
+        (!mayBePartial(tag) || length.size < kLeastFirstChunk)) {
+        return {};
+    }
+    return {tag, length.form, pos, length.size};
 }
 
 }  // namespace
 
-std::optional<Packet> readPacket(std::string_view d, std::size_t at, std::string& joined) {
-    if (at >= d.size() || !(byte(d, at) & 0x80)) {
+int packetTag(std::string_view data, std::size_t at) {
+    return tagAt(data, at);
+}
+
+std::optional<PacketHeader> readHeader(std::string_view data, std::size_t at) {
+    const PacketHeader h = headerAt(data, at);
+    if (h.tag < 0) {
         return std::nullopt;
     }
-    const unsigned first = byte(d, at);
-    Packet p;
-    p.offset = at;
-    std::size_t pos = at + 1;
-    std::size_t length = 0;
-    if (first & 0x40) {
-        p.tag = static_cast<int>(first & 0x3f);
-        const LengthKind kind = readNewLength(d, pos, length);
-        if (kind == LengthKind::Broken) {
-            return std::nullopt;
-        }
-        if (kind == LengthKind::Partial) {
-            if (!joinPartial(d, pos, length, joined)) {
-                return std::nullopt;
-            }
-            p.body = joined;
-            p.next = pos;
-            return p;
-        }
-    } else {
-        p.tag = static_cast<int>((first >> 2) & 0x0f);
-        const unsigned type = first & 3;
-        if (type == 3) {
-            length = d.size() - pos;
-        } else if (!readNumber(d, pos, type == 0 ? 1 : (type == 1 ? 2 : 4), length)) {
-            return std::nullopt;
-        }
-    }
-    if (length > d.size() - pos) {
+    return h;
+}
+
+std::optional<Packet> readPacket(std::string_view data, std::size_t at, std::string& joined) {
+    const PacketHeader h = headerAt(data, at);
+    if (h.tag < 0 || h.lengthForm == LengthForm::CutOff ||
+        h.bodySize > data.size() - h.bodyOffset) {
         return std::nullopt;
     }
-    p.body = d.substr(pos, length);
-    p.next = pos + length;
+    Packet p{h.tag, h.lengthForm, at, h.bodyOffset + h.bodySize,
+             data.substr(h.bodyOffset, h.bodySize)};
+    if (h.lengthForm == LengthForm::Partial && !joinChunks(data, p, joined)) {
+        return std::nullopt;
+    }
     return p;
 }
 

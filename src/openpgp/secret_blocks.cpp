@@ -25,7 +25,7 @@ std::vector<Piece> piecesOf(std::string_view block) {
     size_t at = 0;
     while (at < block.size()) {
         auto p = readPacket(block, at, joined);
-        if (!p || !joined.empty()) {
+        if (!p || p->lengthForm == LengthForm::Partial) {
             return {};
         }
         pieces.push_back({p->tag, block.substr(at, p->next - at), p->body});

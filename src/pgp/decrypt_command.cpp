@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "openpgp/armour.h"
 #include "openpgp/packets.h"
 #include "openpgp/session_keys.h"
 #include "os/unique_fd.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "openpgp/armour.h"
 #include "openpgp/packets.h"
 #include "openpgp/secret_blocks.h"
 #include "pgp/commands.h"

@@ -292,6 +292,7 @@ TEST(HostileKeyrings, DamageStopsTheListingWhereItIs) {
          oldPacket(kPublicKey, bytes({3, 0, 0, 0, 0, 0, 0, 1, 0xff, 0xff}))},
         {"unknown key version", oldPacket(kPublicKey, bytes({9, 1, 2, 3, 4}))},
         {"partial chunk past the end", bytes({0xcd, 0xe5}) + "abc"},
+        {"user id in partial lengths", partialPacket(kUserId, std::string(600, 'u'), {9})},
     };
     for (const Case& c : cases) {
         const KeyringContents read = readKeyring(good + c.tail);
@@ -309,13 +310,13 @@ TEST(HostileKeyrings, NothingReadableGivesNoKeys) {
     }
 }
 
-TEST(PacketLengths, PartialBodiesAreJoinedAndIndeterminateRunsToTheEnd) {
-    // A user id of 5 bytes sent as a 2-byte partial chunk, a 1-byte one and a final 2.
-    const std::string partial =
-        bytes({0xcd, 0xe1}) + "Ph" + bytes({0xe0}) + "i" + bytes({2}) + "l!";
+TEST(PacketLengths, PartialDataIsReadPastAndIndeterminateRunsToTheEnd) {
+    // Data in partial lengths (a 512-byte chunk, a 2-byte one, a last 6), which
+    // no keyring holds but which is well formed: the reading goes on after it.
+    const std::string partial = partialPacket(kLiteral, std::string(520, 'd'), {9, 1});
     const std::string indeterminate = bytes({0x80 | (kUserId << 2) | 3}) + "Last one";
-    const KeyringContents read =
-        readKeyring(oldPacket(kPublicKey, v3KeyBody(5, k1995, 0)) + partial + indeterminate);
+    const KeyringContents read = readKeyring(oldPacket(kPublicKey, v3KeyBody(5, k1995, 0)) +
+                                             newPacket(kUserId, "Phil!") + partial + indeterminate);
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_EQ(read.keys[0].userIds, (std::vector<std::string>{"Phil!", "Last one"}));
     EXPECT_FALSE(read.damagedAt);

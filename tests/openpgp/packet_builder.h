@@ -9,8 +9,8 @@
 
 namespace packet_builder {
 
-inline constexpr int kSignature = 2, kSecretKey = 5, kPublicKey = 6, kUserId = 13,
-                     kPublicSubkey = 14;
+inline constexpr int kSignature = 2, kSecretKey = 5, kPublicKey = 6, kCompressed = 8, kLiteral = 11,
+                     kUserId = 13, kPublicSubkey = 14;
 
 inline std::string bytes(std::initializer_list<unsigned> values) {
     std::string s;
@@ -35,19 +35,35 @@ inline std::string oldPacket(int tag, const std::string& body, int lengthBytes =
            bigEndian(body.size(), lengthBytes) + body;
 }
 
+// A new-format length in its shortest form.
+inline std::string newLength(std::size_t n) {
+    if (n < 192) {
+        return bytes({static_cast<unsigned>(n)});
+    }
+    if (n < 8384) {
+        return bytes(
+            {static_cast<unsigned>(((n - 192) >> 8) + 192), static_cast<unsigned>(n - 192) & 0xff});
+    }
+    return "\xff" + bigEndian(n, 4);
+}
+
 // A new-format packet with the shortest length form.
 inline std::string newPacket(int tag, const std::string& body) {
+    return bytes({0xc0u | static_cast<unsigned>(tag)}) + newLength(body.size()) + body;
+}
+
+// A new-format packet whose body is sent in partial lengths: a chunk of two
+// to the power of each of `powers` bytes, then the rest in a last chunk of a
+// definite length.
+inline std::string partialPacket(int tag, const std::string& body,
+                                 std::initializer_list<unsigned> powers) {
     std::string p = bytes({0xc0u | static_cast<unsigned>(tag)});
-    const std::size_t n = body.size();
-    if (n < 192) {
-        p += static_cast<char>(n);
-    } else if (n < 8384) {
-        p += bytes(
-            {static_cast<unsigned>(((n - 192) >> 8) + 192), static_cast<unsigned>(n - 192) & 0xff});
-    } else {
-        p += "\xff" + bigEndian(n, 4);
+    std::size_t at = 0;
+    for (unsigned power : powers) {
+        p += bytes({224 + power}) + body.substr(at, std::size_t{1} << power);
+        at += std::size_t{1} << power;
     }
-    return p + body;
+    return p + newLength(body.size() - at) + body.substr(at);
 }
 
 // A multiprecision integer of `bytes` bytes, the top bit set, ending in `tail`.

@@ -1,5 +1,6 @@
 // Splitting keyring files by their packet headers, in both header formats,
-// and surviving data that is cut short or is not OpenPGP at all.
+// and surviving data that is cut short or is not OpenPGP at all; the kind of
+// a message from its leading packets.
 
 #include "openpgp/packets.h"
 
@@ -8,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "openpgp/armour.h"
 
 namespace openpgp {
 namespace {
@@ -104,6 +107,8 @@ TEST(KeyringSplitRefuses, WhatIsNoKeyring) {
         {"text", "garbage, not a keyring"},
         {"starts with a user id", oldPacket(kUserId, "x", 1) + kV4Key},
         {"partial length", bytes({0xc0u | kPublicKey, 0xe1}) + keyBody(4, 2)},
+        {"partial length where the standard allows it",
+         kV4Key + bytes({0xc0u | 11u, 0xe9}) + std::string(512, 'l') + bytes({0})},
         {"indeterminate old length", bytes({0x80u | (kPublicKey << 2) | 3}) + keyBody(4)},
         {"empty key packet", oldPacket(kPublicKey, "", 1)},
         {"length past the end", kV4Key.substr(0, kV4Key.size() - 1)},
@@ -154,22 +159,15 @@ TEST(FirstPacketTag, ReadsBothFormatsAndMessagesWithPartialLengths) {
     }
 }
 
-TEST(Armour, RoundTripsAndIsFoundInText) {
-    std::string binary = kV4Key + kSecret;
-    std::string armoured = armour(binary, "PUBLIC KEY BLOCK");
-    EXPECT_TRUE(looksArmoured(armoured));
-    EXPECT_EQ(dearmour("Some mail text\n\n" + armoured + "more text\n"), binary);
-    EXPECT_FALSE(dearmour("no armour here").has_value());
-    EXPECT_FALSE(looksArmoured(binary));
-}
-
 // What a message is, from its leading packets: PGP 2's signature before the
-// data, marker packets skipped, streams with partial lengths read by header.
+// data, marker packets skipped, streams with partial lengths read by header
+// (where the standard allows them: a message that breaks its rules is none).
 TEST(MessageShapeTest, LeadingPacketsTellTheKindOfMessage) {
     const std::string sig = oldPacket(kSignature, std::string(90, 's'), 1);
     const std::string literal = oldPacket(11, "b\x05m.txthello", 1);
     const std::string marker = bytes({0xa8, 0x03, 'P', 'G', 'P'});
-    const std::string partialLiteral = bytes({0xc0u | 11u, 0xe1}) + "ab";  // 2 bytes, more to come
+    // A first chunk of 512 bytes, cut off after two of them.
+    const std::string partialLiteral = bytes({0xc0u | 11u, 0xe9}) + "ab";
     struct Case {
         const char* what;
         std::string data;
@@ -186,6 +184,11 @@ TEST(MessageShapeTest, LeadingPacketsTellTheKindOfMessage) {
         {"marker alone", marker, MessageShape::Unknown},
         {"symmetric", oldPacket(3, "k", 1), MessageShape::Encrypted},
         {"partial literal", partialLiteral, MessageShape::Signed},
+        {"partial literal, first chunk under 512 bytes", bytes({0xc0u | 11u, 0xe1}) + "ab",
+         MessageShape::Unknown},
+        {"partial signature", bytes({0xc0u | kSignature, 0xe9}) + "s", MessageShape::Unknown},
+        {"pgp 2 order, the literal's header cut off", sig + bytes({0xc0u | 11u}),
+         MessageShape::Signed},
         {"key", oldPacket(kPublicKey, "\x04k", 1), MessageShape::Keys},
         {"signature, then user id", sig + oldPacket(kUserId, "u", 1), MessageShape::Unknown},
         {"text", "hello world", MessageShape::Unknown},
@@ -214,39 +217,6 @@ TEST(Version3KeyIdsTest, LowBitsOfEachVersion3RsaModulus) {
     EXPECT_EQ(version3KeyIds(v4 + uid + v3 + uid), std::vector<std::string>{"01020304A5B6C7D8"});
     EXPECT_TRUE(version3KeyIds(v3.substr(0, 20)).empty());  // cut short
     EXPECT_TRUE(version3KeyIds("").empty());
-}
-
-// Armour headers end in a blank line: nothing but spaces, tabs and a
-// carriage return. Any other line there is damage; a cut-off start is not.
-TEST(Armour, HeadersEndInABlankLine) {
-    const std::string body = "xA0ABCD\n=abcd\n-----END PGP MESSAGE-----\n";
-    const std::string begin = "-----BEGIN PGP MESSAGE-----\n";
-    struct Case {
-        const char* what;
-        std::string text;
-        bool well;
-    };
-    const Case cases[] = {
-        {"empty line", begin + "\n" + body, true},
-        {"headers, then blanks", begin + "Version: 2.6.3i\nComment:\n \t\r\n" + body, true},
-        {"carriage returns", "-----BEGIN PGP MESSAGE-----\r\nHash: SHA1\r\n\r\n" + body, true},
-        {"form feed", begin + "\f\n" + body, false},
-        {"no-break space", begin + "Version: 1\n\xc2\xa0\n" + body, false},
-        {"base64 straight after the header line", begin + body, false},
-        {"a header without its colon's space", begin + "Version:x\n\n" + body, false},
-        {"the second armour damaged",
-         begin + "\n" + body + "-----BEGIN PGP SIGNATURE-----\n\v\n" + body, false},
-        {"cut off in the headers", begin + "Version: 1", true},
-        {"armour lead inside a line", "- -----BEGIN PGP MESSAGE-----\nquoted\n", true},
-        {"no armour", "plain text\n", true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(armourHeadersEndWell(c.text), c.well) << c.what;
-    }
-    // The body after a line of blanks is read.
-    std::string armoured = armour("\x01\x02\x03", "MESSAGE");
-    armoured.insert(armoured.find("\n\n") + 1, " \t");
-    EXPECT_EQ(dearmour(armoured), std::string("\x01\x02\x03"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "openpgp/packets.h"
+#include "openpgp/armour.h"
 #include "pgp/key_dir_fixture.h"
 
 namespace pgptest {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "openpgp/armour.h"
 #include "openpgp/packet_reader.h"
-#include "openpgp/packets.h"
 #include "pgp/key_dir_fixture.h"
 
 namespace pgptest {

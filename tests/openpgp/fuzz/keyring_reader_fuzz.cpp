@@ -1,13 +1,19 @@
-// Fuzz target for the keyring reader: any bytes must be read without going
-// past their end, and what is read must stand up: damage lies inside the data,
-// a copy cut at the damage reads the same keys, and key ids print as 16 digits.
+// Fuzz target for the packet reader and the keyring reader built on it: any
+// bytes must be read without going past their end, and what is read must
+// stand up. Each packet lies inside the data after the one before, only a
+// data packet has partial lengths, key blocks cover the data from end to end;
+// damage lies inside the data, a copy cut at the damage reads the same keys,
+// and key ids print as 16 digits.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "openpgp/keyring_reader.h"
+#include "openpgp/packet_reader.h"
+#include "openpgp/packets.h"
 
 namespace {
 
@@ -17,10 +23,41 @@ void check(bool condition) {
     }
 }
 
+bool isDataTag(int tag) {
+    return tag == 8 || tag == 9 || tag == 11 || tag == 18 || tag == 20;
+}
+
+void checkPackets(std::string_view bytes) {
+    std::string joined;
+    std::size_t at = 0;
+    while (const auto p = openpgp::readPacket(bytes, at, joined)) {
+        check(p->offset == at && p->next > at && p->next <= bytes.size());
+        check(p->body.size() < p->next - at);
+        check(p->lengthForm != openpgp::LengthForm::Partial || isDataTag(p->tag));
+        at = p->next;
+    }
+    check(openpgp::leadingPacketTags(bytes, 8).size() <= 8);
+}
+
+void checkKeyBlocks(std::string_view bytes) {
+    const auto blocks = openpgp::splitKeyBlocks(bytes);
+    if (!blocks) {
+        return;
+    }
+    std::size_t at = 0;
+    for (const openpgp::KeyBlock& b : *blocks) {
+        check(b.offset == at && b.length > 0);
+        at += b.length;
+    }
+    check(at == bytes.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    checkPackets(bytes);
+    checkKeyBlocks(bytes);
     const openpgp::KeyringContents ring = openpgp::readKeyring(bytes);
     for (const openpgp::KeyEntry& key : ring.keys) {
         check(openpgp::keyIdHex(key.keyId).size() == 16);
