@@ -69,10 +69,10 @@ TEST_F(AllOrNothing, AFailedWriteAtAnyPointLeavesTheOldSetOrTheNew) {
                 "-e",
                 std::string("inject=") + call + ":error=ENOSPC:when=" + std::to_string(k)};
             std::string uid = "Carol " + std::to_string(made++) + " <c@example.org>";
-            Outcome run = RunPgp(dir, {"-kg"}, "\n" + uid + "\n", options);
+            Outcome run = runPgp(dir, {"-kg"}, "\n" + uid + "\n", options);
             bool injected = has(readFile(log), "INJECTED");
             std::string when = std::string(call) + " #" + std::to_string(k);
-            RunPgp(dir, {"-kv"});  // the next command settles what is left
+            runPgp(dir, {"-kv"});  // the next command settles what is left
             expectConsistent(*this, dir, gpgHome, made, when);
             std::string pub = readFile(path("pubring.pgp"));
             if (run.exitCode == 0) {
@@ -100,7 +100,7 @@ TEST_F(AllOrNothing, AnInterruptAfterTheChangeSaysTheChangeIsMade) {
                         "-P",     path(".pgp-journal"),
                         "-e",     "trace=unlink",
                         "-e",     "inject=unlink:signal=SIGINT"};
-    Outcome run = RunPgp(dir, {"-kg"}, "\nCarol 0 <c@example.org>\n", options);
+    Outcome run = runPgp(dir, {"-kg"}, "\nCarol 0 <c@example.org>\n", options);
     EXPECT_EQ(run.exitCode, 130) << run.output;
     EXPECT_FALSE(has(run.output, "no file was changed")) << run.output;
     EXPECT_TRUE(has(run.output, "the keyrings were changed")) << run.output;
@@ -123,7 +123,7 @@ TEST_F(AllOrNothing, AKillAtAnyMomentLeavesTheOldSetOrTheNew) {
             pgp.signal(SIGKILL);
             pgp.finish();
         }
-        RunPgp(dir, {"-kv"});
+        runPgp(dir, {"-kv"});
         expectConsistent(*this, dir, gpgHome, i + 1, "kill " + std::to_string(i));
     }
     EXPECT_EQ(countOf(readFile(path("pubring.pgp")), "Carol"),

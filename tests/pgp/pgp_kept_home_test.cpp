@@ -46,14 +46,14 @@ class KeptHome : public KeyDirTest {
     }
     std::string decrypt(const std::string& message) {
         ::unlink(path("out.txt").c_str());
-        Outcome out = RunPgp(dir, {message, "-o", "out.txt"}, "", {kAlicePass});
+        Outcome out = runPgp(dir, {message, "-o", "out.txt"}, "", {kAlicePass});
         return out.exitCode == 0 ? readFile(path("out.txt")) : "failed: " + out.output;
     }
 };
 
 TEST_F(KeptHome, FollowsChangesMadeByOtherPrograms) {
     writeFile(path("m.txt"), "kept\n");
-    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
     EXPECT_EQ(decrypt("m.pgp"), "kept\n");
     std::string home = keptHome();
     ASSERT_FALSE(home.empty());
@@ -66,7 +66,7 @@ TEST_F(KeptHome, FollowsChangesMadeByOtherPrograms) {
               0);
     writeFile(path("carol.asc"), runGpg(gpgHome, {"--armor", "--export", "carol"}).output);
     ASSERT_EQ(gpg({"--import", path("carol.asc")}).exitCode, 0);
-    EXPECT_TRUE(has(RunPgp(dir, {"-kv", "carol"}).output, "Carol")) << "new key seen";
+    EXPECT_TRUE(has(runPgp(dir, {"-kv", "carol"}).output, "Carol")) << "new key seen";
 
     // secring.pgp emptied by hand: the kept home no longer decrypts.
     writeFile(path("secring.pgp"), "");
@@ -75,7 +75,7 @@ TEST_F(KeptHome, FollowsChangesMadeByOtherPrograms) {
 
 TEST_F(KeptHome, OpenOrUnmarkedHomeIsRebuilt) {
     writeFile(path("m.txt"), "rebuilt\n");
-    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
     ASSERT_EQ(decrypt("m.pgp"), "rebuilt\n");
     std::string home = keptHome();
     ASSERT_FALSE(home.empty());
@@ -149,13 +149,13 @@ TEST_F(KeptHome, NoLockIsHeldWhileAQuestionWaits) {
     {
         LivePgp waiting(dir, {"-kg"}, PgpOptions{{"carol pass"}, 0, {}, "", {}});
         ASSERT_TRUE(waiting.waitFor("Choose 1, 2 or 3")) << waiting.shown();
-        Outcome list = RunPgp(dir, {"-kv"}, "", bounded);
+        Outcome list = runPgp(dir, {"-kv"}, "", bounded);
         EXPECT_EQ(list.exitCode, 0) << list.output;
         EXPECT_TRUE(has(list.output, "Alice Smith")) << list.output;
         waiting.type("\n");
         ASSERT_TRUE(waiting.waitFor("User id: ")) << waiting.shown();
         bounded.passphrases = {"dave pass"};
-        Outcome other = RunPgp(dir, {"-kg"}, "\nDave <dave@example.org>\n", bounded);
+        Outcome other = runPgp(dir, {"-kg"}, "\nDave <dave@example.org>\n", bounded);
         EXPECT_EQ(other.exitCode, 0) << other.output;
         waiting.type("Carol <carol@example.org>\n");
         Outcome refused = waiting.finish();

@@ -22,7 +22,7 @@ TEST_F(KeyPlace, HomeDotPgpIsTheDefaultAndMadeByTheFirstKeyAdded) {
     writeFile(here + "/bob.asc", readFile(root("bob/bobkey.pgp")));
     PgpOptions unset;
     unset.env = {"HOME=" + home, "PGPPATH="};
-    Outcome none = RunPgp(here, {"-kv"}, "", unset);
+    Outcome none = runPgp(here, {"-kv"}, "", unset);
     EXPECT_NE(none.exitCode, 0);
     EXPECT_TRUE(has(none.output, "no key directory " + home + "/.pgp yet")) << none.output;
     EXPECT_FALSE(exists(home + "/.pgp"));
@@ -38,9 +38,9 @@ TEST_F(KeyPlace, HomeDotPgpIsTheDefaultAndMadeByTheFirstKeyAdded) {
         PgpOptions o;
         o.env = c.env;
         std::string before = snapshot(here);
-        Outcome add = RunPgp(here, {"-ka", "bob.asc"}, "", o);
+        Outcome add = runPgp(here, {"-ka", "bob.asc"}, "", o);
         EXPECT_EQ(add.exitCode, 0) << add.output;
-        Outcome list = RunPgp(here, {"-kv"}, "", o);
+        Outcome list = runPgp(here, {"-kv"}, "", o);
         EXPECT_EQ(list.exitCode, 0) << list.output;
         EXPECT_TRUE(has(list.output, c.keyDir + "/pubring.pgp")) << list.output;
         EXPECT_TRUE(has(list.output, "Bob Jones")) << list.output;
@@ -52,7 +52,7 @@ TEST_F(KeyPlace, HomeDotPgpIsTheDefaultAndMadeByTheFirstKeyAdded) {
     // -kx says where it wrote, in full.
     PgpOptions o;
     o.env = {"HOME=" + home, "PGPPATH=" + dir};
-    Outcome extract = RunPgp(here, {"-kx", "bob", "out"}, "", o);
+    Outcome extract = runPgp(here, {"-kx", "bob", "out"}, "", o);
     EXPECT_EQ(extract.exitCode, 0) << extract.output;
     EXPECT_TRUE(has(extract.output, here + "/out.pgp")) << extract.output;
     removeTree(home);
@@ -61,7 +61,7 @@ TEST_F(KeyPlace, HomeDotPgpIsTheDefaultAndMadeByTheFirstKeyAdded) {
 
 TEST_F(KeyPlace, ListingAnEmptyDirectoryLeavesNothingBehind) {
     std::string empty = makeTempDir("pgpe-");
-    Outcome list = RunPgp(empty, {"-kv"});
+    Outcome list = runPgp(empty, {"-kv"});
     EXPECT_EQ(list.exitCode, 0) << list.output;
     EXPECT_EQ(snapshot(empty), "");
     removeTree(empty);
@@ -71,11 +71,11 @@ TEST_F(KeyPlace, ListingAnEmptyDirectoryLeavesNothingBehind) {
 TEST_F(KeyPlace, ListingThatCannotBeShownFails) {
     PgpOptions full;
     full.standardOutput = "/dev/full";
-    Outcome toFull = RunPgp(dir, {"-kv"}, "", full);
+    Outcome toFull = runPgp(dir, {"-kv"}, "", full);
     EXPECT_NE(toFull.exitCode, 0) << toFull.output;
     EXPECT_TRUE(has(toFull.output, "Cannot write the listing")) << toFull.output;
 
-    Outcome missing = RunPgp(dir, {"-kv", "other.pgp"});
+    Outcome missing = runPgp(dir, {"-kv", "other.pgp"});
     EXPECT_NE(missing.exitCode, 0) << missing.output;
     EXPECT_TRUE(has(missing.output, "There is no keyring " + dir + "/other.pgp")) << missing.output;
     EXPECT_FALSE(exists(path("other.pgp")));

@@ -14,7 +14,7 @@ using Killed = KeyDirTest;
 
 TEST_F(Killed, NextCommandEndsTheAgentAndRemovesTheHome) {
     writeFile(path("m.txt"), "interrupted\n");
-    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
     struct Case {
         const char* what;
         bool keptHome;
@@ -31,7 +31,7 @@ TEST_F(Killed, NextCommandEndsTheAgentAndRemovesTheHome) {
             ASSERT_TRUE(pgp.waitFor("Enter pass phrase:")) << pgp.shown();
             ASSERT_FALSE(agentsUnder(runtime).empty()) << c.what << ": the agent runs";
         }  // killed
-        Outcome next = RunPgp(dir, {"-kv"}, "", o);
+        Outcome next = runPgp(dir, {"-kv"}, "", o);
         EXPECT_EQ(next.exitCode, 0) << c.what << next.output;
         for (int i = 0; i < 200 && !agentsUnder(runtime).empty(); ++i) {
             ::usleep(10000);
