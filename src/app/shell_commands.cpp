@@ -1,7 +1,7 @@
 #include "app/shell_commands.h"
 
 #include "app/about_box.h"
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "files/file_commands.h"
 #include "keys/key_commands.h"
 #include "run/shell_programs.h"

@@ -4,7 +4,7 @@
 #include "files/encrypt_dialog.h"
 #include "files/file_actions.h"
 #include "keys/add_keys_dialog.h"
-#include "run/arguments.h"
+#include "run/argument_words.h"
 #include "run/program_runner.h"
 #include "settings/settings.h"
 #include "ui/application.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/about_box.h"
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app_fixture.h"
 #include "ui/button.h"
 #include "ui/keys.h"

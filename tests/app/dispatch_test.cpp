@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app_fixture.h"
 #include "ui/keys.h"
 
