@@ -4,6 +4,7 @@
 
 #include "settings/option_dialog.h"
 #include "ui/button.h"
+#include "ui/dialog_answers.h"
 #include "ui/input_line.h"
 #include "ui/label.h"
 
@@ -39,9 +40,10 @@ TExternalProgramData externalProgramDataFromRecord(const ui::DataRecord& record)
 void ExternalPrograms(ui::Application& app) {
     TExternalProgramData& stored = Settings.ExternalProgramData;
     TExternalProgramsDialog dialog;
-    if (const auto record =
-            executeWithRecord(app, dialog, toRecord(stored))) {
-        stored = externalProgramDataFromRecord(*record);
+    const ui::DialogAnswers answers =
+        ui::askDialog(app, dialog, ui::Accepting::OkOnly, toRecord(stored));
+    if (answers.accepted) {
+        stored = externalProgramDataFromRecord(answers.record);
     }
 }
 
