@@ -14,6 +14,7 @@
 #include "app/splash_pause.h"
 #include "app/start_up.h"
 #include "files/file_commands.h"
+#include "harness/dialog_records.h"
 #include "harness/headless_shell.h"
 #include "keys/key_commands.h"
 #include "os/plain_console.h"
@@ -56,12 +57,10 @@ class AppTest : public ::testing::Test, protected testing_support::RecordedChild
         savedDir_ = currentDir();
         tambrilo::setRunnerConsole(&console);
         tambrilo::setSplashSleeper([this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
-        tambrilo::StartingUp = false;
     }
     void TearDown() override {
         tambrilo::setSplashSleeper({});
         tambrilo::setRunnerConsole(nullptr);
-        tambrilo::StartingUp = false;
         if (chdir(savedDir_.c_str()) != 0) {
             ADD_FAILURE() << "cannot go back to " << savedDir_;
         }
@@ -81,6 +80,8 @@ class AppTest : public ::testing::Test, protected testing_support::RecordedChild
 
   private:
     testing_support::FreshSettings fresh_{dir.path() + "/"};
+    testing_support::DialogRecords dialogRecords_;
+    testing_support::FreshRecords<tambrilo::StartingUp> startingUp_;
     std::string savedDir_;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/dialog_records.h"
 #include "harness/headless_shell.h"
 #include "run/runner_fakes.h"
 #include "ui/application.h"
@@ -20,8 +21,8 @@
 #include "ui/window.h"
 
 // Runs the shell's dialogs headless: an application on the in-memory
-// backend, the runner's screen and console faked, and every start of PGP
-// recorded instead of carried out.
+// backend, the runner's screen and console faked, every start of PGP
+// recorded instead of carried out, and the shell's records fresh.
 
 namespace tambrilo::testing_support {
 
@@ -105,6 +106,7 @@ class DialogTest : public ::testing::Test, protected ::testing_support::Recorded
     std::string publicRing() const { return runner.keyringDir() + "/pubring.pgp"; }
     std::string secretRing() const { return runner.keyringDir() + "/secring.pgp"; }
 
+    ::testing_support::DialogRecords records;
     RunnerFixture runner;
     ui::MemoryBackend backend;
     ui::Application app;

@@ -35,11 +35,8 @@ const std::vector<std::string> kKeyUserIdControls = {
 
 class KeyDialogTest : public DialogTest {
   protected:
-    void SetUp() override {
-        KeyUserIdData = TKeyUserIdData{"old", kSecretKeyring};
-        SignKeyData = TSignKeyData{};
-        ExtractKeyData = TKeyUserIdData{};
-    }
+    // Answers of an earlier run, which the dialog never shows.
+    void SetUp() override { KeyUserIdData = TKeyUserIdData{"old", kSecretKeyring}; }
     // The layout, the opening state and the focus of the dialog that runs.
     void expectOpening(const ui::Rect& bounds, const std::string& title,
                        const std::vector<std::string>& controls, const ui::DataRecord& data) {
