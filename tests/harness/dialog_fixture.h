@@ -56,16 +56,6 @@ inline std::string describe(const ui::View& view) {
     return "";
 }
 
-inline std::vector<std::string> describeControls(const ui::Dialog& dialog) {
-    std::vector<std::string> out;
-    for (const ui::View* child : dialog.children()) {
-        if (std::string text = describe(*child); !text.empty()) {
-            out.push_back(text);
-        }
-    }
-    return out;
-}
-
 // Every start of PGP lands in `starts`.
 class DialogTest : public ::testing::Test, protected ::testing_support::RecordedChildStarts {
   protected:
@@ -90,6 +80,20 @@ class DialogTest : public ::testing::Test, protected ::testing_support::Recorded
             look(*dialog);
             b.pushKey(ending);
         };
+    }
+
+    // Keeps in `picture` the rows of `area` (left, top, right, bottom on the
+    // desktop) as the screen shows them once the scripted keys are used up,
+    // while the dialog that runs then waits; `ending` then closes it.
+    void pictureWhenOpen(std::vector<std::string>& picture, const ui::Rect& area,
+                         ui::KeyCode ending = ui::kb::kEsc) {
+        whenOpen(
+            [this, &picture, area](ui::Dialog&) {
+                app.redraw();
+                const ui::Point desktop = app.desktop()->origin();
+                picture = ui::renderText(backend.screen, area.moved(desktop.x, desktop.y));
+            },
+            ending);
     }
 
     // The argument strings the runner echoed, one per run of PGP.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "settings/external_programs_dialog.h"
 #include "settings/option_dialog_fixture.h"
@@ -45,14 +46,26 @@ TEST_F(ExternalProgramsTest, EscChangesNothing) {
     EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "ed ");
 }
 
-TEST_F(ExternalProgramsTest, ShowsItsTitleAndLabels) {
+TEST_F(ExternalProgramsTest, ShowsTheStoredCommandLinesInItsPicture) {
+    Settings.ExternalProgramData = {"less -R", "vi", "mutt"};
     Run(ExternalPrograms, keyScript({}));
-    const auto text = openText({13, 5, 67, 17});
-    ASSERT_EQ(text.size(), 12u);
-    EXPECT_NE(text[0].find(" External Program Commandlines "), std::string::npos);
-    EXPECT_EQ(text[2].rfind("║  Your favourite file-viewer: ", 0), 0u);
-    EXPECT_EQ(text[5].rfind("║  Your favourite wordprocessor: ", 0), 0u);
-    EXPECT_EQ(text[8].rfind("║  Your favourite message-editor: ", 0), 0u);
+    // clang-format off
+    const std::vector<std::string> picture = {
+        "╔═[■]══════ External Program Commandlines ═══════════╗",
+        "║                                                    ║",
+        "║  Your favourite file-viewer:                Ok   ▄ ║",
+        "║  less -R                                 ▀▀▀▀▀▀▀▀▀ ║",
+        "║                                           Cancel ▄ ║",
+        "║  Your favourite wordprocessor:           ▀▀▀▀▀▀▀▀▀ ║",
+        "║  vi                                                ║",
+        "║                                                    ║",
+        "║  Your favourite message-editor:                    ║",
+        "║  mutt                                              ║",
+        "║                                                    ║",
+        "╚════════════════════════════════════════════════════╝",
+    };
+    // clang-format on
+    EXPECT_EQ(openText({13, 5, 67, 17}), picture);
 }
 
 }  // namespace
