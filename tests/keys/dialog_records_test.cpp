@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 // The dialogs' records are at their start-up values while a fixture's
 // FreshRecords lives, and again once it is gone.
 namespace tambrilo {
@@ -16,29 +20,34 @@ void fillRecords() {
     ExtractKeyData = TKeyUserIdData{"carol", kSecretKeyring};
 }
 
-void expectStartUpValues(const char* when) {
-    EXPECT_EQ(SelectedFile, "") << when;
-    EXPECT_EQ(EncryptData.Recipients, "") << when;
-    EXPECT_EQ(EncryptData.KeyKind, KindPublicKey) << when;
-    EXPECT_EQ(EncryptData.FileOptions, 0) << when;
-    EXPECT_EQ(DecryptData.Output, OutputToDisk) << when;
-    EXPECT_EQ(DecryptData.FileOptions, 0) << when;
-    EXPECT_EQ(KeyUserIdData.UserId, "") << when;
-    EXPECT_EQ(KeyUserIdData.Keyring, kPublicKeyring) << when;
-    EXPECT_EQ(SignKeyData.SignUserId, "") << when;
-    EXPECT_EQ(SignKeyData.OwnUserId, "") << when;
-    EXPECT_EQ(ExtractKeyData.UserId, "") << when;
-    EXPECT_EQ(ExtractKeyData.Keyring, kPublicKeyring) << when;
+// Every field of the records, in one list.
+std::vector<std::string> fields() {
+    const auto number = [](std::uint16_t n) { return std::to_string(n); };
+    return {SelectedFile,
+            EncryptData.Recipients,
+            number(EncryptData.KeyKind),
+            number(EncryptData.FileOptions),
+            number(DecryptData.Output),
+            number(DecryptData.FileOptions),
+            KeyUserIdData.UserId,
+            number(KeyUserIdData.Keyring),
+            SignKeyData.SignUserId,
+            SignKeyData.OwnUserId,
+            ExtractKeyData.UserId,
+            number(ExtractKeyData.Keyring)};
 }
+
+// As the program starts: no file, public key and public keyrings, nothing typed.
+const std::vector<std::string> kStartUp = {"", "", "1", "0", "0", "0", "", "0", "", "", "", "0"};
 
 TEST(DialogRecords, AreFreshWhenMadeAndAgainWhenGone) {
     fillRecords();
     {
         const ::testing_support::DialogRecords fresh;
-        expectStartUpValues("made");
+        EXPECT_EQ(fields(), kStartUp) << "made";
         fillRecords();
     }
-    expectStartUpValues("gone");
+    EXPECT_EQ(fields(), kStartUp) << "gone";
 }
 
 }  // namespace
