@@ -22,7 +22,9 @@
 
 namespace {
 
-std::string gDir, gHome;
+// The key directory (PGPPATH) and the HOME the benchmark runs with, which
+// is also bare gpg's home.
+std::string keyDir, homeDir;
 
 int removeInTree(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
@@ -36,7 +38,7 @@ int run(const std::vector<std::string>& args, const std::string& input = "") {
     }
     pid_t pid = ::fork();
     if (pid == 0) {
-        ::chdir(gDir.c_str());
+        ::chdir(keyDir.c_str());
         int null = ::open("/dev/null", O_RDWR);
         ::dup2(in[0], 0), ::dup2(null, 1), ::dup2(null, 2);
         ::close(in[1]);
@@ -62,14 +64,14 @@ int run(const std::vector<std::string>& args, const std::string& input = "") {
 std::vector<std::string> gpg(std::vector<std::string> args) {
     std::vector<std::string> all{"gpg",
                                  "--homedir",
-                                 gHome,
+                                 homeDir,
                                  "--batch",
                                  "--yes",
                                  "--no-default-keyring",
                                  "--keyring",
-                                 "gnupg-ring:" + gDir + "/pubring.pgp",
+                                 "gnupg-ring:" + keyDir + "/pubring.pgp",
                                  "--trustdb-name",
-                                 gDir + "/trustdb.gpg"};
+                                 keyDir + "/trustdb.gpg"};
     all.insert(all.end(), args.begin(), args.end());
     return all;
 }
@@ -88,7 +90,7 @@ double median(const std::vector<std::string>& args, const std::vector<std::strin
     std::vector<double> times;
     for (int i = 0; i < 3; ++i) {
         for (const auto& f : cleanup) {
-            ::unlink((gDir + "/" + f).c_str());
+            ::unlink((keyDir + "/" + f).c_str());
         }
         times.push_back(seconds(args));
     }
@@ -106,7 +108,7 @@ void compare(const char* what, const std::vector<std::string>& ours,
 // Bytes from a seeded generator: as little compressible as ciphertext, and
 // the same at every run.
 void makeFile(const std::string& name, size_t bytes) {
-    std::ofstream out(gDir + "/" + name, std::ios::binary);
+    std::ofstream out(keyDir + "/" + name, std::ios::binary);
     std::mt19937_64 random(20261223);
     std::string block(1 << 20, '\0');
     for (size_t done = 0; done < bytes; done += block.size()) {
@@ -133,11 +135,11 @@ int main() {
     char dir[] = "/tmp/pgpb-XXXXXX";
     char home[] = "/tmp/pgph-XXXXXX";
     char runtime[] = "/tmp/pgpr-XXXXXX";
-    gDir = ::mkdtemp(dir);
-    gHome = ::mkdtemp(home);
+    keyDir = ::mkdtemp(dir);
+    homeDir = ::mkdtemp(home);
     std::string kept = ::mkdtemp(runtime);
-    ::setenv("HOME", gHome.c_str(), 1);
-    ::setenv("PGPPATH", gDir.c_str(), 1);          // the key directory
+    ::setenv("HOME", homeDir.c_str(), 1);
+    ::setenv("PGPPATH", keyDir.c_str(), 1);        // the key directory
     ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);  // where pgp keeps its GnuPG home
     std::string pgp = std::string(TAMBRILO_BIN_DIR) + "/pgp";
     std::string params =
@@ -145,8 +147,8 @@ int main() {
         "Name-Real: Bench Owner <owner@example.org>\nExpire-Date: 0\n%no-protection\n%commit\n";
     run(gpg({"--gen-key"}), params);
     run({"sh", "-c",
-         "gpg --homedir " + gHome + " --batch --no-default-keyring --keyring gnupg-ring:" + gDir +
-             "/pubring.pgp --export-secret-keys > " + gDir + "/secring.pgp"});
+         "gpg --homedir " + homeDir + " --batch --no-default-keyring --keyring gnupg-ring:" +
+             keyDir + "/pubring.pgp --export-secret-keys > " + keyDir + "/secring.pgp"});
     makeFile("small.dat", 1 << 20);
     makeFile("large.dat", 100u << 20);
     std::printf("Our pgp against bare gpg (median of 3 runs)\n");
@@ -163,9 +165,9 @@ int main() {
     std::fflush(stdout);
     run(gpg({"--gen-key"}), keyParams(999));
     compare("list 1000 keys", {pgp, "-kv"}, gpg({"--with-colons", "--list-keys"}), {});
-    run({"gpgconf", "--homedir", gHome, "--kill", "gpg-agent"});
-    ::nftw(gDir.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
-    ::nftw(gHome.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
+    run({"gpgconf", "--homedir", homeDir, "--kill", "gpg-agent"});
+    ::nftw(keyDir.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
+    ::nftw(homeDir.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
     ::nftw(kept.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
     return 0;
 }
