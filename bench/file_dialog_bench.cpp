@@ -35,25 +35,27 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 namespace kb = ui::kb;
 
-constexpr int FileCount = 100'000;
-constexpr const char* ListedFile = "file000008.txt";  // top of the second column
+constexpr int kFileCount = 100'000;
+constexpr const char* kListedFile = "file000008.txt";  // top of the second column
 
-double Seconds(Clock::duration d) {
+double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
 // The directory of 100 000 files, made once for the whole run.
-const std::string& BigDirectory() {
+const std::string& bigDirectory() {
     static const std::string path = [] {
         std::string pattern = (fs::temp_directory_path() / "file-dialog-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
+        }
         char name[32];
-        for (int i = 0; i < FileCount; ++i) {
+        for (int i = 0; i < kFileCount; ++i) {
             std::snprintf(name, sizeof name, "/file%06d.txt", i);
             const int fd = ::open((pattern + name).c_str(), O_CREAT | O_WRONLY, 0644);
-            if (fd >= 0)
+            if (fd >= 0) {
                 ::close(fd);
+            }
         }
         return pattern;
     }();
@@ -61,11 +63,12 @@ const std::string& BigDirectory() {
 }
 
 // Resident memory in kB: VmRSS of /proc/<pid>/status.
-long ResidentKb(const std::string& pid) {
+long residentKbOf(const std::string& pid) {
     std::ifstream status("/proc/" + pid + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
+        if (line.rfind("VmRSS:", 0) == 0) {
             return std::stol(line.substr(6));
+        }
     }
     return -1;
 }
@@ -73,14 +76,15 @@ long ResidentKb(const std::string& pid) {
 // The shell in-process, in the big directory.
 struct InProcessShell {
     InProcessShell() {
-        if (chdir(BigDirectory().c_str()) != 0)
+        if (chdir(bigDirectory().c_str()) != 0) {
             std::abort();
+        }
     }
     ui::MemoryBackend backend;
     tambrilo::TShellApp app{backend, 3};
 };
 
-void BM_OpenToList_InProcess(benchmark::State& state) {
+void openToListInProcess(benchmark::State& state) {
     InProcessShell shell;
     for (auto _ : state) {
         Clock::time_point shown{};
@@ -89,7 +93,7 @@ void BM_OpenToList_InProcess(benchmark::State& state) {
         // the list's order is made after it).
         shell.backend.onPresent = [&](ui::MemoryBackend& b) {
             if (shown == Clock::time_point{} &&
-                ui::renderText(b.screen)[9].find(ListedFile) != std::string::npos) {
+                ui::renderText(b.screen)[9].find(kListedFile) != std::string::npos) {
                 shown = Clock::now();
             }
         };
@@ -102,13 +106,13 @@ void BM_OpenToList_InProcess(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         shell.app.run();
         shell.backend.onPresent = nullptr;
-        state.SetIterationTime(Seconds(shown - start));
+        state.SetIterationTime(seconds(shown - start));
     }
 }
 
 // One key sent to the open dialog, then the screen drawn and presented, as
 // the event loop does.
-void MoveBench(benchmark::State& state, ui::KeyCode key) {
+void moveBench(benchmark::State& state, ui::KeyCode key) {
     InProcessShell shell;
     tambrilo::TFileSelectDialog dialog;
     dialog.setData(ui::DataRecord{std::string(tambrilo::kFileWildcard)});
@@ -122,19 +126,19 @@ void MoveBench(benchmark::State& state, ui::KeyCode key) {
         shell.app.redraw();
     }
     state.counters["resident_MB"] =
-        static_cast<double>(ResidentKb(std::to_string(getpid()))) / 1024.0;
+        static_cast<double>(residentKbOf(std::to_string(getpid()))) / 1024.0;
     shell.app.removeWindow(&dialog);
 }
 
-void BM_MoveOneEntry(benchmark::State& state) {
-    MoveBench(state, kb::kDown);
+void moveOneEntry(benchmark::State& state) {
+    moveBench(state, kb::kDown);
 }
-void BM_MoveOnePage(benchmark::State& state) {
-    MoveBench(state, kb::kPgDn);
+void moveOnePage(benchmark::State& state) {
+    moveBench(state, kb::kPgDn);
 }
 
 // The real binary in a pseudo-terminal, its current directory the big one.
-void BM_OpenToList_RealBinary(benchmark::State& state) {
+void openToListRealBinary(benchmark::State& state) {
     harness::TestDir dir;
     // A set-up shell: the set-up check finds PGP's directory and both keyrings.
     fs::create_directory(dir.file("keys"));
@@ -144,7 +148,7 @@ void BM_OpenToList_RealBinary(benchmark::State& state) {
     settings.DirectoryData = {dir.path().string(), dir.file("keys").string(), ""};
     dir.write("TAMBRILO.CFG", tambrilo::formatSettings(settings, "01-01-2024"));
     harness::Options options;
-    options.workingDir = BigDirectory();
+    options.workingDir = bigDirectory();
     harness::Terminal term(dir.program("tambrilo"), {}, options);
     if (!term.waitForText("Alt-X Exit") || !term.waitForTextGone("About Tambrilo")) {
         state.SkipWithError("the shell did not start");
@@ -157,8 +161,9 @@ void BM_OpenToList_RealBinary(benchmark::State& state) {
         term.alt('s');
         const bool ok = term.waitUntil(
             [&] {
-                if (term.row(9).find(ListedFile) == std::string::npos)
+                if (term.row(9).find(kListedFile) == std::string::npos) {
                     return false;
+                }
                 shown = Clock::now();
                 return true;
             },
@@ -168,8 +173,8 @@ void BM_OpenToList_RealBinary(benchmark::State& state) {
             state.SkipWithError("the list was not shown");
             return;
         }
-        state.SetIterationTime(Seconds(shown - start));
-        residentKb = ResidentKb(std::to_string(term.pid()));
+        state.SetIterationTime(seconds(shown - start));
+        residentKb = residentKbOf(std::to_string(term.pid()));
         term.press(harness::Key::Esc);
         if (!term.waitForTextGone("File Selection")) {
             state.SkipWithError("the dialog did not close");
@@ -183,9 +188,9 @@ void BM_OpenToList_RealBinary(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OpenToList_InProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenToList_RealBinary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_MoveOneEntry)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveOnePage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(openToListInProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(openToListRealBinary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(moveOneEntry)->Unit(benchmark::kMicrosecond);
+BENCHMARK(moveOnePage)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

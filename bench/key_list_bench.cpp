@@ -22,27 +22,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int KeyCount = 10'000;
-constexpr int Homes = 8;
-constexpr int ScreenRows = 14;
+constexpr int kKeyCount = 10'000;
+constexpr int kHomes = 8;
+constexpr int kScreenRows = 14;
 
-std::string Shell(const std::string& command) {
+std::string shell(const std::string& command) {
     return "sh -c '" + command + "'";
 }
 
-const std::string& Keyring() {
+const std::string& keyring() {
     static const std::string path = [] {
         const std::string file = std::string(TAMBRILO_BIN_DIR) + "/../keyring-10000.pgp";
-        if (fs::exists(file))
+        if (fs::exists(file)) {
             return file;
+        }
         const std::string work = (fs::temp_directory_path() / "key-list-bench").string();
         fs::remove_all(work);
-        for (int h = 0; h < Homes; ++h) {
+        for (int h = 0; h < kHomes; ++h) {
             const std::string home = work + "/" + std::to_string(h);
             fs::create_directories(home);
             fs::permissions(home, fs::perms::owner_all);
             std::ofstream params(home + "/params");
-            for (int i = h; i < KeyCount; i += Homes) {
+            for (int i = h; i < kKeyCount; i += kHomes) {
                 params << "Key-Type: eddsa\nKey-Curve: ed25519\nSubkey-Type: ecdh\n"
                           "Subkey-Curve: cv25519\nName-Real: Bench User "
                        << i << "\nName-Email: user" << i
@@ -50,19 +51,20 @@ const std::string& Keyring() {
             }
         }
         std::string script;
-        for (int h = 0; h < Homes; ++h) {
+        for (int h = 0; h < kHomes; ++h) {
             const std::string home = work + "/" + std::to_string(h);
             script +=
                 "GNUPGHOME=" + home + " gpg --batch --gen-key " + home + "/params 2>/dev/null & ";
         }
         script += "wait; ";
-        for (int h = 0; h < Homes; ++h) {
+        for (int h = 0; h < kHomes; ++h) {
             const std::string home = work + "/" + std::to_string(h);
             script += "GNUPGHOME=" + home + " gpg --batch --export >> " + file + ".part; ";
             script += "GNUPGHOME=" + home + " gpgconf --kill gpg-agent; ";
         }
-        if (std::system(Shell(script).c_str()) != 0)
+        if (std::system(shell(script).c_str()) != 0) {
             std::abort();
+        }
         fs::rename(file + ".part", file);
         fs::remove_all(work);
         return file;
@@ -70,32 +72,34 @@ const std::string& Keyring() {
     return path;
 }
 
-void KeyListOpens(benchmark::State& state) {
-    const std::string& ring = Keyring();
+void keyListOpens(benchmark::State& state) {
+    const std::string& ring = keyring();
     std::size_t keys = 0;
     for (auto _ : state) {
         const tambrilo::TKeyList list = tambrilo::TKeyList::load(ring, 0);
-        for (std::size_t r = 0; r < ScreenRows && r < list.rows().size(); ++r)
+        for (std::size_t r = 0; r < kScreenRows && r < list.rows().size(); ++r) {
             benchmark::DoNotOptimize(list.rowText(r, 33));
+        }
         keys = list.keys().size();
     }
     state.counters["keys"] = static_cast<double>(keys);
 }
-BENCHMARK(KeyListOpens)->Unit(benchmark::kMillisecond);
+BENCHMARK(keyListOpens)->Unit(benchmark::kMillisecond);
 
 // Every row formatted, as when the whole list is paged through.
-void KeyListAllRowsFormatted(benchmark::State& state) {
-    const tambrilo::TKeyList list = tambrilo::TKeyList::load(Keyring(), 0);
+void keyListAllRowsFormatted(benchmark::State& state) {
+    const tambrilo::TKeyList list = tambrilo::TKeyList::load(keyring(), 0);
     for (auto _ : state) {
-        for (std::size_t r = 0; r < list.rows().size(); ++r)
+        for (std::size_t r = 0; r < list.rows().size(); ++r) {
             benchmark::DoNotOptimize(list.rowText(r, 33));
+        }
     }
 }
-BENCHMARK(KeyListAllRowsFormatted)->Unit(benchmark::kMillisecond);
+BENCHMARK(keyListAllRowsFormatted)->Unit(benchmark::kMillisecond);
 
 // A keyring of one key and 50 MB of empty user-id packets (two bytes each):
 // the list holds a hundred of them; "peak_rss_MB" is the process's peak.
-void KeyListOnAFloodOfEmptyUserIds(benchmark::State& state) {
+void keyListOnAFloodOfEmptyUserIds(benchmark::State& state) {
     const std::string file = (fs::temp_directory_path() / "key-list-bench-flood.pgp").string();
     {
         const std::string key = std::string("\x03\x2f\x05\x03\x80\x00\x00\x01\x00\x48\x80", 11) +
@@ -121,24 +125,25 @@ void KeyListOnAFloodOfEmptyUserIds(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
-BENCHMARK(KeyListOnAFloodOfEmptyUserIds)->Unit(benchmark::kMillisecond);
+BENCHMARK(keyListOnAFloodOfEmptyUserIds)->Unit(benchmark::kMillisecond);
 
-void GpgListKeysWithColons(benchmark::State& state) {
+void gpgListKeysWithColons(benchmark::State& state) {
     const std::string home = (fs::temp_directory_path() / "key-list-bench-gpg").string();
     fs::remove_all(home);
     fs::create_directories(home);
     fs::permissions(home, fs::perms::owner_all);
     const std::string command =
-        Shell("GNUPGHOME=" + home + " gpg --batch --no-default-keyring --keyring " + Keyring() +
+        shell("GNUPGHOME=" + home + " gpg --batch --no-default-keyring --keyring " + keyring() +
               " --list-keys --with-colons > /dev/null 2>&1");
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0)
+        if (std::system(command.c_str()) != 0) {
             state.SkipWithError("gpg failed");
+        }
     }
-    std::system(Shell("GNUPGHOME=" + home + " gpgconf --kill all").c_str());
+    std::system(shell("GNUPGHOME=" + home + " gpgconf --kill all").c_str());
     fs::remove_all(home);
 }
-BENCHMARK(GpgListKeysWithColons)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(gpgListKeysWithColons)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

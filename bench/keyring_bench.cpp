@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Block(int version, size_t n) {
+std::string block(int version, size_t n) {
     std::string body = std::string(1, static_cast<char>(version)) + std::to_string(n);
     body.resize(40, 'k');
     std::string uid = "PGP 2 user " + std::to_string(n);
@@ -17,17 +17,19 @@ std::string Block(int version, size_t n) {
            static_cast<char>(uid.size()) + uid;
 }
 
-void KeepVersion3Blocks(benchmark::State& state) {
+void keepVersion3Blocks(benchmark::State& state) {
     std::string before, after;
-    for (int64_t i = 0; i < state.range(0); ++i)
-        before += Block(3, static_cast<size_t>(i));
-    before += Block(4, 0);
-    after = Block(4, 0) + Block(4, 1);
-    for (auto _ : state)
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        before += block(3, static_cast<size_t>(i));
+    }
+    before += block(4, 0);
+    after = block(4, 0) + block(4, 1);
+    for (auto _ : state) {
         benchmark::DoNotOptimize(pgp::keepVersion3(before, after));
+    }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(KeepVersion3Blocks)
+BENCHMARK(keepVersion3Blocks)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)

@@ -22,86 +22,93 @@
 
 namespace {
 
-std::string g_dir, g_home;
+// The key directory (PGPPATH) and the HOME the benchmark runs with, which
+// is also bare gpg's home.
+std::string keyDir, homeDir;
 
-int Remove(const char* path, const struct stat*, int, struct FTW*) {
+int removeInTree(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
 // Runs a program with standard output and error to /dev/null; the exit code.
-int Run(const std::vector<std::string>& args, const std::string& input = "") {
+int run(const std::vector<std::string>& args, const std::string& input = "") {
     int in[2];
-    if (::pipe(in) != 0)
+    if (::pipe(in) != 0) {
         return -1;
+    }
     pid_t pid = ::fork();
     if (pid == 0) {
-        ::chdir(g_dir.c_str());
+        ::chdir(keyDir.c_str());
         int null = ::open("/dev/null", O_RDWR);
         ::dup2(in[0], 0), ::dup2(null, 1), ::dup2(null, 2);
         ::close(in[1]);
         ::setsid();  // no terminal: every question takes its safe answer
         std::vector<char*> argv;
-        for (const auto& a : args)
+        for (const auto& a : args) {
             argv.push_back(const_cast<char*>(a.c_str()));
+        }
         argv.push_back(nullptr);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
-    if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0)
+    if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) {
         return -1;
+    }
     ::close(in[1]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> Gpg(std::vector<std::string> args) {
+std::vector<std::string> gpg(std::vector<std::string> args) {
     std::vector<std::string> all{"gpg",
                                  "--homedir",
-                                 g_home,
+                                 homeDir,
                                  "--batch",
                                  "--yes",
                                  "--no-default-keyring",
                                  "--keyring",
-                                 "gnupg-ring:" + g_dir + "/pubring.pgp",
+                                 "gnupg-ring:" + keyDir + "/pubring.pgp",
                                  "--trustdb-name",
-                                 g_dir + "/trustdb.gpg"};
+                                 keyDir + "/trustdb.gpg"};
     all.insert(all.end(), args.begin(), args.end());
     return all;
 }
 
-double Seconds(const std::vector<std::string>& args) {
+double seconds(const std::vector<std::string>& args) {
     auto start = std::chrono::steady_clock::now();
-    int rc = Run(args);
+    int rc = run(args);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (rc != 0)
+    if (rc != 0) {
         std::fprintf(stderr, "failed (%d): %s %s\n", rc, args[0].c_str(), args[1].c_str());
+    }
     return s;
 }
 
-double Median(const std::vector<std::string>& args, const std::vector<std::string>& cleanup) {
+double median(const std::vector<std::string>& args, const std::vector<std::string>& cleanup) {
     std::vector<double> times;
     for (int i = 0; i < 3; ++i) {
-        for (const auto& f : cleanup)
-            ::unlink((g_dir + "/" + f).c_str());
-        times.push_back(Seconds(args));
+        for (const auto& f : cleanup) {
+            ::unlink((keyDir + "/" + f).c_str());
+        }
+        times.push_back(seconds(args));
     }
     std::sort(times.begin(), times.end());
     return times[1];
 }
 
-void Compare(const char* what, const std::vector<std::string>& ours,
+void compare(const char* what, const std::vector<std::string>& ours,
              const std::vector<std::string>& theirs, const std::vector<std::string>& cleanup) {
-    double a = Median(ours, cleanup), b = Median(theirs, cleanup);
+    double a = median(ours, cleanup), b = median(theirs, cleanup);
     std::printf("%-28s pgp %8.3f s   gpg %8.3f s   ratio %5.2f\n", what, a, b, a / b);
     std::fflush(stdout);
 }
 
 // Bytes from a seeded generator: as little compressible as ciphertext, and
 // the same at every run.
-void MakeFile(const std::string& name, size_t bytes) {
-    std::ofstream out(g_dir + "/" + name, std::ios::binary);
+void makeFile(const std::string& name, size_t bytes) {
+    std::ofstream out(keyDir + "/" + name, std::ios::binary);
     std::mt19937_64 random(20261223);
     std::string block(1 << 20, '\0');
     for (size_t done = 0; done < bytes; done += block.size()) {
@@ -113,7 +120,7 @@ void MakeFile(const std::string& name, size_t bytes) {
     }
 }
 
-std::string KeyParams(int n) {
+std::string keyParams(int n) {
     std::string p;
     for (int i = 0; i < n; ++i) {
         p += "Key-Type: eddsa\nKey-Curve: ed25519\nName-Real: Bench User " + std::to_string(i) +
@@ -128,39 +135,39 @@ int main() {
     char dir[] = "/tmp/pgpb-XXXXXX";
     char home[] = "/tmp/pgph-XXXXXX";
     char runtime[] = "/tmp/pgpr-XXXXXX";
-    g_dir = ::mkdtemp(dir);
-    g_home = ::mkdtemp(home);
+    keyDir = ::mkdtemp(dir);
+    homeDir = ::mkdtemp(home);
     std::string kept = ::mkdtemp(runtime);
-    ::setenv("HOME", g_home.c_str(), 1);
-    ::setenv("PGPPATH", g_dir.c_str(), 1);         // the key directory
+    ::setenv("HOME", homeDir.c_str(), 1);
+    ::setenv("PGPPATH", keyDir.c_str(), 1);        // the key directory
     ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);  // where pgp keeps its GnuPG home
     std::string pgp = std::string(TAMBRILO_BIN_DIR) + "/pgp";
     std::string params =
         "Key-Type: eddsa\nKey-Curve: ed25519\nSubkey-Type: ecdh\nSubkey-Curve: cv25519\n"
         "Name-Real: Bench Owner <owner@example.org>\nExpire-Date: 0\n%no-protection\n%commit\n";
-    Run(Gpg({"--gen-key"}), params);
-    Run({"sh", "-c",
-         "gpg --homedir " + g_home + " --batch --no-default-keyring --keyring gnupg-ring:" + g_dir +
-             "/pubring.pgp --export-secret-keys > " + g_dir + "/secring.pgp"});
-    MakeFile("small.dat", 1 << 20);
-    MakeFile("large.dat", 100u << 20);
+    run(gpg({"--gen-key"}), params);
+    run({"sh", "-c",
+         "gpg --homedir " + homeDir + " --batch --no-default-keyring --keyring gnupg-ring:" +
+             keyDir + "/pubring.pgp --export-secret-keys > " + keyDir + "/secring.pgp"});
+    makeFile("small.dat", 1 << 20);
+    makeFile("large.dat", 100u << 20);
     std::printf("Our pgp against bare gpg (median of 3 runs)\n");
     for (const char* name : {"small", "large"}) {
         std::string plain = std::string(name) + ".dat", cipher = std::string(name) + ".pgp";
         std::string label = std::string(name == std::string("small") ? "1 MB" : "100 MB");
-        Compare((label + " encrypt").c_str(), {pgp, "-e", plain, "owner"},
-                Gpg({"--always-trust", "-e", "-r", "owner@example.org", "-o", cipher, plain}),
+        compare((label + " encrypt").c_str(), {pgp, "-e", plain, "owner"},
+                gpg({"--always-trust", "-e", "-r", "owner@example.org", "-o", cipher, plain}),
                 {cipher});
-        Compare((label + " decrypt").c_str(), {pgp, cipher, "-o", "out.dat"},
-                Gpg({"-d", "-o", "out.dat", cipher}), {"out.dat"});
+        compare((label + " decrypt").c_str(), {pgp, cipher, "-o", "out.dat"},
+                gpg({"-d", "-o", "out.dat", cipher}), {"out.dat"});
     }
     std::printf("making 1000 keys...\n");
     std::fflush(stdout);
-    Run(Gpg({"--gen-key"}), KeyParams(999));
-    Compare("list 1000 keys", {pgp, "-kv"}, Gpg({"--with-colons", "--list-keys"}), {});
-    Run({"gpgconf", "--homedir", g_home, "--kill", "gpg-agent"});
-    ::nftw(g_dir.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
-    ::nftw(g_home.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
-    ::nftw(kept.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
+    run(gpg({"--gen-key"}), keyParams(999));
+    compare("list 1000 keys", {pgp, "-kv"}, gpg({"--with-colons", "--list-keys"}), {});
+    run({"gpgconf", "--homedir", homeDir, "--kill", "gpg-agent"});
+    ::nftw(keyDir.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
+    ::nftw(homeDir.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
+    ::nftw(kept.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
     return 0;
 }

@@ -26,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long long Nanoseconds(Clock::time_point t) {
+long long nanoseconds(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
@@ -125,7 +125,7 @@ class Setup {
     int savedOut_ = -1;
 };
 
-void RunTimed(benchmark::State& state, bool toChildStart) {
+void runTimed(benchmark::State& state, bool toChildStart) {
     Setup setup;
     Moments moments;
     TimedHandover handover(moments);
@@ -136,8 +136,8 @@ void RunTimed(benchmark::State& state, bool toChildStart) {
         const Clock::time_point called = Clock::now();
         tambrilo::RunPgp("-kvv alice /keys/pubring.pgp");
         const long long ns = toChildStart
-                                 ? setup.childStart() - Nanoseconds(called)
-                                 : Nanoseconds(moments.screenBack) - Nanoseconds(moments.keyRead);
+                                 ? setup.childStart() - nanoseconds(called)
+                                 : nanoseconds(moments.screenBack) - nanoseconds(moments.keyRead);
         state.SetIterationTime(static_cast<double>(ns) / 1e9);
         setup.drain();
     }
@@ -145,15 +145,15 @@ void RunTimed(benchmark::State& state, bool toChildStart) {
     tambrilo::setRunnerConsole(nullptr);
 }
 
-void BM_CommandToChildStart(benchmark::State& state) {
-    RunTimed(state, true);
+void commandToChildStart(benchmark::State& state) {
+    runTimed(state, true);
 }
-void BM_KeyToRestoredScreen(benchmark::State& state) {
-    RunTimed(state, false);
+void keyToRestoredScreen(benchmark::State& state) {
+    runTimed(state, false);
 }
 
-BENCHMARK(BM_CommandToChildStart)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyToRestoredScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(commandToChildStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(keyToRestoredScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,19 +12,20 @@
 
 namespace {
 
-constexpr int Runs = 20;
-constexpr int QuietMs = 150;
+constexpr int kRuns = 20;
+constexpr int kQuietMs = 150;
 
-long long Nanoseconds(bench::Clock::time_point t) {
+long long nanoseconds(bench::Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-long long LastClockEntry(const std::string& path) {
+long long lastClockEntry(const std::string& path) {
     std::ifstream in(path);
     long long value = -1;
     long long next = 0;
-    while (in >> next)
+    while (in >> next) {
         value = next;
+    }
     return value;
 }
 
@@ -38,23 +39,23 @@ int main() try {
     shell.waitQuiet(3000);  // the greeting has gone and the menu bar is up
     std::vector<double> toChild;
     std::vector<double> toScreen;
-    for (int i = 0; i < Runs; ++i) {
+    for (int i = 0; i < kRuns; ++i) {
         std::size_t from = shell.output().size();
         const auto command = bench::Clock::now();
         shell.send("\033g");
         shell.waitFor("Press any key", from);
-        shell.waitQuiet(QuietMs);
-        const long long childStart = LastClockEntry(clockFile);
-        toChild.push_back(static_cast<double>(childStart - Nanoseconds(command)) / 1e6);
+        shell.waitQuiet(kQuietMs);
+        const long long childStart = lastClockEntry(clockFile);
+        toChild.push_back(static_cast<double>(childStart - nanoseconds(command)) / 1e6);
         from = shell.output().size();
         const auto key = bench::Clock::now();
         shell.send(" ");
         shell.waitFor(" Menu", from);  // the status line, drawn last
-        const auto back = shell.waitQuiet(QuietMs);
-        toScreen.push_back(bench::Milliseconds(back - key));
+        const auto back = shell.waitQuiet(kQuietMs);
+        toScreen.push_back(bench::milliseconds(back - key));
     }
-    bench::Report("command (Alt-G) to the child's start", toChild, "ms");
-    bench::Report("key after \"Press any key\" to the restored screen", toScreen, "ms");
+    bench::report("command (Alt-G) to the child's start", toChild, "ms");
+    bench::report("key after \"Press any key\" to the restored screen", toScreen, "ms");
     shell.send("\033x");
     return 0;
 } catch (const std::exception& error) {

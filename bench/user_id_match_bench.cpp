@@ -27,14 +27,14 @@ const Case kWordLong{"bob@example.org", std::string(1 << 20, 'x') + "Bob@Example
 // Question marks before the end of a long user id.
 const Case kQuestionsLong{"a?c?e*z", std::string(1 << 20, 'a') + "abcdez"};
 
-void Ours(benchmark::State& state, const Case& c) {
+void ourMatcher(benchmark::State& state, const Case& c) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(pgp::userIdMatches(c.pattern, c.userId));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.userId.size()));
 }
 
-void Fnmatch(benchmark::State& state, const Case& c) {
+void libcFnmatch(benchmark::State& state, const Case& c) {
     const std::string pattern = std::string("*") + c.pattern + "*";
     for (auto _ : state) {
         benchmark::DoNotOptimize(::fnmatch(pattern.c_str(), c.userId.c_str(), FNM_CASEFOLD));
@@ -44,13 +44,13 @@ void Fnmatch(benchmark::State& state, const Case& c) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Ours, stars_60, kStars)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Fnmatch, stars_60, kStars)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Ours, stars_1MiB, kStarsLong)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Fnmatch, stars_1MiB, kStarsLong)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, word_1MiB, kWordLong)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Fnmatch, word_1MiB, kWordLong)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, questions_1MiB, kQuestionsLong)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Fnmatch, questions_1MiB, kQuestionsLong)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ourMatcher, stars_60, kStars)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(libcFnmatch, stars_60, kStars)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ourMatcher, stars_1MiB, kStarsLong)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libcFnmatch, stars_1MiB, kStarsLong)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ourMatcher, word_1MiB, kWordLong)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libcFnmatch, word_1MiB, kWordLong)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ourMatcher, questions_1MiB, kQuestionsLong)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libcFnmatch, questions_1MiB, kQuestionsLong)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test, the terminal tests and a bounded fuzzing run included.
+# runs every test, the terminal tests and a bounded fuzzing run included; the
+# benchmarks are built too (not run), so that they compile and tidy sees them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTAMBRILO_SANITIZE=ON -DTAMBRILO_TESTS=ON
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DTAMBRILO_SANITIZE=ON -DTAMBRILO_TESTS=ON \
+  -DTAMBRILO_BENCH=ON
 cmake --build build/test -j"$(nproc)"
 # The naming convention, braces and bug-finding checks (see CONTRIBUTING.md).
 scripts/tidy.sh

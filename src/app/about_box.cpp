@@ -1,7 +1,7 @@
 #include <chrono>
 
 #include "app/about_box.h"
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app/splash_pause.h"
 #include "app/start_up.h"
 #include "settings/config_place.h"

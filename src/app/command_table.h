@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "ui/application.h"
@@ -10,10 +9,9 @@
 namespace tambrilo {
 
 // What the application does for a command: the entry point of the subsystem
-// that carries it out, with its name for the reader of a test's record.
+// that carries it out.
 struct CommandEntry {
     ui::Command command;
-    std::string name;
     std::function<void(ui::Application&)> action;
 };
 

@@ -1,7 +1,7 @@
 #include "app/shell_commands.h"
 
 #include "app/about_box.h"
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "files/file_commands.h"
 #include "keys/key_commands.h"
 #include "run/shell_programs.h"
@@ -18,27 +18,27 @@ namespace tambrilo {
 
 CommandTable shellCommands() {
     return {
-        {cmAbout, "ShowAbout", ShowAbout},
-        {cmSelectFile, "FileSelection", FileSelection},
-        {cmChangeDir, "ChangeDir", ChangeDir},
-        {cmMessageEditor, "editMessage", editMessage},
-        {cmDosShell, "DosShell", DosShell},
+        {cmAbout, ShowAbout},
+        {cmSelectFile, FileSelection},
+        {cmChangeDir, ChangeDir},
+        {cmMessageEditor, editMessage},
+        {cmDosShell, DosShell},
         // Keys are added from the file-selection dialog.
-        {cmAddKey, "selectKeyFile", selectKeyFile},
-        {cmRemoveKey, "removeKey", removeKey},
-        {cmSwitchKey, "switchKey", switchKey},
-        {cmFingerprint, "viewFingerprint", viewFingerprint},
-        {cmViewKeyring, "viewKeyring", viewKeyring},
-        {cmEditUserId, "editUserId", editUserId},
-        {cmEditTrust, "editTrust", editTrust},
-        {cmSignKey, "signKey", signKey},
-        {cmExtractKey, "extractKey", extractKey},
-        {cmGenerateKey, "GenerateKeyPair", GenerateKeyPair},
-        {cmDirectories, "DirectorySetup", DirectorySetup},
-        {cmSwapping, "SwappingOptions", SwappingOptions},
-        {cmExternalPrograms, "ExternalPrograms", ExternalPrograms},
-        {cmVideoConfig, "VideoConfiguration", VideoConfiguration},
-        {cmSaveOptions, "SaveSettings", SaveSettings},
+        {cmAddKey, selectKeyFile},
+        {cmRemoveKey, removeKey},
+        {cmSwitchKey, switchKey},
+        {cmFingerprint, viewFingerprint},
+        {cmViewKeyring, viewKeyring},
+        {cmEditUserId, editUserId},
+        {cmEditTrust, editTrust},
+        {cmSignKey, signKey},
+        {cmExtractKey, extractKey},
+        {cmGenerateKey, GenerateKeyPair},
+        {cmDirectories, DirectorySetup},
+        {cmSwapping, SwappingOptions},
+        {cmExternalPrograms, ExternalPrograms},
+        {cmVideoConfig, VideoConfiguration},
+        {cmSaveOptions, SaveSettings},
     };
 }
 

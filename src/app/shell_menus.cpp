@@ -1,6 +1,6 @@
 #include "app/shell_menus.h"
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 
 namespace tambrilo {
 

@@ -1,6 +1,6 @@
 #include "files/decrypt_arguments.h"
 
-#include "run/arguments.h"
+#include "run/argument_words.h"
 #include "util/bit_is_set.h"
 
 namespace tambrilo {

@@ -5,6 +5,7 @@
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
+#include "ui/dialog_answers.h"
 #include "ui/label.h"
 #include "util/dialog_title.h"
 
@@ -37,9 +38,11 @@ void RunDecryption(const std::string& fileName, TDecryptData data) {
 
 void openDecryptOptions(ui::Application& app, const std::string& fileName) {
     TDecryptDialog dialog(fileName);
-    const ui::Command ending = app.execView(&dialog);
-    DecryptData = decryptDataFromRecord(dialog.getData());
-    if (ending != ui::cmCancel) {
+    // Anything but Cancel decrypts, as it always has; DecryptData takes the
+    // answers however the dialog closed.
+    const ui::DialogAnswers answers = ui::askDialog(app, dialog, ui::Accepting::AllButCancel);
+    DecryptData = decryptDataFromRecord(answers.record);
+    if (answers.accepted) {
         RunDecryption(fileName, DecryptData);
     }
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "run/arguments.h"
+#include "run/argument_words.h"
 #include "util/bit_is_set.h"
 
 namespace tambrilo {

@@ -6,6 +6,7 @@
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
+#include "ui/dialog_answers.h"
 #include "ui/label.h"
 #include "ui/static_text.h"
 #include "util/dialog_title.h"
@@ -56,10 +57,12 @@ void TEncryptDialog::RunEncryption(const std::string& fileName, const TEncryptDa
 
 void openEncryptOptions(ui::Application& app, const std::string& fileName) {
     TEncryptDialog dialog(fileName);
-    dialog.setData(toRecord(TEncryptData{}));
-    const ui::Command ending = app.execView(&dialog);
-    EncryptData = encryptDataFromRecord(dialog.getData());
-    if (ending == ui::cmOK) {
+    // Only Ok encrypts, as it always has; EncryptData takes the answers
+    // however the dialog closed.
+    const ui::DialogAnswers answers =
+        ui::askDialog(app, dialog, ui::Accepting::OkOnly, toRecord(TEncryptData{}));
+    EncryptData = encryptDataFromRecord(answers.record);
+    if (answers.accepted) {
         dialog.RunEncryption(fileName, EncryptData);
     }
 }

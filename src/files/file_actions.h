@@ -3,7 +3,8 @@
 #include "ui/commands.h"
 
 // The commands of the file-selection dialog's action buttons. Add key is
-// also the Key menu's command, which opens the same dialog to add keys.
+// also the Key menu's command, which opens the same dialog to add keys. Each
+// code is in the shell's list of distinct codes (app/command_codes.cpp).
 
 namespace tambrilo {
 

@@ -10,7 +10,7 @@
 #include "files/file_actions.h"
 #include "keys/add_keys_dialog.h"
 #include "os/unique_fd.h"
-#include "run/arguments.h"
+#include "run/argument_words.h"
 #include "run/program_runner.h"
 #include "settings/program_fallback.h"
 #include "ui/application.h"

@@ -3,6 +3,7 @@
 #include "keys/key_arguments.h"
 #include "keys/key_user_id_dialog.h"
 #include "run/program_runner.h"
+#include "ui/dialog_answers.h"
 
 namespace tambrilo {
 namespace {
@@ -15,10 +16,13 @@ TKeyUserIdData ExtractKeyData;
 
 void ExtractKeyDialog(ui::Application& app) {
     TKeyUserIdDialog dialog(kExtractTitle);
-    if (app.execView(&dialog) == ui::cmCancel) {
+    // Anything but Cancel extracts, as it always has; a cancelled dialog
+    // leaves ExtractKeyData as it was.
+    const ui::DialogAnswers answers = ui::askDialog(app, dialog, ui::Accepting::AllButCancel);
+    if (!answers.accepted) {
         return;
     }
-    ExtractKeyData = keyUserIdDataFromRecord(dialog.getData());
+    ExtractKeyData = keyUserIdDataFromRecord(answers.record);
     if (ExtractKeyData.UserId.empty()) {
         return;
     }

@@ -1,7 +1,7 @@
 #include "keys/key_arguments.h"
 
 #include "keys/keyring_file.h"
-#include "run/arguments.h"
+#include "run/argument_words.h"
 
 namespace tambrilo {
 namespace {

@@ -10,12 +10,12 @@
 namespace tambrilo {
 
 // Opens the key list for the focused key input line (F3, or a click on its
-// status-line hint).
+// status-line hint). In the shell's list of distinct codes (app/command_codes.cpp).
 inline constexpr ui::Command cmPickKey = 140;
 
 // An input line for user ids: F3 lists the keys of the keyring that
 // `keyringFile` names at that moment and puts the chosen one in (see
-// InsertChosenKeys). A recipients line (`several`) takes marked keys and
+// insertChosenKeys). A recipients line (`several`) takes marked keys and
 // keeps its text. A note says why when nothing could be put in.
 class TKeyInputLine : public ui::InputLine, public ui::StatusHint {
   public:

@@ -1,6 +1,6 @@
 #include "keys/key_insertion.h"
 
-#include "run/arguments.h"
+#include "run/argument_words.h"
 #include "util/utf8.h"
 
 namespace tambrilo {

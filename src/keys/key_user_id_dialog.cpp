@@ -6,6 +6,7 @@
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
+#include "ui/dialog_answers.h"
 #include "ui/label.h"
 #include "util/dialog_title.h"
 
@@ -32,9 +33,11 @@ TKeyUserIdDialog::TKeyUserIdDialog(std::string_view title)
 
 void KeyUserIdDialog(ui::Application& app, const std::string& title, const std::string& option) {
     TKeyUserIdDialog dialog(title);
-    const ui::Command ending = app.execView(&dialog);
-    KeyUserIdData = keyUserIdDataFromRecord(dialog.getData());
-    if (ending == ui::cmOK && keyUserIdRuns(option, KeyUserIdData)) {
+    // Only Ok runs the command, as it always has; KeyUserIdData takes the
+    // answers however the dialog closed.
+    const ui::DialogAnswers answers = ui::askDialog(app, dialog, ui::Accepting::OkOnly);
+    KeyUserIdData = keyUserIdDataFromRecord(answers.record);
+    if (answers.accepted && keyUserIdRuns(option, KeyUserIdData)) {
         RunPgp(keyUserIdArguments(option, KeyUserIdData));
     }
 }

@@ -10,6 +10,7 @@
 #include "run/program_runner.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
+#include "ui/dialog_answers.h"
 #include "ui/label.h"
 #include "ui/message_box.h"
 #include "util/dialog_title.h"
@@ -54,11 +55,14 @@ std::string onlySecretKey() {
 
 void SignKeyDialog(ui::Application& app, const std::string& title, const std::string& option) {
     TSignKeyDialog dialog(title);
-    dialog.setData(toRecord(SignKeyData));
-    if (app.execView(&dialog) == ui::cmCancel) {
+    // Anything but Cancel certifies, as it always has; a cancelled dialog
+    // leaves SignKeyData as it was.
+    const ui::DialogAnswers asked =
+        ui::askDialog(app, dialog, ui::Accepting::AllButCancel, toRecord(SignKeyData));
+    if (!asked.accepted) {
         return;
     }
-    SignKeyData = signKeyDataFromRecord(dialog.getData());
+    SignKeyData = signKeyDataFromRecord(asked.record);
     TSignKeyData answers = SignKeyData;  // the default key is not kept as typed
     if (!signKeyRuns(option, answers)) {
         answers.OwnUserId = onlySecretKey();

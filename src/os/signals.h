@@ -5,7 +5,7 @@ namespace os {
 // The program's signal handling while it owns the terminal:
 // - SIGTERM and SIGHUP give the terminal back (restoreTerminal(), whose
 //   registered function must therefore be async-signal-safe) and then end
-//   the program by the same signal (while a child runs, StartChild passes
+//   the program by the same signal (while a child runs, startChild passes
 //   them on to it first);
 // - SIGINT does nothing (a child program started later gets the default
 //   back, since exec resets caught signals);

@@ -41,7 +41,7 @@ const SpawnerParameters& getSpawnerParameters();
 // it would silently cut it.
 int startChild(const std::string& program, const std::vector<std::string>& args);
 
-// Replaces StartChild for the two ways below (tests); an empty function puts
+// Replaces startChild for the two ways below (tests); an empty function puts
 // the real one back.
 using ChildStarter =
     std::function<int(const std::string& program, const std::vector<std::string>& args)>;
@@ -52,10 +52,10 @@ void setChildStarter(ChildStarter starter);
 int getDosError();
 void clearDosError();
 
-// The plain load-and-run: the outcome is left in GetDosError() only.
+// The plain load-and-run: the outcome is left in getDosError() only.
 void loadAndRun(const std::string& program, const std::vector<std::string>& args);
 
-// The spawner: -1 when the child could not be started, GetSpawnError() then
+// The spawner: -1 when the child could not be started, getSpawnError() then
 // holds the DOS number of the reason; otherwise 0 (the exit status is not
 // kept), and the spawner's error code is cleared. `environment` 0 gives the
 // child the shell's own environment, the only selector there is.

@@ -11,7 +11,7 @@
 #include "os/dos_error.h"
 #include "os/environment.h"
 #include "os/spawn.h"
-#include "run/arguments.h"
+#include "run/argument_words.h"
 #include "run/screen_handover.h"
 #include "settings/settings.h"
 #include "util/strip_trailing_separator.h"

@@ -45,7 +45,7 @@ std::string visible(std::string_view path) {
     os::fatalRuntimeError(os::dosError(err, os::Operation::Read, path.c_str()), what.c_str());
 }
 
-// Thrown inside a save and handed back by WriteSettingsFile as its value.
+// Thrown inside a save and handed back by writeSettingsFile as its value.
 struct SaveError {
     SaveFailure failure;
 };

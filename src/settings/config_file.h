@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxConfigFileBytes = 1 << 20;
 
 // The settings held by the file at `path`; DisplayType holds the screen mode
 // in force (the file's keyword, else `detectedMode`). Anything but a regular
-// file of at most MaxConfigFileBytes is refused with the fatal report.
+// file of at most kMaxConfigFileBytes is refused with the fatal report.
 TSettings readSettingsFile(const std::string& path, std::uint16_t detectedMode);
 
 // Why a save failed: what was being done, the path it was done to and the

@@ -23,11 +23,11 @@ std::string portableConfigPath();
 // relative one is ignored), else HOME/.config/tambrilo; empty without a home.
 std::string userConfigDir();
 
-// The place in use now: portable when PortableConfigPath() names a regular
+// The place in use now: portable when portableConfigPath() names a regular
 // file (a link to one counts), else the user's configuration directory.
 ConfigPlace currentConfigPlace();
 
-// CurrentConfigPlace().path.
+// currentConfigPlace().path.
 std::string configFilePath();
 
 }  // namespace tambrilo

@@ -4,6 +4,7 @@
 
 #include "settings/option_dialog.h"
 #include "ui/button.h"
+#include "ui/dialog_answers.h"
 #include "ui/input_line.h"
 #include "ui/label.h"
 
@@ -41,8 +42,10 @@ void DirectorySetup(ui::Application& app) {
     storeEffectiveValue(stored.KeyringDir, GetKeyringDir());
     storeEffectiveValue(stored.PgpExeName, GetPgpExeName());
     TDirectoryDialog dialog;
-    if (const auto record = executeWithRecord(app, dialog, toRecord(stored))) {
-        stored = directoryDataFromRecord(*record);
+    const ui::DialogAnswers answers =
+        ui::askDialog(app, dialog, ui::Accepting::OkOnly, toRecord(stored));
+    if (answers.accepted) {
+        stored = directoryDataFromRecord(answers.record);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "settings/option_dialog.h"
 #include "settings/program_fallback.h"
 #include "ui/button.h"
+#include "ui/dialog_answers.h"
 #include "ui/input_line.h"
 #include "ui/label.h"
 #include "ui/static_text.h"
@@ -62,8 +63,10 @@ TExternalProgramData externalProgramDataFromRecord(const ui::DataRecord& record)
 void ExternalPrograms(ui::Application& app) {
     TExternalProgramData& stored = Settings.ExternalProgramData;
     TExternalProgramsDialog dialog;
-    if (const auto record = executeWithRecord(app, dialog, toRecord(stored))) {
-        stored = externalProgramDataFromRecord(*record);
+    const ui::DialogAnswers answers =
+        ui::askDialog(app, dialog, ui::Accepting::OkOnly, toRecord(stored));
+    if (answers.accepted) {
+        stored = externalProgramDataFromRecord(answers.record);
     }
 }
 

@@ -14,7 +14,7 @@ namespace tambrilo {
 // with visible stand-ins for control characters) and the system's message.
 std::string saveFailureText(const SaveFailure& failure);
 
-// Shows SaveFailureText in an error box wide enough for a long path, and
+// Shows saveFailureText in an error box wide enough for a long path, and
 // waits for Ok.
 void showSaveFailure(ui::Application& app, const SaveFailure& failure);
 

@@ -74,14 +74,14 @@ std::string GetShellDir();
 void setShellDirForTesting(std::optional<std::string> dir);
 
 // The accessors return the environment's values and the shell's directory
-// whole; only what is stored in a setting is held to SettingLength bytes.
+// whole; only what is stored in a setting is held to kSettingLength bytes.
 //
 // The PGP directory: the setting, else PGPPATH when it holds the PGP
 // executable, else the shell's own directory when it holds one, else the
 // first absolute directory of PATH that does. When none does, the shell's
 // directory, and PgpDirFound is false.
 std::string GetPgpDir();
-// The keyring directory: the setting, else DefaultKeyringDir().
+// The keyring directory: the setting, else defaultKeyringDir().
 std::string GetKeyringDir();
 // What GetKeyringDir returns, leaving the setting as it stands: for showing
 // the directory without changing what Save options writes.
@@ -98,16 +98,16 @@ std::string GetPgpExeName();
 // `detectedMode` is the screen mode found (3 or 7, plus DisplayManyRows);
 // returns the screen mode in force afterwards, which start-up copies into
 // DisplayType (DisplayType itself is left alone). The defaults are stored with
-// StoreEffectiveValue. An I/O error on reading the file ends the program with
+// storeEffectiveValue. An I/O error on reading the file ends the program with
 // its runtime error.
 std::uint16_t LoadSettings(std::uint16_t detectedMode);
 
-// Stores `value` into a setting, keeping at most SettingLength bytes and never
+// Stores `value` into a setting, keeping at most kSettingLength bytes and never
 // the first part of a split UTF-8 sequence.
 void storeSetting(std::string& field, std::string_view value);
 
 // Stores an accessor's effective value into a setting. A value the setting
-// cannot hold whole (longer than SettingLength, or holding a CR or Ctrl-Z that
+// cannot hold whole (longer than kSettingLength, or holding a CR or Ctrl-Z that
 // the configuration file could not keep) leaves the field empty instead, so
 // that the accessor goes on finding the whole value rather than a cut one.
 void storeEffectiveValue(std::string& field, std::string value);

@@ -7,6 +7,7 @@
 #include "settings/option_dialog.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
+#include "ui/dialog_answers.h"
 #include "ui/input_line.h"
 #include "ui/label.h"
 
@@ -42,8 +43,10 @@ void SwappingOptions(ui::Application& app) {
     TSwapData& stored = Settings.SwapData;
     storeEffectiveValue(stored.SwapDir, GetSwapDir());
     TSwapDialog dialog;
-    if (const auto record = executeWithRecord(app, dialog, toRecord(stored))) {
-        stored = swapDataFromRecord(*record);
+    const ui::DialogAnswers answers =
+        ui::askDialog(app, dialog, ui::Accepting::OkOnly, toRecord(stored));
+    if (answers.accepted) {
+        stored = swapDataFromRecord(answers.record);
         storeEffectiveValue(stored.SwapDir, GetSwapDir());
     }
 }

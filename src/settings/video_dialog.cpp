@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
+#include "ui/dialog_answers.h"
 #include "ui/label.h"
 
 namespace tambrilo {
@@ -46,9 +47,11 @@ std::uint16_t TVideoDialog::displayTypeOf(std::uint16_t item) {
 void VideoConfiguration(ui::Application& app) {
     const std::uint16_t loaded = TVideoDialog::itemOf(Settings.DisplayType);
     TVideoDialog dialog;
-    if (const auto record = executeWithRecord(app, dialog, {loaded})) {
+    const ui::DialogAnswers answers =
+        ui::askDialog(app, dialog, ui::Accepting::OkOnly, ui::DataRecord{loaded});
+    if (answers.accepted) {
         std::size_t next = 0;
-        const std::uint16_t chosen = ui::takeNumber(*record, next);
+        const std::uint16_t chosen = ui::takeNumber(answers.record, next);
         if (chosen != loaded) {
             Settings.DisplayType = TVideoDialog::displayTypeOf(chosen);
         }

@@ -1,18 +1,19 @@
-// The About box: its layout, the timed greeting at start and the modal box
+// The About box: its picture, the timed greeting at start and the modal box
 // of the About command.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/about_box.h"
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app_fixture.h"
-#include "ui/button.h"
 #include "ui/keys.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -21,74 +22,79 @@ using apptest::RecordingApp;
 using namespace tambrilo;
 namespace kb = ui::kb;
 
-struct Control {
-    ui::Rect bounds;
-    std::string text;
-    friend bool operator==(const Control&, const Control&) = default;
+// The box's place on the desktop.
+constexpr ui::Rect kBox{2, 5, 78, 22};
+
+class About : public AppTest {
+  protected:
+    // Keeps the box's rows in `picture` once the scripted keys are used up,
+    // then has `then` script what follows (Esc when none).
+    static void pictureWhenOpen(ui::MemoryBackend& backend, RecordingApp& recording,
+                                std::vector<std::string>& picture,
+                                std::function<void(ui::MemoryBackend&)> then = {}) {
+        backend.onExhausted = [&recording, &picture, then](ui::MemoryBackend& b) {
+            if (apptest::topDialog(recording.app) == nullptr || !picture.empty()) {
+                return;
+            }
+            recording.app.redraw();
+            const ui::Point desktop = recording.app.desktop()->origin();
+            picture = ui::renderText(b.screen, kBox.moved(desktop.x, desktop.y));
+            if (then) {
+                then(b);
+            } else {
+                b.pushKey(kb::kEsc);
+            }
+        };
+    }
+    // The text of row `row` of the picture from column `left` to the frame,
+    // without the blanks around it.
+    static std::string textOf(const std::vector<std::string>& picture, std::size_t row,
+                              std::size_t left) {
+        const std::string& line = picture.at(row);
+        std::string text = line.substr(util::utf8::offsetOf(line, left));
+        text = text.substr(0, text.rfind("║"));
+        const std::size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos
+                   ? ""
+                   : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    }
 };
 
-std::ostream& operator<<(std::ostream& out, const Control& c) {
-    return out << "{" << c.bounds.left << "," << c.bounds.top << "," << c.bounds.right << ","
-               << c.bounds.bottom << " " << c.text << "}";
-}
-
-// The buttons and static texts of a dialog in insertion order.
-std::vector<Control> controlsOf(const ui::Dialog& dialog) {
-    std::vector<Control> out;
-    for (const ui::View* v : dialog.children()) {
-        if (const auto* b = dynamic_cast<const ui::Button*>(v)) {
-            out.push_back({b->bounds(), b->title()});
-        }
-        if (const auto* t = dynamic_cast<const ui::StaticText*>(v)) {
-            out.push_back({t->bounds(), t->text()});
-        }
-    }
-    return out;
-}
-
-class About : public AppTest {};
-
-TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
+// The texts stand centred as in a box of 40 columns; the places in use follow.
+TEST_F(About, ModalBoxIsDrawnAsItsPictureAndClosesWithOk) {
+    ::setenv("HOME", "/home/alice", 1);
     ui::MemoryBackend backend;
     RecordingApp recording(backend, {"ShowAbout"});
-    tambrilo::TShellApp& app = recording.app;
-    std::vector<Control> controls;
-    ui::Rect bounds;
-    ui::Command okCommand = ui::cmNone;
-    std::string title;
-    backend.onExhausted = [&](ui::MemoryBackend& b) {
-        const ui::Dialog* about = apptest::topDialog(app);
-        if (about == nullptr || !title.empty()) {
-            return;
-        }
-        title = about->title();
-        bounds = about->bounds();
-        controls = controlsOf(*about);
-        okCommand = dynamic_cast<const ui::Button&>(*about->children().at(1)).command();
-        // A click on Ok: the desktop starts on row 1.
+    std::vector<std::string> picture;
+    pictureWhenOpen(backend, recording, picture, [](ui::MemoryBackend& b) {
+        // A click on Ok, where it is drawn: the desktop starts on row 1.
         b.pushClick({2 + 36, 1 + 5 + 14});
         b.pushKey(kb::kIns);  // reaches the shell once the box is gone
-    };
+    });
     backend.pushCommand(cmAbout);
-    app.run();
-    EXPECT_EQ(title, "About Tambrilo");
-    EXPECT_EQ(bounds, (ui::Rect{2, 5, 78, 22}));
-    // The texts stand centred as in a box of 40 columns; the places in use follow.
-    const std::vector<Control> expected = {
-        {{34, 14, 42, 16}, "~O~k"},
-        {{25, 2, 53, 3}, "Tambrilo Version 1.00α"},
-        {{28, 3, 47, 4}, "(c) Tambrilo team"},
-        {{20, 5, 57, 6}, "An user-friendly shell for PGP v2.xx"},
-        {{23, 6, 53, 7}, "Written by the Tambrilo team"},
-        {{21, 8, 55, 9}, "Bug reports: see the README's"},
-        {{21, 9, 55, 10}, "section \"Reporting bugs\""},
-        {{2, 11, 22, 12}, "Configuration file:"},
-        {{22, 11, 74, 12}, dir / ".config/tambrilo/TAMBRILO.CFG"},
-        {{2, 12, 22, 13}, "Keyring directory:"},
-        {{22, 12, 74, 13}, dir / ".pgp"},
+    recording.app.run();
+    // clang-format off
+    const std::vector<std::string> expected = {
+        "╔═[■]═════════════════════════ About Tambrilo ═════════════════════════════╗",
+        "║                                                                          ║",
+        "║                        Tambrilo Version 1.00α                            ║",
+        "║                           (c) Tambrilo team                              ║",
+        "║                                                                          ║",
+        "║                   An user-friendly shell for PGP v2.xx                   ║",
+        "║                      Written by the Tambrilo team                        ║",
+        "║                                                                          ║",
+        "║                    Bug reports: see the README's                         ║",
+        "║                    section \"Reporting bugs\"                              ║",
+        "║                                                                          ║",
+        "║ Configuration file: /home/alice/.config/tambrilo/TAMBRILO.CFG            ║",
+        "║ Keyring directory:  /home/alice/.pgp                                     ║",
+        "║                                                                          ║",
+        "║                                    Ok  ▄                                 ║",
+        "║                                  ▀▀▀▀▀▀▀                                 ║",
+        "╚══════════════════════════════════════════════════════════════════════════╝",
     };
-    EXPECT_EQ(controls, expected);
-    EXPECT_EQ(okCommand, cmOK);
+    // clang-format on
+    EXPECT_EQ(picture, expected);
     EXPECT_EQ(recording.calls, (std::vector<std::string>{"ShowAbout", "selectKeyFile"}));
 }
 
@@ -100,22 +106,14 @@ TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
     Settings.DirectoryData.KeyringDir = "/keys\x1b[2J";
     ui::MemoryBackend backend;
     RecordingApp recording(backend, {"ShowAbout"});
-    tambrilo::TShellApp& app = recording.app;
-    std::vector<std::string> places;
-    backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (const ui::Dialog* about = apptest::topDialog(app); about != nullptr && places.empty()) {
-            for (const Control& c : controlsOf(*about)) {
-                if (c.bounds.left == 22) {
-                    places.push_back(c.text);
-                }
-            }
-            b.pushKey(kb::kEsc);
-        }
-    };
+    std::vector<std::string> picture;
+    pictureWhenOpen(backend, recording, picture);
     backend.pushCommand(cmAbout);
-    app.run();
+    recording.app.run();
+    ASSERT_EQ(picture.size(), 17u);
     const std::string tail = std::string(20, 'h') + "␊/.config/tambrilo/TAMBRILO.CFG";
-    EXPECT_EQ(places, (std::vector<std::string>{"…" + tail, "/keys␛[2J"}));
+    EXPECT_EQ(textOf(picture, 11, 22), "…" + tail);
+    EXPECT_EQ(textOf(picture, 12, 22), "/keys␛[2J");
 }
 
 // The contact lines send bug reports to a section of the README by its name:
@@ -123,20 +121,12 @@ TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
 TEST_F(About, ContactLinesNameASectionOfTheReadme) {
     ui::MemoryBackend backend;
     RecordingApp recording(backend, {"ShowAbout"});
-    std::string contact;
-    backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (const ui::Dialog* about = apptest::topDialog(recording.app);
-            about != nullptr && contact.empty()) {
-            for (const Control& c : controlsOf(*about)) {
-                if (c.bounds.top == 8 || c.bounds.top == 9) {
-                    contact += c.text + " ";
-                }
-            }
-            b.pushKey(kb::kEsc);
-        }
-    };
+    std::vector<std::string> picture;
+    pictureWhenOpen(backend, recording, picture);
     backend.pushCommand(cmAbout);
     recording.app.run();
+    ASSERT_EQ(picture.size(), 17u);
+    const std::string contact = textOf(picture, 8, 1) + " " + textOf(picture, 9, 1);
     const std::size_t open = contact.find('"');
     const std::size_t close = contact.find('"', open + 1);
     ASSERT_NE(close, std::string::npos) << contact;

@@ -8,14 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "app/about_box.h"
 #include "app/shell_app.h"
 #include "app/shell_commands.h"
 #include "app/splash_pause.h"
 #include "app/start_up.h"
+#include "files/file_commands.h"
+#include "harness/dialog_records.h"
 #include "harness/headless_shell.h"
+#include "keys/key_commands.h"
 #include "os/plain_console.h"
 #include "run/screen_handover.h"
+#include "run/shell_programs.h"
+#include "settings/directory_dialog.h"
+#include "settings/external_programs_dialog.h"
+#include "settings/save_options.h"
 #include "settings/settings.h"
+#include "settings/swap_dialog.h"
+#include "settings/video_dialog.h"
 #include "ui/dialog.h"
 #include "ui/memory_backend.h"
 #include "ui/static_text.h"
@@ -47,12 +57,10 @@ class AppTest : public ::testing::Test, protected testing_support::RecordedChild
         savedDir_ = currentDir();
         tambrilo::setRunnerConsole(&console);
         tambrilo::setSplashSleeper([this](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
-        tambrilo::StartingUp = false;
     }
     void TearDown() override {
         tambrilo::setSplashSleeper({});
         tambrilo::setRunnerConsole(nullptr);
-        tambrilo::StartingUp = false;
         if (chdir(savedDir_.c_str()) != 0) {
             ADD_FAILURE() << "cannot go back to " << savedDir_;
         }
@@ -72,8 +80,53 @@ class AppTest : public ::testing::Test, protected testing_support::RecordedChild
 
   private:
     testing_support::FreshSettings fresh_{dir.path() + "/"};
+    testing_support::DialogRecords dialogRecords_;
+    testing_support::FreshRecords<tambrilo::StartingUp> startingUp_;
     std::string savedDir_;
 };
+
+using EntryPoint = void (*)(ui::Application&);
+
+// The name a test gives the entry point `function` of a subsystem, "(none)"
+// for a function that is none of them.
+inline std::string entryPointName(EntryPoint function) {
+    using namespace tambrilo;
+    static const std::pair<EntryPoint, const char*> kNames[] = {
+        {ShowAbout, "ShowAbout"},
+        {FileSelection, "FileSelection"},
+        {selectKeyFile, "selectKeyFile"},
+        {ChangeDir, "ChangeDir"},
+        {DosShell, "DosShell"},
+        {editMessage, "editMessage"},
+        {removeKey, "removeKey"},
+        {switchKey, "switchKey"},
+        {viewFingerprint, "viewFingerprint"},
+        {viewKeyring, "viewKeyring"},
+        {editUserId, "editUserId"},
+        {editTrust, "editTrust"},
+        {signKey, "signKey"},
+        {extractKey, "extractKey"},
+        {GenerateKeyPair, "GenerateKeyPair"},
+        {DirectorySetup, "DirectorySetup"},
+        {SwappingOptions, "SwappingOptions"},
+        {ExternalPrograms, "ExternalPrograms"},
+        {VideoConfiguration, "VideoConfiguration"},
+        {SaveSettings, "SaveSettings"},
+    };
+    for (const auto& [known, name] : kNames) {
+        if (known == function) {
+            return name;
+        }
+    }
+    return "(none)";
+}
+
+// The name of the entry point that a table's action calls: the function it
+// holds, so that the record shows which function a command really reaches.
+inline std::string entryPointName(const std::function<void(ui::Application&)>& action) {
+    const EntryPoint* function = action.target<EntryPoint>();
+    return function != nullptr ? entryPointName(*function) : "(not a function)";
+}
 
 // The shell's command table with every entry point replaced by a record of
 // its name, except those named in `passThrough`, which also run for real.
@@ -81,8 +134,9 @@ inline tambrilo::CommandTable recordingCommands(std::vector<std::string>& calls,
                                                 const std::set<std::string>& passThrough = {}) {
     tambrilo::CommandTable table = tambrilo::shellCommands();
     for (tambrilo::CommandEntry& entry : table) {
-        entry.action = [&calls, real = entry.action, name = entry.name,
-                        runs = passThrough.count(entry.name) != 0](ui::Application& app) {
+        const std::string name = entryPointName(entry.action);
+        entry.action = [&calls, real = entry.action, name,
+                        runs = passThrough.count(name) != 0](ui::Application& app) {
             calls.push_back(name);
             if (runs) {
                 real(app);

@@ -1,4 +1,4 @@
-// The application's command table: which method each command reaches, the
+// The application's command table: which function each command reaches, the
 // hot keys and menu items that send them, and commands it leaves alone.
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "app/menu_commands.h"
 #include "app_fixture.h"
 #include "ui/keys.h"
 #include "util/helper_environment.h"
@@ -20,30 +20,30 @@ namespace kb = ui::kb;
 
 struct DispatchCase {
     ui::Command command;
-    const char* call;
+    apptest::EntryPoint function;
 };
 
 const DispatchCase kDispatchTable[] = {
-    {cmAbout, "ShowAbout"},
-    {cmSelectFile, "FileSelection"},
-    {cmChangeDir, "ChangeDir"},
-    {cmMessageEditor, "editMessage"},
-    {cmDosShell, "DosShell"},
-    {cmAddKey, "selectKeyFile"},
-    {cmRemoveKey, "removeKey"},
-    {cmSwitchKey, "switchKey"},
-    {cmFingerprint, "viewFingerprint"},
-    {cmViewKeyring, "viewKeyring"},
-    {cmEditUserId, "editUserId"},
-    {cmEditTrust, "editTrust"},
-    {cmExtractKey, "extractKey"},
-    {cmGenerateKey, "GenerateKeyPair"},
-    {cmSignKey, "signKey"},
-    {cmDirectories, "DirectorySetup"},
-    {cmSwapping, "SwappingOptions"},
-    {cmExternalPrograms, "ExternalPrograms"},
-    {cmVideoConfig, "VideoConfiguration"},
-    {cmSaveOptions, "SaveSettings"},
+    {cmAbout, ShowAbout},
+    {cmSelectFile, FileSelection},
+    {cmChangeDir, ChangeDir},
+    {cmMessageEditor, editMessage},
+    {cmDosShell, DosShell},
+    {cmAddKey, selectKeyFile},
+    {cmRemoveKey, removeKey},
+    {cmSwitchKey, switchKey},
+    {cmFingerprint, viewFingerprint},
+    {cmViewKeyring, viewKeyring},
+    {cmEditUserId, editUserId},
+    {cmEditTrust, editTrust},
+    {cmExtractKey, extractKey},
+    {cmGenerateKey, GenerateKeyPair},
+    {cmSignKey, signKey},
+    {cmDirectories, DirectorySetup},
+    {cmSwapping, SwappingOptions},
+    {cmExternalPrograms, ExternalPrograms},
+    {cmVideoConfig, VideoConfiguration},
+    {cmSaveOptions, SaveSettings},
 };
 
 class Dispatch : public AppTest {
@@ -59,10 +59,13 @@ class Dispatch : public AppTest {
     }
 };
 
-TEST_F(Dispatch, EachCommandCallsItsMethodOnceAndIsCleared) {
+// The record names the function that the table's entry holds, so a command
+// that reached another function than its own would show that one.
+TEST_F(Dispatch, EachCommandCallsItsFunctionOnceAndIsCleared) {
     for (const DispatchCase& c : kDispatchTable) {
         const auto calls = Run([&](ui::MemoryBackend& b) { b.pushCommand(c.command); });
-        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << "command " << c.command;
+        EXPECT_EQ(calls, std::vector<std::string>{apptest::entryPointName(c.function)})
+            << "command " << c.command;
     }
 }
 

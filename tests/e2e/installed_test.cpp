@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Key;
 
-constexpr const char* UserId = "Installed User <user@example.org>";
+constexpr const char* kUserId = "Installed User <user@example.org>";
 constexpr const char* kPassPhrase = "installed pass phrase";
 const std::string kLetter = "Dear friend,\nthe package works.\n";
 
@@ -146,7 +146,7 @@ TEST_F(Installed, FirstStartKeyEncryptDecryptSaveAndAReadOnlyFile) {
     ASSERT_TRUE(term->waitForText("Choose 1, 2 or 3"));
     term->press(Key::Enter);
     ASSERT_TRUE(term->waitForText("User id:"));
-    term->type(std::string(UserId) + "\r");
+    term->type(std::string(kUserId) + "\r");
     ASSERT_TRUE(term->waitForText("Key generated", 60000)) << term->dump();
     finishRun();
     EXPECT_TRUE(fs::exists(home / ".pgp/pubring.pgp"));

@@ -45,12 +45,12 @@ class ShellSession : public ::testing::Test {
     tambrilo::TSettings doubleSettings() const {
         return settingsFor(dir.path().string(), keyDir(), "pgp_double");
     }
-    // The usual set-up: DoubleSettings() written, keys/ made with empty
+    // The usual set-up: doubleSettings() written, keys/ made with empty
     // keyring files (or none).
     void configureDouble(bool withKeyrings = true) const;
 
     // Starts the shell (or `program` with `args`) in workDir_ unless
-    // `options` names a directory, with PGP_DOUBLE_LOG naming LogPath(), then
+    // `options` names a directory, with PGP_DOUBLE_LOG naming logPath(), then
     // env_, then the options' own entries; returns at once.
     void launch(harness::Options options = {});
     void launchProgram(const std::filesystem::path& program, std::vector<std::string> args,

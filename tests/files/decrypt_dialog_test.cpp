@@ -9,7 +9,6 @@
 namespace tambrilo {
 namespace {
 
-using testing_support::describeControls;
 using testing_support::DialogTest;
 namespace kb = ui::kb;
 
@@ -19,21 +18,35 @@ class DecryptDialogTest : public DialogTest {
     std::string file() const { return runner.root() + "/letter.pgp"; }
 };
 
-TEST_F(DecryptDialogTest, LayoutFollowsTheTable) {
-    TDecryptDialog dialog("/docs/letter.pgp");
-    EXPECT_EQ(dialog.bounds(), (ui::Rect{8, 6, 70, 17}));
-    EXPECT_EQ(dialog.title(), "Decryption options for /docs/letter.pgp");
+// The dialog as it opens: output to disk, both boxes clear.
+TEST_F(DecryptDialogTest, IsDrawnAsItsPicture) {
+    std::vector<std::string> picture;
+    pictureWhenOpen(picture, {8, 6, 70, 17});
+    openDecryptOptions(app, "/docs/letter.pgp");
+    // clang-format off
     const std::vector<std::string> expected = {
-        "RadioButtons 2,3,29,5 | Send output to ~D~isk | Send output to ~S~creen",
-        "Label 2,2,20,3 ~O~utput options:",
-        "CheckBoxes 2,7,30,9 | ~K~eep original filename | ~L~eave signature intact",
-        "Label 2,6,20,7 ~F~ile options:",
-        "Button 48,2,58,4 ~O~k 10",
-        "Button 48,4,58,6 ~C~ancel 11",
+        "╔═[■]═════ Decryption options for /docs/letter.pgp ══════════╗",
+        "║                                                            ║",
+        "║  Output options:                                  Ok   ▄   ║",
+        "║  (•) Send output to Disk                       ▀▀▀▀▀▀▀▀▀   ║",
+        "║  ( ) Send output to Screen                      Cancel ▄   ║",
+        "║                                                ▀▀▀▀▀▀▀▀▀   ║",
+        "║  File options:                                             ║",
+        "║  [ ] Keep original filename                                ║",
+        "║  [ ] Leave signature intact                                ║",
+        "║                                                            ║",
+        "╚════════════════════════════════════════════════════════════╝",
     };
-    EXPECT_EQ(describeControls(dialog), expected);
-    EXPECT_EQ(dialog.current(), dialog.children()[1]) << "focus on the output buttons";
-    EXPECT_EQ(dialog.getData(), (ui::DataRecord{std::uint16_t{0}, std::uint16_t{0}}));
+    // clang-format on
+    EXPECT_EQ(picture, expected);
+}
+
+// Down moves the output buttons at once: they have the focus when it opens.
+TEST_F(DecryptDialogTest, FocusStartsOnTheOutputButtons) {
+    backend.pushKeys({kb::kDown, kb::kAltO});
+    openDecryptOptions(app, file());
+    EXPECT_EQ(DecryptData.Output, OutputToScreen);
+    EXPECT_EQ(echoed(), std::vector<std::string>{"-m  " + file()});
 }
 
 TEST_F(DecryptDialogTest, TitleIsCutAtEightyBytes) {

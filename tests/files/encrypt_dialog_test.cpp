@@ -9,7 +9,6 @@
 namespace tambrilo {
 namespace {
 
-using testing_support::describeControls;
 using testing_support::DialogTest;
 namespace kb = ui::kb;
 
@@ -19,30 +18,42 @@ class EncryptDialogTest : public DialogTest {
     std::string file() const { return runner.root() + "/letter.txt"; }
 };
 
-TEST_F(EncryptDialogTest, LayoutFollowsTheTable) {
-    TEncryptDialog dialog("/docs/letter.txt");
-    EXPECT_EQ(dialog.bounds(), (ui::Rect{5, 3, 75, 21}));
-    EXPECT_EQ(dialog.title(), "Encryption options for /docs/letter.txt");
+// The dialog as it opens, with what was typed going into the recipients line.
+TEST_F(EncryptDialogTest, IsDrawnAsItsPicture) {
+    std::vector<std::string> picture;
+    backend.pushText("alice bob");
+    pictureWhenOpen(picture, {5, 3, 75, 21});
+    openEncryptOptions(app, "/docs/letter.txt");
+    // clang-format off
     const std::vector<std::string> expected = {
-        "InputLine 2,3,39,4 255",
-        "Label 2,2,24,3 Recipient(s) ~N~ame(s):",
-        std::string(
-            "RadioButtons 2,6,42,9 | Only ~S~ign it with your secret key | ~P~ublic key | ") +
-            "Conventional One-way ~E~ncryption",
-        "Label 2,5,22,6 ~K~ind of key to use:",
-        std::string("CheckBoxes 2,11,32,16 | ~R~adix-64 format | ~A~SCII source | ") +
-            "~W~ipe original file | For recipients e~y~es only | Encrypt signed file",
-        "Label 2,10,25,11 ~F~ile options:",
-        "StaticText 33,11,68,12 Needed when using PGP for E-mail",
-        "StaticText 33,12,68,13 Useful for inter-system portability",
-        "StaticText 33,13,68,14 Caution! File will be unrecoverable",
-        "StaticText 33,14,68,15 Decrypted output cannot be stored",
-        "StaticText 33,15,68,16 Only useful when signing a file",
-        "Button 54,2,64,4 ~O~k 10",
-        "Button 54,4,64,6 ~C~ancel 11",
+        "╔═[■]═════════ Encryption options for /docs/letter.txt ══════════════╗",
+        "║                                                                    ║",
+        "║  Recipient(s) Name(s):                                  Ok   ▄     ║",
+        "║  alice bob                                           ▀▀▀▀▀▀▀▀▀     ║",
+        "║                                                       Cancel ▄     ║",
+        "║  Kind of key to use:                                 ▀▀▀▀▀▀▀▀▀     ║",
+        "║  ( ) Only Sign it with your secret key                             ║",
+        "║  (•) Public key                                                    ║",
+        "║  ( ) Conventional One-way Encryption                               ║",
+        "║                                                                    ║",
+        "║  File options:                                                     ║",
+        "║  [ ] Radix-64 format           Needed when using PGP for E-mail    ║",
+        "║  [ ] ASCII source              Useful for inter-system portability ║",
+        "║  [ ] Wipe original file        Caution! File will be unrecoverable ║",
+        "║  [ ] For recipients eyes only  Decrypted output cannot be stored   ║",
+        "║  [ ] Encrypt signed file       Only useful when signing a file     ║",
+        "║                                                                    ║",
+        "╚════════════════════════════════════════════════════════════════════╝",
     };
-    EXPECT_EQ(describeControls(dialog), expected);
-    EXPECT_EQ(dialog.current(), dialog.children()[1]) << "focus on the recipients line";
+    // clang-format on
+    EXPECT_EQ(picture, expected);
+}
+
+TEST_F(EncryptDialogTest, RecipientsLineHoldsAtMost255Characters) {
+    backend.pushText(std::string(260, 'r'));
+    backend.pushKey(kb::kAltO);
+    openEncryptOptions(app, file());
+    EXPECT_EQ(EncryptData.Recipients, std::string(255, 'r'));
 }
 
 // Each label is drawn whole, one blank before it, on the screen.

@@ -10,7 +10,7 @@
 
 #include "files/file_actions.h"
 #include "harness/dialog_fixture.h"
-#include "run/arguments.h"
+#include "run/argument_words.h"
 #include "settings/settings.h"
 #include "ui/file_list.h"
 #include "ui/history_store.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/dialog_records.h"
 #include "harness/headless_shell.h"
 #include "run/runner_fakes.h"
 #include "ui/application.h"
@@ -20,8 +21,8 @@
 #include "ui/window.h"
 
 // Runs the shell's dialogs headless: an application on the in-memory
-// backend, the runner's screen and console faked, and every start of PGP
-// recorded instead of carried out.
+// backend, the runner's screen and console faked, every start of PGP
+// recorded instead of carried out, and the shell's records fresh.
 
 namespace tambrilo::testing_support {
 
@@ -55,16 +56,6 @@ inline std::string describe(const ui::View& view) {
     return "";
 }
 
-inline std::vector<std::string> describeControls(const ui::Dialog& dialog) {
-    std::vector<std::string> out;
-    for (const ui::View* child : dialog.children()) {
-        if (std::string text = describe(*child); !text.empty()) {
-            out.push_back(text);
-        }
-    }
-    return out;
-}
-
 // Every start of PGP lands in `starts`.
 class DialogTest : public ::testing::Test, protected ::testing_support::RecordedChildStarts {
   protected:
@@ -91,6 +82,20 @@ class DialogTest : public ::testing::Test, protected ::testing_support::Recorded
         };
     }
 
+    // Keeps in `picture` the rows of `area` (left, top, right, bottom on the
+    // desktop) as the screen shows them once the scripted keys are used up,
+    // while the dialog that runs then waits; `ending` then closes it.
+    void pictureWhenOpen(std::vector<std::string>& picture, const ui::Rect& area,
+                         ui::KeyCode ending = ui::kb::kEsc) {
+        whenOpen(
+            [this, &picture, area](ui::Dialog&) {
+                app.redraw();
+                const ui::Point desktop = app.desktop()->origin();
+                picture = ui::renderText(backend.screen, area.moved(desktop.x, desktop.y));
+            },
+            ending);
+    }
+
     // The argument strings the runner echoed, one per run of PGP.
     std::vector<std::string> echoed() const {
         std::vector<std::string> out;
@@ -105,6 +110,7 @@ class DialogTest : public ::testing::Test, protected ::testing_support::Recorded
     std::string publicRing() const { return runner.keyringDir() + "/pubring.pgp"; }
     std::string secretRing() const { return runner.keyringDir() + "/secring.pgp"; }
 
+    ::testing_support::DialogRecords records;
     RunnerFixture runner;
     ui::MemoryBackend backend;
     ui::Application app;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/fresh_records.h"
 #include "os/spawn.h"
 #include "settings/settings.h"
 
@@ -22,6 +23,9 @@ inline std::string currentDir() {
     return getcwd(path, sizeof path) != nullptr ? path : "";
 }
 
+// The settings and whether PGP's directory was found, as at start-up.
+using SettingsRecords = FreshRecords<tambrilo::Settings, tambrilo::PgpDirFound>;
+
 // Fresh global settings for one test: PGPPATH, TEMP and XDG_CONFIG_HOME
 // unset, HOME the shell's directory `shellDir` (so that the user's own
 // configuration file and keys stay out of reach) and the shell's directory
@@ -35,12 +39,9 @@ class FreshSettings {
           xdgConfigHome_(unset("XDG_CONFIG_HOME")),
           home_(unset("HOME")) {
         ::setenv("HOME", shellDir.c_str(), 1);
-        tambrilo::Settings = tambrilo::TSettings{};
-        tambrilo::PgpDirFound = false;
         tambrilo::setShellDirForTesting(shellDir);
     }
     ~FreshSettings() {
-        tambrilo::Settings = tambrilo::TSettings{};
         tambrilo::setShellDirForTesting(std::nullopt);
         restore("PGPPATH", pgpPath_);
         restore("TEMP", temp_);
@@ -70,6 +71,7 @@ class FreshSettings {
     std::optional<std::string> temp_;
     std::optional<std::string> xdgConfigHome_;
     std::optional<std::string> home_;
+    SettingsRecords settings_;
 };
 
 // One child program the runner would have started.

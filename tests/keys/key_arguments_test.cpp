@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "harness/headless_shell.h"
 #include "settings/settings.h"
 
 namespace tambrilo {
@@ -12,14 +13,10 @@ namespace {
 
 class KeyArgumentsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        saved_ = Settings;
-        Settings.DirectoryData.KeyringDir = "/pgp";
-    }
-    void TearDown() override { Settings = saved_; }
+    void SetUp() override { Settings.DirectoryData.KeyringDir = "/pgp"; }
 
   private:
-    TSettings saved_;
+    ::testing_support::SettingsRecords settings_;
 };
 
 struct UserIdCase {

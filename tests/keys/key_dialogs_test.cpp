@@ -19,34 +19,18 @@
 namespace tambrilo {
 namespace {
 
-using testing_support::describeControls;
 using testing_support::DialogTest;
 namespace kb = ui::kb;
 using Words = std::vector<std::string>;
 
-const std::vector<std::string> kKeyUserIdControls = {
-    "InputLine 2,3,48,4 80",
-    "Label 2,2,25,3 ~U~serId:",
-    "RadioButtons 2,6,22,8 | ~P~ublic keyring | ~S~ecret keyring",
-    "Label 2,5,25,6 ~K~eyring:",
-    "Button 38,5,48,7 ~O~k 10",
-    "Button 38,7,48,9 ~C~ancel 11",
-};
-
 class KeyDialogTest : public DialogTest {
   protected:
-    void SetUp() override {
-        KeyUserIdData = TKeyUserIdData{"old", kSecretKeyring};
-        SignKeyData = TSignKeyData{};
-        ExtractKeyData = TKeyUserIdData{};
-    }
-    // The layout, the opening state and the focus of the dialog that runs.
-    void expectOpening(const ui::Rect& bounds, const std::string& title,
-                       const std::vector<std::string>& controls, const ui::DataRecord& data) {
+    // Answers of an earlier run, which the dialog never shows.
+    void SetUp() override { KeyUserIdData = TKeyUserIdData{"old", kSecretKeyring}; }
+    // The title, the opening state and the focus of the dialog that runs.
+    void expectOpening(const std::string& title, const ui::DataRecord& data) {
         whenOpen([=](ui::Dialog& dialog) {
-            EXPECT_EQ(dialog.bounds(), bounds);
             EXPECT_EQ(dialog.title(), title);
-            EXPECT_EQ(describeControls(dialog), controls);
             EXPECT_EQ(dialog.current(), dialog.children()[1]);
             EXPECT_EQ(dialog.getData(), data);
         });
@@ -55,8 +39,90 @@ class KeyDialogTest : public DialogTest {
 
 const ui::DataRecord kEmptyKeyUserId = {std::string(), std::uint16_t{0}};
 
+// Each key dialog as it opens, with what was typed going into its first line.
+TEST_F(KeyDialogTest, EachDialogIsDrawnAsItsPicture) {
+    struct Case {
+        const char* what;
+        ui::Rect area;  // the dialog's bounds on the desktop
+        std::function<void()> open;
+        std::vector<std::string> picture;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"user id", {15, 5, 65, 15},
+         [&] {
+             backend.pushText("Alice Smith");
+             KeyUserIdDialog(app, "Delete a key", "-kr ");
+         },
+         {
+             "╔═[■]═════════════ Delete a key ═════════════════╗",
+             "║                                                ║",
+             "║  UserId:                                       ║",
+             "║  Alice Smith                                   ║",
+             "║                                                ║",
+             "║  Keyring:                               Ok   ▄ ║",
+             "║  (•) Public keyring                  ▀▀▀▀▀▀▀▀▀ ║",
+             "║  ( ) Secret keyring                   Cancel ▄ ║",
+             "║                                      ▀▀▀▀▀▀▀▀▀ ║",
+             "╚════════════════════════════════════════════════╝",
+         }},
+        {"sign and certify", {8, 6, 72, 15},
+         [&] {
+             SignKeyData = {"bob", "alice"};
+             SignKeyDialog(app, "Sign and certify a key", "-ks ");
+         },
+         {
+             "╔═[■]═══════════════ Sign and certify a key ═══════════════════╗",
+             "║                                                              ║",
+             "║  UserId who's key is to be signed and certified:      Ok   ▄ ║",
+             "║  bob                                               ▀▀▀▀▀▀▀▀▀ ║",
+             "║                                                     Cancel ▄ ║",
+             "║  Your userId:                                      ▀▀▀▀▀▀▀▀▀ ║",
+             "║  alice                                                       ║",
+             "║                                                              ║",
+             "╚══════════════════════════════════════════════════════════════╝",
+         }},
+        {"extraction", {15, 5, 65, 15},
+         [&] {
+             backend.pushText("alice");
+             ExtractKeyDialog(app);
+         },
+         {
+             "╔═[■]════════ Key eXtraction options ════════════╗",
+             "║                                                ║",
+             "║  UserId:                                       ║",
+             "║  alice                                         ║",
+             "║                                                ║",
+             "║  Keyring:                               Ok   ▄ ║",
+             "║  (•) Public keyring                  ▀▀▀▀▀▀▀▀▀ ║",
+             "║  ( ) Secret keyring                   Cancel ▄ ║",
+             "║                                      ▀▀▀▀▀▀▀▀▀ ║",
+             "╚════════════════════════════════════════════════╝",
+         }},
+        {"add keys", {15, 6, 65, 13},
+         [&] { executeAddKeysDialog(app, "keys.asc", "/mail/keys.asc"); },
+         {
+             "╔═[■]═ Add keys in keys.asc to your keyring ═════╗",
+             "║                                                ║",
+             "║  Keyring:                               Ok   ▄ ║",
+             "║  (•) Public keyring                  ▀▀▀▀▀▀▀▀▀ ║",
+             "║  ( ) Secret keyring                   Cancel ▄ ║",
+             "║                                      ▀▀▀▀▀▀▀▀▀ ║",
+             "╚════════════════════════════════════════════════╝",
+         }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        std::vector<std::string> picture;
+        pictureWhenOpen(picture, c.area);
+        c.open();
+        EXPECT_EQ(picture, c.picture) << c.what;
+    }
+    EXPECT_TRUE(starts.empty());
+}
+
 TEST_F(KeyDialogTest, KeyUserIdDialogOpensEmptyAndRemembersNothing) {
-    expectOpening({15, 5, 65, 15}, "Delete a key", kKeyUserIdControls, kEmptyKeyUserId);
+    expectOpening("Delete a key", kEmptyKeyUserId);
     KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(KeyUserIdData.UserId, "");
@@ -155,15 +221,8 @@ TEST_F(KeyDialogTest, MissingKeyringDirectoryRunsNothingButThePrompt) {
     EXPECT_EQ(echoed(), Words{"-kr alice " + runner.root() + "/missing/pubring.pgp"});
 }
 
-const std::vector<std::string> kSignControls = {
-    "InputLine 2,3,50,4 80",    "Label 2,2,50,3 ~U~serId who's key is to be signed and certified:",
-    "InputLine 2,6,50,7 80",    "Label 2,5,50,6 ~Y~our userId:",
-    "Button 52,2,62,4 ~O~k 10", "Button 52,4,62,6 ~C~ancel 11",
-};
-
 TEST_F(KeyDialogTest, SignKeyRunsAndKeepsTheAnswersForTheNextOpening) {
-    expectOpening({8, 6, 72, 15}, "Sign and certify a key", kSignControls,
-                  {std::string(), std::string()});
+    expectOpening("Sign and certify a key", {std::string(), std::string()});
     backend.pushText("bob");
     backend.pushKey(kb::kTab);
     backend.pushText("alice");
@@ -174,9 +233,18 @@ TEST_F(KeyDialogTest, SignKeyRunsAndKeepsTheAnswersForTheNextOpening) {
     EXPECT_EQ(starts[0].args, (Words{"-ks", "bob", "-u", "alice"}));
     EXPECT_EQ(starts[0].cwd, runner.keyringDir());
 
-    expectOpening({8, 6, 72, 15}, "Sign and certify a key", kSignControls,
-                  {std::string("bob"), std::string("alice")});
+    expectOpening("Sign and certify a key", {std::string("bob"), std::string("alice")});
     SignKeyDialog(app, "Sign and certify a key", "-ks ");
+}
+
+TEST_F(KeyDialogTest, SignKeyLinesHoldAtMostEightyCharacters) {
+    backend.pushText(std::string(85, 's'));
+    backend.pushKey(kb::kTab);
+    backend.pushText(std::string(85, 'o'));
+    backend.pushKey(kb::kAltO);
+    SignKeyDialog(app, "Sign and certify a key", "-ks ");
+    EXPECT_EQ(SignKeyData.SignUserId, std::string(80, 's'));
+    EXPECT_EQ(SignKeyData.OwnUserId, std::string(80, 'o'));
 }
 
 TEST_F(KeyDialogTest, SignKeyCancelChangesNothing) {
@@ -248,7 +316,7 @@ TEST_F(KeyDialogTest, SignKeyWithoutOwnUserIdTakesTheOnlySecretKeyElseWarns) {
 }
 
 TEST_F(KeyDialogTest, ExtractKeyRunsThenForgetsTheAnswers) {
-    expectOpening({15, 5, 65, 15}, "Key eXtraction options", kKeyUserIdControls, kEmptyKeyUserId);
+    expectOpening("Key eXtraction options", kEmptyKeyUserId);
     ExtractKeyDialog(app);
     EXPECT_TRUE(starts.empty());
 
@@ -276,11 +344,7 @@ TEST_F(KeyDialogTest, ExtractKeyWithEmptyUserIdOrCancelRunsNothing) {
 
 TEST_F(KeyDialogTest, AddKeysTitleShowsTheNameAndPgpGetsTheWholeFile) {
     const std::string file = runner.root() + "/mail/keys.asc";
-    expectOpening(
-        {15, 6, 65, 13}, "Add keys in keys.asc to your keyring",
-        {"RadioButtons 2,3,22,5 | ~P~ublic keyring | ~S~ecret keyring",
-         "Label 2,2,25,3 ~K~eyring:", "Button 38,2,48,4 ~O~k 10", "Button 38,4,48,6 ~C~ancel 11"},
-        {std::uint16_t{0}});
+    expectOpening("Add keys in keys.asc to your keyring", {std::uint16_t{0}});
     executeAddKeysDialog(app, "keys.asc", file);
     EXPECT_TRUE(starts.empty());
 

@@ -402,8 +402,6 @@ class KeyListDialogTest : public testing_support::DialogTest {
     void SetUp() override {
         write(publicRingPath(), kPublicKeys);
         write(secretRingPath(), kSecretKeys);
-        EncryptData = TEncryptData{};
-        SignKeyData = TSignKeyData{};
     }
     static void write(const std::string& path, const std::string& data) {
         std::ofstream(path, std::ios::binary) << data;

@@ -51,12 +51,12 @@ class KeyDirTest : public ::testing::Test {
         std::string alice = *sharedRoot + "/alice", bob = *sharedRoot + "/bob";
         ::mkdir(alice.c_str(), 0700);
         ::mkdir(bob.c_str(), 0700);
-        Outcome a = RunPgp(alice, {"-kg"}, "\nAlice Smith <alice@example.org>\n", {kAlicePass});
+        Outcome a = runPgp(alice, {"-kg"}, "\nAlice Smith <alice@example.org>\n", {kAlicePass});
         ASSERT_EQ(a.exitCode, 0) << a.output;
-        Outcome b = RunPgp(bob, {"-kg"}, "\nBob Jones <bob@example.org>\n", {kBobPass});
+        Outcome b = runPgp(bob, {"-kg"}, "\nBob Jones <bob@example.org>\n", {kBobPass});
         ASSERT_EQ(b.exitCode, 0) << b.output;
-        ASSERT_EQ(RunPgp(bob, {"-kx", "bob", "bobkey", "pubring.pgp"}).exitCode, 0);
-        ASSERT_EQ(RunPgp(alice, {"-ka", bob + "/bobkey.pgp"}).exitCode, 0);
+        ASSERT_EQ(runPgp(bob, {"-kx", "bob", "bobkey", "pubring.pgp"}).exitCode, 0);
+        ASSERT_EQ(runPgp(alice, {"-ka", bob + "/bobkey.pgp"}).exitCode, 0);
     }
     void SetUp() override {
         dir = makeTempDir("pgpk-");

@@ -95,10 +95,10 @@ TEST_F(AllOrNothing, AFailedWriteAtAnyPointLeavesTheOldSetOrTheNew) {
                 "-e",
                 std::string("inject=") + call + ":error=ENOSPC:when=" + std::to_string(k)};
             std::string uid = "Carol " + std::to_string(made++) + " <c@example.org>";
-            Outcome run = RunPgp(dir, {"-kg"}, "\n" + uid + "\n", options);
+            Outcome run = runPgp(dir, {"-kg"}, "\n" + uid + "\n", options);
             bool injected = has(readFile(log), "INJECTED");
             std::string when = std::string(call) + " #" + std::to_string(k);
-            RunPgp(dir, {"-kv"});  // the next command settles what is left
+            runPgp(dir, {"-kv"});  // the next command settles what is left
             expectConsistent(*this, dir, gpgHome, made, when);
             std::string pub = readFile(path("pubring.pgp"));
             if (run.exitCode == 0) {
@@ -126,7 +126,7 @@ TEST_F(AllOrNothing, AnInterruptAfterTheChangeSaysTheChangeIsMade) {
                         "-P",     path(".pgp-journal"),
                         "-e",     "trace=unlink",
                         "-e",     "inject=unlink:signal=SIGINT"};
-    Outcome run = RunPgp(dir, {"-kg"}, "\nCarol 0 <c@example.org>\n", options);
+    Outcome run = runPgp(dir, {"-kg"}, "\nCarol 0 <c@example.org>\n", options);
     EXPECT_EQ(run.exitCode, 130) << run.output;
     EXPECT_FALSE(has(run.output, "no file was changed")) << run.output;
     EXPECT_TRUE(has(run.output, "the keyrings were changed")) << run.output;
@@ -149,7 +149,7 @@ TEST_F(AllOrNothing, AKillAtAnyMomentLeavesTheOldSetOrTheNew) {
             pgp.signal(SIGKILL);
             pgp.finish();
         }
-        RunPgp(dir, {"-kv"});
+        runPgp(dir, {"-kv"});
         expectConsistent(*this, dir, gpgHome, i + 1, "kill " + std::to_string(i));
     }
     EXPECT_EQ(countOf(readFile(path("pubring.pgp")), "Carol"),
@@ -165,7 +165,7 @@ TEST_F(AllOrNothing, AnImportThatFailsInTheHomeAddsNothing) {
         GTEST_SKIP() << "strace is needed to make the writes fail";
     }
     makeCarolSecretKey(dir, gpgHome);
-    ASSERT_EQ(RunPgp(dir, {"-kv"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-kv"}).exitCode, 0);
     const std::string home = keptHome();
     ASSERT_FALSE(home.empty());
     const std::string log = dir + "/../strace-" + std::to_string(::getpid());
@@ -193,12 +193,12 @@ TEST_F(AllOrNothing, AnImportThatFailsInTheHomeAddsNothing) {
                             std::string("trace=") + c.call,
                             "-e",
                             std::string("inject=") + c.call + ":error=ENOSPC"};
-        Outcome run = RunPgp(dir, {"-ka", "carol-secret.asc", "secring.pgp"}, "", options);
+        Outcome run = runPgp(dir, {"-ka", "carol-secret.asc", "secring.pgp"}, "", options);
         EXPECT_TRUE(has(readFile(log), "INJECTED")) << c.what;
         EXPECT_NE(run.exitCode, 0) << c.what << run.output;
         EXPECT_FALSE(has(run.output, ": added.")) << c.what << run.output;
         EXPECT_EQ(snapshot(dir), before) << c.what;
-        Outcome secret = RunPgp(dir, {"-kv", "secring.pgp"});
+        Outcome secret = runPgp(dir, {"-kv", "secring.pgp"});
         EXPECT_FALSE(has(secret.output, "Carol")) << c.what << secret.output;
     }
     ::unlink(log.c_str());
@@ -245,7 +245,7 @@ TEST_F(AllOrNothing, AJournalPgpCannotHaveLeftIsMovedAsideOnce) {
     for (const auto& c : cases) {
         c.plant();
         std::string uid = "Carol " + std::to_string(made++) + " <c@example.org>";
-        Outcome run = RunPgp(dir, {"-kg"}, "\n" + uid + "\n", {"carol pass"});
+        Outcome run = runPgp(dir, {"-kg"}, "\n" + uid + "\n", {"carol pass"});
         EXPECT_EQ(run.exitCode, 0) << c.what << run.output;
         EXPECT_TRUE(has(run.output, "moved aside to " + dir + "/.")) << c.what << run.output;
         for (const char* ring : {"pubring.pgp", "secring.pgp"}) {
@@ -253,7 +253,7 @@ TEST_F(AllOrNothing, AJournalPgpCannotHaveLeftIsMovedAsideOnce) {
         }
         expectConsistent(*this, dir, gpgHome, made, c.what);
         EXPECT_FALSE(exists(path("config.txt"))) << c.what;
-        Outcome next = RunPgp(dir, {"-kv"});
+        Outcome next = runPgp(dir, {"-kv"});
         EXPECT_EQ(next.exitCode, 0) << c.what << next.output;
         EXPECT_FALSE(has(next.output, "moved aside")) << c.what << next.output;
         EXPECT_TRUE(has(next.output, uid)) << c.what << next.output;
@@ -280,7 +280,7 @@ TEST_F(AllOrNothing, AFailedRenameIsToldAsAChangeTheNextCommandCompletes) {
                         "-P",     path(".secring.pgp.new"),
                         "-e",     "trace=rename",
                         "-e",     "inject=rename:error=ENOSPC"};
-    Outcome run = RunPgp(dir, {"-ka", "carol-secret.asc", "secring.pgp"}, "", options);
+    Outcome run = runPgp(dir, {"-ka", "carol-secret.asc", "secring.pgp"}, "", options);
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_TRUE(has(run.output, "Cannot rename " + path(".secring.pgp.new") + " to " +
                                     path("secring.pgp") + ": No space left on device"))
@@ -289,7 +289,7 @@ TEST_F(AllOrNothing, AFailedRenameIsToldAsAChangeTheNextCommandCompletes) {
     EXPECT_FALSE(has(run.output, "No key was added")) << run.output;
     EXPECT_FALSE(has(run.output, "no file was changed")) << run.output;
 
-    Outcome next = RunPgp(dir, {"-kv", "secring.pgp"});
+    Outcome next = runPgp(dir, {"-kv", "secring.pgp"});
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_TRUE(has(next.output, "Carol <carol@example.org>")) << next.output;
     EXPECT_TRUE(has(gpg({"--list-keys"}).output, "Carol <carol@example.org>"));

@@ -40,7 +40,7 @@ TEST_F(PgpCommands, MessagesMadeHereAreReadByGpg) {
     };
     for (const auto& c : cases) {
         ::unlink(path(c.output).c_str());
-        Outcome made = RunPgp(dir, c.args, "", {kAlicePass});
+        Outcome made = runPgp(dir, c.args, "", {kAlicePass});
         ASSERT_EQ(made.exitCode, 0) << made.output;
         Outcome check = c.detached ? gpg({"--verify", path(c.output), path("letter.txt")})
                                    : gpg({"--decrypt", path(c.output)}, "", kAlicePass);
@@ -51,7 +51,7 @@ TEST_F(PgpCommands, MessagesMadeHereAreReadByGpg) {
         }
     }
     ::unlink(path("letter.pgp").c_str());
-    Outcome conventional = RunPgp(dir, {"-c", "letter.txt"}, "", {"shared secret"});
+    Outcome conventional = runPgp(dir, {"-c", "letter.txt"}, "", {"shared secret"});
     ASSERT_EQ(conventional.exitCode, 0) << conventional.output;
     Outcome opened = runGpg(gpgHome, {"--decrypt", path("letter.pgp")}, "", "shared secret");
     EXPECT_EQ(opened.exitCode, 0) << opened.output;
@@ -78,7 +78,7 @@ TEST_F(PgpCommands, MessagesMadeByGpgAreReadHere) {
         std::string pass = c.file == "enc.pgp" ? "" : (c.pass.empty() ? kAlicePass : c.pass);
         ASSERT_EQ(gpg(args, "", pass).exitCode, 0) << c.file;
         ::unlink(path("out.txt").c_str());
-        Outcome read = RunPgp(dir, {c.file, "-o", "out.txt"}, "",
+        Outcome read = runPgp(dir, {c.file, "-o", "out.txt"}, "",
                               c.pass.empty() ? std::vector<std::string>{} : std::vector{c.pass});
         EXPECT_EQ(read.exitCode, 0) << c.file << read.output;
         EXPECT_EQ(readFile(path("out.txt")), "from gpg\n") << c.file;
@@ -91,41 +91,41 @@ TEST_F(PgpCommands, MessagesMadeByGpgAreReadHere) {
                   .exitCode,
               0);
     ::rename(path("note.txt").c_str(), path("note").c_str());
-    Outcome detached = RunPgp(dir, {"note.sig"});
+    Outcome detached = runPgp(dir, {"note.sig"});
     EXPECT_EQ(detached.exitCode, 0) << detached.output;
     EXPECT_TRUE(has(detached.output, "Good signature"));
 }
 
 TEST_F(PgpCommands, ForeignKeyIsCertifiedSwitchedTrustedExtractedAndRemoved) {
-    Outcome certify = RunPgp(dir, {"-ks", "bob", "-u", "Alice", "Smith"}, "y\n", {kAlicePass});
+    Outcome certify = runPgp(dir, {"-ks", "bob", "-u", "Alice", "Smith"}, "y\n", {kAlicePass});
     ASSERT_EQ(certify.exitCode, 0) << certify.output;
     Outcome sigs = gpg({"--list-sigs", "bob@example.org"});
     EXPECT_TRUE(has(sigs.output, "Alice Smith")) << sigs.output;
 
-    ASSERT_EQ(RunPgp(dir, {"-kd", "bob", path("pubring.pgp")}, "y\n").exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-kd", "bob", path("pubring.pgp")}, "y\n").exitCode, 0);
     EXPECT_TRUE(has(gpg({"--list-keys", "bob@example.org"}).output, "D::")) << "switched off";
-    Outcome refused = RunPgp(dir, {"-e", "x", "bob"});
+    Outcome refused = runPgp(dir, {"-e", "x", "bob"});
     EXPECT_NE(refused.exitCode, 0);
-    ASSERT_EQ(RunPgp(dir, {"-kd", "bob", path("pubring.pgp")}, "y\n").exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-kd", "bob", path("pubring.pgp")}, "y\n").exitCode, 0);
     EXPECT_FALSE(has(gpg({"--list-keys", "bob@example.org"}).output, "D::")) << "switched on";
 
-    ASSERT_EQ(RunPgp(dir, {"-ke", "bob", path("pubring.pgp")}, "3\n").exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-ke", "bob", path("pubring.pgp")}, "3\n").exitCode, 0);
     Outcome trust = runGpg(gpgHome, {"--trustdb-name", path("trustdb.gpg"), "--export-ownertrust"});
     EXPECT_TRUE(has(trust.output, ":4:")) << trust.output;  // marginal
 
-    ASSERT_EQ(RunPgp(dir, {"-kxa", "Bob", "Jones", "Bob", "Jones", path("pubring.pgp")}).exitCode,
+    ASSERT_EQ(runPgp(dir, {"-kxa", "Bob", "Jones", "Bob", "Jones", path("pubring.pgp")}).exitCode,
               0);
     Outcome shown = runGpg(gpgHome, {"--show-keys", path("Bob Jones.asc")});
     EXPECT_TRUE(has(shown.output, "Bob Jones")) << shown.output;
 
-    Outcome removed = RunPgp(dir, {"-kr", "Bob", "Jones", path("pubring.pgp")}, "y\n");
+    Outcome removed = runPgp(dir, {"-kr", "Bob", "Jones", path("pubring.pgp")}, "y\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
     EXPECT_FALSE(has(gpg({"--list-keys"}).output, "Bob Jones"));
     EXPECT_TRUE(has(gpg({"--list-keys"}).output, "Alice Smith"));
 }
 
 TEST_F(PgpCommands, OwnKeyIsRemovedWithItsSecretKeyAfterTwoYeses) {
-    Outcome removed = RunPgp(dir, {"-kr", "alice", path("pubring.pgp")}, "y\ny\n");
+    Outcome removed = runPgp(dir, {"-kr", "alice", path("pubring.pgp")}, "y\ny\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
     EXPECT_FALSE(has(gpg({"--list-keys"}).output, "Alice Smith"));
     runGpg(gpgHome, {"--import", path("secring.pgp")});
@@ -134,22 +134,22 @@ TEST_F(PgpCommands, OwnKeyIsRemovedWithItsSecretKeyAfterTwoYeses) {
 
 TEST_F(PgpCommands, WipeRemovesTheOriginalOnlyAfterTheOutputIsComplete) {
     writeFile(path("plain.txt"), "to be wiped\n");
-    Outcome wiped = RunPgp(dir, {"-ew", "plain.txt", "alice"});
+    Outcome wiped = runPgp(dir, {"-ew", "plain.txt", "alice"});
     ASSERT_EQ(wiped.exitCode, 0) << wiped.output;
     EXPECT_FALSE(exists(path("plain.txt")));
     EXPECT_TRUE(exists(path("plain.pgp")));
     // Encrypting letter.pgp with wipe would write over itself: refused.
     std::string before = readFile(path("plain.pgp"));
-    Outcome same = RunPgp(dir, {"-ew", "plain.pgp", "alice"});
+    Outcome same = runPgp(dir, {"-ew", "plain.pgp", "alice"});
     EXPECT_NE(same.exitCode, 0);
     EXPECT_EQ(readFile(path("plain.pgp")), before);
 }
 
 TEST_F(PgpCommands, EyesOnlyMessageIsShownAndNeverWritten) {
     writeFile(path("secret.txt"), "for your eyes\n");
-    ASSERT_EQ(RunPgp(dir, {"-em", "secret.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-em", "secret.txt", "alice"}).exitCode, 0);
     ::unlink(path("secret.txt").c_str());
-    Outcome shown = RunPgp(dir, {"secret.pgp"}, "y\ny\n", {kAlicePass});
+    Outcome shown = runPgp(dir, {"secret.pgp"}, "y\ny\n", {kAlicePass});
     EXPECT_EQ(shown.exitCode, 0) << shown.output;
     EXPECT_TRUE(has(shown.output, "for your eyes")) << shown.output;
     EXPECT_FALSE(exists(path("secret")));
@@ -162,7 +162,7 @@ TEST_F(PgpCommands, HostileStoredNameIsNotFollowed) {
                    "../escaped.txt", "-o", path("msg.pgp"), path("note.txt")})
                   .exitCode,
               0);
-    Outcome kept = RunPgp(dir, {"-p", "msg.pgp"}, "", {kAlicePass});
+    Outcome kept = runPgp(dir, {"-p", "msg.pgp"}, "", {kAlicePass});
     EXPECT_EQ(kept.exitCode, 0) << kept.output;
     EXPECT_FALSE(exists(dir + "/../escaped.txt"));
     EXPECT_EQ(readFile(path("escaped.txt")), "hostile\n");  // its last part, beside FILE
@@ -170,7 +170,7 @@ TEST_F(PgpCommands, HostileStoredNameIsNotFollowed) {
                    path("dash.pgp"), path("note.txt")})
                   .exitCode,
               0);
-    Outcome dash = RunPgp(dir, {"-p", "dash.pgp"}, "", {kAlicePass});
+    Outcome dash = runPgp(dir, {"-p", "dash.pgp"}, "", {kAlicePass});
     EXPECT_EQ(dash.exitCode, 0) << dash.output;
     EXPECT_FALSE(exists(path("-rf")));
     EXPECT_EQ(readFile(path("dash")), "hostile\n");
@@ -201,7 +201,7 @@ TEST_F(PgpCommands, StoredNameNeverMakesHiddenOrKeyDirectoryFiles) {
                        c.stored, "-o", path(msg), path("note.txt")})
                       .exitCode,
                   0);
-        Outcome run = RunPgp(dir, {"-p", msg}, "", {kAlicePass});
+        Outcome run = runPgp(dir, {"-p", msg}, "", {kAlicePass});
         EXPECT_EQ(run.exitCode, 0) << c.stored << run.output;
         EXPECT_EQ(readFile(path(c.output)), "planted\n") << c.stored << " in " << c.where;
         EXPECT_EQ(has(run.output, "is not used"), c.output != "sub/config.txt") << run.output;
@@ -216,44 +216,44 @@ TEST_F(PgpCommands, StoredNameNeverMakesHiddenOrKeyDirectoryFiles) {
 TEST_F(PgpCommands, ExistingOutputIsOverwrittenOnlyAfterYes) {
     writeFile(path("doc.txt"), "new\n");
     writeFile(path("doc.pgp"), "old");
-    Outcome no = RunPgp(dir, {"-e", "doc.txt", "alice"}, "n\n");
+    Outcome no = runPgp(dir, {"-e", "doc.txt", "alice"}, "n\n");
     EXPECT_NE(no.exitCode, 0);
     EXPECT_EQ(readFile(path("doc.pgp")), "old");
-    Outcome batch = RunPgp(dir, {"+batchmode", "-e", "doc.txt", "alice"});
+    Outcome batch = runPgp(dir, {"+batchmode", "-e", "doc.txt", "alice"});
     EXPECT_NE(batch.exitCode, 0);
     EXPECT_EQ(readFile(path("doc.pgp")), "old");
-    Outcome yes = RunPgp(dir, {"-e", "doc.txt", "alice"}, "y\n");
+    Outcome yes = runPgp(dir, {"-e", "doc.txt", "alice"}, "y\n");
     EXPECT_EQ(yes.exitCode, 0) << yes.output;
     EXPECT_NE(readFile(path("doc.pgp")), "old");
 }
 
 TEST_F(PgpCommands, TamperedMessageLeavesNoOutput) {
     writeFile(path("t.txt"), std::string(4000, 'x'));
-    ASSERT_EQ(RunPgp(dir, {"-e", "t.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "t.txt", "alice"}).exitCode, 0);
     std::string data = readFile(path("t.pgp"));
     data[data.size() - 40] = static_cast<char>(data[data.size() - 40] ^ 0x55);
     writeFile(path("t.pgp"), data);
     ::unlink(path("t.txt").c_str());
-    Outcome bad = RunPgp(dir, {"t.pgp"}, "", {kAlicePass});
+    Outcome bad = runPgp(dir, {"t.pgp"}, "", {kAlicePass});
     EXPECT_NE(bad.exitCode, 0) << bad.output;
     EXPECT_FALSE(exists(path("t")));
 }
 
 TEST_F(PgpCommands, WrongPassPhraseFailsEveryTime) {
     writeFile(path("w.txt"), "guarded\n");
-    ASSERT_EQ(RunPgp(dir, {"-e", "w.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "w.txt", "alice"}).exitCode, 0);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Outcome wrong = RunPgp(dir, {"w.pgp", "-o", "w.out"}, "", {"not the pass phrase"});
+        Outcome wrong = runPgp(dir, {"w.pgp", "-o", "w.out"}, "", {"not the pass phrase"});
         EXPECT_NE(wrong.exitCode, 0) << attempt << wrong.output;
         EXPECT_FALSE(exists(path("w.out"))) << attempt;
     }
-    Outcome right = RunPgp(dir, {"w.pgp", "-o", "w.out"}, "", {kAlicePass});
+    Outcome right = runPgp(dir, {"w.pgp", "-o", "w.out"}, "", {kAlicePass});
     EXPECT_EQ(right.exitCode, 0) << right.output;
 }
 
 TEST_F(PgpCommands, DamagedKeyringIsReportedAndLeftAlone) {
     writeFile(path("pubring.pgp"), "garbage, not a keyring");
-    Outcome list = RunPgp(dir, {"-kv"});
+    Outcome list = runPgp(dir, {"-kv"});
     EXPECT_NE(list.exitCode, 0);
     EXPECT_TRUE(has(list.output, "damaged")) << list.output;
     EXPECT_EQ(readFile(path("pubring.pgp")), "garbage, not a keyring");

@@ -49,7 +49,7 @@ TEST_F(Filter, KeysAreExtractedToStandardOutputAndAddedFromStandardInput) {
     std::string fresh = makeTempDir("pgpn-");
     FilterOutcome added = runPgpFilter(fresh, {"-kaf"}, key.output, {});
     EXPECT_EQ(added.exitCode, 0) << added.terminal;
-    Outcome list = RunPgp(fresh, {"-kv"});
+    Outcome list = runPgp(fresh, {"-kv"});
     EXPECT_TRUE(has(list.output, "Alice Smith")) << list.output;
     EXPECT_FALSE(has(list.output, "Bob Jones")) << list.output;
     FilterOutcome secret = runPgpFilter(dir, {"-kxf", "alice", "secring.pgp"}, "", {});
@@ -61,11 +61,11 @@ TEST_F(Filter, KeysAreExtractedToStandardOutputAndAddedFromStandardInput) {
 TEST_F(Filter, ForceOverwritesWithoutAsking) {
     writeFile(path("doc.txt"), "forced\n");
     writeFile(path("doc.pgp"), "old");
-    Outcome forced = RunPgp(dir, {"+force", "+verbose=0", "-e", "doc.txt", "alice"});
+    Outcome forced = runPgp(dir, {"+force", "+verbose=0", "-e", "doc.txt", "alice"});
     EXPECT_EQ(forced.exitCode, 0) << forced.output;
     EXPECT_FALSE(has(forced.output, "(y/N)")) << forced.output;
     EXPECT_NE(readFile(path("doc.pgp")), "old");
-    Outcome unknown = RunPgp(dir, {"+pubring=other.pgp", "-kv"});
+    Outcome unknown = runPgp(dir, {"+pubring=other.pgp", "-kv"});
     EXPECT_NE(unknown.exitCode, 0);
     EXPECT_TRUE(has(unknown.output, "+pubring=other.pgp is not one this pgp knows"))
         << unknown.output;

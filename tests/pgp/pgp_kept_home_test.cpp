@@ -34,14 +34,14 @@ class KeptHome : public KeyDirTest {
     }
     std::string decrypt(const std::string& message) {
         ::unlink(path("out.txt").c_str());
-        Outcome out = RunPgp(dir, {message, "-o", "out.txt"}, "", {kAlicePass});
+        Outcome out = runPgp(dir, {message, "-o", "out.txt"}, "", {kAlicePass});
         return out.exitCode == 0 ? readFile(path("out.txt")) : "failed: " + out.output;
     }
 };
 
 TEST_F(KeptHome, FollowsChangesMadeByOtherPrograms) {
     writeFile(path("m.txt"), "kept\n");
-    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
     EXPECT_EQ(decrypt("m.pgp"), "kept\n");
     std::string home = keptHome();
     ASSERT_FALSE(home.empty());
@@ -54,7 +54,7 @@ TEST_F(KeptHome, FollowsChangesMadeByOtherPrograms) {
               0);
     writeFile(path("carol.asc"), runGpg(gpgHome, {"--armor", "--export", "carol"}).output);
     ASSERT_EQ(gpg({"--import", path("carol.asc")}).exitCode, 0);
-    EXPECT_TRUE(has(RunPgp(dir, {"-kv", "carol"}).output, "Carol")) << "new key seen";
+    EXPECT_TRUE(has(runPgp(dir, {"-kv", "carol"}).output, "Carol")) << "new key seen";
 
     // secring.pgp emptied by hand: the kept home no longer decrypts.
     writeFile(path("secring.pgp"), "");
@@ -63,7 +63,7 @@ TEST_F(KeptHome, FollowsChangesMadeByOtherPrograms) {
 
 TEST_F(KeptHome, OpenOrUnmarkedHomeIsRebuilt) {
     writeFile(path("m.txt"), "rebuilt\n");
-    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
     ASSERT_EQ(decrypt("m.pgp"), "rebuilt\n");
     std::string home = keptHome();
     ASSERT_FALSE(home.empty());
@@ -137,13 +137,13 @@ TEST_F(KeptHome, NoLockIsHeldWhileAQuestionWaits) {
     {
         LivePgp waiting(dir, {"-kg"}, PgpOptions{{"carol pass"}, 0, {}, "", {}});
         ASSERT_TRUE(waiting.waitFor("Choose 1, 2 or 3")) << waiting.shown();
-        Outcome list = RunPgp(dir, {"-kv"}, "", bounded);
+        Outcome list = runPgp(dir, {"-kv"}, "", bounded);
         EXPECT_EQ(list.exitCode, 0) << list.output;
         EXPECT_TRUE(has(list.output, "Alice Smith")) << list.output;
         waiting.type("\n");
         ASSERT_TRUE(waiting.waitFor("User id: ")) << waiting.shown();
         bounded.passphrases = {"dave pass"};
-        Outcome other = RunPgp(dir, {"-kg"}, "\nDave <dave@example.org>\n", bounded);
+        Outcome other = runPgp(dir, {"-kg"}, "\nDave <dave@example.org>\n", bounded);
         EXPECT_EQ(other.exitCode, 0) << other.output;
         waiting.type("Carol <carol@example.org>\n");
         Outcome refused = waiting.finish();
@@ -180,11 +180,11 @@ TEST_F(KeptHome, RefusedChangeLeavesNothingForTheNextCommand) {
         removeTree(dir);
         ::mkdir(dir.c_str(), 0700);
         copyTree(fresh, dir);
-        ASSERT_EQ(RunPgp(dir, {"-kv"}).exitCode, 0);  // the kept home in step
+        ASSERT_EQ(runPgp(dir, {"-kv"}).exitCode, 0);  // the kept home in step
         {
             LivePgp waiting(dir, c.args);
             ASSERT_TRUE(waiting.waitFor(c.question)) << waiting.shown();
-            Outcome other = RunPgp(dir, {"-ka", "Carol.asc"});
+            Outcome other = runPgp(dir, {"-ka", "Carol.asc"});
             EXPECT_EQ(other.exitCode, 0) << other.output;
             waiting.type("y\n");
             Outcome refused = waiting.finish();
@@ -193,7 +193,7 @@ TEST_F(KeptHome, RefusedChangeLeavesNothingForTheNextCommand) {
                 << refused.output;
             EXPECT_FALSE(has(refused.output, c.neverSaid)) << refused.output;
         }
-        Outcome next = RunPgp(dir, {"-ka", "Dave.asc"});
+        Outcome next = runPgp(dir, {"-ka", "Dave.asc"});
         EXPECT_EQ(next.exitCode, 0) << next.output;
         std::string listing = gpg({"--list-keys"}).output;
         for (const char* name : {"Alice Smith", "Bob Jones", "Carol <", "Dave <"}) {
@@ -208,7 +208,7 @@ TEST_F(KeptHome, RefusedChangeLeavesNothingForTheNextCommand) {
 // A keyring rewritten in place, to the same size and with its modification
 // time put back, is read again: its change time tells.
 TEST_F(KeptHome, KeyringRewrittenInPlaceWithItsTimePutBackIsReadAgain) {
-    ASSERT_TRUE(has(RunPgp(dir, {"-kv"}).output, "Bob Jones <"));
+    ASSERT_TRUE(has(runPgp(dir, {"-kv"}).output, "Bob Jones <"));
     std::string ring = readFile(path("pubring.pgp"));
     size_t at = ring.find("Bob Jones <");
     ASSERT_NE(at, std::string::npos);
@@ -223,7 +223,7 @@ TEST_F(KeptHome, KeyringRewrittenInPlaceWithItsTimePutBackIsReadAgain) {
     ASSERT_EQ(now.st_ino, was.st_ino);
     ASSERT_EQ(now.st_size, was.st_size);
 
-    Outcome list = RunPgp(dir, {"-kv"});
+    Outcome list = runPgp(dir, {"-kv"});
     EXPECT_TRUE(has(list.output, "Bob Jonez <")) << list.output;
     EXPECT_FALSE(has(list.output, "Bob Jones <")) << list.output;
 }
@@ -231,12 +231,12 @@ TEST_F(KeptHome, KeyringRewrittenInPlaceWithItsTimePutBackIsReadAgain) {
 // The root of the kept homes, set to another mode by its owner, is set back
 // to 0700 and used, with no note on every command.
 TEST_F(KeptHome, RootLeftAtAnotherModeIsRepaired) {
-    ASSERT_EQ(RunPgp(dir, {"-kv"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-kv"}).exitCode, 0);
     std::string root = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tambrilo-pgp";
     for (int wrong : {0755, 0750, 0711, 0777}) {
         ASSERT_EQ(::chmod(root.c_str(), static_cast<mode_t>(wrong)), 0);
         for (int run = 0; run < 2; ++run) {
-            Outcome list = RunPgp(dir, {"-kv"});
+            Outcome list = runPgp(dir, {"-kv"});
             EXPECT_EQ(list.exitCode, 0) << list.output;
             EXPECT_FALSE(has(list.output, "not a private directory")) << wrong << list.output;
         }
@@ -256,7 +256,7 @@ TEST_F(KeptHome, LockIsHeldAtAPassPhraseAndAWaitForItEnds) {
     PgpOptions patience;
     patience.env = {"TAMBRILO_PGP_LOCK_WAIT=3"};
     patience.runUnder = {"timeout", "30"};  // without an end to the wait, it would hang
-    Outcome waited = RunPgp(dir, {"-kv"}, "", patience);
+    Outcome waited = runPgp(dir, {"-kv"}, "", patience);
     EXPECT_EQ(waited.exitCode, 1) << waited.output;
     EXPECT_TRUE(has(waited.output, "Waiting for another pgp command in " + dir)) << waited.output;
     EXPECT_TRUE(has(waited.output, "kept the key directory " + dir + " locked for 3 seconds"))

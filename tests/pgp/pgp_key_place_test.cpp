@@ -25,7 +25,7 @@ TEST_F(KeyPlace, HomeDotPgpIsTheDefaultAndMadeByTheFirstKeyAdded) {
     writeFile(here + "/bob.asc", readFile(root("bob/bobkey.pgp")));
     PgpOptions unset;
     unset.env = {"HOME=" + home, "PGPPATH="};
-    Outcome none = RunPgp(here, {"-kv"}, "", unset);
+    Outcome none = runPgp(here, {"-kv"}, "", unset);
     EXPECT_NE(none.exitCode, 0);
     EXPECT_TRUE(has(none.output, "no key directory " + home + "/.pgp yet")) << none.output;
     EXPECT_FALSE(exists(home + "/.pgp"));
@@ -41,9 +41,9 @@ TEST_F(KeyPlace, HomeDotPgpIsTheDefaultAndMadeByTheFirstKeyAdded) {
         PgpOptions o;
         o.env = c.env;
         std::string before = snapshot(here);
-        Outcome add = RunPgp(here, {"-ka", "bob.asc"}, "", o);
+        Outcome add = runPgp(here, {"-ka", "bob.asc"}, "", o);
         EXPECT_EQ(add.exitCode, 0) << add.output;
-        Outcome list = RunPgp(here, {"-kv"}, "", o);
+        Outcome list = runPgp(here, {"-kv"}, "", o);
         EXPECT_EQ(list.exitCode, 0) << list.output;
         EXPECT_TRUE(has(list.output, c.keyDir + "/pubring.pgp")) << list.output;
         EXPECT_TRUE(has(list.output, "Bob Jones")) << list.output;
@@ -55,7 +55,7 @@ TEST_F(KeyPlace, HomeDotPgpIsTheDefaultAndMadeByTheFirstKeyAdded) {
     // -kx says where it wrote, in full.
     PgpOptions o;
     o.env = {"HOME=" + home, "PGPPATH=" + dir};
-    Outcome extract = RunPgp(here, {"-kx", "bob", "out"}, "", o);
+    Outcome extract = runPgp(here, {"-kx", "bob", "out"}, "", o);
     EXPECT_EQ(extract.exitCode, 0) << extract.output;
     EXPECT_TRUE(has(extract.output, here + "/out.pgp")) << extract.output;
     removeTree(home);
@@ -64,7 +64,7 @@ TEST_F(KeyPlace, HomeDotPgpIsTheDefaultAndMadeByTheFirstKeyAdded) {
 
 TEST_F(KeyPlace, ListingAnEmptyDirectoryLeavesNothingBehind) {
     std::string empty = makeTempDir("pgpe-");
-    Outcome list = RunPgp(empty, {"-kv"});
+    Outcome list = runPgp(empty, {"-kv"});
     EXPECT_EQ(list.exitCode, 0) << list.output;
     EXPECT_EQ(snapshot(empty), "");
     removeTree(empty);
@@ -74,11 +74,11 @@ TEST_F(KeyPlace, ListingAnEmptyDirectoryLeavesNothingBehind) {
 TEST_F(KeyPlace, ListingThatCannotBeShownFails) {
     PgpOptions full;
     full.standardOutput = "/dev/full";
-    Outcome toFull = RunPgp(dir, {"-kv"}, "", full);
+    Outcome toFull = runPgp(dir, {"-kv"}, "", full);
     EXPECT_NE(toFull.exitCode, 0) << toFull.output;
     EXPECT_TRUE(has(toFull.output, "Cannot write the listing")) << toFull.output;
 
-    Outcome missing = RunPgp(dir, {"-kv", "other.pgp"});
+    Outcome missing = runPgp(dir, {"-kv", "other.pgp"});
     EXPECT_NE(missing.exitCode, 0) << missing.output;
     EXPECT_TRUE(has(missing.output, "There is no keyring " + dir + "/other.pgp")) << missing.output;
     EXPECT_FALSE(exists(path("other.pgp")));
@@ -103,7 +103,7 @@ TEST_F(KeyPlace, ExtractNeverWritesOverTheKeyDirectorysOwnFiles) {
         std::string before = snapshot(dir);
         PgpOptions o;
         o.env = {"PGPPATH=" + dir};
-        Outcome run = RunPgp(c.cwd.empty() ? dir : c.cwd, c.args, "y\n", o);
+        Outcome run = runPgp(c.cwd.empty() ? dir : c.cwd, c.args, "y\n", o);
         std::string what = c.args[c.args.size() - 1];
         EXPECT_NE(run.exitCode, 0) << what << run.output;
         EXPECT_TRUE(has(run.output, "would be a file of the key directory itself")) << run.output;
@@ -145,11 +145,11 @@ TEST_F(KeyPlace, KeyringBehindASymbolicLinkIsReadButNeverReplaced) {
         ASSERT_EQ(::rename(link.c_str(), target.c_str()), 0);
         ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
         const std::string held = readFile(target);
-        Outcome read = RunPgp(dir, c.read);
+        Outcome read = runPgp(dir, c.read);
         EXPECT_EQ(read.exitCode, 0) << c.ring << read.output;
         EXPECT_TRUE(has(read.output, c.readShows)) << c.ring << read.output;
 
-        Outcome change = RunPgp(dir, c.change, c.answers, {"carol pass"});
+        Outcome change = runPgp(dir, c.change, c.answers, {"carol pass"});
         EXPECT_NE(change.exitCode, 0) << c.ring << change.output;
         EXPECT_TRUE(has(change.output, link + " is a symbolic link to " + target)) << change.output;
         EXPECT_TRUE(has(change.output, "make " + media + " the key directory")) << change.output;

@@ -23,7 +23,7 @@ class KeyTimes : public KeyDirTest {
                     {"--passphrase", "", "--quick-gen-key", uid, "ed25519", "sign", expiry});
         ASSERT_EQ(runGpg(gpgHome, args).exitCode, 0);
         writeFile(path("k.asc"), runGpg(gpgHome, {"--armor", "--export", uid}).output);
-        ASSERT_EQ(RunPgp(dir, {"-ka", "k.asc"}).exitCode, 0);
+        ASSERT_EQ(runPgp(dir, {"-ka", "k.asc"}).exitCode, 0);
     }
     // The line of the listing that names `who`.
     static std::string lineOf(const std::string& listing, const std::string& who) {
@@ -55,7 +55,7 @@ std::string expiryDay(const std::string& colons) {
 TEST_F(KeyTimes, ListingShowsWhenAKeyExpiresOrThatItHas) {
     addKey("Dora <dora@example.org>", {}, "2y");
     addKey("Erin <erin@example.org>", {"--faked-system-time", "20200101T000000"}, "1d");
-    Outcome listed = RunPgp(dir, {"-kv"});
+    Outcome listed = runPgp(dir, {"-kv"});
     ASSERT_EQ(listed.exitCode, 0) << listed.output;
     std::string day = expiryDay(gpg({"--with-colons", "--list-keys", "dora@example.org"}).output);
     EXPECT_TRUE(has(lineOf(listed.output, "Dora <dora@example.org>"), "(expires " + day + ")"))
@@ -77,7 +77,7 @@ TEST_F(KeyTimes, SignatureTimeHasTheTimeOfDayInUtc) {
     // Local time in another zone than UTC must not move the time shown.
     PgpOptions elsewhere;
     elsewhere.env = {"TZ=America/New_York"};
-    Outcome read = RunPgp(dir, {"m.pgp", "-o", "m.out"}, "", elsewhere);
+    Outcome read = runPgp(dir, {"m.pgp", "-o", "m.out"}, "", elsewhere);
     EXPECT_EQ(read.exitCode, 0) << read.output;
     EXPECT_TRUE(has(read.output, "Signature made 2020/01/02 03:04:05 UTC with key ID"))
         << read.output;

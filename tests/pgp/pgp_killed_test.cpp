@@ -35,7 +35,7 @@ void expectSwept(const std::string& runtime, const char* what) {
 
 TEST_F(Killed, NextCommandEndsTheAgentAndRemovesTheHome) {
     writeFile(path("m.txt"), "interrupted\n");
-    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
     struct Case {
         const char* what;
         bool keptHome;
@@ -52,7 +52,7 @@ TEST_F(Killed, NextCommandEndsTheAgentAndRemovesTheHome) {
             ASSERT_TRUE(pgp.waitFor("Enter pass phrase:")) << pgp.shown();
             ASSERT_FALSE(agentsUnder(runtime).empty()) << c.what << ": the agent runs";
         }  // killed
-        Outcome next = RunPgp(dir, {"-kv"}, "", o);
+        Outcome next = runPgp(dir, {"-kv"}, "", o);
         EXPECT_EQ(next.exitCode, 0) << c.what << next.output;
         expectSwept(runtime, c.what);
         removeTree(runtime);
@@ -151,7 +151,7 @@ TEST_F(Killed, TheDecryptingGpgEndsWithPgp) {
     }
     EXPECT_TRUE(gone) << "gpg " << decrypting << " outlived the pgp that ran it";
     o.passphrases.clear();
-    Outcome next = RunPgp(dir, {"-kv"}, "", o);
+    Outcome next = runPgp(dir, {"-kv"}, "", o);
     EXPECT_EQ(next.exitCode, 0) << next.output;
     expectSwept(runtime, "after the decryption");
     EXPECT_FALSE(exists(path("out")));

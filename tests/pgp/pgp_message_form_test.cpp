@@ -36,7 +36,7 @@ TEST_F(MessageForm, TwoClearSignedTextsInOneFileAreRefused) {
     ASSERT_EQ(asAlice({"--clearsign", "-o", path("quote.asc"), path("quote.txt")}).exitCode, 0);
 
     std::string before = snapshot(dir);
-    Outcome both = RunPgp(dir, {"both.asc", "-o", "out.txt"});
+    Outcome both = runPgp(dir, {"both.asc", "-o", "out.txt"});
     EXPECT_EQ(both.exitCode, 1) << both.output;
     EXPECT_TRUE(has(both.output, "holds more than one signed text")) << both.output;
     EXPECT_FALSE(has(both.output, "Good signature")) << both.output;
@@ -45,7 +45,7 @@ TEST_F(MessageForm, TwoClearSignedTextsInOneFileAreRefused) {
     EXPECT_EQ(filtered.exitCode, 1) << filtered.terminal;
     EXPECT_EQ(filtered.output, "");
 
-    Outcome quoted = RunPgp(dir, {"quote.asc", "-o", "out.txt"});
+    Outcome quoted = runPgp(dir, {"quote.asc", "-o", "out.txt"});
     EXPECT_EQ(quoted.exitCode, 0) << quoted.output;
     EXPECT_EQ(readFile(path("out.txt")), readFile(path("quote.txt")));
 }
@@ -61,7 +61,7 @@ TEST_F(MessageForm, SignedMessageNamedAsDetachedSignatureLeavesTheDataAlone) {
           std::vector<std::string>{"+force", "data.txt.sig"},
           std::vector<std::string>{"data.txt.sig", "data.txt"},
           std::vector<std::string>{"-m", "data.txt.sig"}}) {
-        Outcome read = RunPgp(dir, args, "y\ny\ny\n");
+        Outcome read = runPgp(dir, args, "y\ny\ny\n");
         EXPECT_EQ(read.exitCode, 1) << args[0] << read.output;
         EXPECT_TRUE(has(read.output, "is not detached")) << args[0] << read.output;
         EXPECT_FALSE(has(read.output, "(y/N)")) << args[0] << read.output;
@@ -69,7 +69,7 @@ TEST_F(MessageForm, SignedMessageNamedAsDetachedSignatureLeavesTheDataAlone) {
     }
     // A true detached signature of the file is checked against it as before.
     ASSERT_EQ(asAlice({"--detach-sign", "-o", path("data.txt.sig"), path("data.txt")}).exitCode, 0);
-    Outcome checked = RunPgp(dir, {"data.txt.sig"});
+    Outcome checked = runPgp(dir, {"data.txt.sig"});
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
     EXPECT_TRUE(has(checked.output, "Good signature")) << checked.output;
 }
@@ -99,7 +99,7 @@ TEST_F(MessageForm, ArmourHeadersMustEndInABlankLine) {
     };
     for (const auto& c : cases) {
         writeFile(path("in.asc"), withBlankLine(message, c.line));
-        Outcome read = RunPgp(dir, {"in.asc", "-o", "out.txt"});
+        Outcome read = runPgp(dir, {"in.asc", "-o", "out.txt"});
         EXPECT_EQ(read.exitCode, c.damaged ? 1 : 0) << c.what << read.output;
         EXPECT_EQ(has(read.output, "The armour is damaged"), c.damaged) << c.what << read.output;
         EXPECT_EQ(exists(path("out.txt")), !c.damaged) << c.what;
@@ -107,7 +107,7 @@ TEST_F(MessageForm, ArmourHeadersMustEndInABlankLine) {
 
         std::string fresh = makeTempDir("pgpn-");
         writeFile(fresh + "/key.asc", withBlankLine(key, c.line));
-        Outcome added = RunPgp(fresh, {"-ka", "key.asc"});
+        Outcome added = runPgp(fresh, {"-ka", "key.asc"});
         EXPECT_EQ(added.exitCode, c.damaged ? 1 : 0) << c.what << added.output;
         EXPECT_EQ(has(added.output, "The armour is damaged"), c.damaged) << c.what << added.output;
         EXPECT_EQ(exists(fresh + "/pubring.pgp"), !c.damaged) << c.what;
@@ -142,7 +142,7 @@ TEST_F(MessageForm, EncryptionGnuPGDoesNotKnowIsNamed) {
     };
     for (const auto& c : cases) {
         writeFile(path("x.pgp"), c.message);
-        Outcome read = RunPgp(dir, {"x.pgp", "-o", "out.txt"});
+        Outcome read = runPgp(dir, {"x.pgp", "-o", "out.txt"});
         EXPECT_EQ(read.exitCode, 1) << c.what << read.output;
         EXPECT_TRUE(has(read.output,
                         "encrypted with X25519 (public-key algorithm 25), which"
@@ -183,7 +183,7 @@ TEST_F(MessageForm, EyesOnlyMessageIsNeverWrittenByAnyDecryptingPath) {
           std::vector<std::string>{"-d", "signed.pgp"},
           std::vector<std::string>{"-p", "sealed.pgp"},
           std::vector<std::string>{"+force", "-d", "sealed.pgp", "-o", "kept.pgp"}}) {
-        Outcome read = RunPgp(dir, args, "y\ny\n", {kAlicePass});
+        Outcome read = runPgp(dir, args, "y\ny\n", {kAlicePass});
         std::string what = args[0] + " " + args.back();
         EXPECT_EQ(read.exitCode, 0) << what << read.output;
         EXPECT_TRUE(has(read.output, "for your eyes only")) << what << read.output;

@@ -33,17 +33,17 @@ std::vector<std::string> userIds(const std::string& listing) {
 
 TEST_F(OwnKey, RevokedAfterAYesInPubringOnly) {
     std::string secret = readFile(path("secring.pgp"));
-    Outcome no = RunPgp(dir, {"-kd", "alice"}, "n\nn\n", {kAlicePass});
+    Outcome no = runPgp(dir, {"-kd", "alice"}, "n\nn\n", {kAlicePass});
     EXPECT_NE(no.exitCode, 0);
     EXPECT_TRUE(has(gpg({"--list-keys", "alice@example.org"}).output, "pub:u:")) << "not revoked";
 
-    Outcome yes = RunPgp(dir, {"-kd", "alice"}, "y\n", {kAlicePass});
+    Outcome yes = runPgp(dir, {"-kd", "alice"}, "y\n", {kAlicePass});
     ASSERT_EQ(yes.exitCode, 0) << yes.output;
     EXPECT_TRUE(has(yes.output, "revoke")) << yes.output;
     EXPECT_TRUE(has(gpg({"--list-keys", "alice@example.org"}).output, "pub:r:"));
     EXPECT_EQ(readFile(path("secring.pgp")), secret);
     writeFile(path("m.txt"), "to a revoked key\n");
-    Outcome refused = RunPgp(dir, {"-e", "m.txt", "alice"});
+    Outcome refused = runPgp(dir, {"-e", "m.txt", "alice"});
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_TRUE(has(refused.output, "revoked")) << refused.output;
     EXPECT_FALSE(exists(path("m.pgp")));
@@ -51,7 +51,7 @@ TEST_F(OwnKey, RevokedAfterAYesInPubringOnly) {
 
 TEST_F(OwnKey, NewUserIdStaysSecondaryAfterANo) {
     Outcome edit =
-        RunPgp(dir, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\nn\nn\n", {kAlicePass});
+        runPgp(dir, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\nn\nn\n", {kAlicePass});
     ASSERT_EQ(edit.exitCode, 0) << edit.output;
     auto uids = userIds(gpg({"--list-keys", "alice@example.org"}).output);
     ASSERT_EQ(uids.size(), 2u);
@@ -60,7 +60,7 @@ TEST_F(OwnKey, NewUserIdStaysSecondaryAfterANo) {
 
 TEST_F(OwnKey, NewUserIdMadePrimaryInBothKeyrings) {
     Outcome edit =
-        RunPgp(dir, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\ny\nn\n", {kAlicePass});
+        runPgp(dir, {"-ke", "alice"}, "y\nAlice Second <second@example.org>\ny\nn\n", {kAlicePass});
     ASSERT_EQ(edit.exitCode, 0) << edit.output;
     auto uids = userIds(gpg({"--list-keys", "alice@example.org"}).output);
     ASSERT_EQ(uids.size(), 2u);
@@ -72,15 +72,15 @@ TEST_F(OwnKey, NewUserIdMadePrimaryInBothKeyrings) {
 }
 
 TEST_F(OwnKey, PassPhraseChangedAfterTheOldOne) {
-    Outcome wrongOld = RunPgp(dir, {"-ke", "alice"}, "n\ny\n", {"not it", "new pass"});
+    Outcome wrongOld = runPgp(dir, {"-ke", "alice"}, "n\ny\n", {"not it", "new pass"});
     EXPECT_NE(wrongOld.exitCode, 0) << wrongOld.output;
-    Outcome changed = RunPgp(dir, {"-ke", "alice"}, "n\ny\n", {kAlicePass, "new pass"});
+    Outcome changed = runPgp(dir, {"-ke", "alice"}, "n\ny\n", {kAlicePass, "new pass"});
     ASSERT_EQ(changed.exitCode, 0) << changed.output;
     writeFile(path("s.txt"), "signed\n");
-    Outcome old = RunPgp(dir, {"-s", "s.txt"}, "", {kAlicePass});
+    Outcome old = runPgp(dir, {"-s", "s.txt"}, "", {kAlicePass});
     EXPECT_NE(old.exitCode, 0) << old.output;
     EXPECT_FALSE(exists(path("s.pgp")));
-    Outcome fresh = RunPgp(dir, {"-s", "s.txt"}, "", {"new pass"});
+    Outcome fresh = runPgp(dir, {"-s", "s.txt"}, "", {"new pass"});
     EXPECT_EQ(fresh.exitCode, 0) << fresh.output;
     // Another program taking secring.pgp needs the new pass phrase too.
     importSecretIntoGpg();
@@ -92,14 +92,14 @@ TEST_F(OwnKey, OwnerTrustOfAnotherKeyHasPgp2sFourLevels) {
     const std::pair<std::string, std::string> levels[] = {
         {"1", ":2:"}, {"2", ":3:"}, {"3", ":4:"}, {"4", ":5:"}};
     for (const auto& [answer, ownertrust] : levels) {
-        Outcome set = RunPgp(dir, {"-ke", "bob"}, answer + "\n");
+        Outcome set = runPgp(dir, {"-ke", "bob"}, answer + "\n");
         ASSERT_EQ(set.exitCode, 0) << set.output;
         Outcome trust =
             runGpg(gpgHome, {"--trustdb-name", path("trustdb.gpg"), "--export-ownertrust"});
         EXPECT_TRUE(has(trust.output, ownertrust)) << answer << trust.output;
     }
     std::string before = readFile(path("trustdb.gpg"));
-    EXPECT_NE(RunPgp(dir, {"-ke", "bob"}, "7\n").exitCode, 0);
+    EXPECT_NE(runPgp(dir, {"-ke", "bob"}, "7\n").exitCode, 0);
     EXPECT_EQ(readFile(path("trustdb.gpg")), before);
 }
 
@@ -113,8 +113,8 @@ TEST_F(OwnKey, OneUserIdOfSeveralIsRemoved) {
               0);
     ASSERT_EQ(runGpg(gpgHome, {"--export", "-o", path("carol.pgp"), "one@example.org"}).exitCode,
               0);
-    ASSERT_EQ(RunPgp(dir, {"-ka", "carol.pgp"}).exitCode, 0);
-    Outcome removed = RunPgp(dir, {"-kr", "Carol", "Two"}, "y\n");
+    ASSERT_EQ(runPgp(dir, {"-ka", "carol.pgp"}).exitCode, 0);
+    Outcome removed = runPgp(dir, {"-kr", "Carol", "Two"}, "y\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
     auto uids = userIds(gpg({"--list-keys", "one@example.org"}).output);
     EXPECT_EQ(uids, std::vector<std::string>{"Carol One <one@example.org>"});
@@ -122,14 +122,14 @@ TEST_F(OwnKey, OneUserIdOfSeveralIsRemoved) {
 }
 
 TEST_F(OwnKey, SecretKeyIsExtractedWithoutItsPassPhrase) {
-    Outcome binary = RunPgp(dir, {"-kx", "alice", "alicesec", "secring.pgp"});
+    Outcome binary = runPgp(dir, {"-kx", "alice", "alicesec", "secring.pgp"});
     ASSERT_EQ(binary.exitCode, 0) << binary.output;
     EXPECT_FALSE(has(binary.output, "pass phrase")) << binary.output;
     EXPECT_EQ(readFile(path("alicesec.pgp")), readFile(path("secring.pgp")));
     struct stat st {};
     ASSERT_EQ(::stat(path("alicesec.pgp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    Outcome armoured = RunPgp(dir, {"-kxa", "alice", "alicesec", path("secring.pgp")});
+    Outcome armoured = runPgp(dir, {"-kxa", "alice", "alicesec", path("secring.pgp")});
     ASSERT_EQ(armoured.exitCode, 0) << armoured.output;
     EXPECT_TRUE(has(readFile(path("alicesec.asc")), "-----BEGIN PGP PRIVATE KEY BLOCK-----"));
     ASSERT_EQ(runGpg(gpgHome, {"--import", path("alicesec.asc")}).exitCode, 0);
@@ -143,7 +143,7 @@ struct SignerCase {
 };
 
 TEST_F(OwnKey, MyNameChoosesTheSigningKey) {
-    Outcome add = RunPgp(dir, {"-ka", root("bob/secring.pgp"), "secring.pgp"});
+    Outcome add = runPgp(dir, {"-ka", root("bob/secring.pgp"), "secring.pgp"});
     ASSERT_EQ(add.exitCode, 0) << add.output;
     writeFile(path("letter.txt"), "who signs?\n");
     const SignerCase cases[] = {
@@ -154,7 +154,7 @@ TEST_F(OwnKey, MyNameChoosesTheSigningKey) {
     for (const auto& c : cases) {
         writeFile(path("config.txt"), c.config);
         ::unlink(path("letter.pgp").c_str());
-        Outcome signedOut = RunPgp(dir, {"-s", "letter.txt"}, "", {c.pass});
+        Outcome signedOut = runPgp(dir, {"-s", "letter.txt"}, "", {c.pass});
         ASSERT_EQ(signedOut.exitCode, 0) << c.config << signedOut.output;
         Outcome check = gpgStatus({"--decrypt", path("letter.pgp")});
         EXPECT_TRUE(has(check.output, "GOODSIG")) << check.output;
@@ -182,7 +182,7 @@ TEST_F(OwnKey, ClearSigDecidesHowSignedTextIsArmoured) {
     for (const auto& c : cases) {
         writeFile(path("config.txt"), c.config);
         ::unlink(path("note.asc").c_str());
-        Outcome made = RunPgp(dir, c.args, "", {kAlicePass});
+        Outcome made = runPgp(dir, c.args, "", {kAlicePass});
         ASSERT_EQ(made.exitCode, 0) << made.output;
         EXPECT_EQ(readFile(path("note.asc")).rfind(c.start, 0), 0u) << c.config << c.args[0];
         EXPECT_EQ(gpgStatus({"--verify", path("note.asc")}).exitCode, 0);

@@ -49,7 +49,7 @@ TEST_F(PassphraseFd, RefusesWhatCannotGiveAPassPhrase) {
          "PGPPASSFD names descriptor 7, which is open for writing only"},
     };
     for (const auto& c : cases) {
-        Outcome run = RunPgp(dir, {"-c", "m.txt"}, "", c.options);
+        Outcome run = runPgp(dir, {"-c", "m.txt"}, "", c.options);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.output;
         EXPECT_TRUE(has(run.output, c.said)) << c.what << ": " << run.output;
         EXPECT_FALSE(exists(path("m.pgp"))) << c.what;
@@ -62,10 +62,10 @@ TEST_F(PassphraseFd, TakesTheLongestLineGnuPGTakes) {
     const std::string longest(255, 'p');
     writeFile(scratch + "/pass", longest + "\r\n" + longest + "\n");
     writeFile(path("m.txt"), "a letter\n");
-    Outcome made = RunPgp(dir, {"-c", "m.txt"}, "", shellRun("5", "5<" + scratch + "/pass"));
+    Outcome made = runPgp(dir, {"-c", "m.txt"}, "", shellRun("5", "5<" + scratch + "/pass"));
     ASSERT_EQ(made.exitCode, 0) << made.output;
     ::unlink(path("m.txt").c_str());
-    Outcome read = RunPgp(dir, {"m.pgp"}, "", shellRun("5", "5<" + scratch + "/pass"));
+    Outcome read = runPgp(dir, {"m.pgp"}, "", shellRun("5", "5<" + scratch + "/pass"));
     EXPECT_EQ(read.exitCode, 0) << read.output;
     EXPECT_EQ(readFile(path("m")), "a letter\n");
     removeTree(scratch);
@@ -91,7 +91,7 @@ TEST_F(PassphraseFd, StandardInputGivesThePassPhraseBeforeTheData) {
     for (const auto& c : cases) {
         writeFile(scratch + "/in", c.input);
         Outcome run =
-            RunPgp(dir, c.args, "", shellRun("0", "<" + scratch + "/in >" + scratch + "/out"));
+            runPgp(dir, c.args, "", shellRun("0", "<" + scratch + "/in >" + scratch + "/out"));
         ASSERT_EQ(run.exitCode, 0) << c.args[0] << run.output;
         std::string out = readFile(scratch + "/out");
         if (c.args[0] == "-f") {

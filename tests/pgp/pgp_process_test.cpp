@@ -171,7 +171,7 @@ TEST(PgpPlantedFiles, AreRefusedWithAMessage) {
         std::string planted = dir + "/" + c.name;
         ASSERT_EQ(
             c.fifo ? ::mkfifo(planted.c_str(), 0600) : ::symlink("/dev/zero", planted.c_str()), 0);
-        Outcome run = RunPgp(dir, {"-kv"});
+        Outcome run = runPgp(dir, {"-kv"});
         EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.output;
         EXPECT_NE(run.output.find(std::string(c.name) + ": is not a regular file"),
                   std::string::npos)

@@ -18,7 +18,7 @@ class ReadOnlyKeys : public KeyDirTest {
         user = unprivilegedUser();
         work = makeTempDir("pgpo-");
         writeFile(work + "/note.txt", "read-only keys still read\n");
-        ASSERT_EQ(RunPgp(work, {"-e", "note.txt", "alice"}, "",
+        ASSERT_EQ(runPgp(work, {"-e", "note.txt", "alice"}, "",
                          PgpOptions{{}, 0, {"PGPPATH=" + dir}, "", {}})
                       .exitCode,
                   0);
@@ -40,7 +40,7 @@ class ReadOnlyKeys : public KeyDirTest {
     // pgp as the test's user, in `cwd`, with the key directory as PGPPATH.
     Outcome Run(const std::string& cwd, const std::vector<std::string>& args,
                 const std::string& answers = "", std::vector<std::string> passphrases = {}) {
-        return RunPgp(cwd, args, answers,
+        return runPgp(cwd, args, answers,
                       PgpOptions{std::move(passphrases), user, {"PGPPATH=" + dir}, "", {}});
     }
 

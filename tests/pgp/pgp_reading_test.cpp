@@ -24,7 +24,7 @@ std::string numberedLines(int count) {
 TEST_F(Reading, PagerShowsAScreenAtATimeThenAsksToSave) {
     const std::string text = numberedLines(60);
     writeFile(path("long.txt"), text);
-    ASSERT_EQ(RunPgp(dir, {"-e", "long.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "long.txt", "alice"}).exitCode, 0);
     ::unlink(path("long.txt").c_str());
 
     PgpOptions pass;
@@ -45,7 +45,7 @@ TEST_F(Reading, PagerShowsAScreenAtATimeThenAsksToSave) {
     EXPECT_EQ(readFile(path("long")), text);
 
     ::unlink(path("long").c_str());
-    Outcome quit = RunPgp(dir, {"-m", "long.pgp"}, "q\rn\r", {kAlicePass});
+    Outcome quit = runPgp(dir, {"-m", "long.pgp"}, "q\rn\r", {kAlicePass});
     EXPECT_EQ(quit.exitCode, 0) << quit.output;
     EXPECT_FALSE(has(quit.output, "line 25\r\n"));
     EXPECT_FALSE(exists(path("long")));
@@ -53,8 +53,8 @@ TEST_F(Reading, PagerShowsAScreenAtATimeThenAsksToSave) {
 
 TEST_F(Reading, KeepingTheSignatureWritesTheSignedMessage) {
     writeFile(path("deal.txt"), "signed and sealed\n");
-    ASSERT_EQ(RunPgp(dir, {"-es", "deal.txt", "alice"}, "", {kAlicePass}).exitCode, 0);
-    Outcome kept = RunPgp(dir, {"-d", "deal.pgp", "-o", "deal.sig.pgp"}, "", {kAlicePass});
+    ASSERT_EQ(runPgp(dir, {"-es", "deal.txt", "alice"}, "", {kAlicePass}).exitCode, 0);
+    Outcome kept = runPgp(dir, {"-d", "deal.pgp", "-o", "deal.sig.pgp"}, "", {kAlicePass});
     ASSERT_EQ(kept.exitCode, 0) << kept.output;
     EXPECT_TRUE(has(kept.output, "Good signature")) << kept.output;
     Outcome check = gpgStatus({"--decrypt", path("deal.sig.pgp")});
@@ -67,17 +67,17 @@ TEST_F(Reading, KeepingTheSignatureWritesTheSignedMessage) {
 TEST_F(Reading, Version3KeysAreNamedAndNeverDropped) {
     const std::string v3 = version3Key();
     writeFile(path("pubring.pgp"), readFile(path("pubring.pgp")) + v3);
-    Outcome list = RunPgp(dir, {"-kv"});
+    Outcome list = runPgp(dir, {"-kv"});
     EXPECT_EQ(list.exitCode, 0) << list.output;
     EXPECT_TRUE(has(list.output, "1 version-3 (PGP 2) key")) << list.output;
     EXPECT_TRUE(has(list.output, "Alice Smith")) << list.output;
     EXPECT_TRUE(has(list.output, "Bob Jones")) << list.output;
 
     // Changing the keyring keeps the old key's bytes.
-    Outcome off = RunPgp(dir, {"-kd", "bob"}, "y\n");
+    Outcome off = runPgp(dir, {"-kd", "bob"}, "y\n");
     ASSERT_EQ(off.exitCode, 0) << off.output;
     EXPECT_TRUE(has(readFile(path("pubring.pgp")), v3));
-    Outcome removed = RunPgp(dir, {"-kr", "bob"}, "y\n");
+    Outcome removed = runPgp(dir, {"-kr", "bob"}, "y\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
     EXPECT_TRUE(has(readFile(path("pubring.pgp")), v3));
     EXPECT_FALSE(has(gpg({"--list-keys"}).output, "Bob Jones"));
@@ -85,7 +85,7 @@ TEST_F(Reading, Version3KeysAreNamedAndNeverDropped) {
     // A key file holding only a version-3 key: said plainly, nothing added.
     writeFile(path("old.pgp"), v3);
     std::string before = readFile(path("pubring.pgp"));
-    Outcome add = RunPgp(dir, {"-ka", "old.pgp"});
+    Outcome add = runPgp(dir, {"-ka", "old.pgp"});
     EXPECT_NE(add.exitCode, 0);
     EXPECT_TRUE(has(add.output, "version-3 (PGP 2) key")) << add.output;
     EXPECT_EQ(readFile(path("pubring.pgp")), before);
@@ -95,7 +95,7 @@ TEST_F(Reading, Version3KeysAreNamedAndNeverDropped) {
 // it; a run that fails or is refused leaves the directory as it was.
 TEST_F(Reading, OutputIsReplacedOnlyWhenDecryptionSucceeded) {
     writeFile(path("big.txt"), std::string(300000, 'b'));
-    ASSERT_EQ(RunPgp(dir, {"-e", "big.txt", "alice", "-o", "good.pgp"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "big.txt", "alice", "-o", "good.pgp"}).exitCode, 0);
     std::string message = readFile(path("good.pgp"));
     std::string tampered = message;
     tampered[tampered.size() / 2] = static_cast<char>(tampered[tampered.size() / 2] ^ 1);
@@ -113,24 +113,24 @@ TEST_F(Reading, OutputIsReplacedOnlyWhenDecryptionSucceeded) {
     };
     for (const auto& c : cases) {
         std::string before = snapshot(dir);
-        Outcome run = RunPgp(dir, c.args, c.answers, {c.pass});
+        Outcome run = runPgp(dir, c.args, c.answers, {c.pass});
         EXPECT_NE(run.exitCode, 0) << c.args[0] << run.output;
         EXPECT_EQ(snapshot(dir), before) << c.args[0];
     }
-    Outcome yes = RunPgp(dir, {"good.pgp"}, "y\n", {kAlicePass});
+    Outcome yes = runPgp(dir, {"good.pgp"}, "y\n", {kAlicePass});
     EXPECT_EQ(yes.exitCode, 0) << yes.output;
     EXPECT_EQ(readFile(path("good")), std::string(300000, 'b'));
 }
 
 TEST_F(Reading, ArmourAfterLongTextIsFound) {
     writeFile(path("note.txt"), "under the text\n");
-    ASSERT_EQ(RunPgp(dir, {"-ea", "note.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-ea", "note.txt", "alice"}).exitCode, 0);
     std::string mail;
     while (mail.size() < 100000) {
         mail += "A long letter comes before the message, line after line.\n";
     }
     writeFile(path("mail.txt"), mail + readFile(path("note.asc")));
-    Outcome read = RunPgp(dir, {"mail.txt", "-o", "found.txt"}, "", {kAlicePass});
+    Outcome read = runPgp(dir, {"mail.txt", "-o", "found.txt"}, "", {kAlicePass});
     EXPECT_EQ(read.exitCode, 0) << read.output;
     EXPECT_EQ(readFile(path("found.txt")), "under the text\n");
 }
@@ -144,7 +144,7 @@ TEST_F(Reading, MessageFromAnUnknownSignerIsWrittenWithAWarning) {
               0);
     writeFile(path("from-carol.txt"), "signed by a stranger\n");
     ASSERT_EQ(runGpg(gpgHome, {"-s", "-o", path("carol.pgp"), path("from-carol.txt")}).exitCode, 0);
-    Outcome read = RunPgp(dir, {"carol.pgp", "-o", "carol.txt"});
+    Outcome read = runPgp(dir, {"carol.pgp", "-o", "carol.txt"});
     EXPECT_EQ(read.exitCode, 1) << read.output;
     EXPECT_TRUE(has(read.output, "no public key")) << read.output;
     EXPECT_EQ(readFile(path("carol.txt")), "signed by a stranger\n");
@@ -159,7 +159,7 @@ struct Prompted {
 // and no file is made, changed or left behind.
 TEST_F(Reading, CtrlCAtAPassPhrasePromptChangesNothing) {
     writeFile(path("plain.txt"), "keep me\n");
-    ASSERT_EQ(RunPgp(dir, {"-e", "plain.txt", "alice", "-o", "sealed.pgp"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "plain.txt", "alice", "-o", "sealed.pgp"}).exitCode, 0);
     const Prompted cases[] = {
         {{"-c", "plain.txt"}, "Enter pass phrase:"},
         {{"sealed.pgp", "-o", "opened.txt"}, "Enter pass phrase:"},

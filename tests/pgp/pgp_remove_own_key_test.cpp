@@ -46,7 +46,7 @@ TEST_F(RemoveOwnKey, QuestionNamesTheSecretKeyAndNoRemovesNothing) {
     };
     for (const auto& c : cases) {
         std::string before = snapshot(dir);
-        Outcome removed = RunPgp(dir, c.args, c.answers);
+        Outcome removed = runPgp(dir, c.args, c.answers);
         std::string said = flowing(removed.output);
         EXPECT_NE(removed.exitCode, 0) << c.what;
         EXPECT_EQ(has(said, kOwnKeyNote + " Are you sure you want to remove this key (y/N)?"),
@@ -63,7 +63,7 @@ TEST_F(RemoveOwnKey, QuestionNamesTheSecretKeyAndNoRemovesNothing) {
 // question is answered yes too.
 TEST_F(RemoveOwnKey, YesRemovesThePublicKeyAndTheSecretKeyStays) {
     std::string secring = readFile(path("secring.pgp"));
-    Outcome removed = RunPgp(dir, {"-kr", "alice"}, "y\nn\n");
+    Outcome removed = runPgp(dir, {"-kr", "alice"}, "y\nn\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
     EXPECT_TRUE(has(flowing(removed.output), kOwnKeyNote)) << removed.output;
     EXPECT_FALSE(has(gpg({"--list-keys"}).output, "Alice Smith"));

@@ -22,14 +22,14 @@ TEST(ReplacedOutput, AnotherUsersSymbolicLinkIsRefused) {
     }
     std::string dir = makeTempDir("pgpo-");
     writeFile(dir + "/letter.txt", "the plaintext\n");
-    ASSERT_EQ(RunPgp(dir, {"-c", "letter.txt"}, "", {"shared secret"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-c", "letter.txt"}, "", {"shared secret"}).exitCode, 0);
     writeFile(dir + "/victim", "theirs\n");
     ASSERT_EQ(::chown((dir + "/victim").c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::symlink("victim", (dir + "/out.txt").c_str()), 0);
     ASSERT_EQ(::lchown((dir + "/out.txt").c_str(), kNobody, kNobody), 0);
     std::string before = snapshot(dir);
 
-    Outcome run = RunPgp(dir, {"+force", "letter.pgp", "-o", "out.txt"}, "", {"shared secret"});
+    Outcome run = runPgp(dir, {"+force", "letter.pgp", "-o", "out.txt"}, "", {"shared secret"});
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("out.txt: is a symbolic link owned by another user"),
               std::string::npos)

@@ -321,18 +321,18 @@ Outcome LivePgp::finish() {
     return run;
 }
 
-Outcome RunPgp(const std::string& cwd, const std::vector<std::string>& args,
+Outcome runPgp(const std::string& cwd, const std::vector<std::string>& args,
                const std::string& answers, const PgpOptions& options) {
     LivePgp pgp(cwd, args, options);
     pgp.type(answers);
     return pgp.finish();
 }
 
-Outcome RunPgp(const std::string& cwd, const std::vector<std::string>& args,
+Outcome runPgp(const std::string& cwd, const std::vector<std::string>& args,
                const std::string& answers, const std::vector<std::string>& passphrases) {
     PgpOptions options;
     options.passphrases = passphrases;
-    return RunPgp(cwd, args, answers, options);
+    return runPgp(cwd, args, answers, options);
 }
 
 FilterOutcome runPgpFilter(const std::string& cwd, const std::vector<std::string>& args,

@@ -66,9 +66,9 @@ class LivePgp {
 
 // pgp ARGS in `cwd`, with `answers` typed on the terminal and each line of
 // `passphrases` readable on PGPPASSFD (no PGPPASSFD when empty).
-Outcome RunPgp(const std::string& cwd, const std::vector<std::string>& args,
+Outcome runPgp(const std::string& cwd, const std::vector<std::string>& args,
                const std::string& answers = "", const std::vector<std::string>& passphrases = {});
-Outcome RunPgp(const std::string& cwd, const std::vector<std::string>& args,
+Outcome runPgp(const std::string& cwd, const std::vector<std::string>& args,
                const std::string& answers, const PgpOptions& options);
 
 // pgp ARGS as a filter: `input` on standard input, standard output returned

@@ -50,7 +50,7 @@ class SignatureRules : public KeyDirTest {
     }
     void addPublicKeys() {
         writeFile(path("k.asc"), runGpg(gpgHome, {"--armor", "--export"}).output);
-        Outcome added = RunPgp(dir, {"-ka", "k.asc"});
+        Outcome added = runPgp(dir, {"-ka", "k.asc"});
         ASSERT_EQ(added.exitCode, 0) << added.output;
     }
 };
@@ -85,7 +85,7 @@ TEST_F(SignatureRules, BadSignatureInsideEncryptedMessageIsBadOnEveryPath) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"bad.pgp", "-o", "out.txt"},
           std::vector<std::string>{"-d", "bad.pgp", "-o", "out.pgp"}}) {
-        Outcome read = RunPgp(dir, args, "", {kAlicePass});
+        Outcome read = runPgp(dir, args, "", {kAlicePass});
         EXPECT_EQ(read.exitCode, 1) << args[0] << read.output;
         EXPECT_TRUE(has(read.output, "BAD signature from user \"Alice Smith")) << read.output;
         EXPECT_FALSE(has(read.output, "Cannot decrypt")) << read.output;
@@ -171,14 +171,14 @@ TEST_F(SignatureRules, KeyHistoryDecidesWhetherAVerifiedSignatureIsGood) {
         {"subkey-hard.pgp", 1, "the subkey that made it was revoked as compromised on 2020/03/01"},
     };
     for (const auto& c : cases) {
-        Outcome read = RunPgp(dir, {c.file, "-o", "out.txt"});
+        Outcome read = runPgp(dir, {c.file, "-o", "out.txt"});
         EXPECT_EQ(read.exitCode, c.exitCode) << c.file << read.output;
         EXPECT_TRUE(has(read.output, c.said)) << c.file << ": " << c.said << "\n" << read.output;
         EXPECT_EQ(has(read.output, "is not good:"), c.exitCode != 0) << c.file << read.output;
         ::unlink(path("out.txt").c_str());
     }
     // A detached signature is held to the same rules.
-    Outcome detached = RunPgp(dir, {"m.txt.sig", "m.txt"});
+    Outcome detached = runPgp(dir, {"m.txt.sig", "m.txt"});
     EXPECT_EQ(detached.exitCode, 1) << detached.output;
     EXPECT_TRUE(has(detached.output, "revoked as compromised")) << detached.output;
 }

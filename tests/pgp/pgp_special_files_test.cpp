@@ -53,7 +53,7 @@ TEST_F(SpecialFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
     };
     const std::string keys = snapshot(dir);
     for (const auto& c : cases) {
-        Outcome run = RunPgp(dir, c.args, "", {kAlicePass});
+        Outcome run = runPgp(dir, c.args, "", {kAlicePass});
         EXPECT_EQ(run.exitCode, 1) << c.args[0] << " " << c.args[1] << run.output;
         EXPECT_TRUE(has(run.output, c.args[1] + ": is not a regular file")) << run.output;
         EXPECT_FALSE(has(run.output, "(y/N)")) << run.output;
@@ -84,7 +84,7 @@ class SpecialOutputs : public SpecialFiles {
     void SetUp() override {
         SpecialFiles::SetUp();
         writeFile(path("letter.txt"), kText);
-        ASSERT_EQ(RunPgp(dir, {"-c", "letter.txt"}, "", {kSecret}).exitCode, 0);
+        ASSERT_EQ(runPgp(dir, {"-c", "letter.txt"}, "", {kSecret}).exitCode, 0);
         special = makeTempDir("pgps-");
         elsewhere = makeTempDir("pgpe-");
     }
@@ -98,7 +98,7 @@ class SpecialOutputs : public SpecialFiles {
         std::vector<std::string> args =
             encrypt ? std::vector<std::string>{"+force", "-e", "letter.txt", "alice", "-o", out}
                     : std::vector<std::string>{"+force", "letter.pgp", "-o", out};
-        return RunPgp(dir, args, "", {kSecret});
+        return runPgp(dir, args, "", {kSecret});
     }
 
     const std::string kText = "the plaintext\n";
@@ -130,7 +130,7 @@ TEST_F(SpecialOutputs, AFifoGivesItsReaderTheOutputAndStays) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    Outcome run = RunPgp(dir, {"letter.pgp", "-o", fifo}, "", {kSecret});
+    Outcome run = runPgp(dir, {"letter.pgp", "-o", fifo}, "", {kSecret});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(has(run.output, "(y/N)")) << run.output;  // nothing is overwritten
     EXPECT_EQ(drain(reader), kText);

@@ -63,15 +63,15 @@ TEST_F(SplitSecretKey, IsAddedWholeAndUsable) {
         writeFile(fresh + "/m.txt", "signed with the added key\n");
         if (c.publicFirst) {
             writeFile(fresh + "/pub.asc", publicKey);
-            ASSERT_EQ(RunPgp(fresh, {"-ka", "pub.asc"}).exitCode, 0) << c.what;
+            ASSERT_EQ(runPgp(fresh, {"-ka", "pub.asc"}).exitCode, 0) << c.what;
         }
         writeFile(fresh + "/pair.asc", bareSecret + (c.inOneFile ? publicKey : ""));
-        Outcome added = RunPgp(fresh, {"-ka", "pair.asc", "secring.pgp"});
+        Outcome added = runPgp(fresh, {"-ka", "pair.asc", "secring.pgp"});
         EXPECT_EQ(added.exitCode, 0) << c.what << added.output;
         EXPECT_TRUE(has(added.output, ": added.")) << c.what << added.output;
-        Outcome listed = RunPgp(fresh, {"-kv", "secring.pgp"});
+        Outcome listed = runPgp(fresh, {"-kv", "secring.pgp"});
         EXPECT_TRUE(has(listed.output, "Alice Smith")) << c.what << listed.output;
-        Outcome signedOut = RunPgp(fresh, {"-s", "m.txt"}, "", {kAlicePass});
+        Outcome signedOut = runPgp(fresh, {"-s", "m.txt"}, "", {kAlicePass});
         EXPECT_EQ(signedOut.exitCode, 0) << c.what << signedOut.output;
         auto check = keyDirArgs(fresh);
         check.insert(check.end(), {"--status-fd", "1", "--verify", fresh + "/m.pgp"});
@@ -81,7 +81,7 @@ TEST_F(SplitSecretKey, IsAddedWholeAndUsable) {
 
 TEST_F(SplitSecretKey, WithoutItsPublicKeyIsNotCalledAdded) {
     writeFile(fresh + "/bare.asc", bareSecret);
-    Outcome added = RunPgp(fresh, {"-ka", "bare.asc", "secring.pgp"});
+    Outcome added = runPgp(fresh, {"-ka", "bare.asc", "secring.pgp"});
     EXPECT_NE(added.exitCode, 0) << added.output;
     EXPECT_FALSE(has(added.output, ": added.")) << added.output;
     EXPECT_FALSE(exists(fresh + "/secring.pgp"));

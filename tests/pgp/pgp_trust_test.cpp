@@ -14,11 +14,11 @@ using Trust = KeyDirTest;
 constexpr const char* kNotCertified = "not certified by anyone you trust";
 
 TEST_F(Trust, ValidityIsRecomputedAfterAKeyIsRemoved) {
-    ASSERT_EQ(RunPgp(dir, {"-ke", "bob"}, "4\n").exitCode, 0);
-    Outcome removed = RunPgp(dir, {"-kr", "bob"}, "y\n");
+    ASSERT_EQ(runPgp(dir, {"-ke", "bob"}, "4\n").exitCode, 0);
+    Outcome removed = runPgp(dir, {"-kr", "bob"}, "y\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
     writeFile(path("m.txt"), "to myself\n");
-    Outcome sealed = RunPgp(dir, {"+batchmode", "-e", "m.txt", "alice"});
+    Outcome sealed = runPgp(dir, {"+batchmode", "-e", "m.txt", "alice"});
     EXPECT_EQ(sealed.exitCode, 0) << sealed.output;
     EXPECT_FALSE(has(sealed.output, kNotCertified)) << sealed.output;
     EXPECT_TRUE(has(gpg({"--list-keys", "alice@example.org"}).output, "pub:u:"));
@@ -61,13 +61,13 @@ TEST_F(Trust, SecretKeyBroughtFromGnuPGIsOnesOwn) {
                   .exitCode,
               0);
     writeFile(path("dave.sec"), runGpg(gpgHome, {"--export-secret-keys", "dave"}).output);
-    Outcome added = RunPgp(dir, {"-ka", "dave.sec", "secring.pgp"});
+    Outcome added = runPgp(dir, {"-ka", "dave.sec", "secring.pgp"});
     ASSERT_EQ(added.exitCode, 0) << added.output;
     writeFile(path("m.txt"), "to dave\n");
-    Outcome sealed = RunPgp(dir, {"+batchmode", "-e", "m.txt", "dave"});
+    Outcome sealed = runPgp(dir, {"+batchmode", "-e", "m.txt", "dave"});
     EXPECT_EQ(sealed.exitCode, 0) << sealed.output;
     EXPECT_FALSE(has(sealed.output, kNotCertified)) << sealed.output;
-    EXPECT_TRUE(has(RunPgp(dir, {"-kv", "dave", "secring.pgp"}).output, "Dave"));
+    EXPECT_TRUE(has(runPgp(dir, {"-kv", "dave", "secring.pgp"}).output, "Dave"));
 }
 
 TEST_F(Trust, SecretKeyThatGnuPGCannotUseIsNotAdded) {
@@ -79,7 +79,7 @@ TEST_F(Trust, SecretKeyThatGnuPGCannotUseIsNotAdded) {
     ASSERT_EQ(packets.size(), 3u);  // secret key, user id, self-signature
     writeFile(path("eve.sec"), packets[0] + packets[1]);
     std::string before = readFile(path("secring.pgp"));
-    Outcome added = RunPgp(dir, {"-ka", "eve.sec", "secring.pgp"});
+    Outcome added = runPgp(dir, {"-ka", "eve.sec", "secring.pgp"});
     EXPECT_NE(added.exitCode, 0) << added.output;
     EXPECT_TRUE(has(added.output, "add its public key first")) << added.output;
     EXPECT_FALSE(has(added.output, ": added.")) << added.output;
@@ -88,7 +88,7 @@ TEST_F(Trust, SecretKeyThatGnuPGCannotUseIsNotAdded) {
 
 TEST_F(Trust, WrongPassPhraseOnTheTerminalIsAskedAgain) {
     writeFile(path("m.txt"), "asked twice\n");
-    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
     LivePgp pgp(dir, {"m.pgp", "-o", "back.txt"});
     ASSERT_TRUE(pgp.waitFor("Enter pass phrase:")) << pgp.shown();
     pgp.type("not it\r");
@@ -103,7 +103,7 @@ TEST_F(Trust, WrongPassPhraseOnTheTerminalIsAskedAgain) {
     EXPECT_EQ(readFile(path("back.txt")), "asked twice\n");
 
     // One line from PGPPASSFD is one try.
-    Outcome once = RunPgp(dir, {"m.pgp", "-o", "again.txt"}, "", {"not it", kAlicePass});
+    Outcome once = runPgp(dir, {"m.pgp", "-o", "again.txt"}, "", {"not it", kAlicePass});
     EXPECT_NE(once.exitCode, 0) << once.output;
     EXPECT_FALSE(exists(path("again.txt")));
 }

@@ -29,7 +29,7 @@ class Verdict : public KeyDirTest {
     Outcome sign(std::vector<std::string> args) { return runGpg(gpgHome, args, "", kAlicePass); }
     void addPublicKey(const std::string& who) {
         writeFile(path("k.asc"), runGpg(gpgHome, {"--armor", "--export", who}).output);
-        ASSERT_EQ(RunPgp(dir, {"-ka", "k.asc"}).exitCode, 0);
+        ASSERT_EQ(runPgp(dir, {"-ka", "k.asc"}).exitCode, 0);
     }
 };
 
@@ -68,7 +68,7 @@ TEST_F(Verdict, EachSignatureIsJudgedAndTheExitCodeFollowsGpg) {
         {"md5.pgp", {"uses MD5, which is refused as insecure"}, 1},
     };
     for (const auto& c : cases) {
-        Outcome read = RunPgp(dir, {c.file, "-o", c.file + ".txt"});
+        Outcome read = runPgp(dir, {c.file, "-o", c.file + ".txt"});
         EXPECT_EQ(read.exitCode, c.exitCode) << c.file << read.output;
         for (const auto& s : c.said) {
             EXPECT_TRUE(has(read.output, s)) << c.file << ": " << s << "\n" << read.output;
@@ -89,7 +89,7 @@ TEST_F(Verdict, PgpTwoOrderAndMarkerPacketsAreReadAsMessages) {
     writeFile(path("old.pgp"), readFile(path("m.sig")) + literalPacket("signed text\n"));
     writeFile(path("marked.pgp"), marker + readFile(path("plain.pgp")));
     for (const char* file : {"old.pgp", "marked.pgp"}) {
-        Outcome read = RunPgp(dir, {file, "-o", "out.txt"});
+        Outcome read = runPgp(dir, {file, "-o", "out.txt"});
         EXPECT_EQ(read.exitCode, 0) << file << read.output;
         EXPECT_TRUE(has(read.output, "Good signature from user \"Alice Smith")) << read.output;
         EXPECT_EQ(readFile(path("out.txt")), "signed text\n") << file;
@@ -106,7 +106,7 @@ TEST_F(Verdict, SignatureByAVersionThreeKeyIsNamed) {
     body += '\xc1' + std::string(63, '\x11');
     std::string signature = std::string("\x88", 1) + static_cast<char>(body.size()) + body;
     writeFile(path("v3.pgp"), signature + literalPacket("signed text\n"));
-    Outcome read = RunPgp(dir, {"v3.pgp", "-o", "v3.txt"});
+    Outcome read = runPgp(dir, {"v3.pgp", "-o", "v3.txt"});
     EXPECT_NE(read.exitCode, 0) << read.output;
     EXPECT_TRUE(has(read.output, "version-3 (PGP 2) key 5A5A5A5A5A5A5A5A")) << read.output;
     EXPECT_FALSE(has(read.output, "no public key")) << read.output;
@@ -128,7 +128,7 @@ TEST_F(Verdict, BadSignatureWritesNothing) {
          {std::vector<std::string>{"bad.pgp", "-o", "out.txt"},
           std::vector<std::string>{"-d", "bad.pgp", "-o", "out.txt"}}) {
         std::string before = snapshot(dir);
-        Outcome read = RunPgp(dir, args);
+        Outcome read = runPgp(dir, args);
         EXPECT_NE(read.exitCode, 0) << args[0] << read.output;
         EXPECT_TRUE(has(read.output, "BAD signature")) << args[0] << read.output;
         EXPECT_EQ(snapshot(dir), before) << args[0];
@@ -141,12 +141,12 @@ TEST_F(Verdict, DetachedSignatureIsCheckedAgainstTheFileNamed) {
         sign({"-u", "alice@example.org", "--detach-sign", "-o", path("sig.pgp"), path("data.bin")})
             .exitCode,
         0);
-    Outcome good = RunPgp(dir, {"sig.pgp", "data.bin"});
+    Outcome good = runPgp(dir, {"sig.pgp", "data.bin"});
     EXPECT_EQ(good.exitCode, 0) << good.output;
     EXPECT_TRUE(has(good.output, "Good signature")) << good.output;
 
     writeFile(path("other.bin"), "other data\n");
-    Outcome bad = RunPgp(dir, {"sig.pgp", "other.bin"});
+    Outcome bad = runPgp(dir, {"sig.pgp", "other.bin"});
     EXPECT_NE(bad.exitCode, 0) << bad.output;
     EXPECT_TRUE(has(bad.output, "BAD signature")) << bad.output;
 
@@ -155,7 +155,7 @@ TEST_F(Verdict, DetachedSignatureIsCheckedAgainstTheFileNamed) {
         sign({"-u", "alice@example.org", "-s", "-o", path("inline.pgp"), path("m.txt")}).exitCode,
         0);
     std::string before = snapshot(dir);
-    Outcome inlined = RunPgp(dir, {"inline.pgp", "data.bin"});
+    Outcome inlined = runPgp(dir, {"inline.pgp", "data.bin"});
     EXPECT_NE(inlined.exitCode, 0);
     EXPECT_TRUE(has(inlined.output, "not detached")) << inlined.output;
     EXPECT_EQ(snapshot(dir), before);
@@ -173,14 +173,14 @@ TEST_F(Verdict, RevocationCertificateIsApplied) {
     ASSERT_TRUE(has(stored, ":-----BEGIN PGP PUBLIC KEY BLOCK")) << listing;
     std::string cert = stored.substr(stored.find(":-----BEGIN") + 1);
     writeFile(path("carol.rev"), cert);
-    Outcome added = RunPgp(dir, {"-ka", "carol.rev"});
+    Outcome added = runPgp(dir, {"-ka", "carol.rev"});
     EXPECT_EQ(added.exitCode, 0) << added.output;
     EXPECT_TRUE(has(added.output, "revocation certificate")) << added.output;
-    EXPECT_TRUE(has(RunPgp(dir, {"-kv", "carol"}).output, "REVOKED"));
+    EXPECT_TRUE(has(runPgp(dir, {"-kv", "carol"}).output, "REVOKED"));
     EXPECT_TRUE(has(gpg({"--list-keys", "carol@example.org"}).output, "pub:r:"));
 
     // Again: it adds nothing, and says why.
-    Outcome again = RunPgp(dir, {"-ka", "carol.rev"});
+    Outcome again = runPgp(dir, {"-ka", "carol.rev"});
     EXPECT_TRUE(has(again.output, "nothing was added")) << again.output;
 }
 

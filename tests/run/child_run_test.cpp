@@ -16,7 +16,7 @@
 #include <fstream>
 
 #include "harness/pgp_double_log.h"
-#include "run/arguments.h"
+#include "run/argument_words.h"
 #include "run/program_runner.h"
 #include "run/runner_fakes.h"
 #include "run/shell_programs.h"

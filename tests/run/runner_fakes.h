@@ -47,15 +47,11 @@ class FakeConsole : public os::PlainConsole {
     Steps& steps_;
 };
 
-// A fresh directory tree: <root>/pgp holds PGP, <root>/keys the keyrings.
+// A fresh directory tree: <root>/pgp holds PGP, <root>/keys the keyrings;
+// fresh settings name them (and are fresh again afterwards).
 class RunnerFixture {
   public:
-    RunnerFixture()
-        : root_(makeRoot()),
-          before_(currentDir()),
-          handover_(steps),
-          console_(steps),
-          savedSettings_(Settings) {
+    RunnerFixture() : root_(makeRoot()), before_(currentDir()), handover_(steps), console_(steps) {
         std::filesystem::create_directory(pgpDir());
         std::filesystem::create_directory(keyringDir());
         Settings.DirectoryData = {pgpDir(), keyringDir(), "pgp"};
@@ -67,7 +63,6 @@ class RunnerFixture {
         setScreenHandover(nullptr);
         setRunnerConsole(nullptr);
         os::setChildStarter(nullptr);
-        Settings = savedSettings_;
         if (chdir(before_.c_str()) != 0) {
             before_.clear();
         }
@@ -93,7 +88,7 @@ class RunnerFixture {
     std::string before_;
     FakeHandover handover_;
     FakeConsole console_;
-    TSettings savedSettings_;
+    ::testing_support::SettingsRecords settings_;
 };
 
 }  // namespace tambrilo::testing_support

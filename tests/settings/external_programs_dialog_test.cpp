@@ -49,14 +49,27 @@ TEST_F(ExternalProgramsTest, EscChangesNothing) {
     EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "ed ");
 }
 
-TEST_F(ExternalProgramsTest, ShowsItsTitleAndLabels) {
+TEST_F(ExternalProgramsTest, ShowsTheStoredCommandLinesInItsPicture) {
+    Settings.ExternalProgramData = {"less -R", "vi", "mutt"};
+    const ::testing_support::HelperEnvironment helpers(false);  // what is used when empty
     Run(ExternalPrograms, keyScript({}));
-    const auto text = openText({13, 5, 67, 17});
-    ASSERT_EQ(text.size(), 12u);
-    EXPECT_NE(text[0].find(" External Program Commandlines "), std::string::npos);
-    EXPECT_EQ(text[2].rfind("║  Your favourite file-viewer: ", 0), 0u);
-    EXPECT_EQ(text[5].rfind("║  Your favourite wordprocessor: ", 0), 0u);
-    EXPECT_EQ(text[8].rfind("║  Your favourite message-editor: ", 0), 0u);
+    // clang-format off
+    const std::vector<std::string> picture = {
+        "╔═[■]══════ External Program Commandlines ═══════════╗",
+        "║                                                    ║",
+        "║  Your favourite file-viewer:                Ok   ▄ ║",
+        "║  less -R                                 ▀▀▀▀▀▀▀▀▀ ║",
+        "║  When empty: none found                   Cancel ▄ ║",
+        "║  Your favourite wordprocessor:           ▀▀▀▀▀▀▀▀▀ ║",
+        "║  vi                                                ║",
+        "║  When empty: none found                            ║",
+        "║  Your favourite message-editor:                    ║",
+        "║  mutt                                              ║",
+        "║  When empty: none found                            ║",
+        "╚════════════════════════════════════════════════════╝",
+    };
+    // clang-format on
+    EXPECT_EQ(openText({13, 5, 67, 17}), picture);
 }
 
 struct HelperCase {

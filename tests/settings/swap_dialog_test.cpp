@@ -24,6 +24,30 @@ class SwappingOptionsTest : public OptionDialogTest {};
 // From the radio buttons: Tab to the directory, Tab to Ok, Enter.
 const std::vector<ui::KeyCode> kOkFromRadio = {kb::kTab, kb::kTab, kb::kEnter};
 
+TEST_F(SwappingOptionsTest, ShowsTheStoredChoiceInItsPicture) {
+    Settings.SwapData = {SwapDisk, "/var/swap"};
+    Run(SwappingOptions, keyScript({}));
+    // clang-format off
+    const std::vector<std::string> picture = {
+        "╔═[■]═════════ Swapping options ═════════════╗",
+        "║                                            ║",
+        "║  How to swap:                       Ok   ▄ ║",
+        "║  (•) Disk                        ▀▀▀▀▀▀▀▀▀ ║",
+        "║  ( ) XMS memory                   Cancel ▄ ║",
+        "║  ( ) EMS memory                  ▀▀▀▀▀▀▀▀▀ ║",
+        "║  ( ) Extended memory                       ║",
+        "║  ( ) Swap all possible ways                ║",
+        "║  ( ) Don't swap at all                     ║",
+        "║                                            ║",
+        "║  Swapping directory:                       ║",
+        "║  /var/swap                                 ║",
+        "║                                            ║",
+        "╚════════════════════════════════════════════╝",
+    };
+    // clang-format on
+    EXPECT_EQ(openText({17, 4, 63, 18}), picture);
+}
+
 TEST_F(SwappingOptionsTest, RadioButtonIndexIsTheSwapMode) {
     struct Case {
         std::uint16_t before;

@@ -47,15 +47,22 @@ TEST_F(VideoConfigurationTest, ItemsMapToDisplayTypesAndChangeOnlyWhenAnotherIsC
     EXPECT_EQ(app.screenMode(), 3);  // the running screen keeps its mode
 }
 
-TEST_F(VideoConfigurationTest, MarksTheItemOfTheDisplayType) {
+TEST_F(VideoConfigurationTest, MarksTheItemOfTheDisplayTypeInItsPicture) {
     Settings.DisplayType = DisplayMono;
     Run(VideoConfiguration, keyScript({}));
-    const auto text = openText({23, 5, 57, 13});
-    ASSERT_EQ(text.size(), 8u);
-    EXPECT_NE(text[2].find("Display type:"), std::string::npos);
-    EXPECT_NE(text[3].find("( ) Color"), std::string::npos);
-    EXPECT_NE(text[4].find("(•) Monochrome"), std::string::npos);
-    EXPECT_NE(text[5].find("( ) LCD"), std::string::npos);
+    // clang-format off
+    const std::vector<std::string> picture = {
+        "╔═[■]═ Video configuration ══════╗",
+        "║                                ║",
+        "║  Display type:          Ok   ▄ ║",
+        "║  ( ) Color           ▀▀▀▀▀▀▀▀▀ ║",
+        "║  (•) Monochrome       Cancel ▄ ║",
+        "║  ( ) LCD             ▀▀▀▀▀▀▀▀▀ ║",
+        "║                                ║",
+        "╚════════════════════════════════╝",
+    };
+    // clang-format on
+    EXPECT_EQ(openText({23, 5, 57, 13}), picture);
 }
 
 TEST_F(VideoConfigurationTest, CancelLeavesTheDisplayTypeAlone) {

@@ -22,7 +22,7 @@ inline bool dropPrivileges() {
            ::setuid(kUnprivilegedId) == 0;
 }
 
-// Gives `path` to the user that DropPrivileges makes, when running as root.
+// Gives `path` to the user that dropPrivileges makes, when running as root.
 inline bool giveToUnprivileged(const std::string& path) {
     return ::geteuid() != 0 || ::chown(path.c_str(), kUnprivilegedId, kUnprivilegedId) == 0;
 }

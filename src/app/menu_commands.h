@@ -3,8 +3,10 @@
 #include "files/file_actions.h"
 #include "ui/commands.h"
 
-// The shell's own commands. 1, 3, 10 and 11 are the windowing layer's; the
-// file-selection dialog's action buttons send those of files/file_actions.h.
+// The commands of the shell's menus and hot keys. 1, 3, 10 and 11 are the
+// windowing layer's; the file-selection dialog's action buttons send those of
+// files/file_actions.h. app/command_codes.cpp checks that no two codes of the
+// shell are the same.
 
 namespace tambrilo {
 

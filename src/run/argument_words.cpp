@@ -1,4 +1,4 @@
-#include "run/arguments.h"
+#include "run/argument_words.h"
 
 namespace tambrilo {
 namespace {

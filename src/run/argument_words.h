@@ -20,7 +20,7 @@ std::vector<std::string> splitArguments(std::string_view arguments);
 
 // `name` as one word of an argument string: unchanged unless it holds a
 // blank, a tab or a double quote, else in double quotes with the backslashes
-// and quotes inside escaped so that SplitArguments gives `name` back.
+// and quotes inside escaped so that splitArguments gives `name` back.
 std::string quoteFileName(std::string_view name);
 
 // `name` as one word for the shell: unchanged when it is not empty and holds
