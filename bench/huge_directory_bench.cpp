@@ -171,14 +171,14 @@ class Program {
     // Enter on the big directory: the milliseconds to the frame with its
     // list, and the memory then; then back to the parent.
     void open(Result& result) {
-        result.ms.push_back(openOnce(*term_));
-        result.memory = memoryOf(term_->pid());
+        result.ms.push_back(openOnce(*term));
+        result.memory = memoryOf(term->pid());
         back();
     }
 
   protected:
     virtual void back() = 0;
-    std::unique_ptr<harness::Terminal> term_;
+    std::unique_ptr<harness::Terminal> term;
 };
 
 class Shell : public Program {
@@ -198,29 +198,29 @@ class Shell : public Program {
         harness::Options terminalOptions;
         terminalOptions.workingDir = parent;
         terminalOptions.env = {"HOME=" + dir_.path().string()};
-        term_ = std::make_unique<harness::Terminal>(dir_.program("tambrilo"),
+        term = std::make_unique<harness::Terminal>(dir_.program("tambrilo"),
                                                     std::vector<std::string>{}, terminalOptions);
-        expect(term_->waitForText("Alt-X Exit"), "the shell did not start");
-        expect(term_->waitForTextGone("About Tambrilo"), "the greeting stayed");
-        term_->alt('s');
-        expect(term_->waitForText("big/"), "File Selection did not list the parent");
-        term_->press(harness::Key::Tab);  // to the list, "big/" highlighted
-        expect(term_->waitForText("big/*.*"), "the list did not take the focus");
+        expect(term->waitForText("Alt-X Exit"), "the shell did not start");
+        expect(term->waitForTextGone("About Tambrilo"), "the greeting stayed");
+        term->alt('s');
+        expect(term->waitForText("big/"), "File Selection did not list the parent");
+        term->press(harness::Key::Tab);  // to the list, "big/" highlighted
+        expect(term->waitForText("big/*.*"), "the list did not take the focus");
     }
     ~Shell() override {
-        term_->press(harness::Key::Esc);
-        term_->alt('x');
-        (void)term_->waitForExit();
+        term->press(harness::Key::Esc);
+        term->alt('x');
+        (void)term->waitForExit();
     }
     const char* name() const override { return "tambrilo"; }
 
   protected:
     void back() override {
-        term_->press(harness::Key::End);  // "..", the way back
-        expect(term_->waitForText("../*.*", kLongWaitMs), "End did not reach ..");
-        term_->press(harness::Key::Enter);
-        expect(term_->waitForTextGone(kFirstName, kLongWaitMs), "the parent was not listed again");
-        expect(term_->waitForText("big/*.*"), "big/ was not highlighted again");
+        term->press(harness::Key::End);  // "..", the way back
+        expect(term->waitForText("../*.*", kLongWaitMs), "End did not reach ..");
+        term->press(harness::Key::Enter);
+        expect(term->waitForTextGone(kFirstName, kLongWaitMs), "the parent was not listed again");
+        expect(term->waitForText("big/*.*"), "big/ was not highlighted again");
     }
 
   private:
@@ -235,15 +235,15 @@ class Mc : public Program {
         harness::Options terminalOptions;
         terminalOptions.workingDir = parent;
         terminalOptions.env = {"HOME=" + home_.string()};
-        term_ = std::make_unique<harness::Terminal>(
+        term = std::make_unique<harness::Terminal>(
             "/usr/bin/mc", std::vector<std::string>{"--nosubshell", "--nomouse"}, terminalOptions);
-        expect(term_->waitForText(kBigName), "mc did not start");
-        term_->pump(300);
-        term_->press(harness::Key::Down);  // from ".." to big
-        term_->pump(300);
+        expect(term->waitForText(kBigName), "mc did not start");
+        term->pump(300);
+        term->press(harness::Key::Down);  // from ".." to big
+        term->pump(300);
     }
     ~Mc() override {
-        term_.reset();
+        term.reset();
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }
@@ -251,11 +251,11 @@ class Mc : public Program {
 
   protected:
     void back() override {
-        term_->press(harness::Key::Home);  // ".."
-        term_->pump(100);
-        term_->press(harness::Key::Enter);
-        expect(term_->waitForTextGone(kFirstName, kLongWaitMs), "mc did not go back");
-        term_->pump(300);  // mc puts the cursor on big again
+        term->press(harness::Key::Home);  // ".."
+        term->pump(100);
+        term->press(harness::Key::Enter);
+        expect(term->waitForTextGone(kFirstName, kLongWaitMs), "mc did not go back");
+        term->pump(300);  // mc puts the cursor on big again
     }
 
   private:
