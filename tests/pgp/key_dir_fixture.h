@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/login_user.h"
 #include "pgp/pgp_runner.h"
 
 // A key directory with Alice's key pair and Bob's public key, made once per
@@ -42,7 +43,7 @@ inline std::string version3Key() {
 class KeyDirTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (sharedRoot != nullptr) {
+        if (sharedRoot != nullptr || harness::loginSkipReason()) {
             return;
         }
         sharedRoot = new std::string(makeTempDir("pgpt-"));
@@ -58,11 +59,17 @@ class KeyDirTest : public ::testing::Test {
         ASSERT_EQ(RunPgp(alice, {"-ka", bob + "/bobkey.pgp"}).exitCode, 0);
     }
     void SetUp() override {
+        if (auto reason = harness::loginSkipReason()) {
+            GTEST_SKIP() << *reason;
+        }
         dir = makeTempDir("pgpk-");
         copyTree(*sharedRoot + "/alice", dir);
         gpgHome = makeTempDir("pgpg-");
     }
     void TearDown() override {
+        if (dir.empty()) {
+            return;  // skipped
+        }
         stopAgent(gpgHome);
         removeTree(gpgHome);
         removeTree(dir);

@@ -92,6 +92,11 @@ TEST_F(AllOrNothing, AnInterruptAfterTheChangeSaysTheChangeIsMade) {
     if (!haveStrace()) {
         GTEST_SKIP() << "strace is needed to time the interrupt";
     }
+    if (::geteuid() != 0) {
+        // -P names a path, which strace reads in pgp's memory: not dumpable,
+        // pgp lets only root's tracer read it.
+        GTEST_SKIP() << "strace finds the journal's removal in pgp only as root";
+    }
     PgpOptions options;
     options.passphrases = {"carol pass"};
     options.env = {"ASAN_OPTIONS=detect_leaks=0"};

@@ -21,25 +21,7 @@ namespace {
 class KeptHome : public KeyDirTest {
   protected:
     // The kept home whose state names this test's key directory.
-    std::string keptHome() {
-        std::string root = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tambrilo-pgp";
-        DIR* d = ::opendir(root.c_str());
-        std::string found;
-        while (d != nullptr) {
-            dirent* e = ::readdir(d);
-            if (e == nullptr) {
-                break;
-            }
-            std::string home = root + "/" + e->d_name;
-            if (has(readFile(home + "/tambrilo-state"), "\ndir " + dir + "\n")) {
-                found = home;
-            }
-        }
-        if (d != nullptr) {
-            ::closedir(d);
-        }
-        return found;
-    }
+    std::string keptHome() { return keptHomeOf(dir); }
     int mode(const std::string& path) {
         struct stat st {};
         return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
