@@ -503,7 +503,9 @@ Gpg Session::gpg(Rings rings) const {
             args.insert(args.end(), {"--keyring", pub, "--keyring", halves});
             break;
         case Rings::SecretOnly:
-            args.insert(args.end(), {"--keyring", halves});
+            // Without the public keyring gpg would find no public key for our
+            // own keys: a trust database check now would lose their validity.
+            args.insert(args.end(), {"--keyring", halves, "--trust-model", "always"});
             break;
         case Rings::SecretThenPublic:
             args.insert(args.end(), {"--keyring", halves, "--keyring", pub});
