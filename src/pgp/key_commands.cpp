@@ -197,15 +197,16 @@ bool holdsSecretKeys(const std::string& binary) {
     return false;
 }
 
+// What addSecretKeys gives when GnuPG's agent, the home or the disk failed
+// (said already; nothing is to be added).
+constexpr int kStoreFault = -2;
+
 // Takes the secret keys of `binary` into secring.pgp, each after GnuPG has
 // taken it into the working home (so that one it cannot use is never called
 // added); they are our own keys, trusted ultimately as a key made here is.
-// The number taken, -1 when none could be, kStoreFault when GnuPG's agent,
-// the home or the disk failed (said, and nothing is to be added); `ownTrust`
-// gets their lines of owner trust, to be set once their public keys are in
-// the keyring, and `added` what is to be said once secring.pgp is written.
-constexpr int kStoreFault = -2;
-
+// The number taken, -1 when none could be, or kStoreFault; `ownTrust` gets
+// their lines of owner trust, to be set once their public keys are in the
+// keyring, and `added` what is to be said once secring.pgp is written.
 int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
                   std::vector<std::string>& added) {
     auto blocks = openpgp::splitKeyBlocks(binary);

@@ -227,8 +227,8 @@ int lockHome(const std::string& home, bool& gone) {
         ::close(fd);
         return -1;
     }
-    struct stat held {
-    }, now{};
+    struct stat held {};
+    struct stat now {};
     if (::fstat(fd, &held) != 0 || ::lstat(home.c_str(), &now) != 0 || held.st_dev != now.st_dev ||
         held.st_ino != now.st_ino) {
         ::close(fd);

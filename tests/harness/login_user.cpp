@@ -34,7 +34,6 @@ struct State {
     std::optional<std::string> reason;
     LoginUser user;
     std::string binDir, homeDir;
-    bool madeRunUser = false;
 };
 
 State& state() {
@@ -93,11 +92,11 @@ std::vector<std::string> processIds() {
 }
 
 // A fresh /run/user/UID for a user id that no account has, taken by making
-// the directory; mounted as a tmpfs where that can be done.
+// the directory; mounted as a tmpfs where that can be done. /run/user stays,
+// as logind leaves it.
 bool claimRuntimeDir(State& s) {
-    if (::mkdir("/run/user", 0755) == 0) {
-        s.madeRunUser = true;
-    }
+    ::mkdir("/run", 0755);
+    ::mkdir("/run/user", 0755);
     for (int i = 0; i < kUidsTried; ++i) {
         uid_t uid = kFirstUid + static_cast<uid_t>(i);
         std::string dir = "/run/user/" + std::to_string(uid);
@@ -180,9 +179,6 @@ void endProcessesOf(uid_t uid) {
     }
     for (const auto& dir : {s.user.runtimeDir, s.binDir, s.homeDir}) {
         removeTree(dir);
-    }
-    if (s.madeRunUser) {
-        ::rmdir("/run/user");
     }
     ::_exit(0);
 }

@@ -180,9 +180,11 @@ TEST_F(Login, RemovedKeyDirectoryLeavesNoSecretCopyAfterTheNextCommand) {
     // Kept between commands only where they may be: in memory.
     EXPECT_EQ(secretCopiesUnder(home).empty(), !runtimeInMemory()) << snapshot(home);
 
-    removeTree(dir);
+    // The next command is in another key directory (made first: it does not
+    // take the inode of the removed one, and so its home).
     std::string other = freshKeyDir();
     writeFile(other + "/pubring.pgp", readFile(root("bob/pubring.pgp")));
+    removeTree(dir);
     Outcome next = RunPgp(other, {"-kv"});
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_FALSE(exists(home)) << snapshot(home);
