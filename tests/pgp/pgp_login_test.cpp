@@ -305,7 +305,7 @@ class SilentAgent {
     std::thread thread_;
 };
 
-TEST_F(Login, AgentThatFailsIsToldApartFromAKeyGnuPGCannotUse) {
+TEST_F(Login, FailingAgentOrHomeIsToldApartFromAKeyGnuPGCannotUse) {
     if (!runtimeInMemory()) {
         GTEST_SKIP() << "secret keys go into a kept home only in a runtime directory in memory";
     }
@@ -325,6 +325,22 @@ TEST_F(Login, AgentThatFailsIsToldApartFromAKeyGnuPGCannotUse) {
         EXPECT_FALSE(has(failed.output, "cannot be used by GnuPG")) << failed.output;
         EXPECT_EQ(snapshot(dir), before);
     }
+
+    // The home's key store, where the agent cannot write (a file in the way:
+    // the agent mends the mode of a directory).
+    writeFile(path("m.txt"), "imports the keys\n");
+    ASSERT_EQ(RunPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    ASSERT_EQ(RunPgp(dir, {"m.pgp", "-o", "out.txt"}, "", {kAlicePass}).exitCode, 0);
+    std::string store = home + "/private-keys-v1.d";
+    removeTree(store);
+    writeFile(store, "");
+    before = snapshot(dir);
+    Outcome refused = RunPgp(dir, {"-ka", work + "/lee.sec", "secring.pgp"});
+    EXPECT_NE(refused.exitCode, 0) << refused.output;
+    EXPECT_TRUE(has(refused.output, store + " cannot be written")) << refused.output;
+    EXPECT_FALSE(has(refused.output, "cannot be used by GnuPG")) << refused.output;
+    EXPECT_EQ(snapshot(dir), before);
+
     Outcome added = RunPgp(dir, {"-ka", work + "/lee.sec", "secring.pgp"});
     EXPECT_EQ(added.exitCode, 0) << added.output;
     EXPECT_TRUE(has(added.output, ": added.")) << added.output;
