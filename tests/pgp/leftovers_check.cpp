@@ -69,7 +69,12 @@ class Leftovers : public ::testing::Environment {
         if (const auto* user = harness::loginUser()) {
             runtime_ = user->runtimeDir;
         } else {
-            runtime_ = makeTempDir("pgprun-");
+            // On disk, so that it counts as none; where /tmp and /var/tmp
+            // are in memory it is a runtime directory like a login's.
+            runtime_ = makeDiskTempDir("pgprun-");
+            if (runtime_.empty()) {
+                runtime_ = makeTempDir("pgprun-");
+            }
             ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         }
     }

@@ -199,9 +199,11 @@ TEST_F(Login, RemovedKeyDirectoryLeavesNoSecretCopyAfterTheNextCommand) {
 // A runtime directory on disk counts as none: whatever a command does, and
 // however it ends, no copy of a secret key stays in TMPDIR or there.
 TEST_F(Login, NoSecretCopyOnDiskWithoutARuntimeDirectory) {
-    std::string tmp = work + "/tmp", runtime = work + "/run";
+    std::string tmp = work + "/tmp", runtime = makeDiskTempDir("pgpd-");
+    if (runtime.empty()) {
+        GTEST_SKIP() << "neither /tmp nor /var/tmp is on disk here";
+    }
     ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
     PgpOptions o;
     o.env = {"TMPDIR=" + tmp, "XDG_RUNTIME_DIR=" + runtime};
     auto copies = [&] {
@@ -253,6 +255,7 @@ TEST_F(Login, NoSecretCopyOnDiskWithoutARuntimeDirectory) {
     EXPECT_TRUE(copies().empty()) << "after a kill" << snapshot(tmp);
     EXPECT_TRUE(liveAgents().empty() && agentsUnder(tmp).empty());
     removePgpPlace(tmp);
+    removePgpPlace(runtime);
 }
 
 // A listener where the kept home's agent would be, that greets and then

@@ -207,6 +207,22 @@ std::string makeTempDir(const std::string& prefix) {
     return name.data();
 }
 
+std::string makeDiskTempDir(const std::string& prefix) {
+    for (const char* base : {"/tmp/", "/var/tmp/"}) {
+        std::string pattern = base + prefix + "XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            continue;
+        }
+        struct statfs fs {};
+        if (::statfs(pattern.c_str(), &fs) == 0 && fs.f_type != TMPFS_MAGIC &&
+            fs.f_type != RAMFS_MAGIC) {
+            return pattern;
+        }
+        ::rmdir(pattern.c_str());
+    }
+    return "";
+}
+
 void removeTree(const std::string& path) {
     ::nftw(path.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS);
 }

@@ -17,6 +17,9 @@ struct Outcome {
 };
 
 std::string makeTempDir(const std::string& prefix);
+// A temporary directory on a file system on disk (/tmp, else /var/tmp);
+// empty when there is none.
+std::string makeDiskTempDir(const std::string& prefix);
 void removeTree(const std::string& path);
 void copyTree(const std::string& from, const std::string& to);
 std::string readFile(const std::string& path);
