@@ -9,6 +9,7 @@
 // subkey, one user id each, as GnuPG makes them by default).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,36 @@ void KeyListAllRowsFormatted(benchmark::State& state) {
     }
 }
 BENCHMARK(KeyListAllRowsFormatted)->Unit(benchmark::kMillisecond);
+
+// A keyring of one key and 50 MB of empty user-id packets (two bytes each):
+// the list holds a hundred of them; "peak_rss_MB" is the process's peak.
+void KeyListOnAFloodOfEmptyUserIds(benchmark::State& state) {
+    const std::string file = (fs::temp_directory_path() / "key-list-bench-flood.pgp").string();
+    {
+        const std::string key = std::string("\x03\x2f\x05\x03\x80\x00\x00\x01\x00\x48\x80", 11) +
+                                std::string(8, '\x5a') + std::string("\x00\x05\x11", 3);
+        std::ofstream out(file, std::ios::binary);
+        out << '\x99' << '\x00' << static_cast<char>(key.size()) << key;
+        std::string empties;  // a megabyte of them
+        for (std::size_t i = 0; i < (1 << 20) / 2; ++i) {
+            empties += std::string("\xb4\x00", 2);
+        }
+        for (int mb = 0; mb < 50; ++mb) {
+            out << empties;
+        }
+    }
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const tambrilo::TKeyList list = tambrilo::TKeyList::load(file, 0);
+        rows = list.rows().size();
+    }
+    fs::remove(file);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(KeyListOnAFloodOfEmptyUserIds)->Unit(benchmark::kMillisecond);
 
 void GpgListKeysWithColons(benchmark::State& state) {
     const std::string home = (fs::temp_directory_path() / "key-list-bench-gpg").string();

@@ -15,14 +15,47 @@ endforeach()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tambrilo)
 install(DIRECTORY docs/images DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tambrilo/docs)
 
+# The licence, as Debian's machine-readable copyright file: the copyright line
+# and the terms come from LICENSE, the terms indented as a field continues
+# ("." for an empty line).
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(Permission .*[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE: no copyright line followed by the terms")
+endif()
+set(TAMBRILO_COPYRIGHT "${CMAKE_MATCH_1}")
+string(REPLACE "\n\n" "\n.\n" terms "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " TAMBRILO_LICENCE_TERMS " ${terms}")
+configure_file(cmake/debian/copyright.in ${CMAKE_BINARY_DIR}/generated/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tambrilo)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tambrilo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Tambrilo team <tambrilo@localhost>")
+# No public address exists yet: the Maintainer field needs one, and the
+# reserved top-level domain .invalid says that this one reaches no one.
+set(CPACK_PACKAGE_CONTACT "The Tambrilo developers <tambrilo@tambrilo.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen menu shell for PGP 2.x-style command lines")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tambrilo is a text-mode menu shell in the terminal that encrypts, signs, decrypts and manages keys through a PGP 2.x-style pgp command. Its own pgp carries PGP 2.x command lines out with GnuPG.")
+# The extended description, one line of the control file each (at most 80
+# columns); an empty line separates paragraphs.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "Tambrilo is a full-screen, text-mode menu shell in the terminal for a"
+       "PGP 2.x-style pgp command: its menus and dialogs encrypt, sign, decrypt"
+       "and check files and manage keys, build one pgp command line from each"
+       "dialog's answers and run it on the plain terminal."
+       ""
+       "The package holds its own pgp too, which carries PGP 2.6 command lines"
+       "out with GnuPG and does no cryptography of its own.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# A packaging of an upstream release, revision 1: its history is
+# changelog.Debian (cmake/debian/changelog), whose first entry names this
+# version.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_TAMBRILO_CHANGELOG ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+file(STRINGS ${CPACK_TAMBRILO_CHANGELOG} changelogTop LIMIT_COUNT 1)
+if(NOT changelogTop MATCHES "^tambrilo \\(${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog: the first entry is not version "
+                      "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -53,8 +53,9 @@ void addAboutControls(ui::Dialog& about) {
     about.add<ui::StaticText>(shifted(Rect{10, 3, 29, 4}), "(c) Tambrilo team");
     about.add<ui::StaticText>(shifted(Rect{2, 5, 39, 6}), "An user-friendly shell for PGP v2.xx");
     about.add<ui::StaticText>(shifted(Rect{5, 6, 35, 7}), "Written by the Tambrilo team");
-    about.add<ui::StaticText>(shifted(Rect{3, 8, 37, 9}), "Bug reports: see the README file");
-    about.add<ui::StaticText>(shifted(Rect{3, 9, 37, 10}), "Home page: named in the README");
+    // Where bugs go: the README's section of that name says how and where.
+    about.add<ui::StaticText>(shifted(Rect{3, 8, 37, 9}), "Bug reports: see the README's");
+    about.add<ui::StaticText>(shifted(Rect{3, 9, 37, 10}), "section \"Reporting bugs\"");
     const auto width = static_cast<std::size_t>(kPathRight - kPathLeft);
     about.add<ui::StaticText>(Rect{2, 11, kPathLeft, 12}, "Configuration file:");
     about.add<ui::StaticText>(Rect{kPathLeft, 11, kPathRight, 12},

@@ -31,7 +31,7 @@ TEncryptDialog::TEncryptDialog(const std::string& fileName)
     : ui::Dialog({5, 3, 75, 21}, util::dialogTitle(kTitlePrefix + fileName)) {
     auto* recipients = add<TKeyInputLine>(
         ui::Rect{2, 3, 39, 4}, kRecipientsLength, [] { return KeyringFile(kPublicKeyring); }, true);
-    add<ui::Label>(ui::Rect{2, 2, 22, 3}, "Recipient(s) ~N~ame(s):", recipients);
+    add<ui::Label>(ui::Rect{2, 2, 24, 3}, "Recipient(s) ~N~ame(s):", recipients);
     auto* kind = add<ui::RadioButtons>(
         ui::Rect{2, 6, 42, 9},
         std::vector<std::string>{"Only ~S~ign it with your secret key", "~P~ublic key",

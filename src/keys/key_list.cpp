@@ -1,14 +1,16 @@
 #include "keys/key_list.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 
+#include "keys/keyring_file.h"
 #include "keys/trust_db.h"
-#include "util/utf8.h"
+#include "os/read_regular_file.h"
+#include "ui/char_width.h"
 
 namespace tambrilo {
 namespace {
@@ -16,10 +18,21 @@ namespace {
 constexpr int kAlgorithmCells = 9;
 constexpr const char* kNoKeysText = "No keys in ";
 constexpr const char* kNoFileText = ": there is no such file";
+constexpr const char* kNotRegularText = ": not a regular file";
+constexpr const char* kTooLargeText = ": larger than ";
+constexpr const char* kTooLargeRestText = " MiB, more than is read";
 constexpr const char* kUnreadableFromText = ": not readable from byte ";
 constexpr const char* kPartOnlyText = "Keys up to byte ";
 constexpr const char* kPartOnlyOfText = " of ";
 constexpr const char* kPartOnlyRestText = " only: the rest is not readable";
+constexpr const char* kFullText = "The first ";
+constexpr const char* kFullKeysText = " keys of ";
+constexpr const char* kFullRestText = " only: the list holds no more";
+constexpr const char* kUntilText = "until ";
+constexpr std::size_t kDateCells = 16;  // "until 2028-12-25"
+constexpr const char* kRevocationUncheckedText = "Revocation not checked: not issued by this key";
+constexpr const char* kUserIdsLeftOutText = " more user ids not listed";
+constexpr const char* kNoteSeparator = "; ";
 constexpr const char* kUserIdIndent = "      ";
 constexpr const char* kTrustDbName = "trustdb.gpg";
 
@@ -33,14 +46,11 @@ std::string lowerCase(std::string_view text) {
     return out;
 }
 
-// `text` cut or padded with blanks to exactly `cells` characters.
+// `text` cut or padded with blanks to exactly `cells` cells on the screen.
 std::string fitted(std::string_view text, int cells) {
-    const auto n = static_cast<std::size_t>(std::max(cells, 0));
-    std::string out(text.substr(0, util::utf8::offsetOf(text, n)));
-    const std::size_t shown = util::utf8::length(out);
-    if (shown < n) {
-        out.append(n - shown, ' ');
-    }
+    const int n = std::max(cells, 0);
+    std::string out(text.substr(0, ui::fitCells(text, n)));
+    out.append(static_cast<std::size_t>(n - ui::textWidth(out)), ' ');
     return out;
 }
 
@@ -54,7 +64,33 @@ std::string date(std::int64_t seconds) {
     return text;
 }
 
+// The day the key was made, or "until" and the day it expires, to the right
+// of their column so that the days stand one under the other.
+std::string dates(const openpgp::KeyEntry& key) {
+    std::string text = key.expires ? kUntilText + date(*key.expires) : date(key.created);
+    text.insert(0, kDateCells - std::min(kDateCells, text.size()), ' ');
+    return text;
+}
+
+// Why the file at `path` gave no keys before any was read.
+std::string unreadMessage(const std::string& path, const os::FileContents& file) {
+    switch (file.problem) {
+        case os::ReadProblem::NotRegular:
+            return kNoKeysText + path + kNotRegularText;
+        case os::ReadProblem::TooLarge:
+            return kNoKeysText + path + kTooLargeText + std::to_string(kMaxKeyringFileBytes >> 20) +
+                   kTooLargeRestText;
+        default:
+            return kNoKeysText + path +
+                   (file.error == ENOENT ? std::string(kNoFileText)
+                                         : std::string(": ") + std::strerror(file.error));
+    }
+}
+
 std::string listMessage(const std::string& path, const openpgp::KeyringContents& ring) {
+    if (ring.fullAt) {
+        return kFullText + std::to_string(ring.keys.size()) + kFullKeysText + path + kFullRestText;
+    }
     if (!ring.damagedAt) {
         return ring.keys.empty() ? kNoKeysText + path : std::string();
     }
@@ -72,14 +108,12 @@ std::string keyIdWord(std::uint64_t keyId) {
 }
 
 TKeyList TKeyList::load(const std::string& path, std::int64_t now) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return TKeyList({}, kNoKeysText + path + kNoFileText, now);
-    }
     try {
-        const std::string data{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-        openpgp::KeyringContents ring = openpgp::readKeyring(data);
+        const os::FileContents file = os::readRegularFile(path, kMaxKeyringFileBytes);
+        if (!file.read()) {
+            return TKeyList({}, unreadMessage(path, file), now);
+        }
+        openpgp::KeyringContents ring = openpgp::readKeyring(file.data);
         std::string message = listMessage(path, ring);
         TKeyList list(std::move(ring.keys), std::move(message), now);
         list.switchOff(
@@ -135,7 +169,23 @@ char TKeyList::flag(std::size_t key) const {
     if (keys_[key].expiredAt(now_)) {
         return 'E';
     }
-    return off_[key] ? 'D' : ' ';
+    if (off_[key]) {
+        return 'D';
+    }
+    return keys_[key].revocationUnchecked ? '?' : ' ';
+}
+
+std::string TKeyList::noteOf(std::size_t row) const {
+    const openpgp::KeyEntry& key = keys_[rows_[row].key];
+    std::string note;
+    if (key.revocationUnchecked && !key.revoked) {
+        note = kRevocationUncheckedText;
+    }
+    if (key.userIdsLeftOut > 0) {
+        note += (note.empty() ? "" : kNoteSeparator) + std::to_string(key.userIdsLeftOut) +
+                kUserIdsLeftOutText;
+    }
+    return note;
 }
 
 const std::string& TKeyList::userIdOf(std::size_t row) const {
@@ -153,8 +203,7 @@ std::string TKeyList::rowText(std::size_t row, int userIdCells) const {
     const openpgp::KeyEntry& key = keys_[r.key];
     std::string text{marks_[r.key] ? '*' : ' ', flag(r.key), ' '};
     text += fitted(userIdOf(row), userIdCells) + " " + openpgp::keyIdHex(key.keyId) + " " +
-            fitted(openpgp::algorithmName(key.algorithm), kAlgorithmCells) + " " +
-            date(key.created);
+            fitted(openpgp::algorithmName(key.algorithm), kAlgorithmCells) + " " + dates(key);
     return text;
 }
 

@@ -12,9 +12,12 @@
 namespace tambrilo {
 
 // The keys of one keyring file as the key list shows them: a row for each
-// key (its primary user id, key id, algorithm, creation date, a flag) and an
+// key (its primary user id, key id, algorithm, a date and a flag) and an
 // indented row for each further user id, narrowed by a filter, with marks on
-// keys. Read from the file each time one is made; the file is never written.
+// keys. The date is the key's expiry, "until 2028-12-25", for a key that
+// expires, else the day it was made. Read from the file each time one is
+// made, as pgp reads keyrings (a regular file of at most 256 MiB); the file
+// is never written.
 class TKeyList {
   public:
     struct Row {
@@ -36,9 +39,13 @@ class TKeyList {
     void setFilter(std::string_view text);
     const std::string& filter() const { return filter_; }
     const std::vector<Row>& rows() const { return rows_; }
-    // The row's text with the primary user id cut to `userIdCells` characters.
+    // The row's text with the primary user id cut or padded to `userIdCells`
+    // cells of the screen.
     std::string rowText(std::size_t row, int userIdCells) const;
     const std::string& userIdOf(std::size_t row) const;
+    // What the row's flag cannot say about its key: a revocation not checked
+    // (flag "?"), user ids left out of the list. Empty when nothing.
+    std::string noteOf(std::size_t row) const;
 
     // Flags the keys with these fingerprints as switched off.
     void switchOff(const std::unordered_set<std::string>& fingerprints);
@@ -51,7 +58,8 @@ class TKeyList {
     bool sharesKeyId(std::size_t key) const;
 
   private:
-    // R revoked, E expired, D switched off (disabled), else a blank.
+    // R revoked, E expired, D switched off (disabled), ? a revocation not
+    // checked, else a blank.
     char flag(std::size_t key) const;
 
     std::vector<openpgp::KeyEntry> keys_;

@@ -1,5 +1,6 @@
 #include "keys/key_list_dialog.h"
 
+#include "ui/char_width.h"
 #include "ui/list_viewer.h"
 #include "ui/scroll_bar.h"
 #include "ui/static_text.h"
@@ -15,7 +16,8 @@ constexpr const char* kHelpText =
 constexpr const char* kMarkHelpText =
     "Enter key id  Alt-U user id  Ins mark   R revoked E expired D off";
 constexpr const char* kNoMatchText = "No key holds ";
-constexpr int kUserIdCells = 32;  // a blank before the scroll bar
+constexpr int kUserIdCells = 26;  // a blank before the scroll bar
+constexpr int kWholeCells = 74;
 
 }  // namespace
 
@@ -106,7 +108,7 @@ TKeyListDialog::TKeyListDialog(TKeyList list, std::string_view keyring, bool sev
     search_ = add<ui::StaticText>(ui::Rect{2, 1, 76, 2}, kSearchText);
     auto* bar = add<ui::ScrollBar>(ui::Rect{76, 2, 77, 16});
     view_ = add<TKeyListView>(ui::Rect{1, 2, 76, 16}, bar, *this, several);
-    whole_ = add<ui::StaticText>(ui::Rect{2, 16, 76, 18}, "");
+    whole_ = add<ui::StaticText>(ui::Rect{2, 16, 2 + kWholeCells, 18}, "");
     // Where a damaged keyring stopped, under the keys read before it.
     add<ui::StaticText>(ui::Rect{2, 18, 76, 19}, list_.keys().empty() ? "" : list_.message());
     add<ui::StaticText>(ui::Rect{2, 19, 76, 20}, several ? kMarkHelpText : kHelpText);
@@ -126,9 +128,18 @@ void TKeyListDialog::filterChanged() {
     showFocused();
 }
 
+// The focused row's user id on both lines; with a note about its key, the
+// user id on the first and the note on the second.
 void TKeyListDialog::showFocused() {
-    const bool any = !list_.rows().empty();
-    whole_->setText(any ? list_.userIdOf(view_->focusedItem()) : "");
+    if (list_.rows().empty()) {
+        whole_->setText("");
+        return;
+    }
+    const std::size_t row = view_->focusedItem();
+    const std::string note = list_.noteOf(row);
+    whole_->setText(note.empty() ? list_.userIdOf(row)
+                                 : ui::fitStart(list_.userIdOf(row), kWholeCells) + "\n" +
+                                       ui::fitStart(note, kWholeCells));
 }
 
 }  // namespace tambrilo

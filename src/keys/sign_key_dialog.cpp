@@ -1,7 +1,10 @@
 #include "keys/sign_key_dialog.h"
 
+#include <ctime>
+
 #include "keys/key_arguments.h"
 #include "keys/key_input_line.h"
+#include "keys/key_list.h"
 #include "keys/keyring_file.h"
 #include "keys/sign_key_data.h"
 #include "run/program_runner.h"
@@ -36,6 +39,17 @@ class TSignKeyDialog : public ui::Dialog {
     }
 };
 
+// The key id of the secret keyring's only key, when it holds exactly one
+// and was read whole: the key that certifies when no own user id is given,
+// as gpg's default key would. Empty otherwise.
+std::string onlySecretKey() {
+    const TKeyList ring = TKeyList::load(KeyringFile(kSecretKeyring), std::time(nullptr));
+    if (ring.keys().size() != 1 || !ring.message().empty()) {
+        return {};
+    }
+    return keyIdWord(ring.keys().front().keyId);
+}
+
 }  // namespace
 
 void SignKeyDialog(ui::Application& app, const std::string& title, const std::string& option) {
@@ -45,8 +59,12 @@ void SignKeyDialog(ui::Application& app, const std::string& title, const std::st
         return;
     }
     SignKeyData = signKeyDataFromRecord(dialog.getData());
-    if (signKeyRuns(option, SignKeyData)) {
-        RunPgp(signKeyArguments(option, SignKeyData));
+    TSignKeyData answers = SignKeyData;  // the default key is not kept as typed
+    if (!signKeyRuns(option, answers)) {
+        answers.OwnUserId = onlySecretKey();
+    }
+    if (signKeyRuns(option, answers)) {
+        RunPgp(signKeyArguments(option, answers));
     } else {
         ui::messageBox(app, kNoOwnUserIdText, ui::MessageKind::Warning, ui::mb::kOk);
     }

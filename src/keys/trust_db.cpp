@@ -1,8 +1,9 @@
 #include "keys/trust_db.h"
 
-#include <fstream>
-#include <iterator>
 #include <string_view>
+
+#include "keys/keyring_file.h"
+#include "os/read_regular_file.h"
 
 namespace tambrilo {
 namespace {
@@ -24,8 +25,7 @@ constexpr unsigned kSwitchedOffFlag = 0x80;
 
 std::unordered_set<std::string> switchedOffKeys(const std::string& path) {
     std::unordered_set<std::string> off;
-    std::ifstream in(path, std::ios::binary);
-    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string data = os::readRegularFile(path, kMaxKeyringFileBytes).data;
     if (data.size() < kRecordLength || data[0] != kVersionRecord || data.substr(1, 3) != kMagic) {
         return off;
     }

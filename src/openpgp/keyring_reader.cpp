@@ -250,10 +250,19 @@ std::optional<KeyEntry> readKey(std::string_view body, bool secret) {
 struct Signature {
     int type = -1;
     std::int64_t created = 0;
-    std::optional<std::uint64_t> issuer;
+    std::optional<std::uint64_t> issuer;      // the key id its issuer subpackets name
+    std::string issuerFingerprint;            // raw bytes, when a subpacket gives it
+    bool issuersDisagree = false;             // two subpackets name different keys
     std::optional<std::int64_t> keyLifetime;  // seconds after the key's creation; 0: none
     bool primaryUserId = false;
 };
+
+void noteIssuer(Signature& sig, std::uint64_t keyId) {
+    if (sig.issuer && *sig.issuer != keyId) {
+        sig.issuersDisagree = true;
+    }
+    sig.issuer = keyId;
+}
 
 void readSubpackets(std::string_view area, bool hashed, Signature& sig) {
     Cursor c(area);
@@ -287,17 +296,23 @@ void readSubpackets(std::string_view area, bool hashed, Signature& sig) {
                 break;
             case KIssuer:
                 if (s.left() == 8) {
-                    sig.issuer = s.number(8);
+                    noteIssuer(sig, s.number(8));
                 }
                 break;
             case KIssuerFingerprint: {
                 const int version = static_cast<int>(s.number(1));
                 std::string_view fpr = s.take(s.left());
                 if (version == 4 && fpr.size() == 20) {
-                    sig.issuer = lastEight(fpr);
+                    noteIssuer(sig, lastEight(fpr));
                 } else if (fpr.size() == 32) {
-                    sig.issuer = firstEight(reinterpret_cast<const std::uint8_t*>(fpr.data()));
+                    noteIssuer(sig, firstEight(reinterpret_cast<const std::uint8_t*>(fpr.data())));
+                } else {
+                    break;
                 }
+                if (!sig.issuerFingerprint.empty() && sig.issuerFingerprint != fpr) {
+                    sig.issuersDisagree = true;
+                }
+                sig.issuerFingerprint = fpr;
                 break;
             }
             default:
@@ -334,14 +349,30 @@ std::optional<Signature> readSignature(std::string_view body) {
     return sig;
 }
 
-// Collects one key's packets in keyring order.
+// The memory a key or a user id takes in the listing, near enough.
+std::size_t heldSize(const KeyEntry& key) {
+    return sizeof(KeyEntry) + key.fingerprint.size() + key.algorithm.curve.size();
+}
+std::size_t heldSize(std::string_view userId) {
+    return sizeof(std::string) + userId.size();
+}
+
+// Collects one key's packets in keyring order, holding what fits into
+// `room` (bytes left for the whole listing) and counting the rest.
 class KeyBuilder {
   public:
-    explicit KeyBuilder(KeyEntry key) : key_(std::move(key)) {}
+    KeyBuilder(KeyEntry key, std::size_t& room) : key_(std::move(key)), room_(room) {}
 
     void userId(std::string_view id) {
-        key_.userIds.emplace_back(id);
         section_ = Section::UserId;
+        held_ = key_.userIds.size() < kMaxUserIdsPerKey && id.size() <= kMaxUserIdBytes &&
+                heldSize(id) <= room_;
+        if (held_) {
+            key_.userIds.emplace_back(id);
+            room_ -= heldSize(id);
+        } else {
+            ++key_.userIdsLeftOut;
+        }
     }
     void otherPacket(int tag) {
         if (tag == KUserAttributeTag || tag == KPublicSubkeyTag || tag == KSecretSubkeyTag) {
@@ -350,7 +381,7 @@ class KeyBuilder {
     }
     void signature(const Signature& sig) {
         if (sig.type == KKeyRevocation) {
-            key_.revoked = key_.revoked || !sig.issuer || *sig.issuer == key_.keyId;
+            (issuedByKey(sig) ? key_.revoked : key_.revocationUnchecked) = true;
             return;
         }
         if (sig.issuer && *sig.issuer != key_.keyId) {
@@ -366,7 +397,7 @@ class KeyBuilder {
             newestSelf_ = sig.created;
             lifetime_ = sig.keyLifetime.value_or(0);
         }
-        if (onUserId && sig.primaryUserId && sig.created >= newestPrimary_) {
+        if (onUserId && held_ && sig.primaryUserId && sig.created >= newestPrimary_) {
             newestPrimary_ = sig.created;
             primary_ = key_.userIds.size() - 1;
         }
@@ -386,35 +417,52 @@ class KeyBuilder {
 
   private:
     enum class Section { Key, UserId, Other };
+
+    // Its issuer subpackets name this key and nothing else. The signature
+    // itself is not checked: this only keeps a claim that names no issuer,
+    // or another one, from counting as the key's own.
+    bool issuedByKey(const Signature& sig) const {
+        return sig.issuer && !sig.issuersDisagree && *sig.issuer == key_.keyId &&
+               (sig.issuerFingerprint.empty() || sig.issuerFingerprint == key_.fingerprint);
+    }
+
     KeyEntry key_;
+    std::size_t& room_;
     Section section_ = Section::Key;
+    bool held_ = false;  // the user id being read is held
     std::int64_t newestSelf_ = -1;
     std::int64_t lifetime_ = 0;
     std::int64_t newestPrimary_ = -1;
     std::size_t primary_ = 0;
 };
 
-KeyringContents readBinaryKeyring(std::string_view data) {
+KeyringContents readBinaryKeyring(std::string_view data, std::size_t room) {
     KeyringContents out;
     std::optional<KeyBuilder> current;
     std::string joined;
     std::size_t at = 0;
     while (at < data.size()) {
         const std::optional<Packet> p = readPacket(data, at, joined);
-        std::optional<KeyEntry> key;
-        const bool isKey = p && (p->tag == KPublicKeyTag || p->tag == KSecretKeyTag);
-        if (isKey) {
-            key = readKey(p->body, p->tag == KSecretKeyTag);
-        }
-        if (!p || (isKey && !key)) {
+        if (!p) {
             out.damagedAt = at;
             break;
         }
-        if (key) {
+        if (p->tag == KPublicKeyTag || p->tag == KSecretKeyTag) {
+            std::optional<KeyEntry> key = readKey(p->body, p->tag == KSecretKeyTag);
+            if (!key) {
+                out.damagedAt = at;
+                break;
+            }
             if (current) {
                 out.keys.push_back(std::move(*current).finish());
+                current.reset();
             }
-            current.emplace(std::move(*key));
+            if (heldSize(*key) > room) {
+                out.fullAt = at;
+                break;
+            }
+            room -= heldSize(*key);
+            current.emplace(std::move(*key), room);
         } else if (current && p->tag == KUserIdTag) {
             current->userId(p->body);
         } else if (current && p->tag == KSignatureTag) {
@@ -463,15 +511,15 @@ std::string keyIdHex(std::uint64_t keyId) {
     return out;
 }
 
-KeyringContents readKeyring(std::string_view data) {
+KeyringContents readKeyring(std::string_view data, std::size_t maxHeldBytes) {
     if (!data.empty() && !(static_cast<unsigned char>(data[0]) & 0x80) && looksArmoured(data)) {
         const std::optional<std::string> binary = dearmour(data);
         if (!binary) {
-            return KeyringContents{{}, 0};
+            return KeyringContents{.keys = {}, .damagedAt = 0, .fullAt = std::nullopt};
         }
-        return readBinaryKeyring(*binary);
+        return readBinaryKeyring(*binary, maxHeldBytes);
     }
-    return readBinaryKeyring(data);
+    return readBinaryKeyring(data, maxHeldBytes);
 }
 
 }  // namespace openpgp

@@ -328,7 +328,27 @@ unsigned crc24(std::string_view data) {
     return crc & 0xFFFFFF;
 }
 
-// Where the base64 text starts: armour headers end at the first empty line.
+// A line of nothing but ASCII blanks, which ends the armour headers.
+bool isBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+// An armour header line: a name of visible ASCII characters, ": ", a value.
+bool isHeaderLine(std::string_view line) {
+    size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos ||
+        (colon + 1 < line.size() && line[colon + 1] != ' ' && line[colon + 1] != '\r')) {
+        return false;
+    }
+    for (char c : line.substr(0, colon)) {
+        if (c <= ' ' || c > '~') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the base64 text starts: armour headers end at the first blank line.
 size_t armourBody(std::string_view data, size_t body) {
     while (body < data.size()) {
         size_t eol = data.find('\n', body);
@@ -337,7 +357,7 @@ size_t armourBody(std::string_view data, size_t body) {
         }
         std::string_view line = data.substr(body, eol - body);
         body = eol + 1;
-        if (line.empty() || line == "\r") {
+        if (isBlankLine(line)) {
             break;
         }
     }
@@ -345,6 +365,32 @@ size_t armourBody(std::string_view data, size_t body) {
 }
 
 }  // namespace
+
+bool armourHeadersEndWell(std::string_view text) {
+    constexpr std::string_view kLead = "-----BEGIN PGP ";
+    for (size_t at = text.find(kLead); at != std::string_view::npos;
+         at = text.find(kLead, at + 1)) {
+        size_t headerEnd = text.find('\n', at);
+        if ((at > 0 && text[at - 1] != '\n') || headerEnd == std::string_view::npos) {
+            continue;
+        }
+        for (size_t line = headerEnd + 1; line < text.size();) {
+            size_t eol = text.find('\n', line);
+            if (eol == std::string_view::npos) {
+                break;  // cut off here: not judged
+            }
+            std::string_view content = text.substr(line, eol - line);
+            if (isBlankLine(content)) {
+                break;
+            }
+            if (!isHeaderLine(content)) {
+                return false;
+            }
+            line = eol + 1;
+        }
+    }
+    return true;
+}
 
 std::optional<std::string> dearmour(std::string_view data) {
     std::string out;

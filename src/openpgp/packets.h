@@ -48,6 +48,12 @@ enum class MessageShape {
 MessageShape shapeOf(const std::vector<int>& leadingTags);
 
 bool looksArmoured(std::string_view data);
+// Whether every armour that starts a line of `text` has its header lines
+// ("Name: value") ended by a blank line (nothing but spaces, tabs and a
+// carriage return) before its base64 text; an armour cut off before that
+// point is not judged. Any other line there (a form feed, no-break spaces,
+// base64 straight after the header) means the armour is damaged.
+bool armourHeadersEndWell(std::string_view text);
 // The binary content of every armoured block in `data`, in order; nothing
 // when none decodes.
 std::optional<std::string> dearmour(std::string_view data);

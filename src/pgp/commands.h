@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pgp/arguments.h"
@@ -18,6 +19,11 @@ namespace pgp {
 
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
+
+// Armour whose header lines do not end in a blank line is refused as damaged.
+constexpr std::string_view kDamagedArmour =
+    "The armour is damaged: the line after its headers is not blank (it holds more than"
+    " spaces and tabs). Nothing was read.";
 
 struct Context {
     const Arguments& args;

@@ -92,7 +92,8 @@ bool outputAllowed(Context& c, const std::string& output, const std::string& inp
         c.terminal.say("The output " + output + " is a directory; nothing was written.");
         return false;
     }
-    if (pathExists(output) && !c.args.force &&
+    // A device or FIFO is written into: no file is overwritten.
+    if (pathExists(output) && !isDeviceOrFifo(output) && !c.args.force &&
         !c.terminal.confirm("Output file '" + visible(output) + "' already exists. Overwrite it")) {
         c.terminal.say("Not overwritten; nothing was written.");
         return false;

@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include "openpgp/packets.h"
+#include "openpgp/session_keys.h"
 #include "os/unique_fd.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
+#include "pgp/key_history.h"
 #include "pgp/progress_line.h"
 #include "pgp/signature_report.h"
 #include "pgp/spool.h"
@@ -22,27 +24,63 @@ using openpgp::MessageShape;
 constexpr size_t kStartSize = 1 << 16;  // enough of a file to tell its kind
 constexpr size_t kLeadingPackets = 8;
 constexpr std::string_view kArmourLead = "-----BEGIN PGP ";
+constexpr std::string_view kSignedTextLead = "-----BEGIN PGP SIGNED MESSAGE-----";
 // The most text that is shown on the screen alone (-m, a message for the eyes
 // only): more than anyone reads on a screen, and a bound on the spool.
 constexpr size_t kShownLimit = size_t{16} << 20;
 
+bool isArmouredStart(std::string_view start) {
+    return start.find(kArmourLead) != std::string_view::npos && openpgp::firstPacketTag(start) < 0;
+}
+
+// The packets a file starts with: its own bytes, or those of its first armour.
+std::string packetsOfStart(std::string_view start) {
+    if (!isArmouredStart(start)) {
+        return std::string(start);
+    }
+    return openpgp::dearmouredStart(start.substr(start.find(kArmourLead)), kStartSize / 2);
+}
+
 // What a PGP file is, from its start: armour by its header line and the
 // packets inside it, binary data by its packets.
-MessageShape shapeOfStart(std::string_view start) {
-    size_t at = start.find(kArmourLead);
-    if (at == std::string_view::npos || openpgp::firstPacketTag(start) >= 0) {
-        return openpgp::shapeOf(openpgp::leadingPacketTags(start, kLeadingPackets));
+MessageShape shapeOfStart(std::string_view start, std::string_view packets) {
+    if (isArmouredStart(start)) {
+        size_t at = start.find(kArmourLead);
+        std::string_view header = start.substr(at, start.find('\n', at) - at);
+        if (startsWith(header, kSignedTextLead)) {
+            return MessageShape::Signed;
+        }
+        if (startsWith(header, "-----BEGIN PGP PUBLIC KEY BLOCK") ||
+            startsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
+            return MessageShape::Keys;
+        }
     }
-    std::string_view header = start.substr(at, start.find('\n', at) - at);
-    if (startsWith(header, "-----BEGIN PGP SIGNED MESSAGE")) {
-        return MessageShape::Signed;
+    return openpgp::shapeOf(openpgp::leadingPacketTags(packets, kLeadingPackets));
+}
+
+// Whether more than one line of the file opens a clear-signed text: which
+// text a signature then covers is ambiguous.
+bool holdsSeveralSignedTexts(const std::string& file) {
+    constexpr size_t kPiece = 1 << 16;
+    const std::string needle = "\n" + std::string(kSignedTextLead);
+    std::string error;
+    auto first = readPart(file, 0, kSignedTextLead.size(), error);
+    size_t found = first && *first == kSignedTextLead ? 1 : 0;
+    for (size_t offset = 0;; offset += kPiece) {
+        auto piece = readPart(file, offset, kPiece + needle.size() - 1, error);
+        if (!piece) {
+            return false;
+        }
+        for (size_t at = piece->find(needle); at != std::string::npos && at < kPiece;
+             at = piece->find(needle, at + 1)) {
+            if (++found > 1) {
+                return true;
+            }
+        }
+        if (piece->size() < kPiece + needle.size() - 1) {
+            return false;
+        }
     }
-    if (startsWith(header, "-----BEGIN PGP PUBLIC KEY BLOCK") ||
-        startsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
-        return MessageShape::Keys;
-    }
-    std::string binary = openpgp::dearmouredStart(start.substr(at), kStartSize / 2);
-    return openpgp::shapeOf(openpgp::leadingPacketTags(binary, kLeadingPackets));
 }
 
 // The start of a file for ShapeOfStart: its first piece, or the piece from its
@@ -62,6 +100,7 @@ std::optional<std::string> startOf(const std::string& file, std::string& error) 
 struct Input {
     std::string file;            // in filter mode the spool of standard input
     std::string bytes;           // the file's start
+    std::string packets;         // the packets it starts with, out of their armour
     std::optional<Spool> spool;  // standard input in filter mode
     MessageShape shape = MessageShape::Unknown;
     bool encrypted() const { return shape == MessageShape::Encrypted; }
@@ -105,20 +144,28 @@ std::optional<Input> readInput(Context& c) {
         return std::nullopt;
     }
     in.bytes = std::move(*start);
-    in.shape = shapeOfStart(in.bytes);
+    in.packets = packetsOfStart(in.bytes);
+    in.shape = shapeOfStart(in.bytes, in.packets);
     return in;
 }
 
 // Where the decrypted text goes while gpg works: into a temporary file beside
 // the output, or into the spool when it is only to be shown (-m, or a message
 // for the eyes only, which is never written to an output file) or goes to
-// standard output, or nowhere. A text only to be shown has a limit.
+// standard output, or nowhere. A text only to be shown has a limit. Undecided
+// waits for the literal data's name: the spool for the eyes only, else
+// `otherwise`.
 class PlainSink {
   public:
     enum class Where { Undecided, File, Spooled, Nowhere };
-    PlainSink(PendingFile* file, Spool* spool, Where where, bool shownOnly,
+    PlainSink(PendingFile* file, Spool* spool, Where where, Where otherwise, bool shownOnly,
               const DecryptHandler& decrypt)
-        : file_(file), spool_(spool), where_(where), shownOnly_(shownOnly), decrypt_(decrypt) {}
+        : file_(file),
+          spool_(spool),
+          where_(where),
+          otherwise_(otherwise),
+          shownOnly_(shownOnly),
+          decrypt_(decrypt) {}
 
     bool take(std::string_view data) {
         if (where_ == Where::Undecided && !decide(data.size())) {
@@ -145,7 +192,7 @@ class PlainSink {
         if (!literal && held_.size() + more < kUnnamedLimit) {
             return true;
         }
-        where_ = literal && literal->eyesOnly() ? Where::Spooled : Where::File;
+        where_ = literal && literal->eyesOnly() ? Where::Spooled : otherwise_;
         std::string first;
         first.swap(held_);
         return first.empty() || take(first);
@@ -164,6 +211,7 @@ class PlainSink {
     PendingFile* file_;
     Spool* spool_;
     Where where_;
+    Where otherwise_;
     bool shownOnly_;
     const DecryptHandler& decrypt_;
     std::string held_;
@@ -205,7 +253,7 @@ bool writeOutput(Context& c, const std::string& output, const std::string& input
     if (!outputAllowed(c, output, input)) {
         return false;
     }
-    PendingFile file(output, Secrecy::Plain);
+    PendingFile file(output, Secrecy::Plain, Target::NamedOutput);
     file.setDurable(false);
     if (!file.ok() || !file.copyFrom(from) || !file.commit()) {
         c.terminal.say("Cannot write " + file.error());
@@ -221,6 +269,24 @@ void sayTooLarge(Context& c, bool eyesOnly) {
     c.terminal.say(eyesOnly ? "It is for your eyes only and pgp never writes such a text to a"
                               " file; if you mean to keep it, gpg --decrypt can write it."
                             : "Decrypt it into a file instead (without -m) and read that.");
+}
+
+// The file that a detached signature in `in` would be checked against when
+// the command names one: DATAFILE of pgp SIGFILE DATAFILE, or, for a SIGFILE
+// named as detached signatures are (.sig) and no -o, that name less its
+// extension when such a file is there. A message in SIGFILE never touches it.
+std::optional<std::string> signedDataFile(const Context& c, const Input& in) {
+    if (c.args.filter) {
+        return std::nullopt;
+    }
+    if (c.args.words.size() > 1) {
+        return c.args.words[1];
+    }
+    std::string data = withoutExtension(in.file);
+    if (lower(extension(in.file)) == ".sig" && !c.args.output && pathExists(data)) {
+        return data;
+    }
+    return std::nullopt;
 }
 
 // pgp SIGFILE [DATAFILE]: the signed file is DATAFILE, else SIGFILE less its
@@ -242,8 +308,9 @@ int checkDetached(Context& c, const std::string& file) {
     job.handlers = {&verify};
     c.session.gpg(Rings::WithSecret).run(job);
     c.terminal.say("Signed file: " + data);
-    return reportSignatures(c.terminal, verify.result(), c.session.version3KeyIds()) ? kSuccess
-                                                                                     : kFailure;
+    VerifyResult result = verify.result();
+    judgeByKeyHistory(c.session, result);
+    return reportSignatures(c.terminal, result, c.session.version3KeyIds()) ? kSuccess : kFailure;
 }
 
 bool decryptionFailed(const DecryptResult& d, const GpgOutcome& out, bool onlyKeyMissing) {
@@ -263,8 +330,56 @@ bool onlyKeysAreMissing(const GpgOutcome& out, const VerifyResult& v) {
     return true;
 }
 
-void sayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& status) {
-    if (status.badPassphrase) {
+// The public-key algorithms that GnuPG 2.2 decrypts with: RSA, ElGamal, ECDH.
+bool gnupgDecryptsWith(int algorithm) {
+    return algorithm == 1 || algorithm == 2 || algorithm == 16 || algorithm == 18 ||
+           algorithm == 20;
+}
+
+std::string publicKeyAlgorithmName(int algorithm) {
+    switch (algorithm) {
+        case 25:
+            return "X25519 (public-key algorithm 25)";
+        case 26:
+            return "X448 (public-key algorithm 26)";
+        default:
+            return "public-key algorithm " + std::to_string(algorithm);
+    }
+}
+
+// What the message is encrypted with, named from its own session-key
+// packets, when GnuPG 2.2 can use none of them (an algorithm or a packet
+// version of RFC 9580 that it does not know); nothing otherwise.
+std::optional<std::string> unsupportedEncryption(std::string_view packets) {
+    constexpr int kPublicKeyPacket = 1;
+    auto found = openpgp::sessionKeyPackets(packets);
+    for (const auto& p : found) {
+        bool usable = p.tag == kPublicKeyPacket ? p.version == 3 && gnupgDecryptsWith(p.algorithm)
+                                                : p.version == 4;
+        if (usable) {
+            return std::nullopt;
+        }
+    }
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    const auto& first = found.front();
+    if (first.tag == kPublicKeyPacket && first.algorithm > 0 &&
+        !gnupgDecryptsWith(first.algorithm)) {
+        return publicKeyAlgorithmName(first.algorithm);
+    }
+    return std::string("version-") + std::to_string(first.version) +
+           (first.tag == kPublicKeyPacket ? " public-key" : " pass-phrase") +
+           " session-key packets";
+}
+
+void sayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& status,
+                        std::string_view packets) {
+    auto unsupported = status.badPassphrase ? std::nullopt : unsupportedEncryption(packets);
+    if (unsupported) {
+        c.terminal.say("Cannot decrypt: the message is encrypted with " + *unsupported +
+                       ", which GnuPG 2.2 does not support.");
+    } else if (status.badPassphrase) {
         c.terminal.say("Cannot decrypt: bad pass phrase.");
     } else if (d.noSecretKey) {
         c.terminal.say("Cannot decrypt: the message is not for any of your keys.");
@@ -295,21 +410,6 @@ std::string outputName(Context& c, const std::string& file, const std::string& s
     return output;
 }
 
-// The signed message that -d keeps, checked by gpg as it stands in `path`.
-VerifyResult checkUnwrapped(Context& c, const std::string& path) {
-    VerifyHandler verify;
-    os::UniqueFd in = os::openFile(path.c_str(), O_RDONLY);
-    if (!in) {
-        return {};
-    }
-    GpgJob check;
-    check.args = {"--verify"};
-    check.inputFd = in.get();
-    check.handlers = {&verify};
-    c.session.gpg(Rings::WithSecret).run(check);
-    return verify.result();
-}
-
 // One decryption run and everything it gives.
 struct Run {
     GpgOutcome out;
@@ -327,7 +427,10 @@ class Decryption {
   private:
     bool prepareOutput();
     std::optional<Run> runGpg();
-    int deliver(const std::string& stored, int result);
+    bool readUnwrapped(Run& r);
+    int refuseBadSignatures(const VerifyResult& verify);
+    int deliver(const std::string& stored, bool eyesOnly, int result);
+    int showEyesOnly(int result);
     const char* deliveredAs() const {
         return keepsSignature() ? "Signed file: " : "Plaintext file: ";
     }
@@ -340,6 +443,10 @@ class Decryption {
     std::optional<PendingFile> pending_;
     Spool spooled_;  // text to be shown or to go to standard output
     PlainSink::Where where_ = PlainSink::Where::Spooled;
+    PlainSink::Where otherwise_ = PlainSink::Where::File;
+    // The text of a message kept signed (-d) when it is for the eyes only:
+    // it is shown instead of being kept.
+    std::optional<Spool> unwrappedText_;
 };
 
 bool Decryption::prepareOutput() {
@@ -353,14 +460,17 @@ bool Decryption::prepareOutput() {
         }
         return spooled_.ok();
     }
-    pending_.emplace(a_.output.value_or(withoutExtension(in_.file)), Secrecy::Plain);
+    pending_.emplace(a_.output.value_or(withoutExtension(in_.file)), Secrecy::Plain,
+                     Target::NamedOutput);
     pending_->setDurable(false);
     if (!pending_->ok()) {
         c_.terminal.say("Cannot write " + pending_->error());
         return false;
     }
-    where_ = keepInput_ ? PlainSink::Where::Nowhere
-                        : (unwrap_ ? PlainSink::Where::File : PlainSink::Where::Undecided);
+    // A signed message kept as it is still needs its text when that is for
+    // the eyes only.
+    where_ = unwrap_ ? PlainSink::Where::File : PlainSink::Where::Undecided;
+    otherwise_ = keepInput_ ? PlainSink::Where::Nowhere : PlainSink::Where::File;
     return true;
 }
 
@@ -384,7 +494,8 @@ std::optional<Run> Decryption::runGpg() {
         DecryptHandler decrypt;
         VerifyHandler verify;
         ProgressLine progress;
-        PlainSink sink(pending_ ? &*pending_ : nullptr, &spooled_, where_, !a_.filter, decrypt);
+        PlainSink sink(pending_ ? &*pending_ : nullptr, &spooled_, where_, otherwise_, !a_.filter,
+                       decrypt);
         GpgJob job;
         job.args = {"--decrypt"};
         if (progress.wanted()) {
@@ -408,6 +519,53 @@ std::optional<Run> Decryption::runGpg() {
     return r;
 }
 
+// The signed message that -d keeps, read by gpg as it stands where the
+// decryption put it (the file to be, or the spool in filter mode): its
+// signatures checked, its text taken only when it is for the eyes only.
+bool Decryption::readUnwrapped(Run& r) {
+    std::string path = pending_ ? pending_->tempPath() : spooled_.path();
+    os::UniqueFd in = os::openFile(path.c_str(), O_RDONLY);
+    unwrappedText_.emplace();
+    if (!in || !unwrappedText_->ok()) {
+        c_.terminal.say("Cannot read the decrypted message again; no output was written.");
+        return false;
+    }
+    DecryptHandler decrypt;
+    VerifyHandler verify;
+    Spool& text = *unwrappedText_;
+    size_t taken = 0;
+    GpgJob check;
+    check.args = {"--decrypt"};
+    check.inputFd = in.get();
+    check.sink = [&](std::string_view data) {
+        const auto& literal = decrypt.result().literal;
+        if (!literal || !literal->eyesOnly()) {
+            return true;
+        }
+        taken += data.size();
+        return taken <= kShownLimit && text.write(data);
+    };
+    check.handlers = {&decrypt, &verify};
+    auto out = c_.session.gpg(Rings::WithSecret).run(check);
+    r.verify = verify.result();
+    r.eyesOnly = decrypt.result().literal && decrypt.result().literal->eyesOnly();
+    if (out.sinkFailed) {
+        if (taken > kShownLimit) {
+            sayTooLarge(c_, true);
+        } else {
+            c_.terminal.say("Cannot keep " + text.error());
+        }
+        return false;
+    }
+    return true;
+}
+
+int Decryption::refuseBadSignatures(const VerifyResult& verify) {
+    reportSignatures(c_.terminal, verify, c_.session.version3KeyIds());
+    c_.terminal.say("No output was written.");
+    return kFailure;
+}
+
 int Decryption::run() {
     if (!prepareOutput()) {
         return kFailure;
@@ -426,23 +584,25 @@ int Decryption::run() {
         c_.terminal.say("No output was written.");
         return kFailure;
     }
+    // A BAD signature is the verdict, whatever else went wrong with the text.
+    if (r.verify.anyBad()) {
+        return refuseBadSignatures(r.verify);
+    }
     bool onlyKeysMissing = onlyKeysAreMissing(r.out, r.verify);
     if (in_.encrypted() && decryptionFailed(r.decrypt, r.out, onlyKeysMissing)) {
-        sayWhyNotDecrypted(c_, r.decrypt, r.out.status);
+        sayWhyNotDecrypted(c_, r.decrypt, r.out.status, in_.packets);
         return kFailure;
     }
-    if (unwrap_) {
-        r.verify = checkUnwrapped(c_, pending_->tempPath());
+    if (unwrap_ && !readUnwrapped(r)) {
+        return kFailure;
     }
+    if (r.verify.anyBad()) {
+        return refuseBadSignatures(r.verify);
+    }
+    judgeByKeyHistory(c_.session, r.verify);
     bool signedMessage = !r.verify.signatures.empty();
     bool good =
         !signedMessage || reportSignatures(c_.terminal, r.verify, c_.session.version3KeyIds());
-    for (const auto& s : r.verify.signatures) {
-        if (s.verdict == Verdict::Bad) {
-            c_.terminal.say("No output was written.");
-            return kFailure;
-        }
-    }
     if (!in_.encrypted() && !signedMessage) {
         c_.terminal.say("The file is neither encrypted nor signed.");
     }
@@ -451,19 +611,25 @@ int Decryption::run() {
         return kFailure;
     }
     std::string stored = unwrap_ || !r.decrypt.literal ? "" : r.decrypt.literal->name;
-    return deliver(stored, good ? kSuccess : kFailure);
+    return deliver(stored, r.eyesOnly, good ? kSuccess : kFailure);
 }
 
-int Decryption::deliver(const std::string& stored, int result) {
-    if (stored == "_CONSOLE") {
-        if (!c_.terminal.confirm("This message is for your eyes only. Display now")) {
-            c_.terminal.say("Not displayed; it is never written to a file.");
-            return kFailure;
-        }
-        showPaged(c_, spooled_);
-        c_.terminal.confirm("Press Enter when done; the screen is cleared then. Clear now");
-        c_.terminal.writeTerminal("\033[H\033[2J\033[3J");
-        return result;
+// A message for the eyes only is shown and never written to a file, on every
+// path: kept signed (-d), filter mode and -p included.
+int Decryption::showEyesOnly(int result) {
+    if (!c_.terminal.confirm("This message is for your eyes only. Display now")) {
+        c_.terminal.say("Not displayed; it is never written to a file.");
+        return kFailure;
+    }
+    showPaged(c_, unwrappedText_ ? *unwrappedText_ : spooled_);
+    c_.terminal.confirm("Press Enter when done; the screen is cleared then. Clear now");
+    c_.terminal.writeTerminal("\033[H\033[2J\033[3J");
+    return result;
+}
+
+int Decryption::deliver(const std::string& stored, bool eyesOnly, int result) {
+    if (eyesOnly) {
+        return showEyesOnly(result);
     }
     if (a_.filter) {
         return (keepInput_ ? in_.spool->copyTo(STDOUT_FILENO) : spooled_.copyTo(STDOUT_FILENO))
@@ -502,10 +668,14 @@ int decrypt(Context& c) {
     if (!input) {
         return kFailure;
     }
+    if (isArmouredStart(input->bytes) && !openpgp::armourHeadersEndWell(input->bytes)) {
+        c.terminal.say(kDamagedArmour);
+        return kFailure;
+    }
     if (input->shape == MessageShape::Keys) {
         c.terminal.say("This file holds keys.");
         std::string error;
-        auto keys = readWholeFile(input->file, error);
+        auto keys = readKeyFile(input->file, c.args.filter ? "standard input" : input->file, error);
         if (!keys) {
             c.terminal.say("Cannot read the file " + error + ".");
             return kFailure;
@@ -516,9 +686,17 @@ int decrypt(Context& c) {
         c.terminal.say("This is no PGP message, signature or key file.");
         return kFailure;
     }
-    if (!c.args.filter && c.args.words.size() > 1 && input->shape != MessageShape::Detached) {
-        c.terminal.say("The signature in " + input->file + " is not detached; " +
-                       visible(c.args.words[1]) + " is not used.");
+    if (input->bytes.find(kSignedTextLead) != std::string::npos &&
+        holdsSeveralSignedTexts(input->file)) {
+        c.terminal.say("The file " + input->file +
+                       " holds more than one signed text: which text a signature covers cannot"
+                       " be told, so none is checked. No output was written.");
+        return kFailure;
+    }
+    if (auto data = signedDataFile(c, *input); data && input->shape != MessageShape::Detached) {
+        c.terminal.say("The signature in " + input->file + " is not detached: the file holds " +
+                       (input->encrypted() ? "an encrypted" : "a signed") + " message itself. " +
+                       visible(*data) + " is not used and is left as it is.");
         return kFailure;
     }
     std::string error;

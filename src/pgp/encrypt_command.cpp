@@ -139,12 +139,13 @@ std::vector<std::string> modeArgs(const Context& c, bool encrypt, bool sign) {
 }
 
 // The input file, open for reading; an invalid descriptor (with the reason
-// said) when it cannot be read.
+// said) when it cannot be read. Only a regular file is read: a FIFO would
+// keep pgp waiting for a writer, a device such as /dev/zero never ends.
 os::UniqueFd openInput(Context& c, const std::string& file) {
-    os::UniqueFd in = os::openFile(file.c_str(), O_RDONLY);
-    if (!in || isDirectory(file)) {
-        c.terminal.say("Cannot read the file " + visible(file) + ".");
-        return {};
+    std::string error;
+    os::UniqueFd in = openRegularFile(file, error);
+    if (!in) {
+        c.terminal.say("Cannot read the file " + error + ".");
     }
     return in;
 }
@@ -174,7 +175,7 @@ int writeThroughGpg(Context& c, const std::string& file, std::vector<std::string
         return kFailure;
     }
     if (!filter) {
-        pending.emplace(output, Secrecy::Plain);
+        pending.emplace(output, Secrecy::Plain, Target::NamedOutput);
         // Output that can be made again skips the flush to disk; once the
         // original is to be wiped, it cannot.
         pending->setDurable(c.args.wipe);
@@ -285,9 +286,8 @@ int conventional(Context& c) {
         return kFailure;
     }
     std::string file = c.args.filter ? "" : c.args.words.front();
-    if (!c.args.filter && !pathExists(file)) {
-        c.terminal.say("No such file: " + file + ".");
-        return kFailure;
+    if (!c.args.filter && !openInput(c, file)) {
+        return kFailure;  // before the pass phrase is asked for
     }
     auto passphrase = c.terminal.askSecret(
         "You need a pass phrase to encrypt the file.\nEnter pass phrase: ", true);

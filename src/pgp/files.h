@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "os/unique_fd.h"
+#include "pgp/spool.h"
+
 // Files as our pgp writes them: never half written (a file without a name in
 // the target's directory, linked into place when complete; where that is not
 // possible a hidden temporary file beside the target, renamed over it), new
@@ -17,12 +20,27 @@ namespace pgp {
 // /dev/zero, a FIFO, a socket, also behind a symbolic link) and files larger
 // than a limit, each with a plain reason.
 constexpr size_t kReadLimit = size_t{256} << 20;
+// Files of keys are read whole and copied on their way to gpg, and what gpg
+// takes in is read back whole from its home: a limit far below kReadLimit
+// keeps adding keys within bounded memory.
+constexpr size_t kKeyFileLimit = size_t{16} << 20;
 // The one name that reads standard input, whatever it is.
 constexpr std::string_view kStandardInputPath = "/dev/stdin";
+
+// `path` open for reading when it is a regular file; an invalid descriptor
+// with `error` set to a plain reason when it is not, or cannot be opened.
+// Opening never waits (for a FIFO's writer, say).
+os::UniqueFd openRegularFile(const std::string& path, std::string& error);
 
 // Whole contents, or nothing with `error` set to a plain reason.
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error);
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error, size_t limit);
+// A file of keys, whole, up to kKeyFileLimit bytes; `shown` names it in the
+// reason when it is not read (standard input for a spool of it).
+std::optional<std::string> readKeyFile(const std::string& path, const std::string& shown,
+                                       std::string& error);
+// "NAME: larger than 16 MiB, more than pgp reads at once"
+std::string tooLargeToRead(const std::string& name, size_t limit);
 // All of standard input, up to `limit` bytes.
 std::optional<std::string> readStandardInput(std::string& error, size_t limit = kReadLimit);
 
@@ -34,6 +52,9 @@ std::optional<size_t> findInFile(const std::string& path, std::string_view needl
 
 bool pathExists(const std::string& path);
 bool isDirectory(const std::string& path);
+// A character device or FIFO, also behind a symbolic link: output to it is
+// written into it, nothing is replaced.
+bool isDeviceOrFifo(const std::string& path);
 // Same path, or the same file by device and inode.
 bool sameFile(const std::string& a, const std::string& b);
 
@@ -46,21 +67,30 @@ std::string replaceExtension(const std::string& path, std::string_view extension
 
 enum class Secrecy { Plain, Secret };
 
+// What a target's name may stand for. A file of pgp's own is a regular file,
+// put in place whole. An output that the user names may also be a character
+// device or a FIFO, which is written into as it is (never replaced by a
+// file), or a symbolic link (the user's own, or root's) to a file of the
+// user's, which is replaced behind the link; a link to anything else, or to
+// nothing, is refused.
+enum class Target { OwnFile, NamedOutput };
+
 // A temporary file beside `target`; commit puts it in the target's place, the
 // destructor removes it when not committed. A target that is a symbolic link
-// owned by another user is refused when it is committed.
+// owned by another user is refused when it is committed. Output for a device
+// or FIFO waits in a private spool until it is committed.
 class PendingFile {
   public:
-    PendingFile(std::string target, Secrecy secrecy);
+    PendingFile(std::string target, Secrecy secrecy, Target kind = Target::OwnFile);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return fd() >= 0; }
     const std::string& error() const { return error_; }
-    int fd() const { return fd_; }
+    int fd() const { return spool_ ? spool_->fd() : fd_; }
     // A name by which this process can open the file while it is made.
-    const std::string& tempPath() const { return procPath_.empty() ? temp_ : procPath_; }
+    std::string tempPath() const;
     bool write(std::string_view data);
     // Appends the whole of another file, a piece at a time.
     bool copyFrom(const std::string& path);
@@ -76,14 +106,21 @@ class PendingFile {
     void setModeFrom(std::string path) { modeFrom_ = std::move(path); }
 
   private:
-    bool renameIntoPlace();
-    bool linkIntoPlace();
-    bool closeLinked();
+    void makeBeside(const std::string& place);
+    bool commitTo(const std::string& path);
+    bool renameIntoPlace(const std::string& path);
+    bool linkIntoPlace(const std::string& path);
+    bool closeLinked(const std::string& path);
+    bool writeInto(const std::string& path);
+    bool copyTo(const std::string& path);
 
     std::string target_;
-    std::string modeFrom_;  // empty: the target
-    std::string temp_;      // the hidden file's name, when there is one
-    std::string procPath_;  // the nameless file's name under /proc, when it is one
+    Target kind_;
+    std::string placeDir_;        // where the file is made, when beside its target
+    std::optional<Spool> spool_;  // the file, when it is for a device or FIFO
+    std::string modeFrom_;        // empty: the target
+    std::string temp_;            // the hidden file's name, when there is one
+    std::string procPath_;        // the nameless file's name under /proc, when it is one
     Secrecy secrecy_;
     int fd_ = -1;
     bool committed_ = false;

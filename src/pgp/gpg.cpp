@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +22,16 @@ namespace {
 constexpr int kStatusFd = 3;
 constexpr int kCommandFd = 4;
 
-[[noreturn]] void execChild(const std::string& home, const std::vector<std::string>& argv, int in,
-                            int out, int err, int status, int command) {
+[[noreturn]] void execChild(pid_t parent, const std::string& home,
+                            const std::vector<std::string>& argv, int in, int out, int err,
+                            int status, int command) {
+    // gpg ends with pgp, however pgp ends: killed outright, no handler of
+    // ours can stop it, and it would go on working for nothing (decrypting
+    // into a file without a name, holding the kept home). A pgp that ended
+    // before the request was made is seen by the parent having changed.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) {
+        ::_exit(127);
+    }
     // dup2 onto the fixed numbers; each source is moved above them first.
     int sources[] = {in, out, err, status, command};
     int moved[5];
@@ -225,9 +234,10 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
     argv.insert(argv.end(), common_.begin(), common_.end());
     argv.insert(argv.end(), job.args.begin(), job.args.end());
 
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
-        execChild(home_, argv, childIn, childOut, errors->write.get(), status->write.get(),
+        execChild(parent, home_, argv, childIn, childOut, errors->write.get(), status->write.get(),
                   command->read.get());
     }
     if (pid < 0) {

@@ -69,6 +69,15 @@ bool VerifyResult::allGood() const {
     return true;
 }
 
+bool VerifyResult::anyBad() const {
+    for (const auto& s : signatures) {
+        if (s.verdict == Verdict::Bad) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // gpg starts each signature with NEWSIG; a verdict line without one (older
 // versions) starts the next signature too.
 Signature& VerifyHandler::current() {
@@ -118,12 +127,15 @@ void VerifyHandler::take(const StatusLine& line) {
     }
     Signature& s = current();
     if (k == "VALIDSIG") {
+        s.signingKey = line.arg(0);
         s.fingerprint = line.arg(9).empty() ? line.arg(0) : line.arg(9);
         s.created = line.arg(2);
         s.publicKeyAlgorithm = static_cast<int>(line.number(6));
         s.hashAlgorithm = static_cast<int>(line.number(7));
     } else if (startsWith(k, "TRUST_")) {
         s.validity = validityOf(k);
+    } else if (k == "KEYREVOKED") {
+        s.keyRevoked = true;
     }
 }
 

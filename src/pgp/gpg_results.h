@@ -34,13 +34,26 @@ class RunStatusHandler final : public StatusHandler {
     RunStatus r_;
 };
 
-enum class Verdict { Good, Bad, NotChecked };
+// Invalid: the signature itself verifies, yet its key did not stand behind it
+// when it was made (revoked, or a subkey not bound to its key yet).
+enum class Verdict { Good, Bad, NotChecked, Invalid };
 enum class Validity { Unknown, Never, Marginal, Full, Ultimate };
+
+// Why a signature that verifies is not good all the same, from the history
+// of its key: a revocation, or a subkey bound to its key only later.
+struct KeyObjection {
+    enum class Kind { HardRevoked, RevokedBefore, NotYetBound };
+    Kind kind = Kind::HardRevoked;
+    bool subKey = false;  // the signing subkey's own revocation or binding
+    int reason = -1;      // the revocation's reason code; -1 when it gives none
+    long long since = 0;  // when the revocation or the binding was made
+};
 
 struct Signature {
     Verdict verdict = Verdict::NotChecked;
     std::string keyId;
-    std::string fingerprint;
+    std::string fingerprint;  // of the primary key
+    std::string signingKey;   // the fingerprint of the key that made it (a subkey's, say)
     std::string userId;
     std::string created;  // seconds since the epoch
     int publicKeyAlgorithm = 0;
@@ -49,7 +62,8 @@ struct Signature {
     bool keyRevoked = false;  // ... or been revoked since
     bool signatureExpired = false;
     Validity validity = Validity::Unknown;
-    int errorCode = 0;  // why it was not checked (gpg's code)
+    int errorCode = 0;                      // why it was not checked (gpg's code)
+    std::optional<KeyObjection> objection;  // why an Invalid verdict was given
 
     bool noPublicKey() const { return verdict == Verdict::NotChecked && errorCode == 9; }
 };
@@ -57,6 +71,7 @@ struct Signature {
 struct VerifyResult {
     std::vector<Signature> signatures;
     bool allGood() const;
+    bool anyBad() const;
 };
 
 class VerifyHandler final : public StatusHandler {

@@ -4,13 +4,19 @@
 #include <cstdlib>
 
 #include "openpgp/packets.h"
+#include "openpgp/secret_blocks.h"
 #include "pgp/commands.h"
 #include "pgp/files.h"
+#include "pgp/spool.h"
 #include "pgp/text.h"
 
 namespace pgp {
 
 namespace {
+
+constexpr const char* kNothingRemoved = "Nothing was removed.";
+constexpr const char* kOwnKeyNote =
+    "This is your own key; its secret key in secring.pgp stays and cannot be used without it.\n";
 
 bool namesSecring(const Context& c) {
     return c.args.keyring && baseName(*c.args.keyring) == "secring.pgp";
@@ -149,9 +155,25 @@ bool explainNothingAdded(Context& c, const std::string& binary, const ImportResu
     return false;
 }
 
+// The binary form of key data: its armour taken off into `dearmoured`, else
+// the data itself, not copied (a key file may be large).
+const std::string& binaryOf(const std::string& data, std::string& dearmoured) {
+    if (!openpgp::looksArmoured(data)) {
+        return data;
+    }
+    dearmoured = openpgp::dearmour(data).value_or("");
+    return dearmoured;
+}
+
+// An import in which GnuPG could not store every key (a full disk, say): it
+// fails without naming the key, where a key it refuses is named.
+bool importFailed(const GpgOutcome& out, const ImportResult& r) {
+    return !out.started || (out.exitCode != 0 && r.problems.empty());
+}
+
 int countVersion3(const std::string& data) {
-    std::string binary = openpgp::looksArmoured(data) ? openpgp::dearmour(data).value_or("") : data;
-    auto blocks = openpgp::splitKeyBlocks(binary);
+    std::string dearmoured;
+    auto blocks = openpgp::splitKeyBlocks(binaryOf(data, dearmoured));
     int n = 0;
     for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
         n += b.version < 4;
@@ -201,6 +223,20 @@ bool holdsSecretKeys(const std::string& binary) {
 // (said already; nothing is to be added).
 constexpr int kStoreFault = -2;
 
+// A secret-key block without signatures, which GnuPG took with the public
+// key of the keyring, completed from that key so that it stands alone.
+bool completeFromKeyring(Context& c, const std::string& fingerprint, std::string& block) {
+    GpgJob job;
+    job.args = {"--export", "--", fingerprint};
+    auto out = c.session.gpg(Rings::SecretThenPublic).run(job);
+    auto completed = out.ok() ? openpgp::completedSecretBlock(block, out.output) : std::nullopt;
+    if (!completed) {
+        return false;
+    }
+    block = std::move(*completed);
+    return true;
+}
+
 // Takes the secret keys of `binary` into secring.pgp, each after GnuPG has
 // taken it into the working home (so that one it cannot use is never called
 // added); they are our own keys, trusted ultimately as a key made here is.
@@ -243,6 +279,12 @@ int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
                     : "A secret key in the file cannot be used by GnuPG; it was not added.");
             continue;
         }
+        if (!openpgp::holdsSignatures(block) && !completeFromKeyring(c, fpr, block)) {
+            c.terminal.say("The secret key " + fpr +
+                           " holds no signatures of its own and its public key could not complete"
+                           " it, so it cannot be kept in secring.pgp; it was not added.");
+            continue;
+        }
         added.push_back("Secret key " + fpr +
                         (c.session.hasSecret(fpr) ? ": updated." : ": added."));
         c.session.putSecretBlock(fpr, block);
@@ -250,6 +292,22 @@ int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
         ++taken;
     }
     return taken == 0 ? -1 : taken;
+}
+
+// Standard input goes to a spool first, and no further than the limit of a
+// key file: the keys are then read with their size known.
+std::optional<std::string> readKeysFromStandardInput(std::string& error) {
+    const std::string name = "standard input";
+    Spool spool;
+    if (!spool.ok() || !spool.fill(STDIN_FILENO, kKeyFileLimit)) {
+        error = spool.error();
+        return std::nullopt;
+    }
+    if (spool.size() > kKeyFileLimit) {
+        error = tooLargeToRead(name, kKeyFileLimit);
+        return std::nullopt;
+    }
+    return readKeyFile(spool.path(), name, error);
 }
 
 }  // namespace
@@ -268,11 +326,26 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
             " it, remove that colon first.");
         return kFailure;
     }
+    if (openpgp::looksArmoured(data) && !openpgp::armourHeadersEndWell(data)) {
+        c.terminal.say(kDamagedArmour);
+        return kFailure;
+    }
     noteVersion3(c, countVersion3(data), "the key file");
     if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
         return kFailure;
     }
-    std::string binary = openpgp::looksArmoured(data) ? openpgp::dearmour(data).value_or("") : data;
+    std::string dearmoured;
+    const std::string& read = binaryOf(data, dearmoured);
+    // Secret-key blocks without signatures are completed from their public
+    // keys in the same file: gpg then takes them, and secring.pgp keeps them
+    // whole. Only a file with secret keys is copied for it.
+    std::string completed;
+    bool rewritten = false;
+    if (holdsSecretKeys(read)) {
+        completed = openpgp::withSecretBlocksCompleted(read);
+        rewritten = completed != read;
+    }
+    const std::string& binary = rewritten ? completed : read;
     // gpg takes secret keys into its home as it reads them.
     if (holdsSecretKeys(binary) && !c.session.secretKeysTouched(error)) {
         c.terminal.say(error);
@@ -295,12 +368,14 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     ImportHandler import;
     GpgJob job;
     job.args = {"--batch", "--import"};
-    job.input = &data;
+    job.input = rewritten ? &binary : &data;
     job.handlers = {&import};
-    c.session.gpg(Rings::Public).run(job);
+    auto out = c.session.gpg(Rings::Public).run(job);
     const ImportResult& r = import.result();
-    if (!ownTrust.empty()) {
-        c.session.importOwnerTrust(Rings::Public, ownTrust);
+    if ((importFailed(out, r) && (r.changedAnything() || secretAdded > 0)) ||
+        (!ownTrust.empty() && !c.session.importOwnerTrust(Rings::Public, ownTrust))) {
+        c.terminal.say("GnuPG could not store the keys in its working directory; no key was added.");
+        return kFailure;
     }
     if (!r.changedAnything() && secretAdded == 0) {
         reportImport(c, r);
@@ -308,7 +383,9 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     }
     // What was added is said once it is in the key directory, never before.
     if (!commit(c)) {
-        c.terminal.say("No key was added.");
+        if (!c.session.changedFiles()) {
+            c.terminal.say("No key was added.");
+        }
         return kFailure;
     }
     for (const auto& line : secretSaid) {
@@ -324,7 +401,12 @@ int keyAdd(Context& c) {
         return kFailure;
     }
     std::string error;
-    auto data = readWholeFile(c.args.filter ? "/dev/stdin" : c.args.words.front(), error);
+    std::optional<std::string> data;
+    if (c.args.filter) {
+        data = readKeysFromStandardInput(error);
+    } else {
+        data = readKeyFile(c.args.words.front(), c.args.words.front(), error);
+    }
     if (!data) {
         c.terminal.say("Cannot read the key file " + error + ".");
         return kFailure;
@@ -350,6 +432,8 @@ int keyView(Context& c) {
         std::string state = k->revoked() ? " *** KEY REVOKED ***" : "";
         if (k->expired()) {
             state += " (expired)";
+        } else if (!k->expires.empty()) {
+            state += " (expires " + showDate(k->expires) + ")";
         }
         if (k->disabled()) {
             state += " [switched off]";
@@ -396,6 +480,7 @@ int keyRemove(Context& c) {
     std::string fpr = key->fingerprint;
     if (secret) {
         if (!c.terminal.confirm("Are you sure you want to remove this secret key")) {
+            c.terminal.say(kNothingRemoved);
             return kFailure;
         }
         c.session.removeSecretBlock(fpr);
@@ -419,7 +504,11 @@ int keyRemove(Context& c) {
         }
         return commit(c) ? (c.terminal.say("User id removed."), kSuccess) : kFailure;
     }
-    if (!c.terminal.confirm("Are you sure you want to remove this key")) {
+    // One's own key: its secret key stays behind, useless without it.
+    const bool own = c.session.hasSecret(fpr);
+    if (!c.terminal.confirm(std::string(own ? kOwnKeyNote : "") +
+                            "Are you sure you want to remove this key")) {
+        c.terminal.say(kNothingRemoved);
         return kFailure;
     }
     GpgJob job;
@@ -428,14 +517,21 @@ int keyRemove(Context& c) {
         c.terminal.say("The key could not be removed.");
         return kFailure;
     }
-    c.terminal.say("Key removed from " + c.session.pubringPath() + ".");
-    if (c.session.hasSecret(fpr) &&
-        c.terminal.confirm("Its secret key is in " + c.session.secringPath() +
-                           " too. Remove the secret key as well")) {
+    bool secretToo = c.session.hasSecret(fpr) &&
+                     c.terminal.confirm("Its secret key is in " + c.session.secringPath() +
+                                        " too. Remove the secret key as well");
+    if (secretToo) {
         c.session.removeSecretBlock(fpr);
+    }
+    // Said once it is so in the key directory, never before.
+    if (!commit(c)) {
+        return kFailure;
+    }
+    c.terminal.say("Key removed from " + c.session.pubringPath() + ".");
+    if (secretToo) {
         c.terminal.say("Secret key removed.");
     }
-    return commit(c) ? kSuccess : kFailure;
+    return kSuccess;
 }
 
 namespace {
@@ -505,8 +601,7 @@ int keyDisable(Context& c) {
                 c.terminal.say("The key could not be revoked.");
                 return kFailure;
             }
-            c.terminal.say("Key revoked.");
-            return commit(c) ? kSuccess : kFailure;
+            return commit(c) ? (c.terminal.say("Key revoked."), kSuccess) : kFailure;
         }
     }
     bool off = key->disabled();
@@ -518,8 +613,11 @@ int keyDisable(Context& c) {
         c.terminal.say("GnuPG could not change the key.");
         return kFailure;
     }
+    if (!commit(c)) {
+        return kFailure;
+    }
     c.terminal.say(off ? "Key switched on." : "Key switched off.");
-    return commit(c) ? kSuccess : kFailure;
+    return kSuccess;
 }
 
 namespace {
@@ -690,6 +788,13 @@ int keyExtract(Context& c) {
     std::string file = filter ? "" : joinWords(w, w.size() / 2, w.size());
     if (!filter && extension(file).empty()) {
         file += c.args.armour ? ".asc" : ".pgp";
+    }
+    // Not even with +force: a key written over secring.pgp or the journal
+    // would lose the keys or the last change.
+    if (!filter && c.session.isOwnFile(file)) {
+        c.terminal.say("The key file " + fullPath(file) +
+                       " would be a file of the key directory itself; nothing was written.");
+        return kFailure;
     }
     bool secret = namesSecring(c);
     std::vector<KeyEntry> keys = secret ? c.session.listSecret() : c.session.listPublic(false);

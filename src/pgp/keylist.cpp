@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "pgp/text.h"
 
@@ -17,15 +18,31 @@ char firstChar(const std::string& s) {
     return s.empty() ? '-' : s[0];
 }
 
+// The leading digits as a number; 0, as for no number, when they do not fit.
 int number(const std::string& s) {
+    constexpr int kMost = std::numeric_limits<int>::max();
     int v = 0;
     for (char c : s) {
         if (c < '0' || c > '9') {
             break;
         }
-        v = v * 10 + (c - '0');
+        const int digit = c - '0';
+        if (v > (kMost - digit) / 10) {
+            return 0;
+        }
+        v = v * 10 + digit;
     }
     return v;
+}
+
+// Seconds since the epoch in UTC, as `format` (strftime's) lays them out.
+std::string showTime(const std::string& epochSeconds, const char* format) {
+    time_t t = static_cast<time_t>(std::strtoll(epochSeconds.c_str(), nullptr, 10));
+    tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, format, &parts);
+    return text;
 }
 
 }  // namespace
@@ -50,6 +67,7 @@ std::vector<KeyEntry> parseColonListing(std::string_view listing) {
             k.algorithm = number(field(f, 4));
             k.keyId = field(f, 5);
             k.created = field(f, 6);
+            k.expires = field(f, 7) == "0" ? "" : field(f, 7);
             k.ownerTrust = firstChar(field(f, 9));
             k.capabilities = field(f, 12);
             keys.push_back(std::move(k));
@@ -125,12 +143,11 @@ std::vector<const KeyEntry*> matchKeys(const std::vector<KeyEntry>& keys,
 }
 
 std::string showDate(const std::string& epochSeconds) {
-    time_t t = static_cast<time_t>(std::strtoll(epochSeconds.c_str(), nullptr, 10));
-    tm parts{};
-    gmtime_r(&t, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y/%m/%d", &parts);
-    return text;
+    return showTime(epochSeconds, "%Y/%m/%d");
+}
+
+std::string showDateTime(const std::string& epochSeconds) {
+    return showTime(epochSeconds, "%Y/%m/%d %H:%M:%S UTC");
 }
 
 std::string showFingerprint(const std::string& fingerprint) {

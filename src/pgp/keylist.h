@@ -37,6 +37,7 @@ struct KeyEntry {
     int algorithm = 0;
     int bits = 0;
     std::string created;  // seconds since the epoch
+    std::string expires;  // seconds since the epoch, empty for never
     char validity = '-';
     char ownerTrust = '-';
     std::string capabilities;  // field 12: capital letters for the whole key, D when off
@@ -60,6 +61,8 @@ std::vector<const KeyEntry*> matchKeys(const std::vector<KeyEntry>& keys, std::s
 
 // "2024/12/23" from seconds since the epoch.
 std::string showDate(const std::string& epochSeconds);
+// "2024/12/23 14:05:09 UTC", the same with the time of day.
+std::string showDateTime(const std::string& epochSeconds);
 // The fingerprint in groups of four.
 std::string showFingerprint(const std::string& fingerprint);
 std::string algorithmName(int algorithm);

@@ -1,5 +1,7 @@
 #include "pgp/program.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "os/write_all.h"
@@ -35,6 +37,12 @@ int passphraseFd() {
         return -2;
     }
     return static_cast<int>(fd);
+}
+
+// The commands that may ask for a pass phrase while gpg works.
+bool mayAskPassphrase(const Arguments& a) {
+    return a.action == Action::Decrypt || a.action == Action::Conventional ||
+           a.action == Action::Sign || (a.action == Action::Encrypt && a.sign);
 }
 
 // The key directory and public keyring of the command.
@@ -126,11 +134,20 @@ int runProgram(const std::vector<std::string>& given) {
         return kUsageError;
     }
     if (args.action == Action::Usage) {
+        // Asked for (a bare pgp, -h, --help): on standard output, so that it
+        // can be paged; otherwise it answers a command line that named no command.
+        if (argv.empty() || args.letters == "h") {
+            return os::writeAll(1, kUsage) ? kSuccess : kFailure;
+        }
         terminal.sayRaw(kUsage);
-        return argv.empty() || args.letters == "h" ? 0 : kUsageError;
+        return kUsageError;
     }
     if (passFd == -2) {
         terminal.say("PGPPASSFD must be the number of an open descriptor.");
+        return kUsageError;
+    }
+    if (std::string problem = passFd >= 0 ? passphraseFdProblem(passFd) : ""; !problem.empty()) {
+        terminal.say(problem);
         return kUsageError;
     }
     if (std::getenv("PGPPASS") != nullptr) {
@@ -139,6 +156,12 @@ int runProgram(const std::vector<std::string>& given) {
             " Type it when asked, or use PGPPASSFD.");
     }
     installInterruptHandlers();
+    // In filter mode standard input is the data; PGPPASSFD=0 gives the pass
+    // phrase as its first line, taken before the data is read.
+    if (passFd == STDIN_FILENO && args.filter && mayAskPassphrase(args) &&
+        !terminal.takePassphraseAhead()) {
+        return kFailure;
+    }
     std::string dir, pubring, error;
     keyPlace(args, dir, pubring);
     int result = kFailure;

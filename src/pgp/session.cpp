@@ -219,16 +219,26 @@ void Session::waitForAnswer(bool waiting) {
         return;
     }
     std::string error;
-    if (!lockKeyDir(error) || stampOf(pubring_) != pubNow_ || stampOf(secring_) != secNow_ ||
-        stampOf(trustdb_) != trustNow_) {
+    if (!lockKeyDir(error)) {
+        lostLock_ = error;
+        stale_ = true;
+    } else if (stampOf(pubring_) != pubNow_ || stampOf(secring_) != secNow_ ||
+               stampOf(trustdb_) != trustNow_) {
         stale_ = true;
     }
 }
 
 // A kept home is marked in step with the key directory only when every
-// change GnuPG made in it reached the key directory too.
+// change GnuPG made in it reached the key directory too. A command that was
+// refused or failed to write its change leaves it unmarked, so that the next
+// one builds it afresh: nothing of such a command can reach the key
+// directory later.
 void Session::leaveKeptHome() {
     ::unlink((home_ + "/keyparams").c_str());
+    if (stale_ || failed_) {
+        takeState(home_);
+        return;
+    }
     // gpg rewrites its files as it works, often with the same bytes.
     auto inStep = [](const std::string& copy, const std::string& original, const FileStamp& was) {
         if (stampOf(copy) == was) {
@@ -309,7 +319,15 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
             "Cannot use the key directory " + visible(keyDir) + ": " + std::strerror(errno) + ".";
         return false;
     }
-    if (!lockKeyDir(error) || !settleReplacement(keyDir_, {pubring_, secring_, trustdb_}, error)) {
+    if (!lockKeyDir(error)) {
+        return false;
+    }
+    std::vector<std::string> notes;
+    bool settled = settleReplacement(keyDir_, {pubring_, secring_, trustdb_}, error, notes);
+    for (const auto& n : notes) {
+        terminal_.say(n);
+    }
+    if (!settled) {
         return false;
     }
     pubExisted_ = pathExists(pubring_);
@@ -338,10 +356,32 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
     return true;
 }
 
+namespace {
+
+constexpr int kWaitsPerSecond = 20;  // of 50 ms
+
+// How long a command waits for another to let the key directory go, in
+// waits: a minute, or TAMBRILO_PGP_LOCK_WAIT seconds where that is set (the
+// tests' way to see the end of the wait without waiting a minute).
+int lockWaits() {
+    constexpr long kDefaultSeconds = 60;
+    const char* text = std::getenv("TAMBRILO_PGP_LOCK_WAIT");
+    char* end = nullptr;
+    long seconds = text != nullptr ? std::strtol(text, &end, 10) : kDefaultSeconds;
+    if (text != nullptr && (*text == '\0' || *end != '\0' || seconds < 1 || seconds > 3600)) {
+        seconds = kDefaultSeconds;
+    }
+    return static_cast<int>(seconds) * kWaitsPerSecond;
+}
+
+}  // namespace
+
 // The key directory's lock; another command holding it for more than a
-// moment is named, so that a wait is never silent.
+// moment is named, so that a wait is never silent, and one that holds it for
+// a minute (a question or pass phrase left unanswered) is given up on.
 bool Session::lockKeyDir(std::string& error) {
-    constexpr int kQuietWaits = 20;  // of 50 ms: a second
+    constexpr int kQuietWaits = kWaitsPerSecond;
+    const int patience = lockWaits();
     for (int i = 0; ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0; ++i) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             error = "Cannot lock the key directory " + visible(keyDir_) + ".";
@@ -353,6 +393,13 @@ bool Session::lockKeyDir(std::string& error) {
         }
         if (i == kQuietWaits) {
             terminal_.say("Waiting for another pgp command in " + visible(keyDir_) + "...");
+        }
+        if (i == patience) {
+            error = "Another pgp command has kept the key directory " + visible(keyDir_) +
+                    " locked for " + std::to_string(patience / kWaitsPerSecond) +
+                    " seconds (waiting for an answer or a pass phrase?); this one gave up and"
+                    " changed nothing. Give it again once the other has ended.";
+            return false;
         }
         ::usleep(50000);
     }
@@ -381,6 +428,10 @@ bool Session::prepareHome(std::string& error) {
     sweepDeadHomes();
     std::string note;
     std::optional<HomeState> prior;
+    // The kept home comes locked for this command, which holds it to its end,
+    // also while it lets the key directory's lock go to wait for an answer:
+    // no other command sweeps or rebuilds it meanwhile; one that finds it
+    // held works in a fresh home of its own.
     if (auto kept = keptHomeFor(keyDir_, note)) {
         home_ = kept->path;
         kept_ = true;
@@ -527,7 +578,7 @@ constexpr const char* kOwnKeysName = "/tambrilo-own-keys";
 
 std::string stampWords(const FileStamp& s) {
     return s.exists ? std::to_string(s.size) + "." + std::to_string(s.inode) + "." +
-                          std::to_string(s.modifiedNs)
+                          std::to_string(s.modifiedNs) + "." + std::to_string(s.changedNs)
                     : "none";
 }
 
@@ -938,6 +989,9 @@ bool Session::exportSecret(const std::string& fingerprint, const SecretString& p
 }
 
 bool Session::checkWritable(const std::string& path, std::string& error) const {
+    if (!replaceableKeyring(path, error)) {
+        return false;
+    }
     if (pathExists(path) ? ::access(path.c_str(), W_OK) != 0
                          : ::access(dirName(path).c_str(), W_OK) != 0) {
         error = "Cannot write " + path + ": " + std::strerror(errno) + "; nothing was changed.";
@@ -946,22 +1000,53 @@ bool Session::checkWritable(const std::string& path, std::string& error) const {
     return true;
 }
 
+bool Session::isOwnFile(const std::string& path) const {
+    for (const auto& own : {pubring_, secring_, trustdb_, journalPath(keyDir_),
+                            stagedPath(pubring_), stagedPath(secring_), stagedPath(trustdb_)}) {
+        if (sameFile(path, own) ||
+            (baseName(path) == baseName(own) && sameFile(dirName(path), dirName(own)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Session::commit(std::string& error) {
+    if (!commitChanges(error)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool Session::commitChanges(std::string& error) {
     if (interrupted()) {
         error = "Interrupted; no file was changed.";
         return false;
     }
     if (stale_) {
-        error =
-            "Another pgp command changed the keyrings while this one waited for an answer;"
-            " no file was changed. Give the command again.";
+        error = !lostLock_.empty()
+                    ? lostLock_
+                    : "Another pgp command changed the keyrings while this one waited for an"
+                      " answer; no file was changed. Give the command again.";
         return false;
     }
     // Validity follows every change at once (gpg marks its cache stale only
     // for some of them: removing a key leaves our own keys' validity unknown).
     GpgJob recompute;
     recompute.args = {"--batch", "--update-trustdb"};
-    gpg(Rings::Public).run(recompute);
+    // It asks for the owner trust of each key it meets that has none: skipped,
+    // the trust left unknown, as it was.
+    recompute.answer = [](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
+        if (q.keyword == "GET_LINE" && q.arg(0) == "edit_ownertrust.value") {
+            return SecretString("s");
+        }
+        return std::nullopt;
+    };
+    if (!gpg(Rings::Public).run(recompute).ok()) {
+        error = "GnuPG could not bring the trust database up to date; no file was changed.";
+        return false;
+    }
     std::string ignored;
     auto pub = readWholeFile(homePub(home_), ignored).value_or(pubOriginal_);
     auto trust = readWholeFile(homeTrust(home_), ignored).value_or(trustOriginal_);
@@ -989,10 +1074,14 @@ bool Session::commit(std::string& error) {
     if (trustChanged) {
         files.push_back({trustdb_, trust, Secrecy::Secret});
     }
-    if (!files.empty() && !replaceTogether(keyDir_, files, error)) {
+    Replacement done = files.empty() ? Replacement::Done : replaceTogether(keyDir_, files, error);
+    if (done == Replacement::NotDone) {
         return false;
     }
     changedFiles_ = changedFiles_ || !files.empty();
+    if (done == Replacement::Completing) {
+        return false;
+    }
     takeStamps();
     if (pubChanged) {
         pubOriginal_ = std::move(kept);

@@ -88,12 +88,17 @@ class Session {
     int version3Secret() const { return v3Secret_; }
 
     // A keyring file that will have to be written: refused early when it
-    // cannot be (read-only file or directory).
+    // cannot be (read-only file or directory, a symbolic link).
     bool checkWritable(const std::string& path, std::string& error) const;
-    // Writes back whatever changed; false with a message when it could not.
+    // Writes back whatever changed; false with a message when it could not
+    // (or could only begin to: see changedFiles()).
     bool commit(std::string& error);
-    // Some key directory file was replaced by commit().
+    // Some key directory file was replaced by commit(), or is being: a change
+    // whose renames failed is completed by the next command.
     bool changedFiles() const { return changedFiles_; }
+    // One of the key directory's own files (keyrings, trust database,
+    // journal, and the files staged for them), which no output replaces.
+    bool isOwnFile(const std::string& path) const;
     // Keeps what GnuPG learnt on the way where it can: the trust database's
     // computed validity and the keyring's cache of checked signatures (without
     // which every listing checks every self-signature again). A key directory
@@ -112,6 +117,7 @@ class Session {
 
   private:
     bool lockKeyDir(std::string& error);
+    bool commitChanges(std::string& error);
     // The lock is let go while the person answers a question; taken again,
     // a change made meanwhile by another command makes this one change nothing.
     void waitForAnswer(bool waiting);
@@ -141,6 +147,7 @@ class Session {
     int homeLockFd_ = -1;            // the kept home's, held for the command
     bool keptHoldsSecrets_ = false;  // the kept home is in memory
     std::vector<std::string> trustedKeys_;
+    std::string lostLock_;  // why the lock could not be taken again after a question
     std::string pubOriginal_, trustOriginal_, secOriginal_;
     bool pubExisted_ = false, trustExisted_ = false, secExisted_ = false;
     int v3Public_ = 0, v3Secret_ = 0;
@@ -156,6 +163,7 @@ class Session {
     FileStamp pubNow_, secNow_, trustNow_;  // as this command last saw or wrote them
     bool changedFiles_ = false;
     bool stale_ = false;             // another command changed them meanwhile
+    bool failed_ = false;            // a change was refused or not written
     FileStamp homePub_, homeTrust_;  // the home's copies as the key directory has them
 };
 

@@ -14,7 +14,7 @@ constexpr int kUnknownAlgorithm = 4;
 
 void reportGood(Terminal& t, const Signature& s) {
     t.say("Good signature from user \"" + s.userId + "\".");
-    t.say("Signature made " + showDate(s.created) + " with key ID " + s.keyId + ".");
+    t.say("Signature made " + showDateTime(s.created) + " with key ID " + s.keyId + ".");
     if (s.keyRevoked) {
         t.say("Note: the key has been revoked since; do not rely on it for new messages.");
         return;
@@ -53,6 +53,43 @@ std::string whyNotChecked(const Signature& s, const std::vector<std::string>& ve
         default:
             return "GnuPG could not check it (error " + std::to_string(s.errorCode) + ")";
     }
+}
+
+std::string revocationReason(int reason) {
+    switch (reason) {
+        case -1:
+        case 0:
+            return "with no reason given";
+        case 1:
+            return "as superseded";
+        case 2:
+            return "as compromised";
+        case 3:
+            return "as retired";
+        default:
+            return "for reason " + std::to_string(reason) + ", which counts as compromised";
+    }
+}
+
+// Why a signature that verifies is not good, from its key's history.
+std::string whyNotGood(const Signature& s) {
+    const KeyObjection o = s.objection.value_or(KeyObjection{});
+    std::string key = o.subKey ? "the subkey that made it" : "the key";
+    std::string since = showDate(std::to_string(o.since));
+    switch (o.kind) {
+        case KeyObjection::Kind::HardRevoked:
+            return key + " was revoked " + revocationReason(o.reason) + " on " + since +
+                   ", so no signature made with it is good, whenever it was made";
+        case KeyObjection::Kind::RevokedBefore:
+            return "it was made on " + showDate(s.created) + ", after " + key + " was revoked " +
+                   revocationReason(o.reason) + " on " + since;
+        case KeyObjection::Kind::NotYetBound:
+            return o.since == 0
+                       ? "the subkey that made it is not bound to the key"
+                       : "it was made on " + showDate(s.created) +
+                             ", before the subkey that made it was bound to its key on " + since;
+    }
+    return "";
 }
 
 }  // namespace
@@ -96,6 +133,10 @@ bool reportSignatures(Terminal& t, const VerifyResult& verify,
             case Verdict::NotChecked:
                 t.say("The signature by key ID " + s.keyId +
                       " was not checked: " + whyNotChecked(s, version3Keys) + ".");
+                break;
+            case Verdict::Invalid:
+                t.say("The signature from user \"" + s.userId + "\", key ID " + s.keyId +
+                      ", is not good: " + whyNotGood(s) + ".");
                 break;
         }
     }

@@ -63,9 +63,9 @@ bool Spool::write(std::string_view data) {
     return false;
 }
 
-bool Spool::fill(int from) {
+bool Spool::fill(int from, size_t most) {
     std::vector<char> buffer(kPiece);
-    while (true) {
+    for (size_t got = 0; got <= most;) {
         ssize_t n = ::read(from, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) {
             continue;
@@ -80,7 +80,9 @@ bool Spool::fill(int from) {
         if (!write(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
             return false;
         }
+        got += static_cast<size_t>(n);
     }
+    return true;
 }
 
 bool Spool::reset() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,10 @@ class Spool {
     // A name by which this process can open the file again.
     std::string path() const;
     bool write(std::string_view data);
-    // Everything read from `from` until its end; false on a read or write error.
-    bool fill(int from);
+    // Everything read from `from` until its end, or until more than `most`
+    // bytes are in (the caller sees that by the size); false on a read or
+    // write error.
+    bool fill(int from, size_t most = SIZE_MAX);
     // Empties it, ready to be written again from its start.
     bool reset();
     // The file's whole contents written to `to` from its start.

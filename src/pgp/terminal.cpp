@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "pgp/interrupt.h"
+#include "pgp/line_wrap.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -54,28 +56,49 @@ ssize_t readByte(int fd, char& c) {
 }
 
 // One line from `fd`, a byte at a time so that nothing after it is taken;
-// the text type decides where its characters live.
+// the text type decides where its characters live. A line longer than `most`
+// bytes is not read beyond that: nothing, with `tooLong` set.
 template <class Text>
-std::optional<Text> readLineFrom(int fd) {
+std::optional<Text> readLineFrom(int fd, size_t most, bool& tooLong) {
     Text line;
+    tooLong = false;
     while (true) {
         char c = 0;
         ssize_t n = readByte(fd, c);
         if (n <= 0) {
             if (n == 0 && !line.empty()) {
-                return line;
+                break;
             }
             return std::nullopt;
         }
         if (c == '\n') {
             break;
         }
+        if (line.size() > most) {  // room for a carriage return before the break
+            tooLong = true;
+            return std::nullopt;
+        }
         line.push_back(c);
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
+    if (line.size() > most) {
+        tooLong = true;
+        return std::nullopt;
+    }
     return line;
+}
+
+template <class Text>
+std::optional<Text> readLineFrom(int fd) {
+    bool tooLong = false;
+    return readLineFrom<Text>(fd, std::numeric_limits<size_t>::max(), tooLong);
+}
+
+std::string tooLongPassphrase(std::string_view where) {
+    return "The pass phrase " + std::string(where) + " is longer than " +
+           std::to_string(kPassphraseLimit) + " bytes, the most GnuPG takes; it was not used.";
 }
 
 std::string trimmed(std::string_view s) {
@@ -88,6 +111,23 @@ std::string trimmed(std::string_view s) {
 }
 
 }  // namespace
+
+std::string passphraseFdProblem(int fd) {
+    const std::string named = "PGPPASSFD names descriptor " + std::to_string(fd);
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) {
+        return named + ", which is not open.";
+    }
+    if ((flags & O_ACCMODE) == O_WRONLY) {
+        return named + ", which is open for writing only: no pass phrase can be read from it.";
+    }
+    if (::isatty(fd) == 1) {
+        return named +
+               ", a terminal, which would show the pass phrase as it is typed. Leave"
+               " PGPPASSFD unset, and pgp asks for it without showing it.";
+    }
+    return "";
+}
 
 // Splits text into lines and shows them a screen at a time.
 class Terminal::Pager {
@@ -166,8 +206,12 @@ std::optional<std::string> Terminal::readLine(int fd) {
     return readLineFrom<std::string>(fd);
 }
 
-bool Terminal::confirm(std::string_view question) {
-    std::string prompt = visibleLines(question) + " (y/N)? ";
+std::string Terminal::question(std::string_view text) {
+    return wrapToWidth(visibleLines(text), terminalColumns());
+}
+
+bool Terminal::confirm(std::string_view text) {
+    std::string prompt = question(std::string(text) + " (y/N)? ");
     if (batch_) {
         sayRaw(prompt + "n (batch mode)\n");
         return false;
@@ -207,7 +251,7 @@ std::optional<std::string> Terminal::askLine(std::string_view prompt) {
         return std::nullopt;
     }
     endProgress();
-    writeFd(fd, visibleLines(prompt));
+    writeFd(fd, question(prompt));
     auto line = readAnswer(fd);
     if (!line) {
         return std::nullopt;
@@ -231,23 +275,53 @@ std::optional<SecretString> Terminal::readHidden(std::string_view prompt) {
         setEchoRestore(fd, &saved);
         ::tcsetattr(fd, TCSANOW, &quiet);
     }
-    writeFd(fd, visibleLines(prompt));
-    auto line = readLineFrom<SecretString>(fd);
+    writeFd(fd, question(prompt));
+    bool tooLong = false;
+    auto line = readLineFrom<SecretString>(fd, kPassphraseLimit, tooLong);
+    if (tooLong) {
+        ::tcflush(fd, TCIFLUSH);  // the rest of it is no answer to what comes next
+    }
     if (canHide) {
         ::tcsetattr(fd, TCSANOW, &saved);
         setEchoRestore(fd, nullptr);
     }
     writeFd(fd, "\n");
+    if (tooLong) {
+        say(tooLongPassphrase("typed"));
+    }
     return line;
 }
 
+std::optional<SecretString> Terminal::readPassphraseFd() {
+    bool tooLong = false;
+    auto line = readLineFrom<SecretString>(passFd_, kPassphraseLimit, tooLong);
+    if (tooLong) {
+        say(tooLongPassphrase("on PGPPASSFD"));
+    } else if (!line) {
+        say("No pass phrase left to read on PGPPASSFD.");
+    }
+    return line;
+}
+
+bool Terminal::takePassphraseAhead() {
+    tookAhead_ = true;
+    ahead_ = readPassphraseFd();
+    return ahead_.has_value();
+}
+
 std::optional<SecretString> Terminal::askSecret(std::string_view prompt, bool twice) {
-    if (passFd_ >= 0) {
-        auto line = readLineFrom<SecretString>(passFd_);
+    if (tookAhead_) {
+        // Standard input goes on with the data: it gives no second pass phrase.
+        std::optional<SecretString> line = std::move(ahead_);
+        ahead_.reset();
         if (!line) {
-            say("No pass phrase left to read on PGPPASSFD.");
+            say("No pass phrase left: PGPPASSFD is standard input, which gives one, then the"
+                " data.");
         }
         return line;
+    }
+    if (passFd_ >= 0) {
+        return readPassphraseFd();
     }
     if (batch_) {
         say("A pass phrase is needed, and batch mode asks for none.");
@@ -371,6 +445,15 @@ int Terminal::terminalRows() {
         return ws.ws_row;
     }
     return 24;
+}
+
+int Terminal::terminalColumns() {
+    winsize ws{};
+    int fd = batch_ ? -1 : tty();
+    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+        return ws.ws_col;
+    }
+    return kDefaultColumns;
 }
 
 }  // namespace pgp

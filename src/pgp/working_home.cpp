@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kStateName = "/tambrilo-state";
 constexpr const char* kListingName = "/tambrilo-listing";
 constexpr int64_t kDay = 24 * 60 * 60;
-constexpr const char* kStateVersion = "tambrilo-home 1";
+constexpr const char* kStateVersion = "tambrilo-home 2";
 // The agent's longest socket name inside a home, which must fit a socket
 // address (108 bytes on Linux), and the home's own name in the root.
 constexpr size_t kLongestSocket = sizeof "/S.gpg-agent.browser";
@@ -39,10 +39,22 @@ bool isPrivateDirectory(const std::string& path) {
            (st.st_mode & 07777) == 0700;
 }
 
-// The directory is there and private, made when missing.
+// The directory is there and private, made when missing. One of our own
+// that was left at another mode (a chmod by hand, a umask) is set back to
+// 0700 rather than refused on every command: each home in it is checked on
+// its own before it is used.
 bool ensurePrivateDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         return false;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+        (st.st_mode & 07777) != 0700) {
+        ::fchmod(fd, 0700);
+    }
+    if (fd >= 0) {
+        ::close(fd);
     }
     return isPrivateDirectory(path);
 }
@@ -108,7 +120,7 @@ std::string stampText(const FileStamp& s) {
         return "none";
     }
     return std::to_string(s.size) + " " + std::to_string(s.inode) + " " +
-           std::to_string(s.modifiedNs);
+           std::to_string(s.modifiedNs) + " " + std::to_string(s.changedNs);
 }
 
 bool parseStamp(std::istringstream& in, FileStamp& s) {
@@ -122,7 +134,7 @@ bool parseStamp(std::istringstream& in, FileStamp& s) {
     s.exists = true;
     char* end = nullptr;
     s.size = std::strtoull(first.c_str(), &end, 10);
-    return *end == '\0' && static_cast<bool>(in >> s.inode >> s.modifiedNs);
+    return *end == '\0' && static_cast<bool>(in >> s.inode >> s.modifiedNs >> s.changedNs);
 }
 
 }  // namespace
@@ -137,6 +149,7 @@ FileStamp stampOf(const std::string& path) {
     s.size = static_cast<uint64_t>(st.st_size);
     s.inode = static_cast<uint64_t>(st.st_ino);
     s.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return s;
 }
 

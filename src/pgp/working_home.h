@@ -17,11 +17,13 @@
 
 namespace pgp {
 
-// A file's identity and version: size, modification time and inode.
+// A file's identity and version: size, modification time, inode and change
+// time (which no one can set back: a file rewritten in place with its
+// modification time put back still counts as changed).
 struct FileStamp {
     bool exists = false;
     uint64_t size = 0, inode = 0;
-    int64_t modifiedNs = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp stampOf(const std::string& path);

@@ -128,6 +128,9 @@ class PgpRun {
 
 void PgpRun::run() {
     const std::string remembered = os::currentDirectory();
+    // Keys typed ahead go before the terminal is handed over; from then on
+    // everything typed belongs to PGP.
+    FlushKeyboard();
     SaveScreen();
     runnerConsole().clear();
     runnerConsole().writeLine(arguments_);
@@ -159,7 +162,6 @@ void PgpRun::enterKeyringDirectory() {
 }
 
 void PgpRun::startPgp() {
-    FlushKeyboard();
     const std::string program = GetPgpDir() + "/" + GetPgpExeName();
     const std::vector<std::string> words = splitArguments(arguments_);
     {
@@ -212,9 +214,6 @@ void RunCommand(std::string_view commandLine) {
     runnerConsole().clear();
     runnerConsole().writeLine(command);
     os::clearDosError();
-    // Mouse reports already on their way when the mouse was switched off
-    // would otherwise reach the child as keys.
-    FlushKeyboard();
     const std::string program = os::environmentVariable(kCommandInterpreter).value_or("");
     const std::vector<std::string> words = {kCommandSwitch, command};
     if (plainLoadAndRun()) {

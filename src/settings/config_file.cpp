@@ -169,6 +169,11 @@ void writeSettings(const std::string& path, const TSettings& settings) {
 }  // namespace
 
 TSettings readSettingsFile(const std::string& path, std::uint16_t detectedMode) {
+    // A directory (even one that cannot be opened), device, FIFO or socket
+    // of that name is no file to read, whatever opening it would say.
+    if (struct stat named{}; ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        failToRead("the configuration file is not a regular file", path, EINVAL, false);
+    }
     // Non-blocking, so that a FIFO of that name cannot hang the start.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

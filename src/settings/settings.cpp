@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <sys/stat.h>
+
 #include "os/environment.h"
 #include "os/home_dir.h"
 #include "os/program_search.h"
@@ -18,6 +20,14 @@ namespace {
 // the PGP directory for want of a PGP anywhere: that stored default is no
 // sign of a set-up until PGP is put there. It is never saved.
 bool storedPgpDirIsFallback = false;
+
+// Something of that name that is not a regular file, such as a directory:
+// the reading reports it, as it reports a FIFO, rather than taking it for a
+// missing file.
+bool isThereButNoFile(const std::string& path) {
+    struct stat info {};
+    return util::isUsablePath(path) && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
 
 // The value of an environment variable; empty when it is unset.
 std::string environment(const char* name) {
@@ -109,7 +119,7 @@ std::string GetPgpExeName() {
 
 std::uint16_t LoadSettings(std::uint16_t detectedMode) {
     const std::string path = configFilePath();
-    if (path.empty() || !util::FileExists(path)) {
+    if (path.empty() || (!util::FileExists(path) && !isThereButNoFile(path))) {
         storeDefaults();
         return detectedMode;
     }

@@ -450,6 +450,11 @@ void NcursesBackend::suspend() {
     }
     os::setTerminalRestorer(nullptr);
     setMouse(false);
+    // Mouse reports the terminal sent before it saw the mouse switched off
+    // are dropped while the terminal is still ours: once it is handed over,
+    // everything typed on it belongs to the program that gets it.
+    tcdrain(kTerminalFd);
+    flushinp();
     endwin();
     // The terminal in its normal mode, cleared to the default colours with
     // the cursor at the top left.

@@ -117,6 +117,12 @@ char32_t visibleControl(char32_t ch) {
     if (ch >= 0x80 && ch < 0xA0) {
         return kReplacement;
     }
+    // The bidirectional embeddings, overrides and isolates reorder the text
+    // around them on a terminal that honours them: a user id could show
+    // another address than the one it holds.
+    if ((ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069)) {
+        return kReplacement;
+    }
     return ch;
 }
 

@@ -35,7 +35,8 @@ std::size_t offsetOf(std::string_view s, std::size_t index);
 
 // What is shown for a control character, so that text read from outside can
 // never send one to the terminal: the control pictures ␀ to ␟ for C0, ␡ for
-// DEL, the replacement character for C1. Any other character is returned as
+// DEL, the replacement character for C1 and for the bidirectional controls
+// (U+202A to U+202E, U+2066 to U+2069). Any other character is returned as
 // it is.
 char32_t visibleControl(char32_t ch);
 

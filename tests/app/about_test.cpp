@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,8 +80,8 @@ TEST_F(About, ModalBoxHasItsControlsAndClosesWithOk) {
         {{28, 3, 47, 4}, "(c) Tambrilo team"},
         {{20, 5, 57, 6}, "An user-friendly shell for PGP v2.xx"},
         {{23, 6, 53, 7}, "Written by the Tambrilo team"},
-        {{21, 8, 55, 9}, "Bug reports: see the README file"},
-        {{21, 9, 55, 10}, "Home page: named in the README"},
+        {{21, 8, 55, 9}, "Bug reports: see the README's"},
+        {{21, 9, 55, 10}, "section \"Reporting bugs\""},
         {{2, 11, 22, 12}, "Configuration file:"},
         {{22, 11, 74, 12}, dir / ".config/tambrilo/TAMBRILO.CFG"},
         {{2, 12, 22, 13}, "Keyring directory:"},
@@ -114,6 +116,35 @@ TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
     app.run();
     const std::string tail = std::string(20, 'h') + "␊/.config/tambrilo/TAMBRILO.CFG";
     EXPECT_EQ(places, (std::vector<std::string>{"…" + tail, "/keys␛[2J"}));
+}
+
+// The contact lines send bug reports to a section of the README by its name:
+// that section is there.
+TEST_F(About, ContactLinesNameASectionOfTheReadme) {
+    ui::MemoryBackend backend;
+    RecordingApp recording(backend, {"ShowAbout"});
+    std::string contact;
+    backend.onExhausted = [&](ui::MemoryBackend& b) {
+        if (const ui::Dialog* about = apptest::topDialog(recording.app);
+            about != nullptr && contact.empty()) {
+            for (const Control& c : controlsOf(*about)) {
+                if (c.bounds.top == 8 || c.bounds.top == 9) {
+                    contact += c.text + " ";
+                }
+            }
+            b.pushKey(kb::kEsc);
+        }
+    };
+    backend.pushCommand(cmAbout);
+    recording.app.run();
+    const std::size_t open = contact.find('"');
+    const std::size_t close = contact.find('"', open + 1);
+    ASSERT_NE(close, std::string::npos) << contact;
+    const std::string section = contact.substr(open + 1, close - open - 1);
+    std::ifstream in(std::string(TAMBRILO_SOURCE_DIR) + "/README.md");
+    std::ostringstream readme;
+    readme << in.rdbuf();
+    EXPECT_NE(readme.str().find("\n## " + section + "\n"), std::string::npos) << section;
 }
 
 TEST_F(About, ModalBoxClosesWithEnterOnOkAndWithEsc) {

@@ -126,6 +126,23 @@ TEST_F(RunnerPgp, CtrlCDuringTheChildReachesTheChildOnly) {
     EXPECT_TRUE(term->exitedWith(0));
 }
 
+// What is typed once PGP has the terminal reaches PGP, however long after
+// it started the keys come.
+TEST_F(RunnerPgp, KeysTypedAfterTheHandOverReachTheChild) {
+    startWith(doubleSettings(), {"PGP_DOUBLE_WAIT=1"});
+    term->alt('g');
+    ASSERT_TRUE(term->waitForText("pgp_double: 1 arguments"));
+    term->pump(1000);
+    term->type("2\r");
+    ASSERT_TRUE(term->waitForText("Press any key"));
+    const auto runs = pgpRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].input, "2\n");
+    term->press(Key::Enter);
+    ASSERT_TRUE(term->waitForText(kMenuBarText));
+    quit();
+}
+
 TEST_F(RunnerPgp, ScreenComesBackIntactAfterAChildThatMessesUpTheTerminal) {
     startWith(doubleSettings(), {"PGP_DOUBLE_MESS=1"});
     const std::string menuRow = term->row(0);

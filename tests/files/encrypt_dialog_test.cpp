@@ -25,7 +25,7 @@ TEST_F(EncryptDialogTest, LayoutFollowsTheTable) {
     EXPECT_EQ(dialog.title(), "Encryption options for /docs/letter.txt");
     const std::vector<std::string> expected = {
         "InputLine 2,3,39,4 255",
-        "Label 2,2,22,3 Recipient(s) ~N~ame(s):",
+        "Label 2,2,24,3 Recipient(s) ~N~ame(s):",
         std::string(
             "RadioButtons 2,6,42,9 | Only ~S~ign it with your secret key | ~P~ublic key | ") +
             "Conventional One-way ~E~ncryption",
@@ -43,6 +43,29 @@ TEST_F(EncryptDialogTest, LayoutFollowsTheTable) {
     };
     EXPECT_EQ(describeControls(dialog), expected);
     EXPECT_EQ(dialog.current(), dialog.children()[1]) << "focus on the recipients line";
+}
+
+// Each label is drawn whole, one blank before it, on the screen.
+TEST_F(EncryptDialogTest, EveryLabelShowsWhole) {
+    std::vector<std::string> missing;
+    whenOpen([&](ui::Dialog& dialog) {
+        app.redraw();
+        for (const ui::View* child : dialog.children()) {
+            const auto* label = dynamic_cast<const ui::Label*>(child);
+            if (label == nullptr) {
+                continue;
+            }
+            std::string text = label->text();
+            std::erase(text, '~');
+            const ui::Point at = label->origin();
+            const ui::Rect row{at.x, at.y, dialog.origin().x + dialog.width(), at.y + 1};
+            if (ui::renderText(backend.screen, row).at(0).rfind(" " + text, 0) != 0) {
+                missing.push_back(text);
+            }
+        }
+    });
+    openEncryptOptions(app, file());
+    EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 TEST_F(EncryptDialogTest, TitleIsCutAtEightyBytesNeverInsideACharacter) {

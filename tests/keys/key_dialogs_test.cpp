@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <utility>
 
 #include "harness/dialog_fixture.h"
@@ -11,6 +14,7 @@
 #include "keys/key_user_id_dialog.h"
 #include "keys/sign_key_data.h"
 #include "keys/sign_key_dialog.h"
+#include "openpgp/packet_builder.h"
 
 namespace tambrilo {
 namespace {
@@ -186,29 +190,61 @@ TEST_F(KeyDialogTest, SignKeyCancelChangesNothing) {
     EXPECT_EQ(SignKeyData.OwnUserId, "alice");
 }
 
-TEST_F(KeyDialogTest, SignKeyWithoutOwnUserIdWarnsAndKeepsTheEntries) {
-    backend.pushText("bob");
-    backend.pushKey(kb::kAltO);
-    std::vector<std::string> box;
-    bool fired = false;
-    backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (std::exchange(fired, true)) {
-            return;
-        }
-        app.redraw();
-        box = ui::renderText(b.screen, {20, 8, 60, 17});
-        b.pushKey(kb::kEnter);
+// With no own user id, the one key of the secret keyring certifies; with
+// none, several or a keyring not read whole, the warning and nothing runs.
+TEST_F(KeyDialogTest, SignKeyWithoutOwnUserIdTakesTheOnlySecretKeyElseWarns) {
+    using namespace packet_builder;
+    const auto secretKey = [](std::uint64_t id) {
+        return oldPacket(kSecretKey, v3KeyBody(id, 788918400, 0) + "secret part") +
+               oldPacket(kUserId, "Own <own@example.org>");
     };
-    SignKeyDialog(app, "Sign and certify a key", "-ks ");
-    EXPECT_TRUE(starts.empty());
-    EXPECT_EQ(SignKeyData.SignUserId, "bob");
-    EXPECT_EQ(SignKeyData.OwnUserId, "");
-    std::string shown;
-    for (const std::string& line : box) {
-        shown += line + "\n";
+    struct Case {
+        const char* what;
+        std::optional<std::string> secring;
+        Words args;  // empty: the warning
+    };
+    const Case cases[] = {
+        {"no secret keyring", std::nullopt, {}},
+        {"one key", secretKey(0x5555666677778888), {"-ks", "bob", "-u", "0x5555666677778888"}},
+        {"two keys", secretKey(0x5555666677778888) + secretKey(0x1111222233334444), {}},
+        {"one key, then damage", secretKey(0x5555666677778888) + "\xff\xff", {}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(secretRing());
+        if (c.secring) {
+            std::ofstream(secretRing(), std::ios::binary) << *c.secring;
+        }
+        starts.clear();
+        SignKeyData = TSignKeyData{};
+        backend.pushText("bob");
+        backend.pushKey(kb::kAltO);
+        std::vector<std::string> box;
+        bool fired = false;
+        backend.onExhausted = [&](ui::MemoryBackend& b) {
+            if (std::exchange(fired, true)) {
+                return;
+            }
+            app.redraw();
+            box = ui::renderText(b.screen, {20, 8, 60, 17});
+            b.pushKey(kb::kEnter);
+        };
+        SignKeyDialog(app, "Sign and certify a key", "-ks ");
+        EXPECT_EQ(SignKeyData.SignUserId, "bob") << c.what;
+        EXPECT_EQ(SignKeyData.OwnUserId, "") << c.what;
+        if (!c.args.empty()) {
+            ASSERT_EQ(starts.size(), 1u) << c.what;
+            EXPECT_EQ(starts[0].args, c.args) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(starts.empty()) << c.what;
+        std::string shown;
+        for (const std::string& line : box) {
+            shown += line + "\n";
+        }
+        EXPECT_NE(shown.find("Warning"), std::string::npos) << c.what << "\n" << shown;
+        EXPECT_NE(shown.find("Sorry, but you forgot to"), std::string::npos) << c.what;
     }
-    EXPECT_NE(shown.find("Warning"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Sorry, but you forgot to"), std::string::npos) << shown;
 }
 
 TEST_F(KeyDialogTest, ExtractKeyRunsThenForgetsTheAnswers) {

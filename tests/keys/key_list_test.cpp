@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "files/encrypt_data.h"
 #include "files/encrypt_dialog.h"
@@ -14,10 +18,13 @@
 #include "keys/extract_key_dialog.h"
 #include "keys/key_insertion.h"
 #include "keys/key_user_id_dialog.h"
+#include "keys/keyring_file.h"
 #include "keys/sign_key_data.h"
 #include "keys/sign_key_dialog.h"
+#include "keys/trust_db.h"
 #include "openpgp/gpg_keyring.h"
 #include "openpgp/packet_builder.h"
+#include "ui/char_width.h"
 #include "ui/memory_backend.h"
 #include "util/temp_dir.h"
 
@@ -46,6 +53,15 @@ std::string key(std::uint64_t id, std::vector<std::string> userIds, int validDay
     return ring;
 }
 
+constexpr int kTo20281225 = 12412;  // days from 1995-01-01
+
+// A PGP 2 revocation of the key `id` that names `issuer` as the key that made it.
+std::string revocation(std::uint64_t id, std::uint64_t issuer) {
+    return oldPacket(kPublicKey, v3KeyBody(id, k1995, 0)) +
+           oldPacket(kSignature, bytes({3, 5, 0x20}) + bigEndian(k1995, 4) + bigEndian(issuer, 8) +
+                                     bytes({1, 1, 0, 0, 0, 8, 0xff}));
+}
+
 const std::string kCarolId = "Carol \x1b[31mRed\x1b[0m <carol@example.org>";
 const std::string kPublicKeys =
     key(kAlice, {"Alice <alice@example.org>", "Alice Work <alice@work.example>"}) +
@@ -59,19 +75,54 @@ TKeyList listed(const std::string& ring) {
 
 // ---- rows and filter ----
 
+// The date is the day a key was made, or the day it expires when it does.
 TEST(KeyListRows, KeyRowsCarryIdAlgorithmDateAndFlagWithUserIdsBelow) {
-    TKeyList list = listed(kPublicKeys);
+    TKeyList list = listed(kPublicKeys + key(kSam, {"Sam <sam@example.org>"}, kTo20281225));
     list.toggleMark(1);
     const Words expected = {
-        "   Alice <alice@example.org>         1111222233334444 RSA 1024  1995-01-01",
+        "   Alice <alice@example.org>         1111222233334444 RSA 1024        1995-01-01",
         "      Alice Work <alice@work.example>",
-        "*E Bob <bob@example.org>             AAAABBBBCCCCDDDD RSA 1024  1995-01-01",
-        " R Carol \x1b[31mRed\x1b[0m <carol@example 0123456789ABCDEF RSA 1024  1995-01-01",
+        "*E Bob <bob@example.org>             AAAABBBBCCCCDDDD RSA 1024  until 1995-01-11",
+        " R Carol \x1b[31mRed\x1b[0m <carol@example 0123456789ABCDEF RSA 1024        1995-01-01",
+        "   Sam <sam@example.org>             5555666677778888 RSA 1024  until 2028-12-25",
     };
     ASSERT_EQ(list.rows().size(), expected.size());
     for (std::size_t r = 0; r < expected.size(); ++r) {
         EXPECT_EQ(list.rowText(r, 33), expected[r]) << r;
     }
+}
+
+// Wide characters take two cells, marks none: the key id stands in the
+// same column whatever the user id holds, as the screen draws it.
+TEST(KeyListRows, UserIdColumnCountsCellsOfTheScreen) {
+    const Words ids = {
+        "Plain Ascii <a@example.org>",
+        "\u5c71\u7530\u592a\u90ce <yamada@example.jp>",         // 山田太郎: two cells each
+        "Smiley \U0001F600\U0001F600 <s@example.org>",          // emoji: two cells each
+        "Zoe\u0308 Noe\u0308l Ame\u0301lie <zoe@example.org>",  // e and a combining mark
+        "\u5c71\u5c71\u5c71\u5c71\u5c71\u5c71\u5c71",           // a wide one across the edge
+        "Short",
+    };
+    std::string ring;
+    for (const std::string& id : ids) {
+        ring += key(kAlice, {id});
+    }
+    const TKeyList list = listed(ring);
+    constexpr int kCells = 13;
+    std::vector<std::string> columns;
+    for (std::size_t r = 0; r < ids.size(); ++r) {
+        const std::string row = list.rowText(r, kCells);
+        const std::size_t keyId = row.find("1111222233334444");
+        ASSERT_NE(keyId, std::string::npos) << ids[r];
+        EXPECT_EQ(ui::textWidth(row.substr(0, keyId)), 3 + kCells + 1) << ids[r];
+        EXPECT_EQ(ui::textWidth(row), ui::textWidth(list.rowText(0, kCells))) << ids[r];
+        columns.push_back(row.substr(3, keyId - 4));
+    }
+    EXPECT_EQ(columns[1], "\u5c71\u7530\u592a\u90ce <yam");
+    EXPECT_EQ(columns[3], "Zoe\u0308 Noe\u0308l Ame\u0301l");
+    EXPECT_EQ(columns[4],
+              "\u5c71\u5c71\u5c71\u5c71\u5c71\u5c71 ");  // the seventh cut, a blank for it
+    EXPECT_EQ(columns[5], "Short        ");
 }
 
 TEST(KeyListRows, FilterMatchesAnyUserIdOrTheKeyIdInAnyCase) {
@@ -93,33 +144,100 @@ TEST(KeyListRows, FilterMatchesAnyUserIdOrTheKeyIdInAnyCase) {
     }
 }
 
+// Read as pgp reads keyrings: only a regular file, of at most 256 MiB. What
+// could make the list wait for ever or grow without end says so at once.
 TEST(KeyListRows, FileThatGivesNoKeysOrOnlySomeSaysSoInOneLine) {
     ::testing_support::TempDir dir;
     const std::string path = dir / "pubring.pgp";
+    const auto file = [](std::string data) {
+        return [data](const std::string& p) { std::ofstream(p, std::ios::binary) << data; };
+    };
     struct Case {
         const char* what;
-        std::optional<std::string> content;
+        std::function<void(const std::string&)> plant;
         std::size_t keys;
         std::string message;
     };
     const Case cases[] = {
-        {"missing", std::nullopt, 0, "No keys in " + path + ": there is no such file"},
-        {"empty", "", 0, "No keys in " + path},
-        {"not a keyring", "hello", 0, "No keys in " + path + ": not readable from byte 0"},
-        {"damaged after two keys", key(kAlice, {"A"}) + key(kBob, {"B"}) + "\xff\xff", 2,
+        {"missing", [](const std::string&) {}, 0, "No keys in " + path + ": there is no such file"},
+        {"empty", file(""), 0, "No keys in " + path},
+        {"not a keyring", file("hello"), 0, "No keys in " + path + ": not readable from byte 0"},
+        {"damaged after two keys", file(key(kAlice, {"A"}) + key(kBob, {"B"}) + "\xff\xff"), 2,
          "Keys up to byte " + std::to_string(key(kAlice, {"A"}).size() * 2) + " of " + path +
              " only: the rest is not readable"},
-        {"whole", kPublicKeys, 3, ""},
+        {"whole", file(kPublicKeys), 3, ""},
+        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, 0,
+         "No keys in " + path + ": not a regular file"},
+        {"a link to /dev/zero", [](const std::string& p) { ::symlink("/dev/zero", p.c_str()); }, 0,
+         "No keys in " + path + ": not a regular file"},
+        {"a directory", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, 0,
+         "No keys in " + path + ": not a regular file"},
+        {"over 256 MiB",
+         [&file](const std::string& p) {
+             file(kPublicKeys)(p);
+             ::truncate(p.c_str(), kMaxKeyringFileBytes + 1);
+         },
+         0, "No keys in " + path + ": larger than 256 MiB, more than is read"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(path);
-        if (c.content) {
-            std::ofstream(path, std::ios::binary) << *c.content;
-        }
+        c.plant(path);
         const TKeyList list = TKeyList::load(path, k2000);
         EXPECT_EQ(list.keys().size(), c.keys) << c.what;
         EXPECT_EQ(list.message(), c.message) << c.what;
     }
+}
+
+// More tiny keys than the list holds: the first ones, and a line that says so.
+TEST(KeyListRows, KeyringOfMoreKeysThanTheListHoldsShowsTheFirst) {
+    ::testing_support::TempDir dir;
+    const std::string path = dir / "pubring.pgp";
+    const std::string tiny = oldPacket(kPublicKey, v3KeyBody(kAlice, k1995, 0, 9));
+    const std::size_t count = openpgp::kMaxHeldBytes / sizeof(openpgp::KeyEntry) + 1;
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (std::size_t n = 0; n < count; ++n) {
+            out << tiny;
+        }
+    }
+    const TKeyList list = TKeyList::load(path, k2000);
+    EXPECT_LT(list.keys().size(), count);
+    EXPECT_GT(list.keys().size(), count / 2);
+    EXPECT_EQ(list.message(), "The first " + std::to_string(list.keys().size()) + " keys of " +
+                                  path + " only: the list holds no more");
+}
+
+// What a revocation the list could not check, and user ids it left out,
+// leave to say: a "?" flag and a note on the key's rows.
+TEST(KeyListRows, RevocationsNotFromTheKeyAndUserIdsLeftOutAreNoted) {
+    std::string manyIds = oldPacket(kPublicKey, v3KeyBody(kSam, k1995, 0));
+    constexpr std::size_t kManyIds = 5000;
+    for (std::size_t i = 0; i < kManyIds; ++i) {
+        manyIds += oldPacket(kUserId, "", 1);
+    }
+    const TKeyList list = listed(revocation(kAlice, kAlice) + revocation(kBob, kCarol) +
+                                 key(kCarol, {"Carol"}) + manyIds);
+    struct Case {
+        std::size_t key;
+        char flag;
+        std::string note;
+    };
+    const Case cases[] = {
+        {0, 'R', ""},
+        {1, '?', "Revocation not checked: not issued by this key"},
+        {2, ' ', ""},
+        {3, ' ',
+         std::to_string(kManyIds - openpgp::kMaxUserIdsPerKey) + " more user ids not listed"},
+    };
+    for (const Case& c : cases) {
+        std::size_t row = 0;
+        while (list.rows()[row].key != c.key) {
+            ++row;
+        }
+        EXPECT_EQ(list.rowText(row, 10)[1], c.flag) << c.key;
+        EXPECT_EQ(list.noteOf(row), c.note) << c.key;
+    }
+    EXPECT_EQ(list.rows().size(), 3 + openpgp::kMaxUserIdsPerKey);
 }
 
 // A key switched off with GnuPG shows D; the trust database beside the
@@ -142,6 +260,7 @@ TEST(KeyListRows, SwitchedOffKeysFromTheTrustDatabaseBesideTheKeyring) {
         {"empty", "", "  ER"},
     };
     for (const Case& c : cases) {
+        std::filesystem::remove(dir / "trustdb.gpg");
         std::ofstream(dir / "trustdb.gpg", std::ios::binary) << c.trustdb;
         const TKeyList list = TKeyList::load(dir / "pubring.pgp", k2000 + 40 * 365 * 86400L);
         std::string flags;
@@ -151,6 +270,13 @@ TEST(KeyListRows, SwitchedOffKeysFromTheTrustDatabaseBesideTheKeyring) {
             }
         }
         EXPECT_EQ(flags, c.flags) << c.what;
+    }
+    // Never waited on or read without end: the keys are listed, none off.
+    for (const auto& plant : {+[](const char* p) { return ::mkfifo(p, 0600); },
+                              +[](const char* p) { return ::symlink("/dev/zero", p); }}) {
+        std::filesystem::remove(dir / "trustdb.gpg");
+        ASSERT_EQ(plant((dir / "trustdb.gpg").c_str()), 0);
+        EXPECT_TRUE(switchedOffKeys(dir / "trustdb.gpg").empty());
     }
 }
 
@@ -399,7 +525,7 @@ TEST_F(KeyListDialogTest, ListShowsRowsSafelyAndTheStatusLineOffersF3OnlyOnKeyLi
     KeyUserIdDialog(app, "Delete a key", "-kr ");
     EXPECT_NE(onLine.find("F3 Keys"), std::string::npos) << onLine;
     EXPECT_EQ(onRadio.find("F3"), std::string::npos) << onRadio;
-    EXPECT_NE(withList.find("Carol ␛[31mRed␛[0m <carol@exampl 0123456789ABCDEF"), std::string::npos)
+    EXPECT_NE(withList.find("Carol ␛[31mRed␛[0m <carol@ 0123456789ABCDEF"), std::string::npos)
         << withList;
     EXPECT_EQ(withList.find('\x1b'), std::string::npos);
     EXPECT_TRUE(starts.empty());
@@ -445,10 +571,10 @@ TEST_F(KeyListDialogTest, ListIsDrawnAsItsPicture) {
     // clang-format off
     const std::vector<std::string> expected = {
         "░║ Search:                                                                    ║░",
-        "░║ *  Alice <alice@example.org>        1111222233334444 RSA 1024  1995-01-01 ▲║░",
+        "░║ *  Alice <alice@example.org>  1111222233334444 RSA 1024        1995-01-01 ▲║░",
         "░║       Alice Work <alice@work.example>                                     ▒║░",
-        "░║  E Bob <bob@example.org>            AAAABBBBCCCCDDDD RSA 1024  1995-01-01 ▒║░",
-        "░║  R Carol ␛[31mRed␛[0m <carol@exampl 0123456789ABCDEF RSA 1024  1995-01-01 ▒║░",
+        "░║  E Bob <bob@example.org>      AAAABBBBCCCCDDDD RSA 1024  until 1995-01-11 ▒║░",
+        "░║  R Carol ␛[31mRed␛[0m <carol@ 0123456789ABCDEF RSA 1024        1995-01-01 ▒║░",
         "░║                                                                           ▒║░",
         "░║                                                                           ▒║░",
         "░║                                                                           ▒║░",
@@ -485,6 +611,32 @@ TEST_F(KeyListDialogTest, DamageAfterTheFirstKeysIsNotedUnderThem) {
     EXPECT_NE(shown.find("Keys up to byte " + std::to_string(kPublicKeys.size())),
               std::string::npos)
         << shown;
+}
+
+// Under the list, the focused key's user id, and on the second line what
+// its flag cannot say.
+TEST_F(KeyListDialogTest, FocusedKeyShowsItsNoteUnderTheList) {
+    write(publicRingPath(), key(kAlice, {"Alice <alice@example.org>"}) + revocation(kBob, kCarol) +
+                                oldPacket(kUserId, "Bob <bob@example.org>"));
+    std::vector<std::string> first, second;
+    backend.pushKeys({kb::kF3});
+    steps({[&] {
+               first = screenRows();
+               return Keys{kb::kDown};
+           },
+           [&] {
+               second = screenRows();
+               return Keys{kb::kEsc, kb::kEsc};
+           }});
+    openEncryptOptions(app, runner.root() + "/letter.txt");
+    ASSERT_GE(second.size(), 20u);
+    EXPECT_NE(second[5].find("║  ? Bob <bob@example.org>"), std::string::npos) << second[5];
+    EXPECT_NE(second[18].find("║ Bob <bob@example.org>"), std::string::npos) << second[18];
+    EXPECT_NE(second[19].find("║ Revocation not checked: not issued by this key"),
+              std::string::npos)
+        << second[19];
+    EXPECT_NE(first[18].find("║ Alice <alice@example.org>"), std::string::npos) << first[18];
+    EXPECT_EQ(first[19].find("Revocation"), std::string::npos) << first[19];
 }
 
 TEST_F(KeyListDialogTest, UserIdThatCannotGoInLeavesTheLineWithANote) {

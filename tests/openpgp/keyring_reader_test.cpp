@@ -141,6 +141,10 @@ TEST_F(GnuPGKeyring, EveryCutShortCopyIsReadUpToTheCut) {
 
 constexpr std::uint32_t k1995 = 788918400;  // 1995-01-01
 
+std::string v3Key(std::uint64_t id, const std::string& userId) {
+    return oldPacket(kPublicKey, v3KeyBody(id, k1995, 0)) + oldPacket(kUserId, userId);
+}
+
 TEST(Version3Keys, KeyIdIsTheModulusLowBits) {
     struct Case {
         const char* what;
@@ -193,10 +197,6 @@ TEST(Version3Keys, RevocationCertificateMarksTheKey) {
 
 // ---- hostile and damaged keyrings ----
 
-std::string v3Key(std::uint64_t id, const std::string& userId) {
-    return oldPacket(kPublicKey, v3KeyBody(id, k1995, 0)) + oldPacket(kUserId, userId);
-}
-
 TEST(HostileKeyrings, UserIdsKeepTheirBytesForTheListToShowSafely) {
     const std::vector<std::string> ids = {"Evil \x1b]0;owned\x07 <e@x>", "Two\nlines\r",
                                           std::string("bad \xff\xfe utf8 \0 nul", 17)};
@@ -212,15 +212,67 @@ TEST(HostileKeyrings, UserIdsKeepTheirBytesForTheListToShowSafely) {
     }
 }
 
-TEST(HostileKeyrings, ManyUserIds) {
-    std::string ring = oldPacket(kPublicKey, v3KeyBody(7, k1995, 0));
-    for (int i = 0; i < 100000; ++i) {
+// Beyond a hundred user ids a key, or one too long for GnuPG, only a count
+// is kept; a primary user id among those left out does not count.
+TEST(HostileKeyrings, UserIdsBeyondWhatIsHeldAreCounted) {
+    const std::string body = v4Ed25519Body(k1995, 1);
+    const std::uint64_t id = readKeyring(newPacket(kPublicKey, body)).keys.at(0).keyId;
+    const std::string primarySig = newPacket(
+        kSignature, v4Signature(0x13, subpacket(2, bigEndian(k1995 + 9, 4)) + subpacket(25, "\x01"),
+                                subpacket(16, bigEndian(id, 8))));
+    std::string ring = newPacket(kPublicKey, body);
+    ring += newPacket(kUserId, std::string(kMaxUserIdBytes + 1, 'x')) + primarySig;
+    for (std::size_t i = 0; i < 2 * kMaxUserIdsPerKey; ++i) {
         ring += newPacket(kUserId, "user " + std::to_string(i));
+    }
+    ring += primarySig + v3Key(9, "next key");
+    const KeyringContents read = readKeyring(ring);
+    ASSERT_EQ(read.keys.size(), 2u);
+    const KeyEntry& k = read.keys[0];
+    ASSERT_EQ(k.userIds.size(), kMaxUserIdsPerKey);
+    EXPECT_EQ(k.userIds.front(), "user 0");
+    EXPECT_EQ(k.userIds.back(), "user " + std::to_string(kMaxUserIdsPerKey - 1));
+    EXPECT_EQ(k.userIdsLeftOut, kMaxUserIdsPerKey + 1);
+    EXPECT_EQ(read.keys[1].userIds, std::vector<std::string>{"next key"});
+    EXPECT_FALSE(read.damagedAt);
+    EXPECT_FALSE(read.fullAt);
+}
+
+// Empty user ids (two bytes each) by the hundred thousand: read to the end,
+// a hundred of them held. (bench/key_list_bench.cpp opens 50 MB of them.)
+TEST(HostileKeyrings, FloodOfEmptyUserIdsIsHeldAsAHundred) {
+    const std::string empty = oldPacket(kUserId, "", 1);
+    std::string ring = oldPacket(kPublicKey, v3KeyBody(7, k1995, 0));
+    const std::size_t count = 100000;
+    ring.reserve(ring.size() + count * empty.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        ring += empty;
     }
     const KeyringContents read = readKeyring(ring);
     ASSERT_EQ(read.keys.size(), 1u);
-    ASSERT_EQ(read.keys[0].userIds.size(), 100000u);
-    EXPECT_EQ(read.keys[0].userIds.back(), "user 99999");
+    EXPECT_EQ(read.keys[0].userIds.size(), kMaxUserIdsPerKey);
+    EXPECT_EQ(read.keys[0].userIdsLeftOut, count - kMaxUserIdsPerKey);
+    EXPECT_FALSE(read.damagedAt);
+}
+
+// Ever more tiny keys: reading stops where what is held would pass the cap,
+// at a key's start, and says so; the keys before it are whole.
+TEST(HostileKeyrings, FloodOfKeysStopsWhereTheListingIsFull) {
+    const std::string one =
+        oldPacket(kPublicKey, v3KeyBody(1, k1995, 0, 9)) + oldPacket(kUserId, "k", 1);
+    std::string ring;
+    for (int i = 0; i < 1000; ++i) {
+        ring += one;
+    }
+    constexpr std::size_t kRoom = 64 * 1024;
+    const KeyringContents read = readKeyring(ring, kRoom);
+    ASSERT_TRUE(read.fullAt.has_value());
+    EXPECT_FALSE(read.damagedAt);
+    EXPECT_GT(read.keys.size(), kRoom / (2 * sizeof(KeyEntry)));
+    EXPECT_LT(read.keys.size(), kRoom / sizeof(KeyEntry));
+    EXPECT_EQ(*read.fullAt, read.keys.size() * one.size());
+    EXPECT_EQ(read.keys.back().userIds, std::vector<std::string>{"k"});
+    EXPECT_FALSE(readKeyring(ring).fullAt);  // far below the cap
 }
 
 TEST(HostileKeyrings, DamageStopsTheListingWhereItIs) {
@@ -288,6 +340,44 @@ TEST(Version4Keys, SelfSignatureGivesExpiryAndPrimaryUserId) {
     ASSERT_EQ(read.keys.size(), 1u);
     EXPECT_EQ(read.keys[0].userIds, (std::vector<std::string>{"second", "first"}));
     EXPECT_EQ(read.keys[0].expires, k1995 + 200);  // the newest self-signature; others' ignored
+}
+
+// Only a revocation that names the key itself as its issuer revokes it in
+// the listing; one that names no issuer, another key or two different ones
+// is noted as not checked.
+TEST(Revocations, CountOnlyWhenTheKeyIssuedThem) {
+    const std::string body = v4Ed25519Body(k1995, 3);
+    const KeyEntry plain = readKeyring(newPacket(kPublicKey, body)).keys.at(0);
+    const std::string ownId = subpacket(16, bigEndian(plain.keyId, 8));
+    const std::string otherId = subpacket(16, bigEndian(plain.keyId ^ 1, 8));
+    const std::string ownFpr = subpacket(33, "\x04" + plain.fingerprint);
+    std::string otherFingerprint = plain.fingerprint;
+    otherFingerprint[0] = static_cast<char>(otherFingerprint[0] ^ 1);  // the same key id
+    const std::string otherFpr = subpacket(33, "\x04" + otherFingerprint);
+    const std::string created = subpacket(2, bigEndian(k1995 + 5, 4));
+    struct Case {
+        const char* what;
+        std::string hashed, unhashed;
+        bool revoked, unchecked;
+    };
+    const Case cases[] = {
+        {"issuer key id", created, ownId, true, false},
+        {"issuer fingerprint", created + ownFpr, "", true, false},
+        {"both, agreeing", created + ownFpr, ownId, true, false},
+        {"no issuer", created, "", false, true},
+        {"another key", created, otherId, false, true},
+        {"another key's fingerprint with this key id", created + otherFpr, "", false, true},
+        {"two issuers that disagree", created + ownFpr, otherId, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string ring = newPacket(kPublicKey, body) +
+                                 newPacket(kSignature, v4Signature(0x20, c.hashed, c.unhashed)) +
+                                 newPacket(kUserId, "Rev <rev@example.org>");
+        const KeyringContents read = readKeyring(ring);
+        ASSERT_EQ(read.keys.size(), 1u) << c.what;
+        EXPECT_EQ(read.keys[0].revoked, c.revoked) << c.what;
+        EXPECT_EQ(read.keys[0].revocationUnchecked, c.unchecked) << c.what;
+    }
 }
 
 }  // namespace

@@ -261,4 +261,64 @@ TEST(PendingFiles, KillWhileWritingLeavesNothing) {
     EXPECT_TRUE(names(dir.path()).empty());
 }
 
+// An output the user named is put where its name leads when it is
+// committed, whatever it led to when the file was begun: what was made in the
+// spool for a FIFO, or beside a plain name, is copied to a file behind a link
+// in another directory, or written into a FIFO, and the name stays as it is.
+TEST(PendingFiles, ANamedOutputGoesWhereItsNameLeadsAtCommit) {
+    enum class Begun { Fifo, Plain };
+    enum class Then { Nothing, LinkElsewhere, Fifo };
+    struct Case {
+        const char* what;
+        Begun begun;
+        Then then;
+    } cases[] = {
+        {"a FIFO, then nothing", Begun::Fifo, Then::Nothing},
+        {"a FIFO, then a link elsewhere", Begun::Fifo, Then::LinkElsewhere},
+        {"a plain name, then a link elsewhere", Begun::Plain, Then::LinkElsewhere},
+        {"a plain name, then a FIFO", Begun::Plain, Then::Fifo},
+    };
+    for (const auto& c : cases) {
+        TempDir dir, elsewhere;
+        const std::string out = dir / "out";
+        if (c.begun == Begun::Fifo) {
+            ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+        }
+        pgp::PendingFile file(out, pgp::Secrecy::Plain, pgp::Target::NamedOutput);
+        ASSERT_TRUE(file.ok()) << c.what << file.error();
+        ASSERT_TRUE(file.write("first, "));
+        ASSERT_TRUE(file.write("second"));
+        ::unlink(out.c_str());
+        int reader = -1;
+        if (c.then == Then::LinkElsewhere) {
+            put(elsewhere / "mine", "old", 0640);
+            ASSERT_EQ(::symlink((elsewhere / "mine").c_str(), out.c_str()), 0);
+        } else if (c.then == Then::Fifo) {
+            ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+            reader = ::open(out.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+        }
+        ASSERT_TRUE(file.commit()) << c.what << file.error();
+        struct stat st {};
+        ASSERT_EQ(::lstat(out.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(names(dir.path()), std::vector<std::string>{"out"}) << c.what;
+        if (c.then == Then::Nothing) {
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+            EXPECT_EQ(slurp(out), "first, second") << c.what;
+        } else if (c.then == Then::LinkElsewhere) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what;
+            EXPECT_EQ(slurp(elsewhere / "mine"), "first, second") << c.what;
+            EXPECT_EQ(names(elsewhere.path()), std::vector<std::string>{"mine"}) << c.what;
+            ASSERT_EQ(::stat((elsewhere / "mine").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+        } else {
+            EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.what;
+            char got[64] = {};
+            EXPECT_EQ(::read(reader, got, sizeof got), 13) << c.what;
+            EXPECT_EQ(std::string(got), "first, second") << c.what;
+            ::close(reader);
+        }
+    }
+}
+
 }  // namespace

@@ -92,6 +92,8 @@ class KeyDirTest : public ::testing::Test {
         ASSERT_EQ(runGpg(gpgHome, {"--import", dir + "/secring.pgp"}).exitCode, 0);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
+    // The kept home whose state names this test's key directory.
+    std::string keptHome() const { return keptHomeOf(dir); }
     static std::string root(const std::string& name) { return *sharedRoot + "/" + name; }
 
     std::string dir, gpgHome;

@@ -4,11 +4,13 @@
 // whole old set or the whole new set once the next command has run, and
 // every file readable by gpg.
 
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "pgp/key_dir_fixture.h"
@@ -43,8 +45,32 @@ void expectConsistent(KeyDirTest& t, const std::string& dir, const std::string& 
     (void)t;
 }
 
+std::vector<std::string> entriesOf(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
+        names.emplace_back(e->d_name);
+    }
+    if (d != nullptr) {
+        ::closedir(d);
+    }
+    return names;
+}
+
 bool haveStrace() {
     return ::access("/usr/bin/strace", X_OK) == 0;
+}
+
+// A secret key of Carol's, made by gpg without a pass phrase, in
+// carol-secret.asc in the key directory.
+void makeCarolSecretKey(const std::string& dir, const std::string& gpgHome) {
+    ASSERT_EQ(runGpg(gpgHome, {"--passphrase", "", "--quick-gen-key", "Carol <carol@example.org>",
+                               "ed25519", "default", "0"})
+                  .exitCode,
+              0);
+    Outcome key = runGpg(gpgHome, {"--passphrase", "", "--armor", "--export-secret-keys", "carol"});
+    ASSERT_EQ(key.exitCode, 0) << key.output;
+    writeFile(dir + "/carol-secret.asc", key.output);
 }
 
 TEST_F(AllOrNothing, AFailedWriteAtAnyPointLeavesTheOldSetOrTheNew) {
@@ -133,6 +159,157 @@ TEST_F(AllOrNothing, AKillAtAnyMomentLeavesTheOldSetOrTheNew) {
     }
     EXPECT_EQ(countOf(readFile(path("pubring.pgp")), "Carol"),
               countOf(readFile(path("secring.pgp")), "Carol"));
+}
+
+// A secret key whose public key or owner trust GnuPG cannot store in its
+// home (a full disk there, injected with strace into gpg) is not added: the
+// command fails, says nothing was added, and leaves the key directory as it
+// was.
+TEST_F(AllOrNothing, AnImportThatFailsInTheHomeAddsNothing) {
+    if (!haveStrace()) {
+        GTEST_SKIP() << "strace is needed to make the writes fail";
+    }
+    if (!runtimeInMemory()) {
+        // Without a runtime directory in memory secret keys are imported in a
+        // home of the command's own, whose name -P cannot know beforehand.
+        GTEST_SKIP() << "the kept home takes secret keys only in a runtime directory in memory";
+    }
+    makeCarolSecretKey(dir, gpgHome);
+    ASSERT_EQ(RunPgp(dir, {"-kv"}).exitCode, 0);
+    const std::string home = keptHome();
+    ASSERT_FALSE(home.empty());
+    const std::string log = dir + "/../strace-" + std::to_string(::getpid());
+    struct Case {
+        const char* what;
+        const char* file;  // in the home
+        const char* call;
+    };
+    const Case cases[] = {
+        {"the public key", "pubring.pgp", "rename"},
+        {"the owner trust", "trustdb.gpg", "write"},
+    };
+    for (const auto& c : cases) {
+        std::string before = snapshot(dir);
+        PgpOptions options;
+        options.env = {"ASAN_OPTIONS=detect_leaks=0"};
+        options.runUnder = {"strace",
+                            "-f",
+                            "-qq",
+                            "-o",
+                            log,
+                            "-P",
+                            home + "/" + c.file,
+                            "-e",
+                            std::string("trace=") + c.call,
+                            "-e",
+                            std::string("inject=") + c.call + ":error=ENOSPC"};
+        Outcome run = RunPgp(dir, {"-ka", "carol-secret.asc", "secring.pgp"}, "", options);
+        EXPECT_TRUE(has(readFile(log), "INJECTED")) << c.what;
+        EXPECT_NE(run.exitCode, 0) << c.what << run.output;
+        EXPECT_FALSE(has(run.output, ": added.")) << c.what << run.output;
+        EXPECT_EQ(snapshot(dir), before) << c.what;
+        Outcome secret = RunPgp(dir, {"-kv", "secring.pgp"});
+        EXPECT_FALSE(has(secret.output, "Carol")) << c.what << secret.output;
+    }
+    ::unlink(log.c_str());
+}
+
+// A journal, or a file staged for one, that pgp cannot have left (damaged,
+// too long, naming other files, a directory) is reported once, with where it
+// was moved aside, and the keyrings are left as they were; the key directory
+// goes on serving every command.
+TEST_F(AllOrNothing, AJournalPgpCannotHaveLeftIsMovedAsideOnce) {
+    const std::string journal = path(".pgp-journal");
+    std::mt19937 random(7);
+    std::string noise(600, '\0');
+    for (auto& ch : noise) {
+        ch = static_cast<char>(random());
+    }
+    std::string tooLong;
+    while (tooLong.size() < 8192) {
+        tooLong += "pubring.pgp\n";
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"random bytes", [&] { writeFile(journal, noise); }},
+        {"too long", [&] { writeFile(journal, tooLong); }},
+        {"naming another file",
+         [&] {
+             writeFile(journal, "config.txt\n");
+             writeFile(path(".config.txt.new"), "MyName = Mallory\n");
+         }},
+        {"a directory", [&] { ::mkdir(journal.c_str(), 0700); }},
+        {"a directory under a staged name",
+         [&] { ::mkdir(path(".secring.pgp.new").c_str(), 0700); }},
+        {"a journal whose staged file is a directory",
+         [&] {
+             writeFile(journal, "pubring.pgp\nsecring.pgp\n");
+             writeFile(path(".pubring.pgp.new"), "not a keyring");
+             ::mkdir(path(".secring.pgp.new").c_str(), 0700);
+         }},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        c.plant();
+        std::string uid = "Carol " + std::to_string(made++) + " <c@example.org>";
+        Outcome run = RunPgp(dir, {"-kg"}, "\n" + uid + "\n", {"carol pass"});
+        EXPECT_EQ(run.exitCode, 0) << c.what << run.output;
+        EXPECT_TRUE(has(run.output, "moved aside to " + dir + "/.")) << c.what << run.output;
+        for (const char* ring : {"pubring.pgp", "secring.pgp"}) {
+            EXPECT_TRUE(has(readFile(path(ring)), uid)) << c.what << ": " << ring;
+        }
+        expectConsistent(*this, dir, gpgHome, made, c.what);
+        EXPECT_FALSE(exists(path("config.txt"))) << c.what;
+        Outcome next = RunPgp(dir, {"-kv"});
+        EXPECT_EQ(next.exitCode, 0) << c.what << next.output;
+        EXPECT_FALSE(has(next.output, "moved aside")) << c.what << next.output;
+        EXPECT_TRUE(has(next.output, uid)) << c.what << next.output;
+        for (const auto& name : entriesOf(dir)) {
+            if (has(name, ".damaged-") || name == ".config.txt.new") {
+                removeTree(path(name));
+            }
+        }
+    }
+}
+
+// A rename that fails once the journal is in place (injected with strace) is
+// reported as the rename it is, and the change as kept for the next command,
+// which completes it; the command does not say that nothing was added.
+TEST_F(AllOrNothing, AFailedRenameIsToldAsAChangeTheNextCommandCompletes) {
+    if (!haveStrace()) {
+        GTEST_SKIP() << "strace is needed to make the rename fail";
+    }
+    if (::geteuid() != 0) {
+        // -P names a path, which strace reads in pgp's memory: not dumpable,
+        // pgp lets only root's tracer read it.
+        GTEST_SKIP() << "strace finds the staged file's rename in pgp only as root";
+    }
+    makeCarolSecretKey(dir, gpgHome);
+    PgpOptions options;
+    options.env = {"ASAN_OPTIONS=detect_leaks=0"};
+    options.runUnder = {"strace", "-qq",
+                        "-o",     "/dev/null",
+                        "-P",     path(".secring.pgp.new"),
+                        "-e",     "trace=rename",
+                        "-e",     "inject=rename:error=ENOSPC"};
+    Outcome run = RunPgp(dir, {"-ka", "carol-secret.asc", "secring.pgp"}, "", options);
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Cannot rename " + path(".secring.pgp.new") + " to " +
+                                    path("secring.pgp") + ": No space left on device"))
+        << run.output;
+    EXPECT_TRUE(has(run.output, "the next pgp command in " + dir + " completes it")) << run.output;
+    EXPECT_FALSE(has(run.output, "No key was added")) << run.output;
+    EXPECT_FALSE(has(run.output, "no file was changed")) << run.output;
+
+    Outcome next = RunPgp(dir, {"-kv", "secring.pgp"});
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_TRUE(has(next.output, "Carol <carol@example.org>")) << next.output;
+    EXPECT_TRUE(has(gpg({"--list-keys"}).output, "Carol <carol@example.org>"));
+    EXPECT_FALSE(exists(path(".pgp-journal")));
+    EXPECT_FALSE(exists(path(".secring.pgp.new")));
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 #include "pgp/pgp_runner.h"
 
 // A user id that tries to set the terminal's title and clear its screen (by
-// ESC sequences and by a C1 CSI) reaches the terminal only as visible
-// stand-ins: in the key line and in the question that quotes it, asked or
-// answered in batch mode.
+// ESC sequences and by a C1 CSI), and to show its address backwards (by a
+// right-to-left override), reaches the terminal only as visible stand-ins: in
+// the key line and in the question that quotes it, asked or answered in batch
+// mode.
 
 namespace {
 
@@ -20,7 +21,7 @@ using namespace pgptest;
 
 const std::string kHostileUid =
     "Mallory \x1b]0;PWNED\x07\x1b[2J\xc2\x9b"
-    "2J <mallory@example.org>";
+    "2J \u202Egro.elpmaxe@ecila\u202C\u2067x\u2069 <mallory@example.org>";
 
 class HostileUserId : public ::testing::Test {
   protected:
@@ -108,10 +109,15 @@ TEST_F(HostileUserId, ReachesTheTerminalOnlyVisibly) {
         EXPECT_EQ(bytes.find("\x1b]"), std::string::npos) << "a title change reached the terminal";
         EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos) << "a clear reached the terminal";
         EXPECT_EQ(bytes.find("\xc2\x9b"), std::string::npos) << "a C1 CSI reached the terminal";
+        for (const char* bidi : {"\u202E", "\u202C", "\u2067", "\u2069"}) {
+            EXPECT_EQ(bytes.find(bidi), std::string::npos) << "a bidirectional control reached it";
+        }
         // The key line and the question both stand on the screen, the
         // user id's controls shown as stand-ins.
         EXPECT_EQ(
             count(pgp.screenText(), "Mallory \xe2\x90\x9b]0;PWNED\xe2\x90\x87\xe2\x90\x9b[2J"), 2u)
+            << pgp.screenText();
+        EXPECT_EQ(count(pgp.screenText(), "\uFFFDgro.elpmaxe@ecila\uFFFD\uFFFDx\uFFFD"), 2u)
             << pgp.screenText();
     }
 }

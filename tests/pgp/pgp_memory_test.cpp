@@ -1,7 +1,8 @@
 // Memory stays bounded whatever the size of the text: filter mode goes
-// through a private spool file, a text only to be shown has a limit. Each
-// run is measured by its peak resident memory (wait4's ru_maxrss): large
-// texts of zeros, compressed, come from small inputs.
+// through a private spool file, a text only to be shown has a limit, and so
+// has a file of keys. Each run is measured by its peak resident memory
+// (wait4's ru_maxrss, its gpg children's included): large texts of zeros,
+// compressed, come from small inputs.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,6 +94,58 @@ TEST_F(Memory, ATextOnlyToBeShownHasALimit) {
         EXPECT_EQ(sizeOf(path("out")), 0) << c.args[0];
         EXPECT_FALSE(exists(path("zeros"))) << c.args[0];
     }
+}
+
+// A real key followed by 200 MB of zeros looks like keys from its start: on
+// standard input (spooled first) and named alike, it is refused with the
+// limit named, never read whole into memory, and the keyring stays as it is.
+TEST_F(Memory, AKeyFileHasALimit) {
+    writeFile(path("keys"), readFile(path("pubring.pgp")));
+    {
+        int fd = ::open(path("keys").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{200} << 20), 0);
+        ::close(fd);
+    }
+    const std::string ring = readFile(path("pubring.pgp"));
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"-f"}},
+        {{"-kaf"}},
+        {{"-ka", "keys"}},
+        {{"keys"}},
+    };
+    for (const auto& c : cases) {
+        MeasuredOutcome run = runPgpMeasured(dir, c.args, path("keys"), path("out"), {});
+        EXPECT_EQ(run.exitCode, 1) << c.args[0] << run.terminal;
+        EXPECT_TRUE(has(run.terminal, "larger than 16 MiB, more than pgp reads at once"))
+            << c.args[0] << run.terminal;
+        EXPECT_LT(run.peakKib, kPeakLimitKib) << c.args[0];
+        EXPECT_EQ(readFile(path("pubring.pgp")), ring) << c.args[0];
+        EXPECT_EQ(sizeOf(path("out")), 0) << c.args[0];
+        ::unlink(path("out").c_str());
+    }
+}
+
+// Up to its limit a key file is read and its keys added, in bounded memory:
+// Alice's armoured key, then nearly 16 MiB of armour lines of zeros.
+TEST_F(Memory, AKeyFileUpToTheLimitIsAddedInBoundedMemory) {
+    Outcome key = gpg({"--export", "--armor", "alice"});
+    ASSERT_EQ(key.exitCode, 0);
+    std::string file = key.output;
+    const std::string zeros = std::string(64, 'A') + "\n";
+    while (file.size() + zeros.size() < (size_t{16} << 20) - 64) {
+        file += zeros;
+    }
+    file += "-----END PGP PUBLIC KEY BLOCK-----\n";
+    writeFile(path("keys.asc"), file);
+    std::string fresh = makeTempDir("pgpn-");
+    MeasuredOutcome run = runPgpMeasured(fresh, {"-kaf"}, path("keys.asc"), path("out"), {});
+    EXPECT_EQ(run.exitCode, 0) << run.terminal;
+    EXPECT_TRUE(has(run.terminal, "\"Alice Smith <alice@example.org>\": added.")) << run.terminal;
+    EXPECT_LT(run.peakKib, kPeakLimitKib);
+    removeTree(fresh);
 }
 
 }  // namespace

@@ -77,13 +77,29 @@ TEST(PgpLongOptions, VersionAndHelp) {
     EXPECT_EQ(noGpg.exitCode, 1);
     EXPECT_EQ(firstLine(noGpg.out), firstLine(version.out));
     EXPECT_NE(noGpg.err.find("GnuPG (gpg) cannot be run"), std::string::npos) << noGpg.err;
+}
 
+// The usage asked for goes to standard output (to be paged: pgp --help |
+// less) with success; the usage that answers a wrong command line goes to
+// standard error with a failure.
+TEST(PgpLongOptions, AskedUsageOnStandardOutputWrongOptionOnStandardError) {
     Ran help = start(kPgp, {"--help"});
-    Ran h = start(kPgp, {"-h"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(h.exitCode, 0);
-    EXPECT_EQ(help.err, h.err);
-    EXPECT_NE(help.err.find("pgp --version"), std::string::npos) << help.err;
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("pgp --version"), std::string::npos) << help.out;
+    for (const std::vector<std::string>& asked : {std::vector<std::string>{"-h"}, {}}) {
+        Ran same = start(kPgp, asked);
+        EXPECT_EQ(same.exitCode, 0) << asked.size();
+        EXPECT_EQ(same.out, help.out) << asked.size();
+        EXPECT_EQ(same.err, "") << asked.size();
+    }
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"-q"}, {"-hx"}, {"+batchmode"}}) {
+        Ran refused = start(kPgp, wrong);
+        EXPECT_EQ(refused.exitCode, 2) << wrong[0];
+        EXPECT_EQ(refused.out, "") << wrong[0];
+        EXPECT_NE(refused.err.find(help.out), std::string::npos) << wrong[0] << ": " << refused.err;
+    }
 }
 
 std::string procFile(pid_t pid, const std::string& name) {

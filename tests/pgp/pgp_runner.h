@@ -57,6 +57,7 @@ class LivePgp {
     Outcome finish();
     const std::string& shown() const { return output_; }
     void signal(int sig) const;
+    pid_t pid() const { return pid_; }
 
   private:
     bool readSome(int timeoutMs);

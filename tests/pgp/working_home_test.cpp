@@ -2,7 +2,12 @@
 
 #include "pgp/working_home.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace pgp {
 namespace {
@@ -26,10 +31,39 @@ TEST(HomeStateTest, RoundTripsAndRefusesWhatItCannotRead) {
 
     std::string text = formatState(s);
     for (const std::string& damaged :
-         {std::string(), text.substr(0, text.size() / 2), "tambrilo-home 2" + text.substr(15),
+         {std::string(), text.substr(0, text.size() / 2), "tambrilo-home 1" + text.substr(15),
           text.replace(text.find("pubring 908"), 11, "pubring x08")}) {
         EXPECT_FALSE(parseState(damaged)) << damaged;
     }
+}
+
+// A file rewritten in place, to the same size, with its modification time
+// put back, is another version of it.
+TEST(FileStampTest, CountsAFileRewrittenInPlaceWithItsTimePutBack) {
+    char dir[] = "/tmp/pgpstamp-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/pubring.pgp";
+    auto write = [&](const char* text) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, text, 4), 4);
+        ::close(fd);
+    };
+    write("old.");
+    struct stat was {};
+    ASSERT_EQ(::stat(path.c_str(), &was), 0);
+    FileStamp before = stampOf(path);
+    ::usleep(20000);
+    write("new.");
+    const timespec times[] = {was.st_atim, was.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    FileStamp after = stampOf(path);
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.modifiedNs, before.modifiedNs);
+    EXPECT_NE(after, before);
+    ::unlink(path.c_str());
+    ::rmdir(dir);
 }
 
 TEST(ListingLifetimeTest, EndsAtTheFirstExpiryOrNextTrustCheck) {

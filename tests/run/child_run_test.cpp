@@ -101,7 +101,7 @@ TEST_P(HostileNames, ReachPgpAsTheirWords) {
     EXPECT_EQ(recorded[0].blockedSignals, "");
     EXPECT_FALSE(std::filesystem::exists(root() + "/pwned"));
     EXPECT_FALSE(std::filesystem::exists(keyringDir() + "/pwned"));
-    EXPECT_EQ(steps.at(2), "line " + arguments);
+    EXPECT_EQ(steps.at(3), "line " + arguments);
     EXPECT_EQ(report(), Steps{"Press any key"});
 }
 
@@ -275,7 +275,7 @@ TEST_F(ChildRun, AnUnsetShellIsReportedOnlyWithoutTheSpawner) {
     steps.clear();
     Settings.SwapData.SwapMode = SwapAll;
     RunCommand("vi");
-    EXPECT_EQ(steps, (Steps{"flush", "leave", "clear", "line vi", "flush", "clear", "comeBack"}));
+    EXPECT_EQ(steps, (Steps{"flush", "leave", "clear", "line vi", "clear", "comeBack"}));
 }
 
 TEST(SpawnerInit, KeepsItsValuesForReading) {

@@ -4,9 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 
 #include "os/environment.h"
 
@@ -71,7 +74,7 @@ TEST(RunPgp, TakesItsStepsInOrder) {
     FakeStarts run;
     RunPgp("-kvv  Alice Smith " + run.keyringDir() + "/pubring.pgp");
     const Steps expected = join(
-        {{"leave", "clear", "line -kvv  Alice Smith " + run.keyringDir() + "/pubring.pgp", "flush",
+        {{"flush", "leave", "clear", "line -kvv  Alice Smith " + run.keyringDir() + "/pubring.pgp",
           "start " + run.pgpDir() + "/pgp [-kvv] [Alice] [Smith] [" + run.keyringDir() +
               "/pubring.pgp] in " + run.keyringDir()},
          kPromptSteps,
@@ -152,7 +155,7 @@ TEST_P(RunPgpKeyringFailure, SkipsTheRun) {
     }
     Settings.DirectoryData.KeyringDir = keys;
     RunPgp("-kg");
-    const Steps expected = join({{"leave", "clear", "line -kg"},
+    const Steps expected = join({{"flush", "leave", "clear", "line -kg"},
                                  lines({"Doserror 0", kNotFound, kEnvironment}),
                                  kPromptSteps,
                                  kPromptSteps,
@@ -167,8 +170,8 @@ TEST(RunPgp, AKeyringDirectoryWithANulByteNamesNone) {
     FakeStarts run;
     Settings.DirectoryData.KeyringDir = run.keyringDir() + std::string(1, '\0') + "x";
     RunPgp("-kg");
-    EXPECT_EQ(run.steps.at(3), "line Doserror 0");
-    EXPECT_EQ(run.steps.at(5), "line " + kEnvironment);
+    EXPECT_EQ(run.steps.at(4), "line Doserror 0");
+    EXPECT_EQ(run.steps.at(6), "line " + kEnvironment);
 }
 
 // The default keyring directory (the setting empty, or holding the default)
@@ -208,9 +211,9 @@ TEST(RunPgp, MakesAMissingDefaultKeyringDirectory) {
         RunPgp("-kg");
         unsetenv("PGPPATH");
         if (std::string(c.kind) == "file") {
-            EXPECT_EQ(run.steps.at(3), "line Keyring directory " + keys + ": Not a directory")
+            EXPECT_EQ(run.steps.at(4), "line Keyring directory " + keys + ": Not a directory")
                 << c.what;
-            EXPECT_EQ(run.steps.at(4), "line Doserror 0") << c.what;
+            EXPECT_EQ(run.steps.at(5), "line Doserror 0") << c.what;
             continue;
         }
         const std::string entered = std::string(c.kind) == "link" ? run.keyringDir() : keys;
@@ -230,18 +233,21 @@ TEST(RunPgp, ReportsEachRunsOwnFailure) {
     run.steps.clear();
     Settings.DirectoryData.KeyringDir = run.root() + "/missing";
     RunPgp("-kg");
-    EXPECT_EQ(run.steps.at(4), "line " + kNotFound);
-    EXPECT_EQ(run.steps.at(5), "line " + kEnvironment);
+    EXPECT_EQ(run.steps.at(5), "line " + kNotFound);
+    EXPECT_EQ(run.steps.at(6), "line " + kEnvironment);
 }
 
 TEST(RunCommand, TakesItsStepsInOrder) {
     FakeStarts run;
     setenv("SHELL", "/bin/sh", 1);
     RunCommand("less '/tmp/a b'");
-    const Steps expected = {"flush", "leave",
-                            "clear", "line less '/tmp/a b'",
-                            "flush", "start /bin/sh [-c] [less '/tmp/a b'] in " + run.before(),
-                            "clear", "comeBack"};
+    const Steps expected = {"flush",
+                            "leave",
+                            "clear",
+                            "line less '/tmp/a b'",
+                            "start /bin/sh [-c] [less '/tmp/a b'] in " + run.before(),
+                            "clear",
+                            "comeBack"};
     EXPECT_EQ(run.steps, expected);
 }
 
@@ -262,10 +268,10 @@ TEST_P(RunCommandReport, ReportsOnlyTheSystemsErrorCode) {
     Settings.SwapData.SwapMode = GetParam().swapMode;
     unsetenv("SHELL");
     RunCommand("vi");
-    const Steps expected = join(
-        {{"flush", "leave", "clear", "line vi", "flush", "start  [-c] [vi] in " + run.before()},
-         GetParam().report,
-         {"clear", "comeBack"}});
+    const Steps expected =
+        join({{"flush", "leave", "clear", "line vi", "start  [-c] [vi] in " + run.before()},
+              GetParam().report,
+              {"clear", "comeBack"}});
     EXPECT_EQ(run.steps, expected);
 }
 
@@ -279,7 +285,7 @@ TEST(RunDosShell, RunsTheShellInteractively) {
     FakeStarts run;
     setenv("SHELL", "/bin/bash", 1);
     runDosShell();
-    EXPECT_EQ(run.steps.at(5), "start /bin/bash [-c] [/bin/bash] in " + run.before());
+    EXPECT_EQ(run.steps.at(4), "start /bin/bash [-c] [/bin/bash] in " + run.before());
 }
 
 TEST(RunMessageEditor, RunsTheCommandUnchangedUnlessEmpty) {
@@ -290,8 +296,42 @@ TEST(RunMessageEditor, RunsTheCommandUnchangedUnlessEmpty) {
     EXPECT_TRUE(run.steps.empty());
     Settings.ExternalProgramData.MessageEditorCmd = "  ";
     EXPECT_TRUE(runMessageEditor());
-    EXPECT_EQ(run.steps.at(5), "start /bin/sh [-c] [  ] in " + run.before());
+    EXPECT_EQ(run.steps.at(4), "start /bin/sh [-c] [  ] in " + run.before());
 }
+
+struct HandOverCase {
+    const char* name;
+    std::function<void()> run;
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HandOver : public testing::TestWithParam<HandOverCase> {};
+
+// Keys typed ahead are discarded before the terminal is handed over, never
+// after: what is typed once the child has the terminal is the child's.
+TEST_P(HandOver, DiscardsTypedKeysOnlyBeforeIt) {
+    FakeStarts run;
+    setenv("SHELL", "/bin/sh", 1);
+    Settings.ExternalProgramData.MessageEditorCmd = "vi";
+    GetParam().run();
+    const auto leave = std::find(run.steps.begin(), run.steps.end(), "leave");
+    ASSERT_NE(leave, run.steps.end());
+    EXPECT_NE(std::find(run.steps.begin(), leave, "flush"), leave) << "type-ahead kept";
+    EXPECT_EQ(std::find(leave, run.steps.end(), "flush"), run.steps.end())
+        << testing::PrintToString(run.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandOver,
+                         testing::Values(HandOverCase{"Pgp", [] { RunPgp("-kg"); }},
+                                         HandOverCase{"Command", [] { RunCommand("less file"); }},
+                                         HandOverCase{"DosShell", [] { runDosShell(); }},
+                                         HandOverCase{"MessageEditor", [] { runMessageEditor(); }}),
+                         [](const testing::TestParamInfo<HandOverCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(Multitasker, IsNeverPresent) {
     EXPECT_FALSE(MultitaskerPresent());

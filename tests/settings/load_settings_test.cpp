@@ -145,9 +145,9 @@ TEST_F(LoadSettingsTest, ReturnsTheModeTheFileNames) {
     EXPECT_EQ(LoadSettings(DisplayColor + DisplayManyRows), DisplayMono);
 }
 
-TEST_F(LoadSettingsTest, ADirectoryOfThatNameCountsAsNoFile) {
+// Portable mode needs a regular file beside the program.
+TEST_F(LoadSettingsTest, ADirectoryOfThatNameBesideTheProgramIsNoPortableFile) {
     ASSERT_EQ(::mkdir((dir / kConfigFileName).c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(userConfigFile().c_str(), 0755), 0);
     LoadSettings(DisplayColor);
     expectDefaultsFromShellDir();
 }
@@ -164,6 +164,9 @@ TEST_F(LoadSettingsTest, AnythingButARegularFileOfSaneSizeIsRefused) {
         {"FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, "not a regular file"},
         {"link to /dev/zero", [](const std::string& p) { ::symlink("/dev/zero", p.c_str()); },
          "not a regular file"},
+        {"directory", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, "not a regular file"},
+        {"directory that cannot be opened", [](const std::string& p) { ::mkdir(p.c_str(), 0); },
+         "not a regular file"},
         {"huge file",
          [](const std::string& p) {
              std::ofstream(p) << std::string(kMaxConfigFileBytes + 1, '\r');
@@ -172,7 +175,7 @@ TEST_F(LoadSettingsTest, AnythingButARegularFileOfSaneSizeIsRefused) {
     };
     for (const Planted& c : cases) {
         const std::string path = userConfigFile();
-        std::filesystem::remove(path);
+        std::filesystem::remove_all(path);
         c.plant(path);
         EXPECT_EXIT(LoadSettings(DisplayColor), testing::ExitedWithCode(100),
                     std::string("^Runtime error 100: the configuration file is ") + c.report +
