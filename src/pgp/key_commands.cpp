@@ -195,6 +195,21 @@ void noteVersion3(Context& c, int count, const std::string& where) {
 
 namespace {
 
+// A file whose only armour is guarded as GnuPG guards the revocation
+// certificates it makes: a colon before the armour's first line.
+bool onlyGuardedArmour(std::string_view data) {
+    constexpr std::string_view kBegin = "-----BEGIN PGP ";
+    bool guarded = false;
+    for (size_t at = data.find(kBegin); at != std::string_view::npos;
+         at = data.find(kBegin, at + 1)) {
+        if (at == 0 || data[at - 1] == '\n' || data[at - 1] == '\r') {
+            return false;
+        }
+        guarded = guarded || data[at - 1] == ':';
+    }
+    return guarded;
+}
+
 bool holdsSecretKeys(const std::string& binary) {
     auto blocks = openpgp::splitKeyBlocks(binary);
     for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
@@ -204,6 +219,10 @@ bool holdsSecretKeys(const std::string& binary) {
     }
     return false;
 }
+
+// What addSecretKeys gives when GnuPG's agent, the home or the disk failed
+// (said already; nothing is to be added).
+constexpr int kStoreFault = -2;
 
 // A secret-key block without signatures, which GnuPG took with the public
 // key of the keyring, completed from that key so that it stands alone.
@@ -222,9 +241,9 @@ bool completeFromKeyring(Context& c, const std::string& fingerprint, std::string
 // Takes the secret keys of `binary` into secring.pgp, each after GnuPG has
 // taken it into the working home (so that one it cannot use is never called
 // added); they are our own keys, trusted ultimately as a key made here is.
-// The number taken, or -1 when none could be; `ownTrust` gets their lines of
-// owner trust, to be set once their public keys are in the keyring, and
-// `added` what is to be said once secring.pgp is written.
+// The number taken, -1 when none could be, or kStoreFault; `ownTrust` gets
+// their lines of owner trust, to be set once their public keys are in the
+// keyring, and `added` what is to be said once secring.pgp is written.
 int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
                   std::vector<std::string>& added) {
     auto blocks = openpgp::splitKeyBlocks(binary);
@@ -234,7 +253,6 @@ int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
             continue;
         }
         std::string block = binary.substr(b.offset, b.length);
-        c.session.secretKeysTouched();
         ImportHandler import;
         GpgJob job;
         job.args = {"--batch", "--import"};
@@ -249,6 +267,11 @@ int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
             }
         }
         if (fpr.empty() || r.secretImported + r.secretUnchanged == 0) {
+            if (auto fault = c.session.secretStoreFault()) {
+                c.terminal.say("GnuPG could not store a secret key of the file: " + *fault +
+                               ". No key was added.");
+                return kStoreFault;
+            }
             c.terminal.say(
                 r.withoutUserId > 0
                     ? "A secret key in the file has no user id signed by the key itself, which"
@@ -297,6 +320,13 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
         c.terminal.say(error);
         return kFailure;
     }
+    if (onlyGuardedArmour(data)) {
+        c.terminal.say(
+            "The armour in this file is guarded by a colon (:) before its first line, as on a"
+            " revocation certificate kept against use by accident; nothing was added. To use"
+            " it, remove that colon first.");
+        return kFailure;
+    }
     if (openpgp::looksArmoured(data) && !openpgp::armourHeadersEndWell(data)) {
         c.terminal.say(kDamagedArmour);
         return kFailure;
@@ -317,14 +347,19 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
         rewritten = completed != read;
     }
     const std::string& binary = rewritten ? completed : read;
-    if (holdsSecretKeys(binary)) {
-        c.session.secretKeysTouched();  // gpg takes them into its home as it reads them
+    // gpg takes secret keys into its home as it reads them.
+    if (holdsSecretKeys(binary) && !c.session.secretKeysTouched(error)) {
+        c.terminal.say(error);
+        return kFailure;
     }
     int secretAdded = 0;
     std::string ownTrust;
     std::vector<std::string> secretSaid;
     if (toSecret) {
         secretAdded = addSecretKeys(c, binary, ownTrust, secretSaid);
+        if (secretAdded == kStoreFault) {
+            return kFailure;
+        }
         if (secretAdded < 0) {
             c.terminal.say("The file holds no secret key for " + c.session.secringPath() +
                            " that could be added.");

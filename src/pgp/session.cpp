@@ -6,11 +6,8 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
-#include <sys/un.h>
-#include <sys/wait.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,16 +18,16 @@
 #include <vector>
 
 #include "openpgp/packets.h"
+#include "pgp/agent.h"
 #include "pgp/files.h"
 #include "pgp/interrupt.h"
 #include "pgp/keyring_set.h"
+#include "pgp/runtime_dir.h"
 #include "pgp/text.h"
 #include "pgp/version3_blocks.h"
 #include "pgp/working_home.h"
 
 namespace pgp {
-
-bool askAgentToEnd(const std::string& socketPath);
 
 namespace {
 
@@ -44,25 +41,15 @@ bool shortEnoughForSockets(const std::string& dir) {
     return dir.size() + kLongestHomeName + kLongestSocket <= kSocketPathMax;
 }
 
-bool privateDirectory(const char* path) {
-    struct stat st {};
-    return path != nullptr && path[0] == '/' && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
-
-// Where per-command homes go: the runtime directory when there is a private
-// one, else TMPDIR when it is set, absolute and short enough for the agent's
-// sockets, else /tmp.
+// Where per-command homes go: the runtime directory when it is private and
+// in memory, else TMPDIR when it is set, absolute and short enough for the
+// agent's sockets, else /tmp.
 std::string temporaryHomesDir() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (privateDirectory(runtime) && shortEnoughForSockets(runtime)) {
-        return runtime;
+    auto runtime = memoryRuntimeDir();
+    if (runtime && shortEnoughForSockets(*runtime)) {
+        return *runtime;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    while (dir.size() > 1 && dir.back() == '/') {
-        dir.pop_back();
-    }
+    std::string dir = temporaryDir();
     return shortEnoughForSockets(dir) ? dir : "/tmp";
 }
 
@@ -151,15 +138,14 @@ pid_t homeOwnerPid(const std::string& name) {
     return pid;
 }
 
-// Removes the homes that killed commands of ours left behind, stopping their
-// agents first: ours (owner), named for a process that no longer runs.
-void sweepDeadHomes() {
-    std::string dir = temporaryHomesDir();
+// The homes in `dir` that killed commands of ours left behind: ours
+// (owner), named for a process that no longer runs.
+std::vector<std::string> deadHomesIn(const std::string& dir) {
+    std::vector<std::string> dead;
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr) {
-        return;
+        return dead;
     }
-    std::vector<std::string> dead;
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         pid_t pid = homeOwnerPid(name);
@@ -174,10 +160,30 @@ void sweepDeadHomes() {
         }
     }
     ::closedir(d);
-    for (const auto& home : dead) {
-        askAgentToEnd(home + "/S.gpg-agent");
-        removeHome(home);
+    return dead;
+}
+
+// Removes what killed commands of ours left behind, ending their agents
+// first (wherever their sockets are) and removing the socket directories
+// GnuPG made for them: their own homes, in every place where a command may
+// have made one, and the kept homes that no command will use again.
+void sweepDeadHomes() {
+    std::vector<std::string> places;
+    if (auto runtime = memoryRuntimeDir()) {
+        places.push_back(*runtime);
     }
+    for (const auto& dir : {temporaryDir(), std::string("/tmp")}) {
+        if (std::find(places.begin(), places.end(), dir) == places.end()) {
+            places.push_back(dir);
+        }
+    }
+    for (const auto& place : places) {
+        for (const auto& home : deadHomesIn(place)) {
+            releaseAgentOf(home);
+            removeHome(home);
+        }
+    }
+    sweepKeptHomes();
 }
 
 }  // namespace
@@ -188,13 +194,14 @@ Session::~Session() {
         if (kept_) {
             leaveKeptHome();
         } else {
+            releaseAgent(home_, socketDir_);
             removeHome(home_);
         }
     }
-    terminal_.setAnswerWait(nullptr);
     if (homeLockFd_ >= 0) {
         ::close(homeLockFd_);
     }
+    terminal_.setAnswerWait(nullptr);
     if (lockFd_ >= 0) {
         ::close(lockFd_);
     }
@@ -260,69 +267,8 @@ void Session::leaveKeptHome() {
     putState(home_, state);
 }
 
-// Asks the agent to end over its socket (the Assuan command KILLAGENT), and
-// waits a little for it to go; false when it could not be asked.
-bool askAgentToEnd(const std::string& socketPath) {
-    sockaddr_un address{};
-    if (socketPath.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
-    // An agent that does not answer (going down already, or stuck) is not
-    // waited for without end.
-    timeval patience{3, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    bool asked = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        std::string reply;
-        char buffer[512];
-        auto readLine = [&] {
-            reply.clear();
-            while (reply.find('\n') == std::string::npos) {
-                ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n <= 0) {
-                    return false;
-                }
-                reply.append(buffer, static_cast<size_t>(n));
-            }
-            return startsWith(reply, "OK");
-        };
-        constexpr std::string_view kKill = "KILLAGENT\n";
-        asked = readLine() &&
-                ::write(fd, kKill.data(), kKill.size()) == static_cast<ssize_t>(kKill.size()) &&
-                readLine();
-    }
-    ::close(fd);
-    // The agent removes its socket as it ends.
-    for (int i = 0; asked && i < 800 && pathExists(socketPath); ++i) {
-        ::usleep(2500);
-    }
-    return asked;
-}
-
 void Session::stopAgent() {
-    std::string socketPath = home_ + "/S.gpg-agent";
-    if (!pathExists(socketPath) || askAgentToEnd(socketPath)) {
-        return;
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int nullFd = ::open("/dev/null", O_RDWR);
-        ::dup2(nullFd, 0), ::dup2(nullFd, 1), ::dup2(nullFd, 2);
-        ::setenv("GNUPGHOME", home_.c_str(), 1);
-        ::execlp("gpgconf", "gpgconf", "--homedir", home_.c_str(), "--kill", "gpg-agent",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    endAgent(home_, socketDir_);
 }
 
 bool Session::readKeyring(const std::string& path, std::string& data, int& v3, std::string& error) {
@@ -403,7 +349,11 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
         }
         trustOriginal_ = std::move(*got);
     }
-    return prepareHome(error);
+    if (!prepareHome(error)) {
+        return false;
+    }
+    trustOwnKeys();
+    return true;
 }
 
 namespace {
@@ -456,21 +406,6 @@ bool Session::lockKeyDir(std::string& error) {
     return true;
 }
 
-// The kept home is used by one command at a time: one that lets the key
-// directory's lock go while it waits for an answer keeps its home, and
-// another command meanwhile works in a fresh home of its own.
-bool Session::lockHome(const std::string& home) {
-    homeLockFd_ = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (homeLockFd_ >= 0 && ::flock(homeLockFd_, LOCK_EX | LOCK_NB) == 0) {
-        return true;
-    }
-    if (homeLockFd_ >= 0) {
-        ::close(homeLockFd_);
-        homeLockFd_ = -1;
-    }
-    return false;
-}
-
 // A fresh home of this command's own, removed at its end.
 bool Session::makeTemporaryHome(std::string& error) {
     std::string pattern = homePattern();
@@ -482,6 +417,7 @@ bool Session::makeTemporaryHome(std::string& error) {
         return false;
     }
     home_ = name.data();
+    socketDir_ = recordSocketDir(home_);
     return true;
 }
 
@@ -492,23 +428,28 @@ bool Session::prepareHome(std::string& error) {
     sweepDeadHomes();
     std::string note;
     std::optional<HomeState> prior;
-    auto kept = keptHomeFor(keyDir_, note);
-    if (kept && !lockHome(*kept)) {
-        kept.reset();  // in use by a command that waits for an answer
-    }
-    if (kept) {
-        home_ = *kept;
+    // The kept home comes locked for this command, which holds it to its end,
+    // also while it lets the key directory's lock go to wait for an answer:
+    // no other command sweeps or rebuilds it meanwhile; one that finds it
+    // held works in a fresh home of its own.
+    if (auto kept = keptHomeFor(keyDir_, note)) {
+        home_ = kept->path;
         kept_ = true;
+        keptHoldsSecrets_ = kept->holdsSecrets;
+        homeLockFd_ = kept->lockFd;
+        socketDir_ = socketDirOf(home_);
+        // An agent still serving the home (one that could not be ended) would
+        // answer with what it read before.
+        endAgent(home_, socketDir_);
         prior = takeState(home_);
         if (prior && prior->keyDir != keyDir_) {
             prior.reset();
         }
         if (!prior) {
-            // Left by a killed command, perhaps with its agent still running.
-            if (pathExists(home_ + "/S.gpg-agent")) {
-                askAgentToEnd(home_ + "/S.gpg-agent");
-            }
             emptyDirectory(home_);
+            keepSocketDir(home_, socketDir_);
+        } else if (!keptHoldsSecrets_) {
+            prior->secretImported = false;  // a home on disk keeps none
         }
     } else {
         if (!note.empty()) {
@@ -541,6 +482,9 @@ bool Session::prepareHome(std::string& error) {
         takeFingerprints(prior->fingerprints);
     } else {
         removeEntry(home_, "private-keys-v1.d");
+        if (secSame) {
+            takeFingerprints(prior->fingerprints);
+        }
     }
     if (!halvesReady_) {
         ok = ok && writePlain(homeSecPub(home_), "");
@@ -598,6 +542,9 @@ Gpg Session::gpg(Rings rings) const {
                                   "--utf8-strings",
                                   "--lock-never",
                                   "--no-permission-warning"};
+    for (const auto& id : trustedKeys_) {
+        args.insert(args.end(), {"--trusted-key", id});
+    }
     std::string pub = "gnupg-ring:" + homePub(home_), halves = "gnupg-ring:" + homeSecPub(home_);
     switch (rings) {
         case Rings::Public:
@@ -607,7 +554,9 @@ Gpg Session::gpg(Rings rings) const {
             args.insert(args.end(), {"--keyring", pub, "--keyring", halves});
             break;
         case Rings::SecretOnly:
-            args.insert(args.end(), {"--keyring", halves});
+            // Without the public keyring gpg would find no public key for our
+            // own keys: a trust database check now would lose their validity.
+            args.insert(args.end(), {"--keyring", halves, "--trust-model", "always"});
             break;
         case Rings::SecretThenPublic:
             args.insert(args.end(), {"--keyring", halves, "--keyring", pub});
@@ -621,6 +570,74 @@ bool Session::importOwnerTrust(Rings rings, const std::string& lines) const {
     job.args = {"--import-ownertrust"};
     job.input = &lines;
     return gpg(rings).run(job).ok();
+}
+
+namespace {
+
+constexpr const char* kOwnKeysName = "/tambrilo-own-keys";
+
+std::string stampWords(const FileStamp& s) {
+    return s.exists ? std::to_string(s.size) + "." + std::to_string(s.inode) + "." +
+                          std::to_string(s.modifiedNs) + "." + std::to_string(s.changedNs)
+                    : "none";
+}
+
+// The fingerprints that gpg's --export-ownertrust names: keys whose trust
+// was set.
+std::vector<std::string> ownerTrustSet(std::string_view exported) {
+    std::vector<std::string> set;
+    for (const auto& line : splitFields(exported, '\n')) {
+        if (!line.empty() && line[0] != '#') {
+            set.push_back(line.substr(0, line.find(':')));
+        }
+    }
+    return set;
+}
+
+}  // namespace
+
+// GnuPG trusts its own keys ultimately. Ours are those of secring.pgp,
+// however it came there (copied over from GnuPG, say, without a trust
+// database): each is given to gpg as a trusted key unless the trust database
+// holds a trust set for it. What that gives is kept in the kept home while
+// secring.pgp and the trust database stay as they are.
+void Session::trustOwnKeys() {
+    trustedKeys_.clear();
+    if (secOriginal_.empty()) {
+        return;
+    }
+    std::string key = "own-keys " + stampWords(secAtOpen_) + " " + stampWords(stampOf(trustdb_));
+    std::string ignored, cacheFile = home_ + kOwnKeysName;
+    auto cached = kept_ ? readWholeFile(cacheFile, ignored) : std::nullopt;
+    auto lines = cached ? splitFields(*cached, '\n') : std::vector<std::string>{};
+    if (lines.size() >= 2 && lines[0] == key) {
+        for (const auto& id : splitFields(lines[1], ' ')) {
+            if (!id.empty()) {
+                trustedKeys_.push_back(id);
+            }
+        }
+        return;
+    }
+    std::vector<std::string> set;
+    if (trustExisted_) {
+        GpgJob job;
+        job.args = {"--export-ownertrust"};
+        set = ownerTrustSet(gpg(Rings::Public).run(job).output);
+    }
+    std::string ids;
+    for (const auto& b : secretBlocks()) {
+        if (b.fingerprint.size() >= 16 &&
+            std::find(set.begin(), set.end(), b.fingerprint) == set.end()) {
+            trustedKeys_.push_back(b.fingerprint.substr(b.fingerprint.size() - 16));
+            ids += (ids.empty() ? "" : " ") + trustedKeys_.back();
+        }
+    }
+    if (kept_) {
+        if (lines.size() < 2 || lines[1] != ids) {
+            dropListing(home_);  // its validities were without them
+        }
+        writePlain(cacheFile, key + "\n" + ids + "\n");
+    }
 }
 
 std::string Session::fingerprintOf(const std::string& block) {
@@ -734,6 +751,9 @@ bool Session::syncSecret(std::string& error) {
     if (synced_) {
         return true;
     }
+    if (!useSecretHome(error)) {
+        return false;
+    }
     synced_ = true;
     if (!secretImported_ && !importSecret(error)) {
         return false;
@@ -748,7 +768,9 @@ bool Session::syncSecret(std::string& error) {
     return true;
 }
 
-// Takes secring.pgp's keys into the home, our own keys trusted ultimately.
+// Takes secring.pgp's keys into the home. A key GnuPG cannot use is left
+// out; keys that cannot be stored because of the agent, the home or the disk
+// fail the command.
 bool Session::importSecret(std::string& error) {
     // The import lists the keys as it takes them: their fingerprints, when
     // not read yet, come from there rather than from a run of their own.
@@ -767,24 +789,100 @@ bool Session::importSecret(std::string& error) {
     ImportHandler import;
     job.handlers = {&import};
     auto out = gpg(Rings::SecretOnly).run(job);
-    if (!out.ok() && !import.result().summarised) {
+    const ImportResult& r = import.result();
+    if (!out.ok() || r.secretImported + r.secretUnchanged < r.secretRead) {
+        if (auto fault = secretStoreFault()) {
+            error = "GnuPG could not take the secret keys of " + secring_ + ": " + *fault +
+                    ". Nothing was changed.";
+            return false;
+        }
+    }
+    if (!out.ok() && !r.summarised) {
         error = "GnuPG could not take the secret keys of " + secring_ + ".";
         return false;
     }
     if (!known && !assignFingerprints(*secret_, out.output)) {
         fingerprintEach();
     }
-    std::string trust;
-    for (const auto& b : secretBlocks()) {
-        if (!b.fingerprint.empty()) {
-            trust += b.fingerprint + ":6:\n";
+    secretImported_ = true;
+    return true;
+}
+
+bool Session::secretKeysTouched(std::string& error) {
+    secretTouched_ = true;
+    return useSecretHome(error);
+}
+
+std::optional<std::string> Session::secretStoreFault() const {
+    constexpr unsigned long long kRoomForKeys = 256 * 1024;
+    struct stat st {};
+    if (::lstat(home_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 077) != 0 ||
+        ::access(home_.c_str(), W_OK | X_OK) != 0) {
+        return "its working directory " + visible(home_) + " is gone or cannot be written";
+    }
+    std::string keys = home_ + "/private-keys-v1.d";
+    if (pathExists(keys) && (!isDirectory(keys) || ::access(keys.c_str(), W_OK | X_OK) != 0)) {
+        return "the directory " + visible(keys) + " cannot be written";
+    }
+    struct statvfs fs {};
+    if (::statvfs(home_.c_str(), &fs) == 0 &&
+        (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kRoomForKeys ||
+         fs.f_favail == 0)) {
+        return "there is no room left in " + visible(home_);
+    }
+    if (pathExists(socketDir_ + "/S.gpg-agent") && !agentAnswers(socketDir_)) {
+        return "GnuPG's agent (" + visible(socketDir_) + "/S.gpg-agent) does not answer";
+    }
+    return std::nullopt;
+}
+
+bool Session::copyPublicInto(const std::string& from) {
+    std::string ignored;
+    for (const auto& name : {"pubring.pgp", kTrustDbName}) {
+        std::string copy = from + "/" + name;
+        if (!pathExists(copy)) {
+            continue;
+        }
+        auto data = readWholeFile(copy, ignored);
+        if (!data || !writePlain(home_ + "/" + name, *data)) {
+            return false;
         }
     }
-    if (!importOwnerTrust(Rings::SecretOnly, trust)) {
-        error = "GnuPG could not give the keys of " + secring_ + " their trust.";
+    return writePlain(home_ + "/gpg-agent.conf", kAgentConf) && writePlain(homeSecPub(home_), "");
+}
+
+// A kept home on disk holds no secret key: the command goes on in a fresh
+// home of its own with the kept home's public copies, and leaves the kept
+// home in step as it was.
+bool Session::useSecretHome(std::string& error) {
+    if (!kept_ || keptHoldsSecrets_) {
+        return true;
+    }
+    stopAgent();
+    std::string kept = home_;
+    bool pubInStep = stampOf(homePub(kept)) == homePub_;
+    bool trustInStep = stampOf(homeTrust(kept)) == homeTrust_;
+    secretImported_ = false;
+    halvesReady_ = false;
+    leaveKeptHome();
+    kept_ = false;
+    bool made = makeTemporaryHome(error);
+    if (made && !copyPublicInto(kept)) {
+        error = "Cannot prepare the working directory " + home_ + ".";
+        made = false;
+    }
+    ::close(homeLockFd_);
+    homeLockFd_ = -1;
+    if (!made) {
+        if (home_ == kept) {
+            home_.clear();  // nothing of the command's own to remove
+        }
         return false;
     }
-    secretImported_ = true;
+    // The copies count as in step with the key directory as far as the kept
+    // home's did.
+    homePub_ = pubInStep ? stampOf(homePub(home_)) : FileStamp{};
+    homeTrust_ = trustInStep ? stampOf(homeTrust(home_)) : FileStamp{};
     return true;
 }
 

@@ -17,9 +17,13 @@
 // keyring and the trust database and, once a secret key was needed, the
 // secret keys of secring.pgp (still protected by their pass phrases), which
 // stays their master copy; copies are brought in step only when the key
-// directory's files changed. At the end the copies that changed are written
-// back whole and atomically and GnuPG's agent is stopped. Where no private
-// kept home can be had, a fresh one is made and removed at the end.
+// directory's files changed. Secret keys stay in a kept home only when it is
+// in the user's runtime directory in memory; elsewhere the work on them moves
+// to a home of the command's own. At the end the copies that changed are
+// written back whole and atomically and GnuPG's agent is ended wherever its
+// sockets are. Where no private kept home can be had (or another command
+// uses it), a fresh one is made and removed at the end, with what GnuPG made
+// for it below /run/user/UID/gnupg/.
 
 namespace pgp {
 
@@ -103,12 +107,16 @@ class Session {
     void keepLearned();
 
     // A command is about to change the home's secret keys (make or import
-    // one): the next command imports secring.pgp's keys again.
-    void secretKeysTouched() { secretTouched_ = true; }
+    // one): the next command imports secring.pgp's keys again. False (with
+    // the reason) when there is no home that may hold them.
+    bool secretKeysTouched(std::string& error);
+
+    // Why GnuPG's agent could not store secret keys in the home, when the
+    // fault is the agent's, the home's or the disk's rather than the key's.
+    std::optional<std::string> secretStoreFault() const;
 
   private:
     bool lockKeyDir(std::string& error);
-    bool lockHome(const std::string& home);
     bool commitChanges(std::string& error);
     // The lock is let go while the person answers a question; taken again,
     // a change made meanwhile by another command makes this one change nothing.
@@ -124,12 +132,21 @@ class Session {
     void fingerprintEach();
     bool readKeyring(const std::string& path, std::string& data, int& v3, std::string& error);
     void stopAgent();
+    // Work on secret keys leaves a kept home on disk for a home of its own.
+    bool useSecretHome(std::string& error);
+    bool copyPublicInto(const std::string& from);
+    // The user's own keys (those of secring.pgp) that gpg is to trust
+    // ultimately: all but those whose trust the user set.
+    void trustOwnKeys();
 
     Terminal& terminal_;
     std::string keyDir_, pubring_, secring_, trustdb_;
     std::string home_;
+    std::string socketDir_;  // where the home's agent listens
     int lockFd_ = -1;
-    int homeLockFd_ = -1;   // the kept home's own lock
+    int homeLockFd_ = -1;            // the kept home's, held for the command
+    bool keptHoldsSecrets_ = false;  // the kept home is in memory
+    std::vector<std::string> trustedKeys_;
     std::string lostLock_;  // why the lock could not be taken again after a question
     std::string pubOriginal_, trustOriginal_, secOriginal_;
     bool pubExisted_ = false, trustExisted_ = false, secExisted_ = false;

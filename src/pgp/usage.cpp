@@ -27,6 +27,12 @@ const std::string_view kUsage =
     "a: ASCII armour  t: text  w: wipe the original  m: for the recipient's eyes only\n"
     "Keys live in the directory of the keyring named, else in $PGPPATH, else in\n"
     "~/.pgp. Pass phrases are asked on the terminal, or read one per line from the\n"
-    "descriptor named by PGPPASSFD.\n";
+    "descriptor named by PGPPASSFD.\n"
+    "GnuPG works in a home kept for the key directory: in $XDG_RUNTIME_DIR (else\n"
+    "/run/user/UID) when that is yours and in memory, then with copies of your\n"
+    "secret keys (under their pass phrases) until you log out; else in TMPDIR or\n"
+    "/tmp with public keys only, and a command that needs a secret key works in a\n"
+    "home of its own that it removes at its end. A kept home whose key directory is\n"
+    "gone is removed by the next command.\n";
 
 }  // namespace pgp

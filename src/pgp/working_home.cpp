@@ -1,7 +1,9 @@
 #include "pgp/working_home.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "pgp/agent.h"
 #include "pgp/files.h"
+#include "pgp/runtime_dir.h"
 #include "pgp/text.h"
 
 namespace pgp {
@@ -59,23 +63,35 @@ bool shortEnough(const std::string& root) {
     return root.size() + kHomeNameLength + kLongestSocket <= kSocketPathMax;
 }
 
-// Where the kept homes live: the runtime directory, else a directory named
-// for the user in TMPDIR (when short enough for the agent's sockets) or /tmp.
-std::string homesRoot() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && isPrivateDirectory(runtime)) {
-        std::string root = std::string(runtime) + "/tambrilo-pgp";
-        if (shortEnough(root)) {
-            return root;
-        }
+struct HomesRoot {
+    std::string path;
+    bool inMemory = false;
+};
+
+// The runtime directory's place for kept homes, when it may hold copies of
+// secret keys and is short enough for the agent's sockets.
+std::optional<std::string> memoryRoot() {
+    auto runtime = memoryRuntimeDir();
+    if (!runtime) {
+        return std::nullopt;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    while (dir.size() > 1 && dir.back() == '/') {
-        dir.pop_back();
-    }
+    std::string root = *runtime + "/tambrilo-pgp";
+    return shortEnough(root) ? std::optional(root) : std::nullopt;
+}
+
+// A directory named for the user in TMPDIR (when short enough for the
+// agent's sockets), else in /tmp: for homes that hold public keys only.
+std::string diskRoot(const std::string& dir) {
     std::string root = dir + "/tambrilo-pgp-" + std::to_string(::geteuid());
     return shortEnough(root) ? root : "/tmp/tambrilo-pgp-" + std::to_string(::geteuid());
+}
+
+// Where the kept homes live: the runtime directory, else on disk.
+HomesRoot homesRoot() {
+    if (auto root = memoryRoot()) {
+        return {*root, true};
+    }
+    return {diskRoot(temporaryDir()), false};
 }
 
 // A key directory's home name: its device and inode, hashed (FNV-1a).
@@ -186,34 +202,145 @@ std::optional<HomeState> parseState(const std::string& text) {
     return state;
 }
 
-std::optional<std::string> keptHomeFor(const std::string& keyDir, std::string& note) {
+namespace {
+
+// The home made or checked: false with `note` set when it cannot be had.
+bool makePrivateHome(const std::string& root, const std::string& home, std::string& note) {
+    if (isPrivateDirectory(home)) {
+        return true;
+    }
+    // Damaged, another's, or reachable by others: made again. What it says of
+    // its agent is not believed; gpgconf finds that.
+    struct stat existing {};
+    if (::lstat(home.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+            releaseAgent(home, "");
+            ::nftw(home.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+        }
+        ::remove(home.c_str());
+    }
+    if (::mkdir(home.c_str(), 0700) != 0 || !isPrivateDirectory(home)) {
+        note = "Note: cannot make a private home in " + visible(root) +
+               "; GnuPG works in a new home each time.";
+        return false;
+    }
+    return true;
+}
+
+// The home's directory opened and locked, or -1 when another command holds
+// it. `gone` is set when a sweep removed it between the check and the lock.
+int lockHome(const std::string& home, bool& gone) {
+    gone = false;
+    int fd = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        gone = true;
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    struct stat held {};
+    struct stat now {};
+    if (::fstat(fd, &held) != 0 || ::lstat(home.c_str(), &now) != 0 || held.st_dev != now.st_dev ||
+        held.st_ino != now.st_ino) {
+        ::close(fd);
+        gone = true;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::optional<KeptHome> keptHomeFor(const std::string& keyDir, std::string& note) {
     struct stat st {};
     if (::stat(keyDir.c_str(), &st) != 0) {
         return std::nullopt;
     }
-    std::string root = homesRoot();
-    if (!ensurePrivateDirectory(root)) {
-        note = "Note: " + visible(root) +
+    HomesRoot root = homesRoot();
+    if (!ensurePrivateDirectory(root.path)) {
+        note = "Note: " + visible(root.path) +
                " is not a private directory of yours; GnuPG works in a new home each time.";
         return std::nullopt;
     }
-    std::string home = root + "/" + homeName(st);
-    if (!isPrivateDirectory(home)) {
-        // Damaged, another's, or reachable by others: made again.
-        struct stat existing {};
-        if (::lstat(home.c_str(), &existing) == 0) {
-            if (S_ISDIR(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
-                ::nftw(home.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
-            }
-            ::remove(home.c_str());
-        }
-        if (::mkdir(home.c_str(), 0700) != 0 || !isPrivateDirectory(home)) {
-            note = "Note: cannot make a private home in " + visible(root) +
-                   "; GnuPG works in a new home each time.";
+    std::string home = root.path + "/" + homeName(st);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!makePrivateHome(root.path, home, note)) {
             return std::nullopt;
         }
+        bool gone = false;
+        int fd = lockHome(home, gone);
+        if (fd >= 0) {
+            return KeptHome{home, root.inMemory, fd};
+        }
+        if (!gone) {
+            return std::nullopt;  // in use: the command works in a home of its own
+        }
     }
-    return home;
+    return std::nullopt;
+}
+
+namespace {
+
+bool isHomeName(const std::string& name) {
+    return name.size() == kHomeNameLength - 1 &&
+           name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The home is still the one of the key directory its state names.
+bool stillWanted(const std::string& home, const std::string& name) {
+    std::string error;
+    auto text = readWholeFile(home + kStateName, error);
+    auto state = text ? parseState(*text) : std::nullopt;
+    struct stat st {};
+    return state && ::stat(state->keyDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           homeName(st) == name;
+}
+
+void sweepRoot(const std::string& root, bool inMemory) {
+    DIR* d = ::opendir(root.c_str());
+    if (d == nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        if (isHomeName(e->d_name)) {
+            names.emplace_back(e->d_name);
+        }
+    }
+    ::closedir(d);
+    for (const auto& name : names) {
+        std::string home = root + "/" + name;
+        bool gone = false;
+        if (!isPrivateDirectory(home)) {
+            continue;  // made again by the command of its key directory
+        }
+        int fd = lockHome(home, gone);
+        if (fd < 0) {
+            continue;  // in use
+        }
+        if (stillWanted(home, name)) {
+            if (!inMemory) {
+                removeEntry(home, "private-keys-v1.d");
+                removeEntry(home, "openpgp-revocs.d");
+            }
+        } else {
+            releaseAgentOf(home);
+            ::nftw(home.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+            ::rmdir(home.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+void sweepKeptHomes() {
+    if (auto root = memoryRoot()) {
+        sweepRoot(*root, true);
+    }
+    sweepRoot(diskRoot(temporaryDir()), false);
 }
 
 std::optional<HomeState> takeState(const std::string& home) {
@@ -293,6 +420,10 @@ void cacheListing(const std::string& home, const std::string& listing, int64_t n
                        std::to_string(listingValidUntil(listing, now)) + "\n" + listing;
     std::string error;
     writeFileAtomically(home + kListingName, text, Secrecy::Secret, error, false);
+}
+
+void dropListing(const std::string& home) {
+    ::unlink((home + kListingName).c_str());
 }
 
 void emptyDirectory(const std::string& dir) {

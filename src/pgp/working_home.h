@@ -7,8 +7,9 @@
 
 // The GnuPG home that is kept for a key directory between commands, so that
 // a command need not build one afresh: in $XDG_RUNTIME_DIR/tambrilo-pgp when
-// there is one, else in a private directory named for the user under TMPDIR
-// or /tmp. Each key directory (by device and inode) has a home of its own,
+// the runtime directory is private and in memory (then it may hold copies of
+// secret keys), else in a private directory named for the user under TMPDIR
+// or /tmp (public keys only). Each key directory (by device and inode) has a home of its own,
 // used only under the key directory's lock. A state file records which
 // versions of the key directory's files the home is in step with; it is
 // removed while a command works, so that a home left by a killed command is
@@ -38,10 +39,25 @@ struct HomeState {
 std::string formatState(const HomeState& state);
 std::optional<HomeState> parseState(const std::string& text);
 
+struct KeptHome {
+    std::string path;
+    bool holdsSecrets = false;  // in the runtime directory, in memory
+    int lockFd = -1;            // held while the command uses the home
+};
+
 // The kept home for `keyDir`, made or checked (owner, mode 0700, a real
-// directory): one that is not private is removed and made again. Nothing
-// when no private home can be had; `note` then says why.
-std::optional<std::string> keptHomeFor(const std::string& keyDir, std::string& note);
+// directory): one that is not private is removed and made again. It is
+// locked for the command; nothing when another command uses it (one that
+// waits for an answer), or when no private home can be had (`note` then
+// says why).
+std::optional<KeptHome> keptHomeFor(const std::string& keyDir, std::string& note);
+
+// Removes the kept homes (in the runtime directory and on disk) that no
+// command uses and none will use again (their key directory no longer
+// exists, or a command that was killed left them without a state), their
+// agents ended first; homes on disk lose any copy of a secret key that an
+// older pgp left in them.
+void sweepKeptHomes();
 
 // The state the home was left in, taken out of it: until a new state is
 // written, the home counts as damaged.
@@ -57,6 +73,7 @@ int64_t listingValidUntil(const std::string& listing, int64_t now);
 // home's keyring and trust database are as they were when it was made.
 std::optional<std::string> cachedListing(const std::string& home, int64_t now);
 void cacheListing(const std::string& home, const std::string& listing, int64_t now);
+void dropListing(const std::string& home);
 
 // Removes everything in `dir` (not `dir` itself), or the entry `name` in it.
 void emptyDirectory(const std::string& dir);

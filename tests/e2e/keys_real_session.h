@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "harness/login_user.h"
 #include "keys_shell_session.h"
 
 // The shell on the project's own pgp, which does its work through gpg. The
@@ -18,6 +19,9 @@ namespace e2e {
 class KeysRealSession : public KeysShellSession {
   protected:
     void SetUp() override {
+        if (auto reason = harness::loginSkipReason()) {
+            GTEST_SKIP() << *reason;
+        }
         if (!std::filesystem::exists(dir.program("pgp"))) {
             GTEST_SKIP() << "the project's pgp is not built";
         }
@@ -28,11 +32,17 @@ class KeysRealSession : public KeysShellSession {
         std::filesystem::remove(dir.file("keys/secring.pgp"));
         std::filesystem::create_directory(dir.file("gnupg"));
         std::filesystem::permissions(dir.file("gnupg"), std::filesystem::perms::owner_all);
+        // pgp's homes on disk go into the test's own directory.
+        std::filesystem::create_directory(dir.file("tmp"));
+        env.push_back("TMPDIR=" + path("tmp"));
         configure(dir.path().string(), keyDir(), "pgp");
     }
     void TearDown() override {
-        // The agent of the checking home would outlive the directory.
-        std::system(("GNUPGHOME=" + path("gnupg") + " gpgconf --kill all 2>/dev/null").c_str());
+        // The agent of the checking home would outlive the directory, and so
+        // would the directory GnuPG made for its sockets in /run/user/UID.
+        std::system(("GNUPGHOME=" + path("gnupg") + " gpgconf --kill all 2>/dev/null; GNUPGHOME=" +
+                     path("gnupg") + " gpgconf --remove-socketdir 2>/dev/null")
+                        .c_str());
     }
 
     // Starts the shell; without keyring files the set-up check warns first.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/login_user.h"
 #include "shell_session.h"
 
 namespace {
@@ -18,6 +19,11 @@ using harness::Key;
 
 class RunnerPgp : public e2e::ShellSession {
   protected:
+    void SetUp() override {
+        if (auto reason = harness::loginSkipReason()) {
+            GTEST_SKIP() << *reason;
+        }
+    }
     void startWith(const tambrilo::TSettings& settings, std::vector<std::string> extraEnv = {}) {
         makeKeyDir("keys");
         writeConfig(settings);

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "harness/login_user.h"
+
 namespace harness {
 
 namespace {
@@ -137,6 +139,10 @@ std::vector<std::string> childEnvironment(const Options& options, const std::str
     }
     if (std::getenv("LSAN_OPTIONS") == nullptr) {
         env.push_back("LSAN_OPTIONS=suppressions=" TAMBRILO_SOURCE_DIR "/tests/lsan.supp");
+    }
+    // As on a login: the runtime directory made for the login half's user.
+    if (const LoginUser* user = loginUser()) {
+        env.push_back("XDG_RUNTIME_DIR=" + user->runtimeDir);
     }
     const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     for (const std::string& entry : options.env) {

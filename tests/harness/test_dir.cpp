@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "harness/login_user.h"
+
 namespace harness {
 
 namespace fs = std::filesystem;
@@ -34,7 +36,7 @@ TestDir::TestDir() {
     }
     path_ = pattern;
     for (const char* name : kPrograms) {
-        const fs::path built = fs::path(TAMBRILO_BIN_DIR) / name;
+        const fs::path built = fs::path(builtProgramsDir()) / name;
         if (fs::exists(built)) {
             placeProgram(built, path_ / name);
         }

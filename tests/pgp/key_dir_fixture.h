@@ -1,6 +1,5 @@
 #pragma once
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/login_user.h"
 #include "pgp/pgp_runner.h"
 
 // A key directory with Alice's key pair and Bob's public key, made once per
@@ -43,7 +43,7 @@ inline std::string version3Key() {
 class KeyDirTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (sharedRoot != nullptr) {
+        if (sharedRoot != nullptr || harness::loginSkipReason()) {
             return;
         }
         sharedRoot = new std::string(makeTempDir("pgpt-"));
@@ -59,11 +59,17 @@ class KeyDirTest : public ::testing::Test {
         ASSERT_EQ(runPgp(alice, {"-ka", bob + "/bobkey.pgp"}).exitCode, 0);
     }
     void SetUp() override {
+        if (auto reason = harness::loginSkipReason()) {
+            GTEST_SKIP() << *reason;
+        }
         dir = makeTempDir("pgpk-");
         copyTree(*sharedRoot + "/alice", dir);
         gpgHome = makeTempDir("pgpg-");
     }
     void TearDown() override {
+        if (dir.empty()) {
+            return;  // skipped
+        }
         stopAgent(gpgHome);
         removeTree(gpgHome);
         removeTree(dir);
@@ -87,25 +93,7 @@ class KeyDirTest : public ::testing::Test {
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     // The kept home whose state names this test's key directory.
-    std::string keptHome() const {
-        std::string root = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tambrilo-pgp";
-        DIR* d = ::opendir(root.c_str());
-        std::string found;
-        while (d != nullptr) {
-            dirent* e = ::readdir(d);
-            if (e == nullptr) {
-                break;
-            }
-            std::string home = root + "/" + e->d_name;
-            if (has(readFile(home + "/tambrilo-state"), "\ndir " + dir + "\n")) {
-                found = home;
-            }
-        }
-        if (d != nullptr) {
-            ::closedir(d);
-        }
-        return found;
-    }
+    std::string keptHome() const { return keptHomeOf(dir); }
     static std::string root(const std::string& name) { return *sharedRoot + "/" + name; }
 
     std::string dir, gpgHome;

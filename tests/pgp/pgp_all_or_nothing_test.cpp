@@ -118,6 +118,11 @@ TEST_F(AllOrNothing, AnInterruptAfterTheChangeSaysTheChangeIsMade) {
     if (!haveStrace()) {
         GTEST_SKIP() << "strace is needed to time the interrupt";
     }
+    if (::geteuid() != 0) {
+        // -P names a path, which strace reads in pgp's memory: not dumpable,
+        // pgp lets only root's tracer read it.
+        GTEST_SKIP() << "strace finds the journal's removal in pgp only as root";
+    }
     PgpOptions options;
     options.passphrases = {"carol pass"};
     options.env = {"ASAN_OPTIONS=detect_leaks=0"};
@@ -163,6 +168,11 @@ TEST_F(AllOrNothing, AKillAtAnyMomentLeavesTheOldSetOrTheNew) {
 TEST_F(AllOrNothing, AnImportThatFailsInTheHomeAddsNothing) {
     if (!haveStrace()) {
         GTEST_SKIP() << "strace is needed to make the writes fail";
+    }
+    if (!runtimeInMemory()) {
+        // Without a runtime directory in memory secret keys are imported in a
+        // home of the command's own, whose name -P cannot know beforehand.
+        GTEST_SKIP() << "the kept home takes secret keys only in a runtime directory in memory";
     }
     makeCarolSecretKey(dir, gpgHome);
     ASSERT_EQ(runPgp(dir, {"-kv"}).exitCode, 0);
@@ -271,6 +281,11 @@ TEST_F(AllOrNothing, AJournalPgpCannotHaveLeftIsMovedAsideOnce) {
 TEST_F(AllOrNothing, AFailedRenameIsToldAsAChangeTheNextCommandCompletes) {
     if (!haveStrace()) {
         GTEST_SKIP() << "strace is needed to make the rename fail";
+    }
+    if (::geteuid() != 0) {
+        // -P names a path, which strace reads in pgp's memory: not dumpable,
+        // pgp lets only root's tracer read it.
+        GTEST_SKIP() << "strace finds the staged file's rename in pgp only as root";
     }
     makeCarolSecretKey(dir, gpgHome);
     PgpOptions options;

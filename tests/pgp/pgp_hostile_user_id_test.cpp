@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/login_user.h"
 #include "harness/terminal.h"
 #include "pgp/pgp_runner.h"
 
@@ -25,6 +26,9 @@ const std::string kHostileUid =
 class HostileUserId : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        if (harness::loginSkipReason()) {
+            return;
+        }
         keys = new std::string(makeTempDir("pgph-"));
         std::string home = *keys + "/gpg";
         ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
@@ -42,14 +46,23 @@ class HostileUserId : public ::testing::Test {
         stopAgent(home);
     }
     static void TearDownTestSuite() {
-        removeTree(*keys);
-        delete keys;
+        if (keys != nullptr) {
+            removeTree(*keys);
+            delete keys;
+        }
     }
     void SetUp() override {
+        if (auto reason = harness::loginSkipReason()) {
+            GTEST_SKIP() << *reason;
+        }
         dir = makeTempDir("pgpk-");
         writeFile(dir + "/pubring.pgp", readFile(*keys + "/pubring.pgp"));
     }
-    void TearDown() override { removeTree(dir); }
+    void TearDown() override {
+        if (!dir.empty()) {
+            removeTree(dir);
+        }
+    }
 
     static std::string* keys;
     std::string dir;
@@ -82,7 +95,7 @@ TEST_F(HostileUserId, ReachesTheTerminalOnlyVisibly) {
         }
         options.rows = 40;
         options.cols = 200;
-        harness::Terminal pgp(std::string(TAMBRILO_BIN_DIR) + "/pgp", c.args, options);
+        harness::Terminal pgp(harness::builtProgramsDir() + "/pgp", c.args, options);
         ASSERT_TRUE(pgp.waitForText("Remove only the user id"));
         if (c.asked) {
             pgp.type("n");

@@ -232,7 +232,7 @@ TEST_F(KeptHome, KeyringRewrittenInPlaceWithItsTimePutBackIsReadAgain) {
 // to 0700 and used, with no note on every command.
 TEST_F(KeptHome, RootLeftAtAnotherModeIsRepaired) {
     ASSERT_EQ(runPgp(dir, {"-kv"}).exitCode, 0);
-    std::string root = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tambrilo-pgp";
+    std::string root = keptHomesRoot();
     for (int wrong : {0755, 0750, 0711, 0777}) {
         ASSERT_EQ(::chmod(root.c_str(), static_cast<mode_t>(wrong)), 0);
         for (int run = 0; run < 2; ++run) {

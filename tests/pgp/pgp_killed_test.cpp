@@ -1,12 +1,13 @@
 // A command killed while its agent runs (at a pass-phrase prompt): the next
-// command ends that agent and removes what was left, for the kept home and
-// for a home of the command's own alike. A command killed while its gpg
-// works takes that gpg with it.
+// command ends that agent, wherever its sockets are, and removes what was
+// left, for the kept home and for a home of the command's own alike. A
+// command killed while its gpg works takes that gpg with it.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,41 +22,72 @@ namespace {
 
 using Killed = KeyDirTest;
 
-// After the next command no agent runs for the homes under `runtime`, and
-// nothing of them is left.
-void expectSwept(const std::string& runtime, const char* what) {
-    for (int i = 0; i < 200 && !agentsUnder(runtime).empty(); ++i) {
-        ::usleep(10000);
+// Places of a case's own for pgp's homes: a runtime directory as the run's
+// own is (in memory or not), and a TMPDIR.
+struct Places {
+    std::string tmp, runtime;
+    bool made = false;
+
+    Places()
+        : tmp(makeTempDir("pgpr-")),
+          runtime(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/case") {
+        made = ::mkdir(runtime.c_str(), 0700) == 0;
     }
-    EXPECT_TRUE(agentsUnder(runtime).empty()) << what;
-    std::string left = snapshot(runtime);
-    EXPECT_FALSE(has(left, "pgp-")) << what << left;
-    EXPECT_FALSE(has(left, "private-keys")) << what << left;
-}
+    ~Places() {
+        removePgpPlace(tmp);
+        removePgpPlace(runtime);
+    }
+    Places(const Places&) = delete;
+    Places& operator=(const Places&) = delete;
+
+    std::vector<std::string> env() const { return {"TMPDIR=" + tmp, "XDG_RUNTIME_DIR=" + runtime}; }
+    // The agents pgp may have left for homes in these places.
+    std::vector<std::string> agents() const {
+        auto found = liveAgents();
+        for (const auto& where : {tmp, runtime}) {
+            auto under = agentsUnder(where);
+            found.insert(found.end(), under.begin(), under.end());
+        }
+        return found;
+    }
+    // After the next command no agent of pgp's runs and nothing of the
+    // commands' homes is left, nor a copy of a secret key outside memory.
+    void expectSwept(const char* what) const {
+        for (int i = 0; i < 200 && !agents().empty(); ++i) {
+            ::usleep(10000);
+        }
+        EXPECT_TRUE(agents().empty()) << what;
+        for (const auto& where : {tmp, runtime}) {
+            EXPECT_TRUE(commandHomesIn(where).empty()) << what << snapshot(where);
+        }
+        EXPECT_TRUE(secretCopiesUnder(tmp).empty()) << what << snapshot(tmp);
+        if (!runtimeInMemory()) {
+            EXPECT_TRUE(secretCopiesUnder(runtime).empty()) << what << snapshot(runtime);
+        }
+    }
+};
 
 TEST_F(Killed, NextCommandEndsTheAgentAndRemovesTheHome) {
     writeFile(path("m.txt"), "interrupted\n");
     ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
-    struct Case {
-        const char* what;
-        bool keptHome;
-    };
-    for (const Case& c : {Case{"kept home", true}, Case{"home of its own", false}}) {
-        std::string runtime = makeTempDir("pgpr-");
-        if (!c.keptHome) {  // no private place for kept homes: each command makes its own
-            writeFile(runtime + "/tambrilo-pgp", "");
+    for (bool keptHome : {true, false}) {
+        const char* what = keptHome ? "kept home" : "home of its own";
+        Places places;
+        ASSERT_TRUE(places.made) << places.runtime;
+        if (!keptHome) {  // no place for kept homes: each command makes its own
+            writeFile(places.runtime + "/tambrilo-pgp", "");
+            writeFile(places.tmp + "/tambrilo-pgp-" + std::to_string(::geteuid()), "");
         }
         PgpOptions o;
-        o.env = {"XDG_RUNTIME_DIR=" + runtime};
+        o.env = places.env();
         {
             LivePgp pgp(dir, {"m.pgp", "-o", "out.txt"}, o);
             ASSERT_TRUE(pgp.waitFor("Enter pass phrase:")) << pgp.shown();
-            ASSERT_FALSE(agentsUnder(runtime).empty()) << c.what << ": the agent runs";
+            ASSERT_FALSE(places.agents().empty()) << what << ": the agent runs";
         }  // killed
         Outcome next = runPgp(dir, {"-kv"}, "", o);
-        EXPECT_EQ(next.exitCode, 0) << c.what << next.output;
-        expectSwept(runtime, c.what);
-        removeTree(runtime);
+        EXPECT_EQ(next.exitCode, 0) << what << next.output;
+        places.expectSwept(what);
     }
 }
 
@@ -125,9 +157,10 @@ TEST_F(Killed, TheDecryptingGpgEndsWithPgp) {
                   .exitCode,
               0);
     ::unlink(zeros.c_str());
-    std::string runtime = makeTempDir("pgpr-");
+    Places places;
+    ASSERT_TRUE(places.made) << places.runtime;
     PgpOptions o;
-    o.env = {"XDG_RUNTIME_DIR=" + runtime};
+    o.env = places.env();
     o.passphrases = {kAlicePass};
     pid_t decrypting = 0;
     {
@@ -153,9 +186,8 @@ TEST_F(Killed, TheDecryptingGpgEndsWithPgp) {
     o.passphrases.clear();
     Outcome next = runPgp(dir, {"-kv"}, "", o);
     EXPECT_EQ(next.exitCode, 0) << next.output;
-    expectSwept(runtime, "after the decryption");
+    places.expectSwept("after the decryption");
     EXPECT_FALSE(exists(path("out")));
-    removeTree(runtime);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ class ReadOnlyKeys : public KeyDirTest {
   protected:
     void SetUp() override {
         KeyDirTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         user = unprivilegedUser();
         work = makeTempDir("pgpo-");
         writeFile(work + "/note.txt", "read-only keys still read\n");
@@ -27,6 +30,9 @@ class ReadOnlyKeys : public KeyDirTest {
         giveTo(work, user);
     }
     void TearDown() override {
+        if (dir.empty()) {
+            return;
+        }
         ::chmod(dir.c_str(), 0700);
         removeTree(work);
         KeyDirTest::TearDown();

@@ -4,14 +4,17 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <grp.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,8 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+
+#include "harness/login_user.h"
 
 namespace pgptest {
 
@@ -102,7 +107,7 @@ class SharedPgpCopy {
   public:
     SharedPgpCopy() : dir_(makeTempDir("pgpbin-")) {
         ::chmod(dir_.c_str(), 0755);
-        writeFile(path(), readFile(std::string(TAMBRILO_BIN_DIR) + "/pgp"));
+        writeFile(path(), readFile(harness::builtProgramsDir() + "/pgp"));
         ::chmod(path().c_str(), 0755);
     }
     ~SharedPgpCopy() { removeTree(dir_); }
@@ -115,7 +120,7 @@ class SharedPgpCopy {
 // The pgp that a run as `uid` starts.
 std::string pgpProgramFor(uid_t uid) {
     if (uid == 0) {
-        return std::string(TAMBRILO_BIN_DIR) + "/pgp";
+        return harness::builtProgramsDir() + "/pgp";
     }
     static const SharedPgpCopy copy;
     return copy.path();
@@ -202,6 +207,22 @@ std::string makeTempDir(const std::string& prefix) {
     return name.data();
 }
 
+std::string makeDiskTempDir(const std::string& prefix) {
+    for (const char* base : {"/tmp/", "/var/tmp/"}) {
+        std::string pattern = base + prefix + "XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            continue;
+        }
+        struct statfs fs {};
+        if (::statfs(pattern.c_str(), &fs) == 0 && fs.f_type != TMPFS_MAGIC &&
+            fs.f_type != RAMFS_MAGIC) {
+            return pattern;
+        }
+        ::rmdir(pattern.c_str());
+    }
+    return "";
+}
+
 void removeTree(const std::string& path) {
     ::nftw(path.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS);
 }
@@ -284,8 +305,16 @@ bool LivePgp::readSome(int timeoutMs) {
     return true;
 }
 
-bool LivePgp::waitFor(const std::string& text) {
-    while (output_.find(text) == std::string::npos) {
+bool LivePgp::waitFor(const std::string& text, int times) {
+    auto shown = [&] {
+        int n = 0;
+        for (size_t at = output_.find(text); at != std::string::npos;
+             at = output_.find(text, at + text.size())) {
+            ++n;
+        }
+        return n;
+    };
+    while (shown() < times) {
         if (!readSome(kPatienceMs)) {
             return false;
         }
@@ -461,15 +490,20 @@ std::vector<std::string> keyDirArgs(const std::string& keyDir) {
 }
 
 void stopAgent(const std::string& gpgHome) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 1), ::dup2(null, 2);
-        ::execlp("gpgconf", "gpgconf", "--homedir", gpgHome.c_str(), "--kill", "gpg-agent",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
+    // The agent, then the directory GnuPG made for its sockets below
+    // /run/user/UID/gnupg/ when there is one.
+    for (const char* what : {"--kill", "--remove-socketdir"}) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1), ::dup2(null, 2);
+            const char* kill = std::strcmp(what, "--kill") == 0 ? "gpg-agent" : nullptr;
+            ::execlp("gpgconf", "gpgconf", "--homedir", gpgHome.c_str(), what, kill,
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        wait(pid);
     }
-    wait(pid);
 }
 
 std::vector<std::string> agentsUnder(const std::string& dir) {
@@ -496,6 +530,104 @@ std::vector<std::string> agentsUnder(const std::string& dir) {
     if (d != nullptr) {
         ::closedir(d);
     }
+    return found;
+}
+
+std::vector<std::string> liveAgents() {
+    if (const auto* user = harness::loginUser()) {
+        return harness::agentsOfUser(user->uid);
+    }
+    std::vector<std::string> found;
+    for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
+        const char* dir = std::getenv(name);
+        if (dir != nullptr && *dir == '/') {
+            auto under = agentsUnder(dir);
+            found.insert(found.end(), under.begin(), under.end());
+        }
+    }
+    return found;
+}
+
+bool runtimeInMemory() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    struct statfs fs {};
+    return dir != nullptr && ::statfs(dir, &fs) == 0 &&
+           (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+}
+
+std::string keptHomesRoot() {
+    if (runtimeInMemory()) {
+        return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tambrilo-pgp";
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp != nullptr ? tmp : "/tmp") + "/tambrilo-pgp-" +
+           std::to_string(::geteuid());
+}
+
+std::string keptHomeOf(const std::string& keyDir) {
+    std::string root = keptHomesRoot(), found;
+    DIR* d = ::opendir(root.c_str());
+    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
+        std::string home = root + "/" + e->d_name;
+        if (readFile(home + "/tambrilo-state").find("\ndir " + keyDir + "\n") !=
+            std::string::npos) {
+            found = home;
+        }
+    }
+    if (d != nullptr) {
+        ::closedir(d);
+    }
+    return found;
+}
+
+namespace {
+std::vector<std::string>* gSecretCopies = nullptr;
+int noteSecretCopy(const char* path, const struct stat*, int type, struct FTW*) {
+    std::string p = path;
+    if (type == FTW_F && (p.find("/private-keys-v1.d/") != std::string::npos ||
+                          p.find("/openpgp-revocs.d/") != std::string::npos)) {
+        gSecretCopies->push_back(p);
+    }
+    return 0;
+}
+}  // namespace
+
+std::vector<std::string> commandHomesIn(const std::string& dir) {
+    std::vector<std::string> found;
+    DIR* d = ::opendir(dir.c_str());
+    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
+        std::string name = e->d_name;
+        if (name.rfind("pgp-", 0) == 0 && name.size() > 4 && std::isdigit(name[4]) != 0) {
+            found.push_back(dir + "/" + name);
+        }
+    }
+    if (d != nullptr) {
+        ::closedir(d);
+    }
+    return found;
+}
+
+void removePgpPlace(const std::string& place) {
+    std::string uid = std::to_string(::geteuid());
+    for (const auto& root : {place + "/tambrilo-pgp", place + "/tambrilo-pgp-" + uid}) {
+        DIR* d = ::opendir(root.c_str());
+        while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
+            if (e->d_name[0] != '.') {
+                stopAgent(root + "/" + e->d_name);
+            }
+        }
+        if (d != nullptr) {
+            ::closedir(d);
+        }
+    }
+    removeTree(place);
+}
+
+std::vector<std::string> secretCopiesUnder(const std::string& dir) {
+    std::vector<std::string> found;
+    gSecretCopies = &found;
+    ::nftw(dir.c_str(), noteSecretCopy, 16, FTW_PHYS);
+    gSecretCopies = nullptr;
     return found;
 }
 

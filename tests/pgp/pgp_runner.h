@@ -17,6 +17,9 @@ struct Outcome {
 };
 
 std::string makeTempDir(const std::string& prefix);
+// A temporary directory on a file system on disk (/tmp, else /var/tmp);
+// empty when there is none.
+std::string makeDiskTempDir(const std::string& prefix);
 void removeTree(const std::string& path);
 void copyTree(const std::string& from, const std::string& to);
 std::string readFile(const std::string& path);
@@ -44,8 +47,9 @@ class LivePgp {
     LivePgp(const LivePgp&) = delete;
     LivePgp& operator=(const LivePgp&) = delete;
 
-    // Reads the terminal until `text` has been shown (true) or it ends.
-    bool waitFor(const std::string& text);
+    // Reads the terminal until `text` has been shown (`times` times in all:
+    // true) or it ends.
+    bool waitFor(const std::string& text, int times = 1);
     void type(const std::string& text);
     // The terminal's echo, as the program left it.
     bool echoOn() const;
@@ -102,6 +106,25 @@ std::vector<std::string> keyDirArgs(const std::string& keyDir);
 void stopAgent(const std::string& gpgHome);
 // The command lines of running (not defunct) gpg-agents whose home is under `dir`.
 std::vector<std::string> agentsUnder(const std::string& dir);
+// The agents that pgp may have left: in the login half every agent of the
+// tests' user, else those whose home is under TMPDIR or XDG_RUNTIME_DIR.
+std::vector<std::string> liveAgents();
+// XDG_RUNTIME_DIR is a file system in memory: pgp may keep copies of secret
+// keys there.
+bool runtimeInMemory();
+// Where pgp keeps its homes between commands in this run.
+std::string keptHomesRoot();
+// The kept home whose state names `keyDir`; empty when there is none.
+std::string keptHomeOf(const std::string& keyDir);
+// Removes a directory that pgp made its homes in (TMPDIR or a runtime
+// directory), ending their agents and removing the socket directories that
+// GnuPG made for them.
+void removePgpPlace(const std::string& place);
+// The homes of single commands (pgp-PID-XXXXXX) in `dir`.
+std::vector<std::string> commandHomesIn(const std::string& dir);
+// Copies of secret keys under `dir`: GnuPG's key files (private-keys-v1.d)
+// and revocation certificates (openpgp-revocs.d).
+std::vector<std::string> secretCopiesUnder(const std::string& dir);
 
 // The user that root's tests run pgp as, so that file modes count (0 when
 // the tests do not run as root).

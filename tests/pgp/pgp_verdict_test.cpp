@@ -14,6 +14,9 @@ class Verdict : public KeyDirTest {
   protected:
     void SetUp() override {
         KeyDirTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         importSecretIntoGpg();  // gpg signs as Alice too
         writeFile(path("m.txt"), "signed text\n");
     }
