@@ -54,12 +54,11 @@ struct Outcome {
     bool asked = false;  // a yes-no question came that the step did not expect
 };
 
-// A program on a pseudo-terminal of its own in the work directory: `typed`
-// goes in at once, pass phrases (one a line) on descriptor 3 named by
-// PGPPASSFD, and Ctrl-C when `interruptAt` is shown.
-Outcome onTerminal(const std::vector<std::string>& args, const std::string& typed,
-                   const std::vector<std::string>& passphrases, const std::string& interruptAt = "",
-                   const std::vector<std::string>& env = {}) {
+// Starts `args` on a pseudo-terminal of its own; its master side goes into
+// `master`.
+pid_t startOnTerminal(const std::vector<std::string>& args,
+                      const std::vector<std::string>& passphrases,
+                      const std::vector<std::string>& env, int& master) {
     int pass[2] = {-1, -1};
     if (!passphrases.empty() && ::pipe(pass) == 0) {
         std::string lines;
@@ -69,7 +68,6 @@ Outcome onTerminal(const std::vector<std::string>& args, const std::string& type
         (void)!::write(pass[1], lines.data(), lines.size());
         ::close(pass[1]);
     }
-    int master = -1;
     pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         if (::chdir(gWork.c_str()) != 0) {
@@ -95,6 +93,12 @@ Outcome onTerminal(const std::vector<std::string>& args, const std::string& type
     if (pass[0] >= 0) {
         ::close(pass[0]);
     }
+    return pid;
+}
+
+// Reads what `pid` shows until it ends or falls silent, answering its
+// questions and interrupting it where asked.
+Outcome watch(pid_t pid, int master, const std::string& typed, const std::string& interruptAt) {
     Outcome out;
     (void)!::write(master, typed.data(), typed.size());
     bool interrupted = false;
@@ -124,6 +128,18 @@ Outcome onTerminal(const std::vector<std::string>& args, const std::string& type
             (void)!::write(master, "n\r", 2);
         }
     }
+    return out;
+}
+
+// A program on a pseudo-terminal of its own in the work directory: `typed`
+// goes in at once, pass phrases (one a line) on descriptor 3 named by
+// PGPPASSFD, and Ctrl-C when `interruptAt` is shown.
+Outcome onTerminal(const std::vector<std::string>& args, const std::string& typed,
+                   const std::vector<std::string>& passphrases, const std::string& interruptAt = "",
+                   const std::vector<std::string>& env = {}) {
+    int master = -1;
+    pid_t pid = startOnTerminal(args, passphrases, env, master);
+    Outcome out = watch(pid, master, typed, interruptAt);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(master);
@@ -246,6 +262,55 @@ std::string runtimeState() {
     return dir + (isInMemory(dir.c_str()) ? " (in memory)" : " (on disk)");
 }
 
+// The `i`th of the mixed commands: add, sign, encrypt, decrypt, change the
+// pass phrase, Ctrl-C at the pass-phrase prompt; `wanted` says whether it
+// ended as it should.
+Outcome mixedCommand(int i, std::string& pass, std::string& other, bool& wanted) {
+    Outcome out;
+    wanted = true;
+    switch (i % 6) {
+        case 0:
+            out = pgp({"-ka", "friend.asc"});
+            break;
+        case 1:
+            out = pgp({"+force", "-sa", "letter.txt"}, "", {pass});
+            break;
+        case 2:
+            out = pgp({"+force", "-e", "letter.txt", "check@example.org"});
+            break;
+        case 3:
+            out = pgp({"+force", "letter.pgp", "-o", "back.txt"}, "", {pass});
+            break;
+        case 4:
+            out = pgp({"-ke", "check@example.org"}, "n\ny\n", {pass, other});
+            std::swap(pass, other);
+            break;
+        default:
+            out = pgp({"+force", "letter.pgp", "-o", "back.txt"}, "", {}, "Enter pass phrase:");
+            wanted = out.exitCode == 130;
+            break;
+    }
+    return out;
+}
+
+// The user's keys in GnuPG, brought over the README's way; then encrypting
+// to one's own key.
+Outcome bringKeysOverFromGnuPG() {
+    gpg({"--quick-gen-key", "Check User <check@example.org>", "default", "default", "0"});
+    gpg({"--quick-gen-key", "Friend <friend@example.org>", "default", "default", "0"});
+    ::mkdir(gKeys.c_str(), 0700);
+    gpgTo({"--export", "check@example.org"}, gKeys + "/pubring.pgp");
+    gpgTo({"--export-secret-keys", "check@example.org"}, gKeys + "/secring.pgp");
+    gpgTo({"--armor", "--export", "friend@example.org"}, gWork + "/friend.asc");
+    gpg({"--yes", "--delete-secret-and-public-keys", "friend@example.org"});
+    for (const char* what : {"--kill gpg-agent", "--remove-socketdir"}) {
+        std::string command =
+            "gpgconf --homedir '" + gWork + "/gnupg' " + what + " > /dev/null 2>&1";
+        (void)!std::system(command.c_str());
+    }
+    return pgp({"+force", "-e", "letter.txt", "check@example.org"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,49 +330,14 @@ int main(int argc, char** argv) {
     ::mkdir((gWork + "/gnupg").c_str(), 0700);
     writeFile(gWork + "/letter.txt", "Dear friend,\nthe keys are under the mat.\n");
 
-    // The user's keys in GnuPG, brought over the README's way.
-    gpg({"--quick-gen-key", "Check User <check@example.org>", "default", "default", "0"});
-    gpg({"--quick-gen-key", "Friend <friend@example.org>", "default", "default", "0"});
-    ::mkdir(gKeys.c_str(), 0700);
-    gpgTo({"--export", "check@example.org"}, gKeys + "/pubring.pgp");
-    gpgTo({"--export-secret-keys", "check@example.org"}, gKeys + "/secring.pgp");
-    gpgTo({"--armor", "--export", "friend@example.org"}, gWork + "/friend.asc");
-    gpg({"--yes", "--delete-secret-and-public-keys", "friend@example.org"});
-    for (const char* what : {"--kill gpg-agent", "--remove-socketdir"}) {
-        std::string command =
-            "gpgconf --homedir '" + gWork + "/gnupg' " + what + " > /dev/null 2>&1";
-        (void)!std::system(command.c_str());
-    }
-    Outcome own = pgp({"+force", "-e", "letter.txt", "check@example.org"});
+    Outcome own = bringKeysOverFromGnuPG();
     bool readmeRoute = own.exitCode == 0 && !own.asked;
 
     std::string pass = kPass, other = kNewPass;
     int withAgent = 0, failed = 0, asked = own.asked ? 1 : 0;
     for (int i = 0; i < kCommands; ++i) {
-        Outcome out;
         bool wanted = true;
-        switch (i % 6) {
-            case 0:
-                out = pgp({"-ka", "friend.asc"});
-                break;
-            case 1:
-                out = pgp({"+force", "-sa", "letter.txt"}, "", {pass});
-                break;
-            case 2:
-                out = pgp({"+force", "-e", "letter.txt", "check@example.org"});
-                break;
-            case 3:
-                out = pgp({"+force", "letter.pgp", "-o", "back.txt"}, "", {pass});
-                break;
-            case 4:
-                out = pgp({"-ke", "check@example.org"}, "n\ny\n", {pass, other});
-                std::swap(pass, other);
-                break;
-            default:
-                out = pgp({"+force", "letter.pgp", "-o", "back.txt"}, "", {}, "Enter pass phrase:");
-                wanted = out.exitCode == 130;
-                break;
-        }
+        Outcome out = mixedCommand(i, pass, other, wanted);
         if ((i % 6 != 5 && out.exitCode != 0) || !wanted) {
             ++failed;
             std::fprintf(stderr, "command %d failed (%d):\n%s\n", i, out.exitCode,
