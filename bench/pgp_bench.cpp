@@ -134,10 +134,14 @@ std::string keyParams(int n) {
 int main() {
     char dir[] = "/tmp/pgpb-XXXXXX";
     char home[] = "/tmp/pgph-XXXXXX";
-    char runtime[] = "/tmp/pgpr-XXXXXX";
+    // A runtime directory in memory, as a login's is (pgp keeps its GnuPG
+    // home there; one on disk counts as none); /tmp where there is no /dev/shm.
+    char runtime[] = "/dev/shm/pgpr-XXXXXX";
+    char fallback[] = "/tmp/pgpr-XXXXXX";
     keyDir = ::mkdtemp(dir);
     homeDir = ::mkdtemp(home);
-    std::string kept = ::mkdtemp(runtime);
+    const char* made = ::mkdtemp(runtime);
+    std::string kept = made != nullptr ? made : ::mkdtemp(fallback);
     ::setenv("HOME", homeDir.c_str(), 1);
     ::setenv("PGPPATH", keyDir.c_str(), 1);        // the key directory
     ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);  // where pgp keeps its GnuPG home

@@ -247,8 +247,10 @@ void Session::leaveKeptHome() {
         std::string ignored;
         return readWholeFile(copy, ignored) == readWholeFile(original, ignored);
     };
+    // Without a trust database in the key directory the home's is GnuPG's
+    // own, made again by the next command: no reason to build the home anew.
     if (interrupted() || !inStep(homePub(home_), pubring_, homePub_) ||
-        !inStep(homeTrust(home_), trustdb_, homeTrust_)) {
+        (trustExisted_ && !inStep(homeTrust(home_), trustdb_, homeTrust_))) {
         return;
     }
     HomeState state;

@@ -162,6 +162,8 @@ TEST_F(Login, KeysBroughtOverFromGnuPGAreOnesOwn) {
         }
         EXPECT_EQ(sealed.exitCode, 0) << sealed.output;
         EXPECT_FALSE(has(sealed.output, kNotCertified)) << sealed.output;
+        // Kept in step, though the key directory holds no trust database.
+        EXPECT_FALSE(keptHomeOf(keys).empty());
         Outcome opened = runPgp(keys, {"m.pgp", "-o", "back.txt"}, "", {kLeePass});
         EXPECT_EQ(opened.exitCode, 0) << opened.output;
         EXPECT_EQ(readFile(keys + "/back.txt"), "brought over\n");
