@@ -26,7 +26,8 @@ constexpr const char* kLoginVariable = "TAMBRILO_TEST_LOGIN";
 // from here on.
 constexpr uid_t kFirstUid = 2100000000;
 constexpr int kUidsTried = 100000;
-constexpr const char* kPrograms[] = {"tambrilo", "pgp", "pgp_double", "harness_probe"};
+constexpr const char* kPrograms[] = {"tambrilo", "pgp", "pgp_double", "harness_probe",
+                                     "peak_memory"};
 
 struct State {
     bool tried = false;
@@ -268,6 +269,9 @@ std::vector<std::string> agentsOfUser(uid_t uid) {
         if (processInfo(pid, owner, name, st) && owner == uid && name == "gpg-agent" && st != 'Z') {
             std::string cmdline;
             std::getline(std::ifstream("/proc/" + pid + "/cmdline"), cmdline, '\x01');
+            if (cmdline.empty()) {
+                continue;  // its memory is gone: it is on its way out, told to end
+            }
             for (char& c : cmdline) {
                 c = c == '\0' ? ' ' : c;
             }

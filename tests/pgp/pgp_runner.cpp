@@ -413,7 +413,7 @@ MeasuredOutcome runPgpMeasured(const std::string& cwd, const std::vector<std::st
     options.passphrases = passphrases;
     // pgp forked straight from this process would have this process's pages
     // counted in its peak; the small launcher forks it and reports its own.
-    options.runUnder = {std::string(TAMBRILO_BIN_DIR) + "/peak_memory", scratch + "/peak"};
+    options.runUnder = {harness::builtProgramsDir() + "/peak_memory", scratch + "/peak"};
     const std::string program = pgpProgramFor(options.uid);
     int passFd = passphrasePipe(passphrases);
     pid_t pid = ::fork();

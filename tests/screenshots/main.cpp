@@ -143,7 +143,7 @@ bool takePictures(const fs::path& outputDir, const fs::path& home, const harness
     // F3 in the recipients line: the keys of the public keyring, Bob and
     // Carol marked as recipients.
     terminal.press(harness::Key::F3);
-    if (!terminal.waitForText("carol@example.net")) {
+    if (!terminal.waitForText("Carol Jones <carol@")) {
         return fail("no key list", terminal);
     }
     terminal.press(harness::Key::Down);
