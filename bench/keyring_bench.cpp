@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pgp/version3_blocks.h"
+#include "pgp/keydir/version3_blocks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "pgp/text.h"
+#include "pgp/base/text.h"
 
 namespace {
 

@@ -1,0 +1,714 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "openpgp/armour.h"
+#include "openpgp/packets.h"
+#include "openpgp/session_keys.h"
+#include "os/unique_fd.h"
+#include "pgp/base/files.h"
+#include "pgp/base/spool.h"
+#include "pgp/base/text.h"
+#include "pgp/commands/commands.h"
+#include "pgp/commands/key_history.h"
+#include "pgp/commands/signature_report.h"
+#include "pgp/gpg/progress_line.h"
+
+// Decryption and signature checks: classify the input, choose where the
+// output goes, run gpg, judge its results, deliver the output.
+
+namespace pgp {
+
+namespace {
+
+using openpgp::MessageShape;
+
+constexpr size_t kStartSize = 1 << 16;  // enough of a file to tell its kind
+constexpr size_t kLeadingPackets = 8;
+constexpr std::string_view kArmourLead = "-----BEGIN PGP ";
+constexpr std::string_view kSignedTextLead = "-----BEGIN PGP SIGNED MESSAGE-----";
+// The most text that is shown on the screen alone (-m, a message for the eyes
+// only): more than anyone reads on a screen, and a bound on the spool.
+constexpr size_t kShownLimit = size_t{16} << 20;
+
+bool isArmouredStart(std::string_view start) {
+    return start.find(kArmourLead) != std::string_view::npos && openpgp::firstPacketTag(start) < 0;
+}
+
+// The packets a file starts with: its own bytes, or those of its first armour.
+std::string packetsOfStart(std::string_view start) {
+    if (!isArmouredStart(start)) {
+        return std::string(start);
+    }
+    return openpgp::dearmouredStart(start.substr(start.find(kArmourLead)), kStartSize / 2);
+}
+
+// What a PGP file is, from its start: armour by its header line and the
+// packets inside it, binary data by its packets.
+MessageShape shapeOfStart(std::string_view start, std::string_view packets) {
+    if (isArmouredStart(start)) {
+        size_t at = start.find(kArmourLead);
+        std::string_view header = start.substr(at, start.find('\n', at) - at);
+        if (startsWith(header, kSignedTextLead)) {
+            return MessageShape::Signed;
+        }
+        if (startsWith(header, "-----BEGIN PGP PUBLIC KEY BLOCK") ||
+            startsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
+            return MessageShape::Keys;
+        }
+    }
+    return openpgp::shapeOf(openpgp::leadingPacketTags(packets, kLeadingPackets));
+}
+
+// Whether more than one line of the file opens a clear-signed text: which
+// text a signature then covers is ambiguous.
+bool holdsSeveralSignedTexts(const std::string& file) {
+    constexpr size_t kPiece = 1 << 16;
+    const std::string needle = "\n" + std::string(kSignedTextLead);
+    std::string error;
+    auto first = readPart(file, 0, kSignedTextLead.size(), error);
+    size_t found = first && *first == kSignedTextLead ? 1 : 0;
+    for (size_t offset = 0;; offset += kPiece) {
+        auto piece = readPart(file, offset, kPiece + needle.size() - 1, error);
+        if (!piece) {
+            return false;
+        }
+        for (size_t at = piece->find(needle); at != std::string::npos && at < kPiece;
+             at = piece->find(needle, at + 1)) {
+            if (++found > 1) {
+                return true;
+            }
+        }
+        if (piece->size() < kPiece + needle.size() - 1) {
+            return false;
+        }
+    }
+}
+
+// The start of a file for ShapeOfStart: its first piece, or the piece from its
+// first armour line on when text comes before the armour.
+std::optional<std::string> startOf(const std::string& file, std::string& error) {
+    auto start = readPart(file, 0, kStartSize, error);
+    if (!start || start->find(kArmourLead) != std::string::npos ||
+        openpgp::firstPacketTag(*start) >= 0) {
+        return start;
+    }
+    if (auto at = findInFile(file, kArmourLead)) {
+        return readPart(file, *at, kStartSize, error);
+    }
+    return start;
+}
+
+struct Input {
+    std::string file;            // in filter mode the spool of standard input
+    std::string bytes;           // the file's start
+    std::string packets;         // the packets it starts with, out of their armour
+    std::optional<Spool> spool;  // standard input in filter mode
+    MessageShape shape = MessageShape::Unknown;
+    bool encrypted() const { return shape == MessageShape::Encrypted; }
+};
+
+// The file named on the command line, or the same name with .pgp or .asc.
+std::optional<std::string> inputFile(Context& c) {
+    if (c.args.words.empty()) {
+        c.terminal.say("Which file? Give the file name.");
+        return std::nullopt;
+    }
+    std::string file = c.args.words.front();
+    for (const char* ext : {"", ".pgp", ".asc"}) {
+        if (pathExists(file + ext) && !isDirectory(file + ext)) {
+            return file + ext;
+        }
+    }
+    return file;
+}
+
+std::optional<Input> readInput(Context& c) {
+    Input in;
+    std::string error;
+    if (c.args.filter) {
+        in.spool.emplace();
+        if (!in.spool->ok() || !in.spool->fill(STDIN_FILENO)) {
+            c.terminal.say("Cannot keep " + in.spool->error());
+            return std::nullopt;
+        }
+        in.file = in.spool->path();
+    } else {
+        auto named = inputFile(c);
+        if (!named) {
+            return std::nullopt;
+        }
+        in.file = *named;
+    }
+    auto start = startOf(in.file, error);
+    if (!start) {
+        c.terminal.say("Cannot read the file " + error + ".");
+        return std::nullopt;
+    }
+    in.bytes = std::move(*start);
+    in.packets = packetsOfStart(in.bytes);
+    in.shape = shapeOfStart(in.bytes, in.packets);
+    return in;
+}
+
+// Where the decrypted text goes while gpg works: into a temporary file beside
+// the output, or into the spool when it is only to be shown (-m, or a message
+// for the eyes only, which is never written to an output file) or goes to
+// standard output, or nowhere. A text only to be shown has a limit. Undecided
+// waits for the literal data's name: the spool for the eyes only, else
+// `otherwise`.
+class PlainSink {
+  public:
+    enum class Where { Undecided, File, Spooled, Nowhere };
+    PlainSink(PendingFile* file, Spool* spool, Where where, Where otherwise, bool shownOnly,
+              const DecryptHandler& decrypt)
+        : file_(file),
+          spool_(spool),
+          where_(where),
+          otherwise_(otherwise),
+          shownOnly_(shownOnly),
+          decrypt_(decrypt) {}
+
+    bool take(std::string_view data) {
+        if (where_ == Where::Undecided && !decide(data.size())) {
+            return false;
+        }
+        if (where_ == Where::File) {
+            return file_->write(data);
+        }
+        if (where_ == Where::Spooled) {
+            return spool(data);
+        }
+        if (where_ == Where::Undecided) {
+            held_.append(data);
+        }
+        return true;
+    }
+    bool tooLarge() const { return tooLarge_; }
+
+  private:
+    // gpg names the literal data before it writes any; until then it is held.
+    bool decide(size_t more) {
+        constexpr size_t kUnnamedLimit = 1 << 20;
+        const auto& literal = decrypt_.result().literal;
+        if (!literal && held_.size() + more < kUnnamedLimit) {
+            return true;
+        }
+        where_ = literal && literal->eyesOnly() ? Where::Spooled : otherwise_;
+        std::string first;
+        first.swap(held_);
+        return first.empty() || take(first);
+    }
+    bool spool(std::string_view data) {
+        const auto& literal = decrypt_.result().literal;
+        bool shown = shownOnly_ || (literal && literal->eyesOnly());
+        if (shown && spooled_ + data.size() > kShownLimit) {
+            tooLarge_ = true;
+            return false;
+        }
+        spooled_ += data.size();
+        return spool_->write(data);
+    }
+
+    PendingFile* file_;
+    Spool* spool_;
+    Where where_;
+    Where otherwise_;
+    bool shownOnly_;
+    const DecryptHandler& decrypt_;
+    std::string held_;
+    size_t spooled_ = 0;
+    bool tooLarge_ = false;
+};
+
+// The files of a key directory, which a stored name never replaces there.
+constexpr std::string_view kKeyDirFiles[] = {"pubring.pgp", "secring.pgp", "trustdb.gpg",
+                                             "config.txt"};
+
+// A stored name that may be used as it stands in `dir`: its last part only,
+// never a directory, a hidden name (".bashrc", ".."), a leading "-", control
+// characters, or a file of the key directory when `dir` is that directory.
+std::optional<std::string> safeStoredName(const std::string& stored, const std::string& dir,
+                                          const std::string& keyDir) {
+    std::string name = baseName(stored);
+    if (name.empty() || name[0] == '.' || name[0] == '-' || name == "_CONSOLE" ||
+        hasControlCharacter(name)) {
+        return std::nullopt;
+    }
+    for (auto own : kKeyDirFiles) {
+        if (name == own && sameFile(dir, keyDir)) {
+            return std::nullopt;
+        }
+    }
+    return name;
+}
+
+void showPaged(Context& c, const Spool& text) {
+    if (text.rewind()) {
+        c.terminal.page(text.fd());
+    }
+}
+
+// `output` made a copy of the file `from`.
+bool writeOutput(Context& c, const std::string& output, const std::string& input,
+                 const std::string& from, const char* what) {
+    if (!outputAllowed(c, output, input)) {
+        return false;
+    }
+    PendingFile file(output, Secrecy::Plain, Target::NamedOutput);
+    file.setDurable(false);
+    if (!file.ok() || !file.copyFrom(from) || !file.commit()) {
+        c.terminal.say("Cannot write " + file.error());
+        return false;
+    }
+    c.terminal.say(std::string(what) + output);
+    return true;
+}
+
+void sayTooLarge(Context& c, bool eyesOnly) {
+    c.terminal.say("The text is larger than " + std::to_string(kShownLimit >> 20) +
+                   " MB: too much to be shown on the screen alone, so it was not shown.");
+    c.terminal.say(eyesOnly ? "It is for your eyes only and pgp never writes such a text to a"
+                              " file; if you mean to keep it, gpg --decrypt can write it."
+                            : "Decrypt it into a file instead (without -m) and read that.");
+}
+
+// The file that a detached signature in `in` would be checked against when
+// the command names one: DATAFILE of pgp SIGFILE DATAFILE, or, for a SIGFILE
+// named as detached signatures are (.sig) and no -o, that name less its
+// extension when such a file is there. A message in SIGFILE never touches it.
+std::optional<std::string> signedDataFile(const Context& c, const Input& in) {
+    if (c.args.filter) {
+        return std::nullopt;
+    }
+    if (c.args.words.size() > 1) {
+        return c.args.words[1];
+    }
+    std::string data = withoutExtension(in.file);
+    if (lower(extension(in.file)) == ".sig" && !c.args.output && pathExists(data)) {
+        return data;
+    }
+    return std::nullopt;
+}
+
+// pgp SIGFILE [DATAFILE]: the signed file is DATAFILE, else SIGFILE less its
+// extension, else asked for.
+int checkDetached(Context& c, const std::string& file) {
+    std::string data = c.args.words.size() > 1 ? c.args.words[1] : withoutExtension(file);
+    if (data == file || !pathExists(data)) {
+        auto typed = c.terminal.askLine("The signed file " + visible(data) +
+                                        " is not there. Name of the signed file: ");
+        if (!typed || typed->empty()) {
+            c.terminal.say("No signed file; the signature was not checked.");
+            return kFailure;
+        }
+        data = *typed;
+    }
+    VerifyHandler verify;
+    GpgJob job;
+    job.args = {"--verify", "--", file, data};
+    job.handlers = {&verify};
+    c.session.gpg(Rings::WithSecret).run(job);
+    c.terminal.say("Signed file: " + data);
+    VerifyResult result = verify.result();
+    judgeByKeyHistory(c.session, result);
+    return reportSignatures(c.terminal, result, c.session.version3KeyIds()) ? kSuccess : kFailure;
+}
+
+bool decryptionFailed(const DecryptResult& d, const GpgOutcome& out, bool onlyKeyMissing) {
+    return !d.succeeded() || !(out.ok() || onlyKeyMissing);
+}
+
+// Signatures whose keys are missing make gpg exit 2, yet the text is sound.
+bool onlyKeysAreMissing(const GpgOutcome& out, const VerifyResult& v) {
+    if (out.exitCode != 2 || !out.unexpected.empty() || v.signatures.empty()) {
+        return false;
+    }
+    for (const auto& s : v.signatures) {
+        if (s.verdict == Verdict::Bad) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The public-key algorithms that GnuPG 2.2 decrypts with: RSA, ElGamal, ECDH.
+bool gnupgDecryptsWith(int algorithm) {
+    return algorithm == 1 || algorithm == 2 || algorithm == 16 || algorithm == 18 ||
+           algorithm == 20;
+}
+
+std::string publicKeyAlgorithmName(int algorithm) {
+    switch (algorithm) {
+        case 25:
+            return "X25519 (public-key algorithm 25)";
+        case 26:
+            return "X448 (public-key algorithm 26)";
+        default:
+            return "public-key algorithm " + std::to_string(algorithm);
+    }
+}
+
+// What the message is encrypted with, named from its own session-key
+// packets, when GnuPG 2.2 can use none of them (an algorithm or a packet
+// version of RFC 9580 that it does not know); nothing otherwise.
+std::optional<std::string> unsupportedEncryption(std::string_view packets) {
+    constexpr int kPublicKeyPacket = 1;
+    auto found = openpgp::sessionKeyPackets(packets);
+    for (const auto& p : found) {
+        bool usable = p.tag == kPublicKeyPacket ? p.version == 3 && gnupgDecryptsWith(p.algorithm)
+                                                : p.version == 4;
+        if (usable) {
+            return std::nullopt;
+        }
+    }
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    const auto& first = found.front();
+    if (first.tag == kPublicKeyPacket && first.algorithm > 0 &&
+        !gnupgDecryptsWith(first.algorithm)) {
+        return publicKeyAlgorithmName(first.algorithm);
+    }
+    return std::string("version-") + std::to_string(first.version) +
+           (first.tag == kPublicKeyPacket ? " public-key" : " pass-phrase") +
+           " session-key packets";
+}
+
+void sayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& status,
+                        std::string_view packets) {
+    auto unsupported = status.badPassphrase ? std::nullopt : unsupportedEncryption(packets);
+    if (unsupported) {
+        c.terminal.say("Cannot decrypt: the message is encrypted with " + *unsupported +
+                       ", which GnuPG 2.2 does not support.");
+    } else if (status.badPassphrase) {
+        c.terminal.say("Cannot decrypt: bad pass phrase.");
+    } else if (d.noSecretKey) {
+        c.terminal.say("Cannot decrypt: the message is not for any of your keys.");
+    } else if (d.encrypted && !d.integrityProtected && !d.okay) {
+        c.terminal.say(
+            "Cannot decrypt: the message has no integrity check, and GnuPG refuses such"
+            " messages as unsafe.");
+    } else {
+        c.terminal.say(
+            "Cannot decrypt: the message is damaged, has been changed, or is not for any of"
+            " your keys.");
+    }
+    c.terminal.say("No output was written.");
+}
+
+// The output file's name: -o, else the stored name with -p (beside FILE),
+// else FILE less its extension.
+std::string outputName(Context& c, const std::string& file, const std::string& stored) {
+    std::string output = c.args.output.value_or(withoutExtension(file));
+    if (c.args.keepName && !c.args.output) {
+        if (auto name = safeStoredName(stored, dirName(file), c.session.keyDir())) {
+            output = dirName(file) + "/" + *name;
+        } else if (!stored.empty()) {
+            c.terminal.say("The stored file name \"" + visible(stored) +
+                           "\" is not used; the output goes to " + output + ".");
+        }
+    }
+    return output;
+}
+
+// One decryption run and everything it gives.
+struct Run {
+    GpgOutcome out;
+    DecryptResult decrypt;
+    VerifyResult verify;
+    bool tooLarge = false;  // a text only to be shown went past its limit
+    bool eyesOnly = false;
+};
+
+class Decryption {
+  public:
+    Decryption(Context& c, Input& input) : c_(c), a_(c.args), in_(input) {}
+    int run();
+
+  private:
+    bool prepareOutput();
+    std::optional<Run> runGpg();
+    bool readUnwrapped(Run& r);
+    int refuseBadSignatures(const VerifyResult& verify);
+    int deliver(const std::string& stored, bool eyesOnly, int result);
+    int showEyesOnly(int result);
+    const char* deliveredAs() const {
+        return keepsSignature() ? "Signed file: " : "Plaintext file: ";
+    }
+    bool keepsSignature() const { return unwrap_ || keepInput_; }
+
+    Context& c_;
+    const Arguments& a_;
+    Input& in_;
+    bool unwrap_ = false, keepInput_ = false;
+    std::optional<PendingFile> pending_;
+    Spool spooled_;  // text to be shown or to go to standard output
+    PlainSink::Where where_ = PlainSink::Where::Spooled;
+    PlainSink::Where otherwise_ = PlainSink::Where::File;
+    // The text of a message kept signed (-d) when it is for the eyes only:
+    // it is shown instead of being kept.
+    std::optional<Spool> unwrappedText_;
+};
+
+bool Decryption::prepareOutput() {
+    unwrap_ = a_.keepSignature && in_.encrypted() && !a_.showPager;
+    keepInput_ = a_.keepSignature && !in_.encrypted();  // the signed message is FILE itself
+    // Decrypted text goes to a temporary file beside the output (mode 0600
+    // until complete) and replaces the output only once gpg has vouched for it.
+    if (a_.filter || a_.showPager) {
+        if (!spooled_.ok()) {
+            c_.terminal.say("Cannot keep " + spooled_.error());
+        }
+        return spooled_.ok();
+    }
+    pending_.emplace(a_.output.value_or(withoutExtension(in_.file)), Secrecy::Plain,
+                     Target::NamedOutput);
+    pending_->setDurable(false);
+    if (!pending_->ok()) {
+        c_.terminal.say("Cannot write " + pending_->error());
+        return false;
+    }
+    // A signed message kept as it is still needs its text when that is for
+    // the eyes only.
+    where_ = unwrap_ ? PlainSink::Where::File : PlainSink::Where::Undecided;
+    otherwise_ = keepInput_ ? PlainSink::Where::Nowhere : PlainSink::Where::File;
+    return true;
+}
+
+std::optional<Run> Decryption::runGpg() {
+    os::UniqueFd file;
+    file = os::openFile(in_.file.c_str(), O_RDONLY);
+    if (!file) {
+        c_.terminal.say("Cannot read the file " + in_.file + ".");
+        return std::nullopt;
+    }
+    Run r;
+    auto attempt = [&] {
+        // Each try starts afresh: the input from its start, the output empty.
+        ::lseek(file.get(), 0, SEEK_SET);
+        if (pending_ && ::ftruncate(pending_->fd(), 0) == 0) {
+            ::lseek(pending_->fd(), 0, SEEK_SET);
+        }
+        if (spooled_.ok()) {
+            spooled_.reset();
+        }
+        DecryptHandler decrypt;
+        VerifyHandler verify;
+        ProgressLine progress;
+        PlainSink sink(pending_ ? &*pending_ : nullptr, &spooled_, where_, otherwise_, !a_.filter,
+                       decrypt);
+        GpgJob job;
+        job.args = {"--decrypt"};
+        if (progress.wanted()) {
+            job.args.insert(job.args.begin(), "--enable-progress-filter");
+        }
+        if (unwrap_) {
+            job.args.insert(job.args.begin(), "--unwrap");
+        }
+        job.inputFd = file.get();
+        job.sink = [&sink](std::string_view data) { return sink.take(data); };
+        job.answer = passphraseAnswer(c_.terminal);
+        job.handlers = {&decrypt, &verify, &progress};
+        auto out = c_.session.gpg(Rings::WithSecret).run(job);
+        r.decrypt = decrypt.result();
+        r.verify = verify.result();
+        r.tooLarge = sink.tooLarge();
+        r.eyesOnly = r.decrypt.literal && r.decrypt.literal->eyesOnly();
+        return out;
+    };
+    r.out = runWithPassphraseTries(c_, attempt);
+    return r;
+}
+
+// The signed message that -d keeps, read by gpg as it stands where the
+// decryption put it (the file to be, or the spool in filter mode): its
+// signatures checked, its text taken only when it is for the eyes only.
+bool Decryption::readUnwrapped(Run& r) {
+    std::string path = pending_ ? pending_->tempPath() : spooled_.path();
+    os::UniqueFd in = os::openFile(path.c_str(), O_RDONLY);
+    unwrappedText_.emplace();
+    if (!in || !unwrappedText_->ok()) {
+        c_.terminal.say("Cannot read the decrypted message again; no output was written.");
+        return false;
+    }
+    DecryptHandler decrypt;
+    VerifyHandler verify;
+    Spool& text = *unwrappedText_;
+    size_t taken = 0;
+    GpgJob check;
+    check.args = {"--decrypt"};
+    check.inputFd = in.get();
+    check.sink = [&](std::string_view data) {
+        const auto& literal = decrypt.result().literal;
+        if (!literal || !literal->eyesOnly()) {
+            return true;
+        }
+        taken += data.size();
+        return taken <= kShownLimit && text.write(data);
+    };
+    check.handlers = {&decrypt, &verify};
+    auto out = c_.session.gpg(Rings::WithSecret).run(check);
+    r.verify = verify.result();
+    r.eyesOnly = decrypt.result().literal && decrypt.result().literal->eyesOnly();
+    if (out.sinkFailed) {
+        if (taken > kShownLimit) {
+            sayTooLarge(c_, true);
+        } else {
+            c_.terminal.say("Cannot keep " + text.error());
+        }
+        return false;
+    }
+    return true;
+}
+
+int Decryption::refuseBadSignatures(const VerifyResult& verify) {
+    reportSignatures(c_.terminal, verify, c_.session.version3KeyIds());
+    c_.terminal.say("No output was written.");
+    return kFailure;
+}
+
+int Decryption::run() {
+    if (!prepareOutput()) {
+        return kFailure;
+    }
+    auto got = runGpg();
+    if (!got) {
+        return kFailure;
+    }
+    Run& r = *got;
+    if (r.out.sinkFailed && r.tooLarge) {
+        sayTooLarge(c_, r.eyesOnly);
+        return kFailure;
+    }
+    if (r.out.sinkFailed) {
+        c_.terminal.say("Cannot write " + (pending_ ? pending_->error() : spooled_.error()));
+        c_.terminal.say("No output was written.");
+        return kFailure;
+    }
+    // A BAD signature is the verdict, whatever else went wrong with the text.
+    if (r.verify.anyBad()) {
+        return refuseBadSignatures(r.verify);
+    }
+    bool onlyKeysMissing = onlyKeysAreMissing(r.out, r.verify);
+    if (in_.encrypted() && decryptionFailed(r.decrypt, r.out, onlyKeysMissing)) {
+        sayWhyNotDecrypted(c_, r.decrypt, r.out.status, in_.packets);
+        return kFailure;
+    }
+    if (unwrap_ && !readUnwrapped(r)) {
+        return kFailure;
+    }
+    if (r.verify.anyBad()) {
+        return refuseBadSignatures(r.verify);
+    }
+    judgeByKeyHistory(c_.session, r.verify);
+    bool signedMessage = !r.verify.signatures.empty();
+    bool good =
+        !signedMessage || reportSignatures(c_.terminal, r.verify, c_.session.version3KeyIds());
+    if (!in_.encrypted() && !signedMessage) {
+        c_.terminal.say("The file is neither encrypted nor signed.");
+    }
+    if (!in_.encrypted() && !unwrap_ && !r.out.ok() && !onlyKeysMissing) {
+        c_.terminal.say("GnuPG could not read the message; no output was written.");
+        return kFailure;
+    }
+    std::string stored = unwrap_ || !r.decrypt.literal ? "" : r.decrypt.literal->name;
+    return deliver(stored, r.eyesOnly, good ? kSuccess : kFailure);
+}
+
+// A message for the eyes only is shown and never written to a file, on every
+// path: kept signed (-d), filter mode and -p included.
+int Decryption::showEyesOnly(int result) {
+    if (!c_.terminal.confirm("This message is for your eyes only. Display now")) {
+        c_.terminal.say("Not displayed; it is never written to a file.");
+        return kFailure;
+    }
+    showPaged(c_, unwrappedText_ ? *unwrappedText_ : spooled_);
+    c_.terminal.confirm("Press Enter when done; the screen is cleared then. Clear now");
+    c_.terminal.writeTerminal("\033[H\033[2J\033[3J");
+    return result;
+}
+
+int Decryption::deliver(const std::string& stored, bool eyesOnly, int result) {
+    if (eyesOnly) {
+        return showEyesOnly(result);
+    }
+    if (a_.filter) {
+        return (keepInput_ ? in_.spool->copyTo(STDOUT_FILENO) : spooled_.copyTo(STDOUT_FILENO))
+                   ? result
+                   : kFailure;
+    }
+    std::string output = outputName(c_, in_.file, stored);
+    if (a_.showPager) {
+        showPaged(c_, spooled_);
+        if (!c_.terminal.confirm("Save this text to a file")) {
+            return result;
+        }
+        std::string from = keepInput_ ? in_.file : spooled_.path();
+        return writeOutput(c_, output, in_.file, from, deliveredAs()) ? result : kFailure;
+    }
+    if (keepInput_ && !pending_->copyFrom(in_.file)) {
+        c_.terminal.say("Cannot write " + pending_->error());
+        return kFailure;
+    }
+    if (!outputAllowed(c_, output, in_.file)) {
+        return kFailure;
+    }
+    pending_->retarget(output);
+    if (!pending_->commit()) {
+        c_.terminal.say("Cannot write " + pending_->error());
+        return kFailure;
+    }
+    c_.terminal.say(deliveredAs() + output);
+    return result;
+}
+
+}  // namespace
+
+int decrypt(Context& c) {
+    auto input = readInput(c);
+    if (!input) {
+        return kFailure;
+    }
+    if (isArmouredStart(input->bytes) && !openpgp::armourHeadersEndWell(input->bytes)) {
+        c.terminal.say(kDamagedArmour);
+        return kFailure;
+    }
+    if (input->shape == MessageShape::Keys) {
+        c.terminal.say("This file holds keys.");
+        std::string error;
+        auto keys = readKeyFile(input->file, c.args.filter ? "standard input" : input->file, error);
+        if (!keys) {
+            c.terminal.say("Cannot read the file " + error + ".");
+            return kFailure;
+        }
+        return addKeys(c, *keys, false);
+    }
+    if (input->shape == MessageShape::Unknown) {
+        c.terminal.say("This is no PGP message, signature or key file.");
+        return kFailure;
+    }
+    if (input->bytes.find(kSignedTextLead) != std::string::npos &&
+        holdsSeveralSignedTexts(input->file)) {
+        c.terminal.say("The file " + input->file +
+                       " holds more than one signed text: which text a signature covers cannot"
+                       " be told, so none is checked. No output was written.");
+        return kFailure;
+    }
+    if (auto data = signedDataFile(c, *input); data && input->shape != MessageShape::Detached) {
+        c.terminal.say("The signature in " + input->file + " is not detached: the file holds " +
+                       (input->encrypted() ? "an encrypted" : "a signed") + " message itself. " +
+                       visible(*data) + " is not used and is left as it is.");
+        return kFailure;
+    }
+    std::string error;
+    if (!c.session.syncSecret(error)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    if (input->shape == MessageShape::Detached && !c.args.filter) {
+        return checkDetached(c, input->file);
+    }
+    return Decryption(c, *input).run();
+}
+
+}  // namespace pgp

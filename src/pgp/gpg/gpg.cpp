@@ -1,0 +1,276 @@
+#include "pgp/gpg/gpg.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "os/unique_fd.h"
+#include "os/write_all.h"
+#include "pgp/base/interrupt.h"
+
+namespace pgp {
+
+namespace {
+
+constexpr int kStatusFd = 3;
+constexpr int kCommandFd = 4;
+
+[[noreturn]] void execChild(pid_t parent, const std::string& home,
+                            const std::vector<std::string>& argv, int in, int out, int err,
+                            int status, int command) {
+    // gpg ends with pgp, however pgp ends: killed outright, no handler of
+    // ours can stop it, and it would go on working for nothing (decrypting
+    // into a file without a name, holding the kept home). A pgp that ended
+    // before the request was made is seen by the parent having changed.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) {
+        ::_exit(127);
+    }
+    // dup2 onto the fixed numbers; each source is moved above them first.
+    int sources[] = {in, out, err, status, command};
+    int moved[5];
+    for (int i = 0; i < 5; ++i) {
+        moved[i] = ::fcntl(sources[i], F_DUPFD, 10);
+    }
+    for (int i = 0; i < 5; ++i) {
+        ::dup2(moved[i], i);
+    }
+    ::closefrom(5);
+    ::setenv("GNUPGHOME", home.c_str(), 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::signal(SIGPIPE, SIG_DFL);
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    ::execvp("gpg", args.data());
+    ::_exit(127);
+}
+
+// The parent's ends of one run's descriptors, and what is done with them.
+class Exchange {
+  public:
+    Exchange(const GpgJob& job, const std::string& data, GpgOutcome& outcome, pid_t pid)
+        : job_(job), input_(data), out_(outcome), pid_(pid) {
+        handlers_ = job.handlers;
+        handlers_.insert(handlers_.begin(), &common_);
+    }
+    os::UniqueFd status, errors, output, input, command;
+
+    void loop();
+    void finish() { out_.status = common_.result(); }
+
+  private:
+    void onStatus(std::string_view got);
+    void onQuestion(const StatusLine& line);
+    void onOutput(std::string_view got);
+    void feed();
+    void stop() { ::kill(pid_, SIGTERM); }
+
+    const GpgJob& job_;
+    const std::string& input_;
+    GpgOutcome& out_;
+    pid_t pid_;
+    RunStatusHandler common_;
+    std::vector<StatusHandler*> handlers_;
+    std::string pending_;
+    size_t fed_ = 0;
+};
+
+void Exchange::onQuestion(const StatusLine& line) {
+    std::optional<SecretString> reply;
+    if (job_.answer && out_.unexpected.empty()) {
+        reply = job_.answer(line, common_.result());
+    }
+    if (!reply) {
+        if (out_.unexpected.empty()) {
+            out_.unexpected = line.arg(0);
+        }
+        stop();
+        command.reset();
+        return;
+    }
+    SecretString sent = std::move(*reply);  // wiped when it goes
+    sent.push_back('\n');
+    if (command && !os::writeAll(command.get(), sent.view())) {
+        command.reset();
+    }
+}
+
+void Exchange::onStatus(std::string_view got) {
+    pending_.append(got);
+    size_t start = 0, eol;
+    while ((eol = pending_.find('\n', start)) != std::string::npos) {
+        auto line = parseStatusLine(std::string_view(pending_).substr(start, eol - start));
+        start = eol + 1;
+        if (!line) {
+            continue;
+        }
+        for (auto* h : handlers_) {
+            h->take(*line);
+        }
+        if (line->keyword.rfind("GET_", 0) == 0) {
+            onQuestion(*line);
+        }
+    }
+    pending_.erase(0, start);
+}
+
+void Exchange::onOutput(std::string_view got) {
+    if (!job_.sink) {
+        out_.output.append(got);
+    } else if (!out_.sinkFailed && !job_.sink(got)) {
+        out_.sinkFailed = true;
+        stop();
+    }
+}
+
+void Exchange::feed() {
+    const std::string& data = input_;
+    if (fed_ >= data.size()) {
+        input.reset();
+        return;
+    }
+    ssize_t w = ::write(input.get(), data.data() + fed_, data.size() - fed_);
+    if (w > 0) {
+        fed_ += static_cast<size_t>(w);
+    }
+    if (w < 0 && errno != EAGAIN && errno != EINTR) {
+        fed_ = data.size();
+    }
+    if (fed_ >= data.size()) {
+        input.reset();
+    }
+}
+
+void Exchange::loop() {
+    char buffer[65536];
+    while (status || errors || output) {
+        pollfd fds[4];
+        os::UniqueFd* owners[4];
+        int n = 0;
+        for (auto [fd, events] : {std::pair{&status, POLLIN}, std::pair{&errors, POLLIN},
+                                  std::pair{&output, POLLIN}, std::pair{&input, POLLOUT}}) {
+            if (*fd) {
+                fds[n] = {fd->get(), static_cast<short>(events), 0};
+                owners[n++] = fd;
+            }
+        }
+        if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        // In order: the status lines that announce data reach the handlers first.
+        for (int i = 0; i < n; ++i) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            os::UniqueFd& fd = *owners[i];
+            if (&fd == &input) {
+                feed();
+                continue;
+            }
+            ssize_t r = ::read(fd.get(), buffer, sizeof buffer);
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
+            if (r <= 0) {
+                fd.reset();
+                continue;
+            }
+            std::string_view got(buffer, static_cast<size_t>(r));
+            if (&fd == &output) {
+                onOutput(got);
+            } else if (&fd == &status) {
+                onStatus(got);
+            } else if (std::getenv("TAMBRILO_PGP_DEBUG") != nullptr) {
+                (void)os::writeAll(2, got);  // gpg's own messages, for debugging only
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Gpg::Gpg(std::string home, std::vector<std::string> commonArgs)
+    : home_(std::move(home)), common_(std::move(commonArgs)) {}
+
+GpgOutcome Gpg::run(const GpgJob& job) const {
+    GpgOutcome outcome;
+    if (interrupted()) {
+        return outcome;
+    }
+    bool capture = job.outputFd < 0;
+    // Without input gpg reads an empty pipe (not /dev/null, which a
+    // confined user may be unable to open).
+    static const std::string kNothing;
+    const std::string& fed = job.input != nullptr ? *job.input : kNothing;
+    bool feed = job.inputFd < 0;
+    auto status = os::openPipe(), command = os::openPipe(), errors = os::openPipe();
+    std::optional<os::PipePair> output, input;
+    if (capture) {
+        output = os::openPipe();
+    }
+    if (feed) {
+        input = os::openPipe();
+    }
+    if (!status || !command || !errors || (capture && !output) || (feed && !input)) {
+        return outcome;
+    }
+    int childIn = feed ? input->read.get() : job.inputFd;
+    int childOut = capture ? output->write.get() : job.outputFd;
+
+    std::vector<std::string> argv{"gpg", "--status-fd", std::to_string(kStatusFd), "--command-fd",
+                                  std::to_string(kCommandFd)};
+    argv.insert(argv.end(), common_.begin(), common_.end());
+    argv.insert(argv.end(), job.args.begin(), job.args.end());
+
+    const pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        execChild(parent, home_, argv, childIn, childOut, errors->write.get(), status->write.get(),
+                  command->read.get());
+    }
+    if (pid < 0) {
+        return outcome;
+    }
+    outcome.started = true;
+    setRunningChild(pid);
+    Exchange exchange(job, fed, outcome, pid);
+    exchange.status = std::move(status->read);
+    exchange.errors = std::move(errors->read);
+    exchange.command = std::move(command->write);
+    if (capture) {
+        exchange.output = std::move(output->read);
+    }
+    if (feed) {
+        exchange.input = std::move(input->write);
+        ::fcntl(exchange.input.get(), F_SETFL, O_NONBLOCK);
+    }
+    // The child's ends close here, so that each pipe ends when gpg does.
+    status.reset(), command.reset(), errors.reset(), output.reset(), input.reset();
+    exchange.loop();
+    exchange.input.reset();
+    exchange.command.reset();
+    exchange.finish();
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    setRunningChild(0);
+    outcome.exitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    if (interrupted()) {
+        outcome.exitCode = 130;
+    }
+    return outcome;
+}
+
+}  // namespace pgp

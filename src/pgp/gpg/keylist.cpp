@@ -1,0 +1,185 @@
+#include "pgp/gpg/keylist.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+#include "pgp/base/text.h"
+
+namespace pgp {
+
+namespace {
+
+std::string field(const std::vector<std::string>& f, size_t n) {
+    return n - 1 < f.size() ? f[n - 1] : std::string();
+}
+
+char firstChar(const std::string& s) {
+    return s.empty() ? '-' : s[0];
+}
+
+// The leading digits as a number; 0, as for no number, when they do not fit.
+int number(const std::string& s) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        const int digit = c - '0';
+        if (v > (kMost - digit) / 10) {
+            return 0;
+        }
+        v = v * 10 + digit;
+    }
+    return v;
+}
+
+// Seconds since the epoch in UTC, as `format` (strftime's) lays them out.
+std::string showTime(const std::string& epochSeconds, const char* format) {
+    time_t t = static_cast<time_t>(std::strtoll(epochSeconds.c_str(), nullptr, 10));
+    tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, format, &parts);
+    return text;
+}
+
+}  // namespace
+
+std::vector<KeyEntry> parseColonListing(std::string_view listing) {
+    std::vector<KeyEntry> keys;
+    enum class Last { None, Key, SubKey, UserId } last = Last::None;
+    size_t start = 0;
+    while (start < listing.size()) {
+        size_t eol = listing.find('\n', start);
+        if (eol == std::string_view::npos) {
+            eol = listing.size();
+        }
+        auto f = splitFields(listing.substr(start, eol - start), ':');
+        start = eol + 1;
+        const std::string& type = f[0];
+        if (type == "pub" || type == "sec") {
+            KeyEntry k;
+            k.secret = type == "sec";
+            k.validity = firstChar(field(f, 2));
+            k.bits = number(field(f, 3));
+            k.algorithm = number(field(f, 4));
+            k.keyId = field(f, 5);
+            k.created = field(f, 6);
+            k.expires = field(f, 7) == "0" ? "" : field(f, 7);
+            k.ownerTrust = firstChar(field(f, 9));
+            k.capabilities = field(f, 12);
+            keys.push_back(std::move(k));
+            last = Last::Key;
+        } else if (keys.empty()) {
+            continue;
+        } else if (type == "fpr") {
+            if (last == Last::Key) {
+                keys.back().fingerprint = field(f, 10);
+            }
+            if (last == Last::SubKey) {
+                keys.back().subKeys.back().fingerprint = field(f, 10);
+            }
+        } else if (type == "uid") {
+            UserIdEntry u;
+            u.validity = firstChar(field(f, 2));
+            u.text = colonUnescape(field(f, 10));
+            keys.back().userIds.push_back(std::move(u));
+            last = Last::UserId;
+        } else if (type == "sub" || type == "ssb") {
+            SubKeyEntry s;
+            s.validity = firstChar(field(f, 2));
+            s.keyId = field(f, 5);
+            s.capabilities = field(f, 12);
+            keys.back().subKeys.push_back(std::move(s));
+            last = Last::SubKey;
+        } else if ((type == "sig" || type == "rev") && last == Last::UserId) {
+            Certification c;
+            c.keyId = field(f, 5);
+            c.created = field(f, 6);
+            c.userId = colonUnescape(field(f, 10));
+            c.sigClass = field(f, 11);
+            keys.back().userIds.back().certifications.push_back(std::move(c));
+        }
+    }
+    return keys;
+}
+
+bool keyMatches(const KeyEntry& key, std::string_view pattern) {
+    if (pattern.empty()) {
+        return true;
+    }
+    if (pattern.size() > 2 && (startsWith(pattern, "0x") || startsWith(pattern, "0X"))) {
+        std::string tail = lower(pattern.substr(2));
+        auto endsIn = [&](const std::string& id) { return endsWith(lower(id), tail); };
+        if (endsIn(key.keyId)) {
+            return true;
+        }
+        for (const auto& s : key.subKeys) {
+            if (endsIn(s.keyId)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const auto& u : key.userIds) {
+        if (userIdMatches(pattern, u.text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<const KeyEntry*> matchKeys(const std::vector<KeyEntry>& keys,
+                                       std::string_view pattern) {
+    std::vector<const KeyEntry*> found;
+    for (const auto& k : keys) {
+        if (keyMatches(k, pattern)) {
+            found.push_back(&k);
+        }
+    }
+    return found;
+}
+
+std::string showDate(const std::string& epochSeconds) {
+    return showTime(epochSeconds, "%Y/%m/%d");
+}
+
+std::string showDateTime(const std::string& epochSeconds) {
+    return showTime(epochSeconds, "%Y/%m/%d %H:%M:%S UTC");
+}
+
+std::string showFingerprint(const std::string& fingerprint) {
+    std::string out;
+    for (size_t i = 0; i < fingerprint.size(); i += 4) {
+        if (i > 0) {
+            out += (i == fingerprint.size() / 2) ? "  " : " ";
+        }
+        out += fingerprint.substr(i, 4);
+    }
+    return out;
+}
+
+std::string algorithmName(int algorithm) {
+    switch (algorithm) {
+        case 1:
+        case 2:
+        case 3:
+            return "RSA";
+        case 16:
+            return "ElG";
+        case 17:
+            return "DSA";
+        case 18:
+            return "ECDH";
+        case 19:
+            return "ECDSA";
+        case 22:
+            return "EdDSA";
+        default:
+            return "alg" + std::to_string(algorithm);
+    }
+}
+
+}  // namespace pgp

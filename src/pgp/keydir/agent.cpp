@@ -1,0 +1,293 @@
+#include "pgp/keydir/agent.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "pgp/base/files.h"
+#include "pgp/base/text.h"
+#include "pgp/keydir/runtime_dir.h"
+
+namespace pgp {
+
+namespace {
+
+constexpr const char* kSocketRecord = "/tambrilo-sockets";
+constexpr const char* kAgentSocket = "/S.gpg-agent";
+constexpr size_t kMostOutput = 4096;
+
+// gpgconf with `args` for `home`; its standard output, or nothing when it
+// could not be run or failed.
+std::optional<std::string> runGpgconf(const std::string& home, std::vector<std::string> args) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    args.insert(args.begin(), {"gpgconf", "--homedir", home});
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int nullFd = ::open("/dev/null", O_RDWR);
+        ::dup2(out[1], 1);
+        if (nullFd >= 0) {
+            ::dup2(nullFd, 0);
+            ::dup2(nullFd, 2);
+        }
+        ::closefrom(3);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::setenv("GNUPGHOME", home.c_str(), 1);
+        ::execvp("gpgconf", argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[512];
+    while (pid > 0) {
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        if (text.size() < kMostOutput) {
+            text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A connection to an agent's socket that gives up after a few seconds
+// without an answer (an agent going down already, or stuck).
+class AgentLink {
+  public:
+    explicit AgentLink(const std::string& socketPath) {
+        sockaddr_un address{};
+        if (socketPath.size() >= sizeof address.sun_path) {
+            return;
+        }
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) {
+            return;
+        }
+        timeval patience{3, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~AgentLink() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    AgentLink(const AgentLink&) = delete;
+    AgentLink& operator=(const AgentLink&) = delete;
+
+    // Reads to the line that ends the reply (OK or ERR); true for OK.
+    // `data` gets the reply's data lines.
+    bool replyOk(std::string* data = nullptr) {
+        while (fd_ >= 0) {
+            size_t eol;
+            while ((eol = pending_.find('\n')) != std::string::npos) {
+                std::string line = pending_.substr(0, eol);
+                pending_.erase(0, eol + 1);
+                if (data != nullptr && startsWith(line, "D ")) {
+                    *data += line.substr(2);
+                }
+                if (startsWith(line, "OK")) {
+                    return true;
+                }
+                if (startsWith(line, "ERR")) {
+                    return false;
+                }
+            }
+            char buffer[512];
+            ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            pending_.append(buffer, static_cast<size_t>(n));
+        }
+        return false;
+    }
+    bool send(std::string_view command) {
+        return fd_ >= 0 &&
+               ::write(fd_, command.data(), command.size()) == static_cast<ssize_t>(command.size());
+    }
+
+  private:
+    int fd_ = -1;
+    std::string pending_;
+};
+
+// Process `pid` (digits) has not ended: it runs, or it is stopped; an
+// ended one that its parent has not waited for counts as gone.
+bool processRuns(const std::string& pid) {
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    std::string error;
+    auto stat = readPart("/proc/" + pid + "/stat", 0, 512, error);
+    size_t close = stat ? stat->rfind(')') : std::string::npos;
+    return close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] != 'Z' &&
+           (*stat)[close + 2] != 'X';
+}
+
+// Below /run/user/UID/gnupg/: a directory GnuPG made for one home.
+bool madeForAHome(const std::string& socketDir) {
+    return socketDir.find("/gnupg/d.") != std::string::npos;
+}
+
+// Removes what an agent may have left in its socket directory (its sockets,
+// when it was killed), then the directory.
+bool removeSockets(const std::string& socketDir) {
+    if (DIR* d = ::opendir(socketDir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (startsWith(e->d_name, "S.")) {
+                ::unlinkat(::dirfd(d), e->d_name, 0);
+            }
+        }
+        ::closedir(d);
+    }
+    return ::rmdir(socketDir.c_str()) == 0 || errno == ENOENT;
+}
+
+void removeSocketDir(const std::string& home, const std::string& socketDir) {
+    if (socketDir.empty() || socketDir == home || !madeForAHome(socketDir)) {
+        return;
+    }
+    if (!removeSockets(socketDir)) {
+        runGpgconf(home, {"--remove-socketdir"});
+    }
+}
+
+}  // namespace
+
+std::string findSocketDir(const std::string& home) {
+    if (!hasUserRunDir()) {
+        return home;
+    }
+    auto named = runGpgconf(home, {"--list-dirs", "socketdir"});
+    if (!named) {
+        return "";
+    }
+    std::string dir = named->substr(0, named->find('\n'));
+    return !dir.empty() && dir[0] == '/' ? dir : "";
+}
+
+std::string keptSocketDir(const std::string& home) {
+    std::string error;
+    auto text = readWholeFile(home + kSocketRecord, error, kMostOutput);
+    if (!text) {
+        return "";
+    }
+    std::string dir = text->substr(0, text->find('\n'));
+    return !dir.empty() && dir[0] == '/' ? dir : "";
+}
+
+void keepSocketDir(const std::string& home, const std::string& socketDir) {
+    std::string error;
+    if (!socketDir.empty() && socketDir != home) {
+        writeFileAtomically(home + kSocketRecord, socketDir + "\n", Secrecy::Secret, error, false);
+    }
+}
+
+std::string recordSocketDir(const std::string& home) {
+    std::string dir = findSocketDir(home);
+    keepSocketDir(home, dir);
+    return dir;
+}
+
+std::string socketDirOf(const std::string& home) {
+    std::string dir = keptSocketDir(home);
+    return dir.empty() ? recordSocketDir(home) : dir;
+}
+
+bool askAgentToEnd(const std::string& socketPath) {
+    bool asked = false;
+    std::string pid;
+    {
+        AgentLink link(socketPath);
+        asked = link.replyOk() && link.send("GETINFO pid\n") && link.replyOk(&pid) &&
+                link.send("KILLAGENT\n") && link.replyOk();
+    }
+    // The agent removes its socket as it ends, then goes.
+    for (int i = 0; asked && i < 800 && (pathExists(socketPath) || processRuns(pid)); ++i) {
+        ::usleep(2500);
+    }
+    return asked;
+}
+
+void endAgent(const std::string& home, const std::string& socketDir) {
+    if (socketDir.empty()) {
+        // Not known where it listens: gpgconf finds it, when it may be
+        // elsewhere than in the home.
+        if (hasUserRunDir()) {
+            runGpgconf(home, {"--kill", "gpg-agent"});
+        } else if (pathExists(home + kAgentSocket)) {
+            askAgentToEnd(home + kAgentSocket);
+        }
+        return;
+    }
+    // Where the sockets went may have changed since the directory was found
+    // (a login's run directory came or went): the home is looked at too.
+    auto endAt = [&home](const std::string& dir) {
+        std::string socketPath = dir + kAgentSocket;
+        if (pathExists(socketPath) && !askAgentToEnd(socketPath)) {
+            runGpgconf(home, {"--kill", "gpg-agent"});
+        }
+    };
+    endAt(socketDir);
+    if (socketDir != home) {
+        endAt(home);
+    }
+}
+
+void releaseAgent(const std::string& home, const std::string& socketDir) {
+    endAgent(home, socketDir);
+    if (socketDir.empty()) {
+        if (hasUserRunDir()) {
+            runGpgconf(home, {"--remove-socketdir"});
+        }
+        return;
+    }
+    removeSocketDir(home, socketDir);
+}
+
+void releaseAgentOf(const std::string& home) {
+    releaseAgent(home, keptSocketDir(home));
+}
+
+bool agentAnswers(const std::string& socketDir) {
+    AgentLink link(socketDir + kAgentSocket);
+    return link.replyOk() && link.send("GETINFO pid\n") && link.replyOk();
+}
+
+}  // namespace pgp

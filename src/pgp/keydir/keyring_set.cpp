@@ -1,0 +1,264 @@
+#include "pgp/keydir/keyring_set.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "pgp/base/text.h"
+
+namespace pgp {
+
+namespace {
+
+constexpr const char* kJournalName = "/.pgp-journal";
+// A journal names a few files: anything longer is none of ours.
+constexpr size_t kJournalLimit = 4096;
+
+void syncDir(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool stage(const NewFile& f, std::string& error) {
+    PendingFile file(stagedPath(f.path), f.secrecy);
+    file.setModeFrom(f.path);
+    if (!file.ok() || !file.write(f.data) || !file.commit()) {
+        error = file.error();
+        return false;
+    }
+    return true;
+}
+
+// Renames the staged files named over their targets; false, with the first
+// rename that failed in `error`, when one did.
+bool rollForward(const std::vector<std::string>& targets, std::string& error) {
+    bool ok = true;
+    for (const auto& t : targets) {
+        std::string staged = stagedPath(t);
+        if (::rename(staged.c_str(), t.c_str()) != 0 && errno != ENOENT) {
+            if (ok) {
+                error = "Cannot rename " + visible(staged) + " to " + visible(t) + ": " +
+                        std::strerror(errno);
+            }
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void removeStaged(const std::vector<std::string>& targets) {
+    for (const auto& t : targets) {
+        ::unlink(stagedPath(t).c_str());
+    }
+}
+
+// `path` renamed to a fresh name beside it; the new name, or empty (errno
+// set) when it could not be moved.
+std::string moveAside(const std::string& path) {
+    std::string base = path + ".damaged-" + std::to_string(std::time(nullptr));
+    for (int i = 0; i < 100; ++i) {
+        std::string aside = i == 0 ? base : base + "-" + std::to_string(i);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return aside;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return "";
+}
+
+// A line of a journal as pgp writes it: the bare name of a keyring (they all
+// end in ".pgp") or of the trust database.
+bool isJournalLine(const std::string& line) {
+    return !line.empty() && line[0] != '.' && line.find('/') == std::string::npos &&
+           visible(line) == line && (endsWith(line, ".pgp") || line == "trustdb.gpg");
+}
+
+// Why the journal cannot be one pgp wrote (empty when it can); `named` gets
+// the files it names, in the key directory.
+std::string journalFault(const std::string& keyDir, const std::string& path,
+                         std::vector<std::string>& named) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return std::string("it cannot be examined: ") + std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "it is a directory";
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "it is not a regular file";
+    }
+    if (static_cast<size_t>(st.st_size) > kJournalLimit) {
+        return "it is longer than any journal pgp writes";
+    }
+    std::string error;
+    auto text = readWholeFile(path, error, kJournalLimit);
+    if (!text) {
+        return "it cannot be read: " + error;
+    }
+    if (text->empty() || text->back() != '\n') {
+        return "it is not a list of keyring names";
+    }
+    for (const auto& line :
+         splitFields(std::string_view(*text).substr(0, text->size() - 1), '\n')) {
+        if (!isJournalLine(line)) {
+            return "it is not a list of keyring names";
+        }
+        named.push_back(keyDir + "/" + line);
+    }
+    return "";
+}
+
+bool existsAsOtherThanFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string journalPath(const std::string& keyDir) {
+    return keyDir + kJournalName;
+}
+
+std::string stagedPath(const std::string& target) {
+    return dirName(target) + "/." + baseName(target) + ".new";
+}
+
+bool replaceableKeyring(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return true;
+    }
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    if (!target.empty() && target[0] != '/') {
+        target = dirName(path) + "/" + target;
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string resolved = real != nullptr ? real : target;
+    std::free(real);
+    error = visible(path) + " is a symbolic link to " + visible(resolved) +
+            ". pgp replaces keyrings only inside the key directory, all together, so it does"
+            " not change one through a link: to change it, make " +
+            visible(dirName(resolved)) +
+            " the key directory (PGPPATH=" + visible(dirName(resolved)) + "). Nothing was changed.";
+    return false;
+}
+
+Replacement replaceTogether(const std::string& keyDir, const std::vector<NewFile>& files,
+                            std::string& error) {
+    for (const auto& f : files) {
+        if (!replaceableKeyring(f.path, error)) {
+            return Replacement::NotDone;
+        }
+    }
+    if (files.size() == 1) {
+        if (writeFileAtomically(files[0].path, files[0].data, files[0].secrecy, error)) {
+            return Replacement::Done;
+        }
+        error = "Cannot write " + error + "; no file was changed.";
+        return Replacement::NotDone;
+    }
+    std::vector<std::string> targets;
+    std::string journal;
+    for (const auto& f : files) {
+        if (!stage(f, error)) {
+            removeStaged(targets);
+            ::unlink(stagedPath(f.path).c_str());
+            return Replacement::NotDone;
+        }
+        targets.push_back(f.path);
+        journal += baseName(f.path) + "\n";
+    }
+    // The change is made once the journal is in place.
+    if (!writeFileAtomically(journalPath(keyDir), journal, Secrecy::Secret, error)) {
+        removeStaged(targets);
+        return Replacement::NotDone;
+    }
+    if (!rollForward(targets, error)) {
+        error += ". The change is kept in " + visible(journalPath(keyDir)) +
+                 ": the next pgp command in " + visible(keyDir) + " completes it.";
+        return Replacement::Completing;
+    }
+    syncDir(keyDir);
+    ::unlink(journalPath(keyDir).c_str());
+    syncDir(keyDir);
+    return Replacement::Done;
+}
+
+bool settleReplacement(const std::string& keyDir, const std::vector<std::string>& targets,
+                       std::string& error, std::vector<std::string>& notes) {
+    const std::string journal = journalPath(keyDir);
+    std::vector<std::string> named;
+    std::string fault;
+    bool hasJournal = pathExists(journal);
+    if (hasJournal) {
+        fault = journalFault(keyDir, journal, named);
+    }
+    // What sits under a staged name is renamed over a keyring only when it is
+    // a file: a directory, link or device there is none of ours.
+    std::vector<std::string> all = targets;
+    all.insert(all.end(), named.begin(), named.end());
+    for (const auto& t : all) {
+        std::string staged = stagedPath(t);
+        if (!existsAsOtherThanFile(staged)) {
+            continue;
+        }
+        if (fault.empty() && std::find(named.begin(), named.end(), t) != named.end()) {
+            fault = "what stands under the name " + baseName(staged) + " is not a file pgp made";
+        }
+        std::string aside = moveAside(staged);
+        if (aside.empty()) {
+            error = visible(staged) +
+                    " is not a file that pgp made, and it cannot be moved aside: " +
+                    std::strerror(errno) + ". Move it out of the way, then give the command again.";
+            return false;
+        }
+        notes.push_back(visible(staged) + " is not a file that pgp made; it was moved aside to " +
+                        visible(aside) + ".");
+    }
+    if (hasJournal && !fault.empty()) {
+        std::string aside = moveAside(journal);
+        if (aside.empty()) {
+            error = "The journal " + visible(journal) + " is not one pgp writes (" + fault +
+                    "), and it cannot be moved aside: " + std::strerror(errno) +
+                    ". Move it out of the way, then give the command again.";
+            return false;
+        }
+        notes.push_back("The journal " + visible(journal) + " is not one pgp writes (" + fault +
+                        "); it was moved aside to " + visible(aside) +
+                        ", and the keyrings are left as they were. Look at it, then remove it.");
+        hasJournal = false;
+    }
+    if (!hasJournal) {
+        // No change was made: what was staged for it goes.
+        removeStaged(targets);
+        return true;
+    }
+    if (!rollForward(named, error)) {
+        error += ". The last change to the keyrings in " + visible(keyDir) +
+                 " is not complete, and pgp reads them only once it is: it completes the change"
+                 " as soon as this rename can be done.";
+        return false;
+    }
+    syncDir(keyDir);
+    ::unlink(journal.c_str());
+    removeStaged(targets);
+    syncDir(keyDir);
+    return true;
+}
+
+}  // namespace pgp
