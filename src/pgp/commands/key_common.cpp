@@ -41,13 +41,13 @@ bool editKey(Context& c, const std::string& fingerprint, std::vector<std::string
     GpgJob job;
     job.args = {"--edit-key", fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<SecretString> {
-        if (q.keyword == "GET_LINE" && q.arg(0) == "keyedit.prompt") {
+        if (q.status == Status::GetLine && q.arg(0) == "keyedit.prompt") {
             if (next < commands.size()) {
                 return SecretString(commands[next++]);
             }
             return std::nullopt;
         }
-        if (q.keyword == "GET_BOOL") {
+        if (q.status == Status::GetBool) {
             for (const auto& y : yes) {
                 if (q.arg(0) == y) {
                     return SecretString("y");
@@ -61,7 +61,7 @@ bool editKey(Context& c, const std::string& fingerprint, std::vector<std::string
     return out.ok() && next == commands.size();
 }
 
-const KeyEntry* findKey(Context& c, std::vector<KeyEntry>& keys, bool secret) {
+const ListedKey* findKey(Context& c, std::vector<ListedKey>& keys, bool secret) {
     keys = secret ? c.session.listSecret() : c.session.listPublic(false);
     return chooseKey(c, keys, userIdWords(c), "the key");
 }
@@ -93,8 +93,8 @@ void noteVersion3(Context& c, int count, const std::string& where) {
     }
 }
 
-const KeyEntry* findKeyToChange(Context& c, std::vector<KeyEntry>& keys) {
-    const KeyEntry* key = findKey(c, keys, false);
+const ListedKey* findKeyToChange(Context& c, std::vector<ListedKey>& keys) {
+    const ListedKey* key = findKey(c, keys, false);
     if (key == nullptr) {
         return nullptr;
     }

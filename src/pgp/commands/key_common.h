@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pgp/commands/commands.h"
+#include "pgp/commands/pgp_commands.h"
 
 // What the key commands (-ka, -kv, -kr, -kd, -ke, -ks, -kx) share.
 
@@ -29,11 +29,11 @@ bool editKey(Context& c, const std::string& fingerprint, std::vector<std::string
 
 // The key a key command is about: from the public keyring, or from the
 // secret one when it is named.
-const KeyEntry* findKey(Context& c, std::vector<KeyEntry>& keys, bool secret);
+const ListedKey* findKey(Context& c, std::vector<ListedKey>& keys, bool secret);
 
 // The key that the command's user id names, shown, in a public keyring that
 // can be written; nullptr (with the reason said) otherwise.
-const KeyEntry* findKeyToChange(Context& c, std::vector<KeyEntry>& keys);
+const ListedKey* findKeyToChange(Context& c, std::vector<ListedKey>& keys);
 
 // The binary form of key data: its armour taken off into `dearmoured`, else
 // the data itself, not copied (a key file may be large).

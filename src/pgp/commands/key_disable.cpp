@@ -5,7 +5,7 @@ namespace pgp {
 
 namespace {
 
-bool revoke(Context& c, const KeyEntry& key) {
+bool revoke(Context& c, const ListedKey& key) {
     if (!syncSecretRing(c)) {
         return false;
     }
@@ -13,15 +13,15 @@ bool revoke(Context& c, const KeyEntry& key) {
     GpgJob job;
     job.args = {"--armor", "--gen-revoke", key.fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus& sofar) -> std::optional<SecretString> {
-        const std::string& keyword = q.arg(0);
-        if (q.keyword == "GET_BOOL" &&
-            (keyword == "gen_revoke.okay" || keyword == "ask_revocation_reason.okay")) {
+        const std::string& question = q.arg(0);
+        if (q.status == Status::GetBool &&
+            (question == "gen_revoke.okay" || question == "ask_revocation_reason.okay")) {
             return SecretString("y");
         }
-        if (keyword == "ask_revocation_reason.code") {
+        if (question == "ask_revocation_reason.code") {
             return SecretString("0");
         }
-        if (keyword == "ask_revocation_reason.text") {
+        if (question == "ask_revocation_reason.text") {
             return SecretString();
         }
         return passphrase(q, sofar);
@@ -39,8 +39,8 @@ bool revoke(Context& c, const KeyEntry& key) {
 }  // namespace
 
 int keyDisable(Context& c) {
-    std::vector<KeyEntry> keys;
-    const KeyEntry* key = findKeyToChange(c, keys);
+    std::vector<ListedKey> keys;
+    const ListedKey* key = findKeyToChange(c, keys);
     if (key == nullptr) {
         return kFailure;
     }

@@ -5,7 +5,7 @@ namespace pgp {
 
 namespace {
 
-int editTrust(Context& c, const KeyEntry& key) {
+int editTrust(Context& c, const ListedKey& key) {
     c.terminal.say("How far do you trust \"" + key.primaryUserId() +
                    "\" to certify other people's keys to you?");
     auto answer = c.terminal.askLine("(1 = I don't know, 2 = No, 3 = Usually, 4 = Yes, always) ? ");
@@ -38,7 +38,7 @@ bool ownKeyCommand(Context& c, std::vector<std::string> args, SecretString& pass
     return c.session.gpg(Rings::WithSecret).run(job).ok();
 }
 
-bool changePassphrase(Context& c, const KeyEntry& key, SecretString& passphrase) {
+bool changePassphrase(Context& c, const ListedKey& key, SecretString& passphrase) {
     auto old = c.terminal.askSecret("Enter your current pass phrase: ", false);
     if (!old) {
         return false;
@@ -51,7 +51,7 @@ bool changePassphrase(Context& c, const KeyEntry& key, SecretString& passphrase)
     GpgJob job;
     job.args = {"--passwd", key.fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
-        if (q.keyword != "GET_HIDDEN" || q.arg(0) != "passphrase.enter") {
+        if (q.status != Status::GetHidden || q.arg(0) != "passphrase.enter") {
             return std::nullopt;
         }
         return asked++ == 0 ? *old : *fresh;
@@ -67,8 +67,8 @@ bool changePassphrase(Context& c, const KeyEntry& key, SecretString& passphrase)
 }  // namespace
 
 int keyEdit(Context& c) {
-    std::vector<KeyEntry> keys;
-    const KeyEntry* key = findKeyToChange(c, keys);
+    std::vector<ListedKey> keys;
+    const ListedKey* key = findKeyToChange(c, keys);
     if (key == nullptr) {
         return kFailure;
     }

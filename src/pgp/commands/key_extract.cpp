@@ -4,6 +4,7 @@
 
 #include "openpgp/armour.h"
 #include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
 #include "pgp/commands/key_common.h"
 
@@ -46,8 +47,8 @@ int keyExtract(Context& c) {
         return kFailure;
     }
     bool secret = namesSecring(c);
-    std::vector<KeyEntry> keys = secret ? c.session.listSecret() : c.session.listPublic(false);
-    const KeyEntry* key = chooseKey(c, keys, uid, "the key");
+    std::vector<ListedKey> keys = secret ? c.session.listSecret() : c.session.listPublic(false);
+    const ListedKey* key = chooseKey(c, keys, uid, "the key");
     if (key == nullptr || (!filter && !outputAllowed(c, file, c.session.pubringPath()))) {
         return kFailure;
     }

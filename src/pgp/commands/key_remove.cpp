@@ -14,8 +14,8 @@ constexpr const char* kOwnKeyNote =
 
 int keyRemove(Context& c) {
     bool secret = namesSecring(c);
-    std::vector<KeyEntry> keys;
-    const KeyEntry* key = findKey(c, keys, secret);
+    std::vector<ListedKey> keys;
+    const ListedKey* key = findKey(c, keys, secret);
     if (key == nullptr) {
         return kFailure;
     }

@@ -4,20 +4,20 @@
 namespace pgp {
 
 int keySign(Context& c) {
-    std::vector<KeyEntry> keys = c.session.listPublic(false);
-    const KeyEntry* key = chooseKey(c, keys, userIdWords(c), "the key to certify");
+    std::vector<ListedKey> keys = c.session.listPublic(false);
+    const ListedKey* key = chooseKey(c, keys, userIdWords(c), "the key to certify");
     if (key == nullptr || !syncSecretRing(c)) {
         return kFailure;
     }
     // Without -u or MyName, the first key of secring.pgp certifies, as in PGP 2.
-    std::vector<KeyEntry> own = c.session.listSecret();
+    std::vector<ListedKey> own = c.session.listSecret();
     std::string wanted = c.args.signer.value_or(c.config.myName);
     if (own.empty()) {
         c.terminal.say("There is no secret key to certify with in " + c.session.secringPath() +
                        ".");
         return kFailure;
     }
-    const KeyEntry* signer =
+    const ListedKey* signer =
         wanted.empty() ? &own.front() : chooseKey(c, own, wanted, "your own key");
     if (signer == nullptr) {
         return kFailure;

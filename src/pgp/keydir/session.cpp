@@ -20,6 +20,7 @@
 #include "openpgp/packets.h"
 #include "pgp/base/files.h"
 #include "pgp/base/interrupt.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
 #include "pgp/keydir/keyring_set.h"
@@ -929,7 +930,7 @@ bool Session::keepOnlyMissingHalves(std::string& error) {
     return true;
 }
 
-std::vector<KeyEntry> Session::listPublic(bool certifications) {
+std::vector<ListedKey> Session::listPublic(bool certifications) {
     // The kept home keeps the last listing of its keys, which holds while
     // neither the keyring nor the trust database changed and nothing in it
     // expired since.
@@ -948,7 +949,7 @@ std::vector<KeyEntry> Session::listPublic(bool certifications) {
     return parseColonListing(out.output);
 }
 
-std::vector<KeyEntry> Session::listSecret() {
+std::vector<ListedKey> Session::listSecret() {
     std::string error;
     syncSecret(error);
     GpgJob job;
@@ -976,7 +977,7 @@ bool Session::exportSecret(const std::string& fingerprint, const SecretString& p
     GpgJob job;
     job.args = {"--export-secret-keys", fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
-        if (q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter") {
+        if (q.status == Status::GetHidden && q.arg(0) == "passphrase.enter") {
             return passphrase;
         }
         return std::nullopt;
@@ -1040,7 +1041,7 @@ bool Session::commitChanges(std::string& error) {
     // It asks for the owner trust of each key it meets that has none: skipped,
     // the trust left unknown, as it was.
     recompute.answer = [](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
-        if (q.keyword == "GET_LINE" && q.arg(0) == "edit_ownertrust.value") {
+        if (q.status == Status::GetLine && q.arg(0) == "edit_ownertrust.value") {
             return SecretString("s");
         }
         return std::nullopt;

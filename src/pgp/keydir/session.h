@@ -66,8 +66,8 @@ class Session {
     // Brings the home in step with secring.pgp (once per command).
     bool syncSecret(std::string& error);
 
-    std::vector<KeyEntry> listPublic(bool certifications);
-    std::vector<KeyEntry> listSecret();
+    std::vector<ListedKey> listPublic(bool certifications);
+    std::vector<ListedKey> listSecret();
 
     std::vector<SecretBlock>& secretBlocks();
     bool hasSecret(const std::string& fingerprint);
