@@ -4,6 +4,7 @@
 #include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
 #include "pgp/commands/pgp_commands.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -112,7 +113,7 @@ void keepRevocation(Context& c, const std::string& made, const std::string& fing
         c.terminal.say("The key's revocation certificate could not be kept: " + error + ".");
         return;
     }
-    c.terminal.say("A revocation certificate for the key is in " + visible(path) +
+    c.terminal.say("A revocation certificate for the key is in " + util::visibleText(path) +
                    ": keep it safe. Should the secret key or its pass phrase be lost, it revokes"
                    " the key; the file says how.");
 }

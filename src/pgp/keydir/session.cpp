@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "openpgp/packets.h"
+#include "os/home_dir.h"
 #include "pgp/base/files.h"
 #include "pgp/base/interrupt.h"
 #include "pgp/base/pending_file.h"
@@ -27,6 +27,8 @@
 #include "pgp/keydir/runtime_dir.h"
 #include "pgp/keydir/version3_blocks.h"
 #include "pgp/keydir/working_home.h"
+#include "util/strip_trailing_separator.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -92,15 +94,9 @@ std::string defaultKeyDir() {
     if (path != nullptr && *path != '\0') {
         return path;
     }
-    const char* home = std::getenv("HOME");
-    std::string dir = home != nullptr && *home != '\0' ? home : "";
-    if (dir.empty()) {
-        const passwd* entry = ::getpwuid(::getuid());
-        dir = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
-    }
-    while (dir.size() > 1 && dir.back() == '/') {
-        dir.pop_back();
-    }
+    // The home directory as the shell takes it: an absolute HOME, else the
+    // password database's; the root directory when neither tells.
+    const std::string dir = util::withoutTrailingSeparators(os::homeDirectory());
     return (dir == "/" ? "" : dir) + "/.pgp";
 }
 
@@ -304,8 +300,8 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
                    bool create) {
     keyDir_ = keyDir;
     if (create && !pathExists(keyDir) && ::mkdir(keyDir.c_str(), 0700) != 0) {
-        error =
-            "Cannot make the key directory " + visible(keyDir) + ": " + std::strerror(errno) + ".";
+        error = "Cannot make the key directory " + util::visibleText(keyDir) + ": " +
+                std::strerror(errno) + ".";
         return false;
     }
     pubring_ = pubring;
@@ -313,13 +309,13 @@ bool Session::open(const std::string& keyDir, const std::string& pubring, std::s
     trustdb_ = keyDir + "/" + kTrustDbName;
     lockFd_ = ::open(keyDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lockFd_ < 0 && errno == ENOENT) {
-        error = "There is no key directory " + visible(keyDir) +
+        error = "There is no key directory " + util::visibleText(keyDir) +
                 " yet: make a key with pgp -kg, or add one with pgp -ka.";
         return false;
     }
     if (lockFd_ < 0) {
-        error =
-            "Cannot use the key directory " + visible(keyDir) + ": " + std::strerror(errno) + ".";
+        error = "Cannot use the key directory " + util::visibleText(keyDir) + ": " +
+                std::strerror(errno) + ".";
         return false;
     }
     if (!lockKeyDir(error)) {
@@ -387,7 +383,7 @@ bool Session::lockKeyDir(std::string& error) {
     const int patience = lockWaits();
     for (int i = 0; ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0; ++i) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            error = "Cannot lock the key directory " + visible(keyDir_) + ".";
+            error = "Cannot lock the key directory " + util::visibleText(keyDir_) + ".";
             return false;
         }
         if (interrupted()) {
@@ -395,10 +391,11 @@ bool Session::lockKeyDir(std::string& error) {
             return false;
         }
         if (i == kQuietWaits) {
-            terminal_.say("Waiting for another pgp command in " + visible(keyDir_) + "...");
+            terminal_.say("Waiting for another pgp command in " + util::visibleText(keyDir_) +
+                          "...");
         }
         if (i == patience) {
-            error = "Another pgp command has kept the key directory " + visible(keyDir_) +
+            error = "Another pgp command has kept the key directory " + util::visibleText(keyDir_) +
                     " locked for " + std::to_string(patience / kWaitsPerSecond) +
                     " seconds (waiting for an answer or a pass phrase?); this one gave up and"
                     " changed nothing. Give it again once the other has ended.";
@@ -821,20 +818,21 @@ std::optional<std::string> Session::secretStoreFault() const {
     struct stat st {};
     if (::lstat(home_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 077) != 0 ||
         ::access(home_.c_str(), W_OK | X_OK) != 0) {
-        return "its working directory " + visible(home_) + " is gone or cannot be written";
+        return "its working directory " + util::visibleText(home_) +
+               " is gone or cannot be written";
     }
     std::string keys = home_ + "/private-keys-v1.d";
     if (pathExists(keys) && (!isDirectory(keys) || ::access(keys.c_str(), W_OK | X_OK) != 0)) {
-        return "the directory " + visible(keys) + " cannot be written";
+        return "the directory " + util::visibleText(keys) + " cannot be written";
     }
     struct statvfs fs {};
     if (::statvfs(home_.c_str(), &fs) == 0 &&
         (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kRoomForKeys ||
          fs.f_favail == 0)) {
-        return "there is no room left in " + visible(home_);
+        return "there is no room left in " + util::visibleText(home_);
     }
     if (pathExists(socketDir_ + "/S.gpg-agent") && !agentAnswers(socketDir_)) {
-        return "GnuPG's agent (" + visible(socketDir_) + "/S.gpg-agent) does not answer";
+        return "GnuPG's agent (" + util::visibleText(socketDir_) + "/S.gpg-agent) does not answer";
     }
     return std::nullopt;
 }

@@ -168,7 +168,8 @@ class Session {
 };
 
 // The key directory when no keyring is named: PGPPATH when set and not
-// empty, else ~/.pgp (HOME, else the password database's home directory).
+// empty, else .pgp in the home directory (an absolute HOME, else the password
+// database's; a relative HOME is not used).
 std::string defaultKeyDir();
 
 }  // namespace pgp
