@@ -81,7 +81,8 @@ class FreshSettings {
 struct ChildStart {
     std::string program;
     std::vector<std::string> args;
-    std::string cwd;  // the current directory at the start
+    std::string cwd;      // the current directory at the start
+    std::string pgpPath;  // PGPPATH as the child gets it (empty when unset)
 };
 
 // While the object lives, every child is recorded in `starts` and reported
@@ -91,7 +92,8 @@ class RecordedChildStarts {
     RecordedChildStarts() {
         os::setChildStarter(
             [this](const std::string& program, const std::vector<std::string>& args) {
-                starts.push_back({program, args, currentDir()});
+                const char* pgpPath = std::getenv("PGPPATH");
+                starts.push_back({program, args, currentDir(), pgpPath != nullptr ? pgpPath : ""});
                 return 0;
             });
     }
