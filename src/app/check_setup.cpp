@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "openpgp/key_store.h"
+#include "settings/key_directory.h"
 #include "settings/settings.h"
 #include "ui/message_box.h"
 #include "util/file_exists.h"
 
 // The set-up check made once at start: is PGP's directory known, and are
-// both keyring files there?
+// there keys in the key directory? A directory that holds both kinds of key
+// store is named, with the one that is used.
 
 namespace tambrilo {
 
@@ -19,8 +22,21 @@ constexpr const char* kNotSetUpText =
 constexpr const char* kNoKeyFilesText =
     "Unable to find key files, please generate them by pressing Alt-G or setup your directory "
     "configuration.";
+constexpr const char* kBothKeyStoresText =
+    " holds PGP 2 keyring files and GnuPG's pubring.kbx: Tambrilo uses it as a PGP 2 key "
+    "directory, and the keys in pubring.kbx are left aside.";
 constexpr const char* kPublicKeyring = "/pubring.pgp";
 constexpr const char* kSecretKeyring = "/secring.pgp";
+
+// A GnuPG home is set up once it holds keys; a PGP 2 key directory once
+// both keyring files are there.
+bool hasKeyFiles(const std::string& keyringDir) {
+    if (openpgp::keyStoreKind(keyringDir) == openpgp::KeyStoreKind::GnupgHome) {
+        return openpgp::gnupgHomeHasKeys(keyringDir);
+    }
+    return util::FileExists(keyringDir + kPublicKeyring) &&
+           util::FileExists(keyringDir + kSecretKeyring);
+}
 
 }  // namespace
 
@@ -30,10 +46,12 @@ void CheckSetup(ui::Application& app) {
         ui::messageBox(app, kNotSetUpText, ui::MessageKind::Warning, ui::mb::kOk);
     }
     const std::string keyringDir = GetKeyringDir();
-    const bool havePublic = util::FileExists(keyringDir + kPublicKeyring);
-    const bool haveSecret = util::FileExists(keyringDir + kSecretKeyring);
-    if (!havePublic || !haveSecret) {
+    if (!hasKeyFiles(keyringDir)) {
         ui::messageBox(app, kNoKeyFilesText, ui::MessageKind::Warning, ui::mb::kOk);
+    }
+    if (openpgp::holdsBothKeyStores(keyringDir)) {
+        ui::messageBox(app, keyDirWords(keyringDir).place + kBothKeyStoresText,
+                       ui::MessageKind::Information, ui::mb::kOk);
     }
 }
 
