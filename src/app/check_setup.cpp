@@ -22,9 +22,6 @@ constexpr const char* kNotSetUpText =
 constexpr const char* kNoKeyFilesText =
     "Unable to find key files, please generate them by pressing Alt-G or setup your directory "
     "configuration.";
-constexpr const char* kBothKeyStoresText =
-    " holds PGP 2 keyring files and GnuPG's pubring.kbx: Tambrilo uses it as a PGP 2 key "
-    "directory, and the keys in pubring.kbx are left aside.";
 constexpr const char* kPublicKeyring = "/pubring.pgp";
 constexpr const char* kSecretKeyring = "/secring.pgp";
 
@@ -49,10 +46,7 @@ void CheckSetup(ui::Application& app) {
     if (!hasKeyFiles(keyringDir)) {
         ui::messageBox(app, kNoKeyFilesText, ui::MessageKind::Warning, ui::mb::kOk);
     }
-    if (openpgp::holdsBothKeyStores(keyringDir)) {
-        ui::messageBox(app, keyDirWords(keyringDir).place + kBothKeyStoresText,
-                       ui::MessageKind::Information, ui::mb::kOk);
-    }
+    noteBothKeyStores(app);
 }
 
 }  // namespace tambrilo

@@ -4,6 +4,7 @@
 
 #include "os/home_dir.h"
 #include "settings/settings.h"
+#include "ui/message_box.h"
 
 namespace tambrilo {
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr const char* kGnupgHomeLead = "your GnuPG keys in ";
 constexpr const char* kPgp2Lead = "PGP 2 keyrings in ";
+constexpr const char* kBothKeyStoresText =
+    " holds PGP 2 keyring files and GnuPG's pubring.kbx: Tambrilo uses it as a PGP 2 key "
+    "directory, and the keys in pubring.kbx are left aside.";
 
 // Anything of that name, even a dangling link: what is there is reported
 // when the directory is used, rather than passed over for another.
@@ -55,6 +59,16 @@ openpgp::KeyStoreKind keyStoreInUse() {
 KeyDirWords keyDirWords(const std::string& dir) {
     const bool home = openpgp::keyStoreKind(dir) == openpgp::KeyStoreKind::GnupgHome;
     return {home ? kGnupgHomeLead : kPgp2Lead, shortened(dir)};
+}
+
+std::string bothKeyStoresText(const std::string& dir) {
+    return shortened(dir) + kBothKeyStoresText;
+}
+
+void noteBothKeyStores(ui::Application& app) {
+    if (const std::string dir = keyringDirInUse(); openpgp::holdsBothKeyStores(dir)) {
+        ui::messageBox(app, bothKeyStoresText(dir), ui::MessageKind::Information, ui::mb::kOk);
+    }
 }
 
 std::string keyDirInWords(const std::string& dir) {

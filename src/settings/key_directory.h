@@ -3,6 +3,7 @@
 #include <string>
 
 #include "openpgp/key_store.h"
+#include "ui/application.h"
 
 // Which key store the shell works on: the default key directory of a first
 // start, the kind of the one in use, and how the user is told which it is.
@@ -29,7 +30,13 @@ KeyDirWords keyDirWords(const std::string& dir);
 std::string keyDirInWords(const std::string& dir);
 
 // Said of a key directory that holds both PGP 2 keyring files and a GnuPG
-// keybox: it is used as a PGP 2 key directory.
+// keybox: it is used as a PGP 2 key directory. The note is short, for a
+// line beside the words; the text names the directory.
 inline constexpr const char* kBothKeyStoresNote = "GnuPG's pubring.kbx there is left aside";
+std::string bothKeyStoresText(const std::string& dir);
+
+// Tells the user, in a box, when the key directory in use holds both kinds
+// of key store; nothing otherwise.
+void noteBothKeyStores(ui::Application& app);
 
 }  // namespace tambrilo
