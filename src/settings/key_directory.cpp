@@ -61,13 +61,10 @@ KeyDirWords keyDirWords(const std::string& dir) {
     return {home ? kGnupgHomeLead : kPgp2Lead, shortened(dir)};
 }
 
-std::string bothKeyStoresText(const std::string& dir) {
-    return shortened(dir) + kBothKeyStoresText;
-}
-
 void noteBothKeyStores(ui::Application& app) {
     if (const std::string dir = keyringDirInUse(); openpgp::holdsBothKeyStores(dir)) {
-        ui::messageBox(app, bothKeyStoresText(dir), ui::MessageKind::Information, ui::mb::kOk);
+        ui::messageBox(app, shortened(dir) + kBothKeyStoresText, ui::MessageKind::Information,
+                       ui::mb::kOk);
     }
 }
 

@@ -30,13 +30,11 @@ KeyDirWords keyDirWords(const std::string& dir);
 std::string keyDirInWords(const std::string& dir);
 
 // Said of a key directory that holds both PGP 2 keyring files and a GnuPG
-// keybox: it is used as a PGP 2 key directory. The note is short, for a
-// line beside the words; the text names the directory.
+// keybox, on a line beside the words: it is used as a PGP 2 key directory.
 inline constexpr const char* kBothKeyStoresNote = "GnuPG's pubring.kbx there is left aside";
-std::string bothKeyStoresText(const std::string& dir);
 
-// Tells the user, in a box, when the key directory in use holds both kinds
-// of key store; nothing otherwise.
+// Tells the user, in a box naming the directory, when the key directory in
+// use holds both kinds of key store; nothing otherwise.
 void noteBothKeyStores(ui::Application& app);
 
 }  // namespace tambrilo
