@@ -62,9 +62,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link (ncursesw, libstdc++, libc) come from
 # dpkg-shlibdeps; gnupg and sensible-utils (the pager and editor used when
-# none is set) are run, not linked.
+# none is set) are run, not linked. On a GnuPG home the user's agent asks
+# for pass phrases through a pinentry on the terminal that pgp runs on.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg, sensible-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "gnupg, sensible-utils, pinentry-curses | pinentry-tty | pinentry")
 # Both packages install /usr/bin/pgp.
 set(CPACK_DEBIAN_PACKAGE_CONFLICTS "pgpgpg")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_staging.cmake)

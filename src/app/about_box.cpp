@@ -5,6 +5,7 @@
 #include "app/splash_pause.h"
 #include "app/start_up.h"
 #include "settings/config_place.h"
+#include "settings/key_directory.h"
 #include "settings/settings.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
@@ -47,6 +48,23 @@ std::string pathOnOneLine(const std::string& path, std::size_t width) {
     return "…" + shown.substr(util::utf8::offsetOf(shown, length - (width - 1)));
 }
 
+// Which key store is in use, in words; the place is cut as a path is, the
+// words before it stay whole.
+void addKeysLines(ui::Dialog& about, std::size_t width) {
+    const std::string dir = keyringDirInUse();
+    about.add<ui::StaticText>(Rect{2, 12, kPathLeft, 13}, "Keys:");
+    std::string shown = kNoPlace;
+    if (!dir.empty()) {
+        const KeyDirWords words = keyDirWords(dir);
+        shown = words.lead + pathOnOneLine(words.place, width - util::utf8::length(words.lead));
+    }
+    about.add<ui::StaticText>(Rect{kPathLeft, 12, kPathRight, 13}, shown);
+    if (!dir.empty() && openpgp::holdsBothKeyStores(dir)) {
+        about.add<ui::StaticText>(Rect{kPathLeft, 13, kPathRight, 14},
+                                  std::string("(") + kBothKeyStoresNote + ")");
+    }
+}
+
 void addAboutControls(ui::Dialog& about) {
     about.add<ui::Button>(shifted(Rect{16, 14, 24, 16}), "~O~k", cmOK);
     about.add<ui::StaticText>(shifted(Rect{7, 2, 35, 3}), "Tambrilo Version 1.00α");
@@ -60,9 +78,7 @@ void addAboutControls(ui::Dialog& about) {
     about.add<ui::StaticText>(Rect{2, 11, kPathLeft, 12}, "Configuration file:");
     about.add<ui::StaticText>(Rect{kPathLeft, 11, kPathRight, 12},
                               pathOnOneLine(configFilePath(), width));
-    about.add<ui::StaticText>(Rect{2, 12, kPathLeft, 13}, "Keyring directory:");
-    about.add<ui::StaticText>(Rect{kPathLeft, 12, kPathRight, 13},
-                              pathOnOneLine(keyringDirInUse(), width));
+    addKeysLines(about, width);
 }
 
 }  // namespace

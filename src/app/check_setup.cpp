@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "openpgp/key_store.h"
+#include "settings/key_directory.h"
 #include "settings/settings.h"
 #include "ui/message_box.h"
 #include "util/file_exists.h"
 
 // The set-up check made once at start: is PGP's directory known, and are
-// both keyring files there?
+// there keys in the key directory? A directory that holds both kinds of key
+// store is named, with the one that is used.
 
 namespace tambrilo {
 
@@ -22,6 +25,16 @@ constexpr const char* kNoKeyFilesText =
 constexpr const char* kPublicKeyring = "/pubring.pgp";
 constexpr const char* kSecretKeyring = "/secring.pgp";
 
+// A GnuPG home is set up once it holds keys; a PGP 2 key directory once
+// both keyring files are there.
+bool hasKeyFiles(const std::string& keyringDir) {
+    if (openpgp::keyStoreKind(keyringDir) == openpgp::KeyStoreKind::GnupgHome) {
+        return openpgp::gnupgHomeHasKeys(keyringDir);
+    }
+    return util::FileExists(keyringDir + kPublicKeyring) &&
+           util::FileExists(keyringDir + kSecretKeyring);
+}
+
 }  // namespace
 
 void CheckSetup(ui::Application& app) {
@@ -30,11 +43,10 @@ void CheckSetup(ui::Application& app) {
         ui::messageBox(app, kNotSetUpText, ui::MessageKind::Warning, ui::mb::kOk);
     }
     const std::string keyringDir = GetKeyringDir();
-    const bool havePublic = util::FileExists(keyringDir + kPublicKeyring);
-    const bool haveSecret = util::FileExists(keyringDir + kSecretKeyring);
-    if (!havePublic || !haveSecret) {
+    if (!hasKeyFiles(keyringDir)) {
         ui::messageBox(app, kNoKeyFilesText, ui::MessageKind::Warning, ui::mb::kOk);
     }
+    noteBothKeyStores(app);
 }
 
 }  // namespace tambrilo

@@ -5,6 +5,7 @@
 #include "app/application_handover.h"
 #include "app/shell_menus.h"
 #include "run/multitasker.h"
+#include "settings/key_directory.h"
 #include "settings/settings.h"
 
 namespace tambrilo {
@@ -48,7 +49,7 @@ void TShellApp::handleEvent(ui::Event& event) {
 
 void TShellApp::showKeyringDir() {
     if (ui::StatusLine* status = statusLine()) {
-        status->setNote(keyringDirInUse());
+        status->setNote(keyDirInWords(keyringDirInUse()));
     }
 }
 

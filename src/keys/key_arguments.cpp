@@ -32,7 +32,11 @@ std::string addKeysArguments(std::string_view file, std::uint16_t keyring) {
 }
 
 std::string signKeyArguments(std::string_view option, const TSignKeyData& data) {
-    return std::string(option) + " " + data.SignUserId + kOwnUserIdOption + data.OwnUserId;
+    std::string arguments = std::string(option) + " " + data.SignUserId;
+    if (!data.OwnUserId.empty()) {
+        arguments += kOwnUserIdOption + data.OwnUserId;
+    }
+    return arguments;
 }
 
 bool signKeyRuns(std::string_view option, const TSignKeyData& data) {

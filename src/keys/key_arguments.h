@@ -21,7 +21,8 @@ bool keyUserIdRuns(std::string_view option, const TKeyUserIdData& data);
 // "-ka ", the file, one blank, the keyring file.
 std::string addKeysArguments(std::string_view file, std::uint16_t keyring);
 
-// `option`, one blank, the user id to sign, " -u " and the own user id.
+// `option`, one blank, the user id to sign, then " -u " and the own user id
+// when there is one (without it, the key store's default key signs).
 std::string signKeyArguments(std::string_view option, const TSignKeyData& data);
 
 // Certifying a key needs the own user id; other options run without it.

@@ -8,6 +8,7 @@
 #include "keys/keyring_file.h"
 #include "keys/sign_key_data.h"
 #include "run/program_runner.h"
+#include "settings/key_directory.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/dialog_answers.h"
@@ -64,10 +65,13 @@ void SignKeyDialog(ui::Application& app, const std::string& title, const std::st
     }
     SignKeyData = signKeyDataFromRecord(asked.record);
     TSignKeyData answers = SignKeyData;  // the default key is not kept as typed
-    if (!signKeyRuns(option, answers)) {
+    // On a GnuPG home, gpg.conf's default key (else gpg's first secret key)
+    // signs when no own user id is given: "-u" is left out.
+    const bool homeSigns = keyStoreInUse() == openpgp::KeyStoreKind::GnupgHome;
+    if (!homeSigns && !signKeyRuns(option, answers)) {
         answers.OwnUserId = onlySecretKey();
     }
-    if (signKeyRuns(option, answers)) {
+    if (homeSigns || signKeyRuns(option, answers)) {
         RunPgp(signKeyArguments(option, answers));
     } else {
         ui::messageBox(app, kNoOwnUserIdText, ui::MessageKind::Warning, ui::mb::kOk);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "settings/key_directory.h"
 #include "settings/option_dialog.h"
 #include "ui/button.h"
 #include "ui/dialog_answers.h"
@@ -46,6 +47,7 @@ void DirectorySetup(ui::Application& app) {
         ui::askDialog(app, dialog, ui::Accepting::OkOnly, toRecord(stored));
     if (answers.accepted) {
         stored = directoryDataFromRecord(answers.record);
+        noteBothKeyStores(app);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "os/home_dir.h"
 #include "os/program_search.h"
 #include "settings/config_file.h"
+#include "settings/key_directory.h"
 #include "util/file_exists.h"
 #include "util/strip_trailing_separator.h"
 
@@ -89,7 +90,7 @@ std::string defaultKeyringDir() {
     if (home.empty()) {
         return {};
     }
-    return home + (home.ends_with('/') ? "" : "/") + kDefaultKeyringDirName;
+    return defaultKeyDirFor(home);
 }
 
 std::string GetKeyringDir() {

@@ -86,8 +86,8 @@ std::string GetKeyringDir();
 // What GetKeyringDir returns, leaving the setting as it stands: for showing
 // the directory without changing what Save options writes.
 std::string keyringDirInUse();
-// PGPPATH when it is set and not empty, else ~/.pgp; empty when no home
-// directory is known.
+// PGPPATH when it is set and not empty, else defaultKeyDirFor the home
+// directory; empty when no home directory is known.
 std::string defaultKeyringDir();
 inline constexpr const char* kDefaultKeyringDirName = ".pgp";
 std::string GetSwapDir();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "app/about_box.h"
 #include "app/menu_commands.h"
 #include "app_fixture.h"
+#include "settings/settings.h"
 #include "ui/keys.h"
 #include "util/utf8.h"
 
@@ -87,7 +89,7 @@ TEST_F(About, ModalBoxIsDrawnAsItsPictureAndClosesWithOk) {
         "║                    section \"Reporting bugs\"                              ║",
         "║                                                                          ║",
         "║ Configuration file: /home/alice/.config/tambrilo/TAMBRILO.CFG            ║",
-        "║ Keyring directory:  /home/alice/.pgp                                     ║",
+        "║ Keys:               PGP 2 keyrings in ~/.pgp                             ║",
         "║                                                                          ║",
         "║                                    Ok  ▄                                 ║",
         "║                                  ▀▀▀▀▀▀▀                                 ║",
@@ -113,7 +115,44 @@ TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
     ASSERT_EQ(picture.size(), 17u);
     const std::string tail = std::string(20, 'h') + "␊/.config/tambrilo/TAMBRILO.CFG";
     EXPECT_EQ(textOf(picture, 11, 22), "…" + tail);
-    EXPECT_EQ(textOf(picture, 12, 22), "/keys␛[2J");
+    EXPECT_EQ(textOf(picture, 12, 22), "PGP 2 keyrings in /keys␛[2J");
+}
+
+// The box says in words which key store is in use: the GnuPG home that a
+// first start chose, one named in the settings, a directory holding both
+// kinds (a PGP 2 key directory, with a note), the words kept whole before a
+// place too long for the line.
+TEST_F(About, SaysWhichKeyStoreIsInUse) {
+    const std::string kbx(200, 'k');
+    std::filesystem::create_directories(dir / ".gnupg");
+    std::ofstream(dir / ".gnupg/pubring.kbx") << kbx;
+    const std::string longHome = dir / std::string(60, 'g');
+    std::filesystem::create_directories(longHome);
+    std::ofstream(longHome + "/pubring.kbx") << kbx;
+    std::filesystem::create_directories(dir / "both");
+    std::ofstream(dir / "both/pubring.kbx") << kbx;
+    std::ofstream(dir / "both/pubring.pgp") << "ring";
+    const struct {
+        std::string keyringDir;  // the setting; empty: the first start's choice
+        std::string keys;
+        std::string note;
+    } cases[] = {
+        {"", "your GnuPG keys in ~/.gnupg", ""},
+        {dir / "both", "PGP 2 keyrings in ~/both", "(GnuPG's pubring.kbx there is left aside)"},
+        {longHome, "your GnuPG keys in …" + std::string(32, 'g'), ""},
+    };
+    for (const auto& c : cases) {
+        Settings.DirectoryData.KeyringDir = c.keyringDir;
+        ui::MemoryBackend backend;
+        RecordingApp recording(backend, {"ShowAbout"});
+        std::vector<std::string> picture;
+        pictureWhenOpen(backend, recording, picture);
+        backend.pushCommand(cmAbout);
+        recording.app.run();
+        ASSERT_EQ(picture.size(), 17u);
+        EXPECT_EQ(textOf(picture, 12, 1), "Keys:               " + c.keys) << c.keyringDir;
+        EXPECT_EQ(textOf(picture, 13, 22), c.note) << c.keyringDir;
+    }
 }
 
 // The contact lines send bug reports to a section of the README by its name:
@@ -156,9 +195,11 @@ TEST_F(About, SplashIsDrawnForTwoAndAHalfSecondsAndReadsNoKey) {
     backend.pushKey(kb::kIns);  // typed during the greeting
     bool drawn = false;
     bool keyWaiting = false;
+    std::string keysLine;
     setSplashSleeper([&](std::chrono::milliseconds ms) {
         sleeps.push_back(ms);
         drawn = ui::renderText(backend.screen).at(6).find("About Tambrilo") != std::string::npos;
+        keysLine = ui::renderText(backend.screen).at(18);
         keyWaiting = !backend.scriptEmpty();
     });
     StartingUp = true;
@@ -166,6 +207,8 @@ TEST_F(About, SplashIsDrawnForTwoAndAHalfSecondsAndReadsNoKey) {
     StartingUp = false;
     EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2500)});
     EXPECT_TRUE(drawn);
+    EXPECT_NE(keysLine.find("Keys:               PGP 2 keyrings in ~/.pgp"), std::string::npos)
+        << keysLine;
     EXPECT_TRUE(keyWaiting);
     EXPECT_EQ(apptest::topDialog(app), nullptr);
     EXPECT_FALSE(backend.scriptEmpty());

@@ -122,6 +122,44 @@ TEST_F(CheckSetup, WarnsAboutSetUpAndKeyFiles) {
     }
 }
 
+// A GnuPG home is set up once it holds keys; one that holds PGP 2 keyring
+// files too is a PGP 2 key directory, and the user is told so.
+TEST_F(CheckSetup, GnupgHomeWithKeysIsSetUp) {
+    // HOME is the test's directory.
+    const std::string both =
+        "Information: [~/keys holds PGP 2 keyring files and GnuPG's pubring.kbx: Tambrilo uses "
+        "it as a PGP 2 key directory, and the keys in pubring.kbx are left aside.]";
+    const struct {
+        const char* what;
+        std::vector<std::string> files;  // name=content, in the key directory
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"keybox with keys", {"pubring.kbx=" + std::string(300, 'k')}, {}},
+        {"empty keybox", {"pubring.kbx=" + std::string(32, 'h')}, {kNoKeyFiles}},
+        {"GnuPG 2.0 keyring with keys", {"pubring.gpg=keys", "private-keys-v1.d/"}, {}},
+        {"keybox beside PGP 2 keyrings",
+         {"pubring.kbx=" + std::string(300, 'k'), "pubring.pgp=ring", "secring.pgp=ring"},
+         {both}},
+        {"keybox beside a public keyring only",
+         {"pubring.kbx=" + std::string(300, 'k'), "pubring.pgp=ring"},
+         {kNoKeyFiles, both}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir / "keys");
+        configureDirectories();
+        for (const std::string& file : c.files) {
+            const std::size_t equals = file.find('=');
+            if (equals == std::string::npos) {
+                std::filesystem::create_directory(dir / "keys" + "/" + file);
+            } else {
+                std::ofstream(dir / "keys" + "/" + file.substr(0, equals))
+                    << file.substr(equals + 1);
+            }
+        }
+        EXPECT_EQ(boxesShown(), c.boxes) << c.what;
+    }
+}
+
 TEST_F(CheckSetup, ReadOnlyKeyringCountsAsMissing) {
     const std::string keys = arrange(Where::Configured);
     touch(keys + "/pubring.pgp");

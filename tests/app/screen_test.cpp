@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
 #include "settings/settings.h"
 #include "ui/keys.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -42,11 +45,11 @@ class Screen : public AppTest {
         line.erase(line.find_last_not_of(' ') + 1);
         return line;
     }
-    // The items, then the keyring directory in use at the right end.
-    static std::string statusRow() {
+    // The items, then the key directory in use, in words, at the right end.
+    static std::string statusRow(const std::string& note) {
         const std::string items = " Alt-X Exit  F10 Menu";
-        const std::string dir = tambrilo::GetKeyringDir();
-        return items + std::string(79 - items.size() - dir.size(), ' ') + dir;
+        const std::size_t noteWidth = util::utf8::length(note);
+        return items + std::string(79 - items.size() - noteWidth, ' ') + note;
     }
     static std::vector<std::string> area(const ui::ScreenBuffer& screen, int x, int y, int width,
                                          int height) {
@@ -59,31 +62,44 @@ TEST_F(Screen, MenuBarAndStatusLine) {
     ASSERT_EQ(shown.height(), 25);
     // The first title is "≡" followed by its own blank.
     EXPECT_EQ(row(shown, 0), "  ≡   File  Key  Options");
-    EXPECT_EQ(row(shown, 24), statusRow());
+    // HOME is the test's directory, which holds neither ~/.pgp nor ~/.gnupg.
+    EXPECT_EQ(row(shown, 24), statusRow("PGP 2 keyrings in ~/.pgp"));
 }
 
 TEST_F(Screen, StatusLineStaysWhileADialogIsOpen) {
     const auto shown = shownAfter({kb::kAltA});
-    EXPECT_EQ(row(shown, 24), statusRow());
+    EXPECT_EQ(row(shown, 24), statusRow("PGP 2 keyrings in ~/.pgp"));
     EXPECT_NE(row(shown, 6).find("About Tambrilo"), std::string::npos);
 }
 
 TEST_F(Screen, TheStatusLineFollowsTheKeyringDirectorySetUp) {
-    // Options > Directories, to the keyring line, a new directory, Enter for Ok.
-    ui::MemoryBackend backend;
-    tambrilo::TShellApp app(backend, 3);
-    backend.pushKeys({kb::kAltO, ui::charCode('d'), kb::kTab});
-    backend.pushText("/new/keys");
-    backend.pushKey(kb::kEnter);
-    ui::ScreenBuffer after;
-    backend.onExhausted = [&](ui::MemoryBackend& b) {
-        if (after.width() == 0) {
-            after = b.screen;
-        }
+    // A GnuPG home of the user's, beside the directory of the test.
+    std::filesystem::create_directory(dir / "gnupg");
+    std::ofstream(dir / "gnupg/pubring.kbx") << std::string(200, 'k');
+    const struct {
+        std::string typed;
+        std::string note;
+    } cases[] = {
+        {"/new/keys", "PGP 2 keyrings in /new/keys"},
+        {dir / "gnupg", "your GnuPG keys in ~/gnupg"},
     };
-    app.run();
-    EXPECT_EQ(tambrilo::GetKeyringDir(), "/new/keys");
-    EXPECT_EQ(row(after, 24), statusRow());
+    for (const auto& c : cases) {
+        // Options > Directories, to the keyring line, a new directory, Enter for Ok.
+        ui::MemoryBackend backend;
+        tambrilo::TShellApp app(backend, 3);
+        backend.pushKeys({kb::kAltO, ui::charCode('d'), kb::kTab});
+        backend.pushText(c.typed);
+        backend.pushKey(kb::kEnter);
+        ui::ScreenBuffer after;
+        backend.onExhausted = [&](ui::MemoryBackend& b) {
+            if (after.width() == 0) {
+                after = b.screen;
+            }
+        };
+        app.run();
+        EXPECT_EQ(tambrilo::GetKeyringDir(), c.typed);
+        EXPECT_EQ(row(after, 24), statusRow(c.note)) << c.typed;
+    }
 }
 
 TEST_F(Screen, FileMenu) {

@@ -84,7 +84,7 @@ TEST_F(CommandLine, HelpNamesThePlacesAndTheEnvironment) {
     EXPECT_EQ(help.err, "");
     for (const std::string& part :
          {std::string("Usage: tambrilo"), std::string("XDG_CONFIG_HOME"), std::string("PGPPATH"),
-          std::string("TEMP"), std::string("SHELL"),
+          std::string("GNUPGHOME"), std::string("TEMP"), std::string("SHELL"),
           "configuration file  " + home + "/.config/tambrilo/TAMBRILO.CFG",
           // PGPPATH's line break is shown, not written.
           std::string("keyring directory   /keys/a\u240Ab")}) {

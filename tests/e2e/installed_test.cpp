@@ -139,7 +139,7 @@ TEST_F(Installed, FirstStartKeyEncryptDecryptSaveAndAReadOnlyFile) {
     term->press(Key::Enter);
     ASSERT_TRUE(term->waitForText(e2e::kAboutTitle));
     EXPECT_TRUE(term->contains(".config/tambrilo/TAMBRILO.CFG")) << term->dump();
-    EXPECT_TRUE(term->contains(home.string() + "/.pgp")) << term->dump();
+    EXPECT_TRUE(term->contains("PGP 2 keyrings in ~/.pgp")) << term->dump();
     ASSERT_TRUE(waitForShell());
 
     term->alt('g');

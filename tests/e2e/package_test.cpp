@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,25 @@ TEST_F(DebianPackage, CarriesItsLicenceAndChangelogAndPassesLintian) {
     EXPECT_EQ(tags.find("E: "), std::string::npos) << tags;
     // Nothing said about the copyright file either.
     EXPECT_EQ(tags.find("copyright"), std::string::npos) << tags;
+}
+
+// What the programs run beside the libraries they link: GnuPG, the pager
+// and editor fallbacks, and a pinentry that works on a plain terminal.
+TEST_F(DebianPackage, DependsOnWhatItRuns) {
+    const std::string fields = dir / "depends";
+    ASSERT_EQ(exitCodeOf("dpkg-deb -f '" + deb + "' Depends > '" + fields + "'"), 0);
+    std::vector<std::string> depends;
+    std::istringstream list(readFile(fields));
+    for (std::string item; std::getline(list, item, ',');) {
+        item.erase(0, item.find_first_not_of(" \n"));
+        item.erase(item.find_last_not_of(" \n") + 1);
+        depends.push_back(item);
+    }
+    for (const char* wanted :
+         {"gnupg", "sensible-utils", "pinentry-curses | pinentry-tty | pinentry"}) {
+        EXPECT_NE(std::find(depends.begin(), depends.end(), wanted), depends.end())
+            << wanted << " in " << readFile(fields);
+    }
 }
 
 }  // namespace

@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Table, EscDelays,
 TEST_F(ScreenTerminal, TheStatusLineShowsTheKeyringDirectory) {
     startOn("xterm-256color");
     const std::string row = term->row(24);
-    const std::string keys = keyDir();
-    const std::string tail = keys.substr(keys.size() > 20 ? keys.size() - 20 : 0);
-    EXPECT_EQ(row.substr(row.size() - tail.size()), tail) << term->dump();
+    // HOME is the test's directory, which holds keys/.
+    const std::string words = "PGP 2 keyrings in ~/keys";
+    ASSERT_GE(row.size(), words.size()) << term->dump();
+    EXPECT_EQ(row.substr(row.size() - words.size()), words) << term->dump();
     quit();
 }
 

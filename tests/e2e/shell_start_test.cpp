@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,37 @@ TEST_F(ShellStart, MissingKeyringsAreReportedBeforeTheGreeting) {
     term->press(Key::Enter);
     ASSERT_TRUE(term->waitForText(kAboutTitle));
     EXPECT_FALSE(term->contains("Unable to find key files"));
+}
+
+// A GnuPG user's first start: no configuration file, no ~/.pgp, a key that
+// gpg made in ~/.gnupg. The shell takes the home, warns of nothing, says so
+// in the greeting and on the status line, and neither writes into the home
+// nor makes ~/.pgp.
+TEST_F(ShellStart, FirstStartOnAGnupgHomeWithKeysSaysSoAndTouchesNothing) {
+    const std::string home = path("home");
+    const std::string gnupg = home + "/.gnupg";
+    std::filesystem::create_directories(gnupg);
+    std::filesystem::permissions(gnupg, std::filesystem::perms::owner_all);
+    const std::string gpg = "GNUPGHOME='" + gnupg +
+                            "' gpg --batch --passphrase '' "
+                            "--pinentry-mode loopback --quick-gen-key 'Gnu User <gnu@example.org>' "
+                            "ed25519 default 0 2>/dev/null";
+    const int made = std::system(gpg.c_str());
+    std::system(("GNUPGHOME='" + gnupg + "' gpgconf --kill all 2>/dev/null").c_str());
+    ASSERT_EQ(made, 0);
+    const auto keyboxBefore = std::filesystem::last_write_time(gnupg + "/pubring.kbx");
+    const auto sizeBefore = std::filesystem::file_size(gnupg + "/pubring.kbx");
+
+    launch({.env = {"HOME=" + home}, .unset = {"GNUPGHOME", "PGPPATH"}});
+    ASSERT_TRUE(term->waitForText(kAboutTitle));
+    EXPECT_TRUE(term->contains("Keys:               your GnuPG keys in ~/.gnupg")) << term->dump();
+    ASSERT_TRUE(term->waitForTextGone(kAboutTitle));
+    EXPECT_NE(term->row(24).find("your GnuPG keys in ~/.gnupg"), std::string::npos) << term->dump();
+    EXPECT_FALSE(term->contains("Warning"));
+    quit();
+    EXPECT_FALSE(std::filesystem::exists(home + "/.pgp"));
+    EXPECT_EQ(std::filesystem::last_write_time(gnupg + "/pubring.kbx"), keyboxBefore);
+    EXPECT_EQ(std::filesystem::file_size(gnupg + "/pubring.kbx"), sizeBefore);
 }
 
 TEST_F(ShellStart, AboutIsModalAndItsOkClosesIt) {

@@ -26,8 +26,8 @@ inline std::string currentDir() {
 // The settings and whether PGP's directory was found, as at start-up.
 using SettingsRecords = FreshRecords<tambrilo::Settings, tambrilo::PgpDirFound>;
 
-// Fresh global settings for one test: PGPPATH, TEMP and XDG_CONFIG_HOME
-// unset, HOME the shell's directory `shellDir` (so that the user's own
+// Fresh global settings for one test: PGPPATH, GNUPGHOME, TEMP and
+// XDG_CONFIG_HOME unset, HOME the shell's directory `shellDir` (so that the user's own
 // configuration file and keys stay out of reach) and the shell's directory
 // `shellDir`. When the object goes, the variables are put back and the
 // settings are fresh again, with the real shell directory.
@@ -35,6 +35,7 @@ class FreshSettings {
   public:
     explicit FreshSettings(const std::string& shellDir)
         : pgpPath_(unset("PGPPATH")),
+          gnupgHome_(unset("GNUPGHOME")),
           temp_(unset("TEMP")),
           xdgConfigHome_(unset("XDG_CONFIG_HOME")),
           home_(unset("HOME")) {
@@ -44,6 +45,7 @@ class FreshSettings {
     ~FreshSettings() {
         tambrilo::setShellDirForTesting(std::nullopt);
         restore("PGPPATH", pgpPath_);
+        restore("GNUPGHOME", gnupgHome_);
         restore("TEMP", temp_);
         restore("XDG_CONFIG_HOME", xdgConfigHome_);
         restore("HOME", home_);
@@ -68,6 +70,7 @@ class FreshSettings {
     }
 
     std::optional<std::string> pgpPath_;
+    std::optional<std::string> gnupgHome_;
     std::optional<std::string> temp_;
     std::optional<std::string> xdgConfigHome_;
     std::optional<std::string> home_;
@@ -78,7 +81,8 @@ class FreshSettings {
 struct ChildStart {
     std::string program;
     std::vector<std::string> args;
-    std::string cwd;  // the current directory at the start
+    std::string cwd;      // the current directory at the start
+    std::string pgpPath;  // PGPPATH as the child gets it (empty when unset)
 };
 
 // While the object lives, every child is recorded in `starts` and reported
@@ -88,7 +92,8 @@ class RecordedChildStarts {
     RecordedChildStarts() {
         os::setChildStarter(
             [this](const std::string& program, const std::vector<std::string>& args) {
-                starts.push_back({program, args, currentDir()});
+                const char* pgpPath = std::getenv("PGPPATH");
+                starts.push_back({program, args, currentDir(), pgpPath != nullptr ? pgpPath : ""});
                 return 0;
             });
     }

@@ -369,5 +369,81 @@ TEST_F(KeyDialogTest, AddKeysTitleIsCutAtEightyAndTheWildcardGoesToPgp) {
     EXPECT_EQ(starts[0].args, (Words{"-ka", "/work dir/*.*", publicRing()}));
 }
 
+// The key directory as a GnuPG home: the keyring choice names the home's
+// public or secret keys by the keyring files' names, and pgp runs in the
+// home and gets it as PGPPATH.
+class GnupgHomeKeyDialogTest : public KeyDialogTest {
+  protected:
+    void SetUp() override {
+        KeyDialogTest::SetUp();
+        std::ofstream(runner.keyringDir() + "/pubring.kbx") << std::string(200, 'k');
+    }
+    void expectRunInTheHome(const Words& args) {
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].args, args);
+        EXPECT_EQ(starts[0].cwd, runner.keyringDir());
+        EXPECT_EQ(starts[0].pgpPath, runner.keyringDir());
+    }
+};
+
+// Without an own user id the home's default key certifies: no "-u", no
+// warning, and no look into a secret keyring file the home does not have.
+TEST_F(GnupgHomeKeyDialogTest, CertifyLeavesOutTheOwnUserIdWhenItIsEmpty) {
+    const struct {
+        const char* own;
+        Words args;
+    } cases[] = {
+        {"", {"-ks", "bob"}},
+        {"alice", {"-ks", "bob", "-u", "alice"}},
+    };
+    for (const auto& c : cases) {
+        starts.clear();
+        SignKeyData = TSignKeyData{};
+        backend.pushText("bob");
+        backend.pushKey(kb::kTab);
+        backend.pushText(c.own);
+        backend.pushKey(kb::kAltO);
+        bool boxShown = false;
+        backend.onExhausted = [&](ui::MemoryBackend& b) {
+            boxShown = true;
+            b.pushKey(kb::kEnter);
+        };
+        SignKeyDialog(app, "Sign and certify a key", "-ks ");
+        EXPECT_FALSE(boxShown) << c.own;
+        expectRunInTheHome(c.args);
+        EXPECT_EQ(SignKeyData.OwnUserId, c.own);
+    }
+}
+
+// Adding a PGP 2 keyring's keys: the file as chosen, the home's public or
+// secret keys as the keyring.
+TEST_F(GnupgHomeKeyDialogTest, AddKeysNamesTheHomesKeyringFiles) {
+    const std::string file = runner.root() + "/old keys/secring.pgp";
+    const struct {
+        ui::KeyCode choice;
+        std::string keyring;
+    } cases[] = {{kb::kAltP, publicRing()}, {kb::kAltS, secretRing()}};
+    for (const auto& c : cases) {
+        starts.clear();
+        backend.pushKeys({c.choice, kb::kAltO});
+        executeAddKeysDialog(app, "secring.pgp", file);
+        expectRunInTheHome({"-ka", file, c.keyring});
+    }
+}
+
+TEST_F(GnupgHomeKeyDialogTest, KeyringChoiceNamesTheHomesPublicOrSecretKeys) {
+    const struct {
+        ui::KeyCode choice;
+        std::string keyring;
+    } cases[] = {{kb::kAltP, publicRing()}, {kb::kAltS, secretRing()}};
+    for (const auto& c : cases) {
+        starts.clear();
+        backend.pushText("alice");
+        backend.pushKeys({c.choice, kb::kAltO});
+        KeyUserIdDialog(app, "View keyring", "-kvv ");
+        expectRunInTheHome({"-kvv", "alice", c.keyring});
+    }
+}
+
 }  // namespace
 }  // namespace tambrilo

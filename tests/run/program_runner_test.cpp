@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -225,6 +226,30 @@ TEST(RunPgp, MakesAMissingDefaultKeyringDirectory) {
             EXPECT_EQ(info.st_mode & 07777, 0700U) << c.what;
         }
     }
+}
+
+// A first start that chose the user's GnuPG home runs pgp there, hands the
+// home over as PGPPATH and makes no ~/.pgp beside it.
+TEST(RunPgp, RunsInTheGnupgHomeOfAFirstStartAndMakesNoPgpDirectory) {
+    FakeStarts run;
+    const std::string home = run.root() + "/my home";
+    std::filesystem::create_directories(home + "/.gnupg");
+    std::ofstream(home + "/.gnupg/pubring.kbx") << std::string(300, 'k');
+    const os::EnvironmentOverride homeVariable("HOME", home);
+    unsetenv("PGPPATH");
+    unsetenv("GNUPGHOME");
+    Settings.DirectoryData.KeyringDir.clear();
+    std::string pgpPath;
+    os::setChildStarter([&](const std::string&, const std::vector<std::string>&) {
+        const char* value = std::getenv("PGPPATH");
+        pgpPath = value != nullptr ? value : "(unset)";
+        run.steps.push_back("start in " + currentDir());
+        return 0;
+    });
+    RunPgp("-kg");
+    EXPECT_EQ(run.steps.at(4), "start in " + home + "/.gnupg");
+    EXPECT_EQ(pgpPath, home + "/.gnupg");
+    EXPECT_FALSE(std::filesystem::exists(home + "/.pgp"));
 }
 
 // An earlier spawner failure does not explain a later, different failure.

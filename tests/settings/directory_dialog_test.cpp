@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -139,6 +141,37 @@ TEST_F(DirectorySetupTest, EffectiveValueTooLongForASettingLeavesTheFieldEmpty) 
     EXPECT_EQ(Settings.DirectoryData.KeyringDir, "");
     EXPECT_EQ(GetPgpDir(), longPath);
     EXPECT_EQ(GetKeyringDir(), longPath);
+}
+
+// A key directory named here that holds both kinds of key store is used as
+// a PGP 2 key directory, and a box says so once the dialog is closed; a
+// GnuPG home of its own needs no word.
+TEST_F(DirectorySetupTest, OkOnADirectoryHoldingBothKeyStoresSaysWhichIsUsed) {
+    std::filesystem::create_directories(scratch / "both");
+    std::ofstream(scratch / "both/pubring.pgp") << "ring";
+    std::ofstream(scratch / "both/pubring.kbx") << std::string(300, 'k');
+    std::filesystem::create_directories(scratch / "home");
+    std::ofstream(scratch / "home/pubring.kbx") << std::string(300, 'k');
+    for (const char* typed : {"home", "both"}) {
+        Settings.DirectoryData = {"/opt/pgp", "/keys", "pgp"};
+        Run(DirectorySetup, [&](ui::MemoryBackend& b) {
+            b.pushKey(kb::kTab);
+            b.pushText(scratch / typed);
+            b.pushKey(kb::kEnter);
+        });
+        EXPECT_EQ(Settings.DirectoryData.KeyringDir, scratch / typed);
+        std::string shown;
+        for (const std::string& line : openText({0, 0, 80, 23})) {
+            shown += line + "\n";
+        }
+        if (std::string(typed) == "home") {
+            EXPECT_FALSE(leftOpen()) << shown;
+            continue;
+        }
+        ASSERT_TRUE(leftOpen());
+        EXPECT_NE(shown.find("Information"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("~/both holds PGP 2"), std::string::npos) << shown;
+    }
 }
 
 }  // namespace
