@@ -36,7 +36,7 @@ void RunDecryption(const std::string& fileName, TDecryptData data) {
     RunPgp(DecryptArguments(file, data));
 }
 
-void openDecryptOptions(ui::Application& app, const std::string& fileName) {
+void DecryptOptions(ui::Application& app, const std::string& fileName) {
     TDecryptDialog dialog(fileName);
     // Anything but Cancel decrypts, as it always has; DecryptData takes the
     // answers however the dialog closed.

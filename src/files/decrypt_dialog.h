@@ -18,7 +18,7 @@ class TDecryptDialog : public ui::Dialog {
 
 // Decryption options for `fileName`, then PGP unless cancelled. The answers
 // go into DecryptData, however the dialog closed.
-void openDecryptOptions(ui::Application& app, const std::string& fileName);
+void DecryptOptions(ui::Application& app, const std::string& fileName);
 
 // Builds the argument string from a copy of the file name and runs PGP.
 void RunDecryption(const std::string& fileName, TDecryptData data);

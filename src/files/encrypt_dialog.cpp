@@ -55,7 +55,7 @@ void TEncryptDialog::RunEncryption(const std::string& fileName, const TEncryptDa
     RunPgp(EncryptArguments(file, answers));
 }
 
-void openEncryptOptions(ui::Application& app, const std::string& fileName) {
+void EncryptOptions(ui::Application& app, const std::string& fileName) {
     TEncryptDialog dialog(fileName);
     // Only Ok encrypts, as it always has; EncryptData takes the answers
     // however the dialog closed.

@@ -20,6 +20,6 @@ class TEncryptDialog : public ui::Dialog {
 
 // Encryption options for `fileName`, then PGP when the user confirms. The
 // answers go into EncryptData, however the dialog closed.
-void openEncryptOptions(ui::Application& app, const std::string& fileName);
+void EncryptOptions(ui::Application& app, const std::string& fileName);
 
 }  // namespace tambrilo

@@ -3,11 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_action_table.h"
 #include "ui/file_dialog.h"
 
 // The file-selection dialog: the standard file dialog with a column of five
 // action buttons (Add key, Encrypt, Decrypt, View, Open). Each button works
-// on the chosen file while the dialog stays open; after every action the
+// on the chosen file while the dialog stays open, through the operation its
+// command has in the dialog's action table (fileActions()); after every action the
 // list is read anew where it stands, and the name line keeps the name, so
 // that the next action works on the file the user sees. When the action
 // took the file away (a wiped original), the name line is emptied, and with
@@ -36,27 +38,22 @@ enum class FileSelectPurpose { SelectFile, AddKeys };
 
 class TFileSelectDialog : public ui::FileDialog {
   public:
-    explicit TFileSelectDialog(FileSelectPurpose purpose = FileSelectPurpose::SelectFile);
+    explicit TFileSelectDialog(FileSelectPurpose purpose = FileSelectPurpose::SelectFile,
+                               FileActionTable actions = fileActions());
 
     // Plain dialog handling first; then every command sets SelectedFile and
-    // the five action commands are carried out.
+    // the commands of the action table are carried out.
     void handleEvent(ui::Event& event) override;
-
-    virtual void EncryptOptions(const std::string& fileName);
-    virtual void DecryptOptions(const std::string& fileName);
-    virtual void AddKeysDialog(const std::string& name);
 
   protected:
     ui::Command openCommand(const std::string& path) const override;
 
   private:
-    // Runs the viewer or editor on SelectedFile, or says it is missing.
-    void runExternal(const std::string& command, std::string_view missingText);
-    // An error box with `text`.
-    void tell(std::string_view text);
-    void runAction(ui::Command command);
+    // The table's entry for `command`, or nullptr.
+    const FileActionEntry* actionFor(ui::Command command) const;
 
     FileSelectPurpose purpose_;
+    FileActionTable actions_;
 };
 
 }  // namespace tambrilo

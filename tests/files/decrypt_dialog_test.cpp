@@ -22,7 +22,7 @@ class DecryptDialogTest : public DialogTest {
 TEST_F(DecryptDialogTest, IsDrawnAsItsPicture) {
     std::vector<std::string> picture;
     pictureWhenOpen(picture, {8, 6, 70, 17});
-    openDecryptOptions(app, "/docs/letter.pgp");
+    DecryptOptions(app, "/docs/letter.pgp");
     // clang-format off
     const std::vector<std::string> expected = {
         "╔═[■]═════ Decryption options for /docs/letter.pgp ══════════╗",
@@ -44,7 +44,7 @@ TEST_F(DecryptDialogTest, IsDrawnAsItsPicture) {
 // Down moves the output buttons at once: they have the focus when it opens.
 TEST_F(DecryptDialogTest, FocusStartsOnTheOutputButtons) {
     backend.pushKeys({kb::kDown, kb::kAltO});
-    openDecryptOptions(app, file());
+    DecryptOptions(app, file());
     EXPECT_EQ(DecryptData.Output, OutputToScreen);
     EXPECT_EQ(echoed(), std::vector<std::string>{"-m  " + file()});
 }
@@ -57,7 +57,7 @@ TEST_F(DecryptDialogTest, TitleIsCutAtEightyBytes) {
 
 TEST_F(DecryptDialogTest, DefaultsRunWithABlankBeforeTheFile) {
     backend.pushKeys({kb::kTab, kb::kTab, kb::kEnter});
-    openDecryptOptions(app, file());
+    DecryptOptions(app, file());
     EXPECT_EQ(echoed(), std::vector<std::string>{" " + file()});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, std::vector<std::string>{file()});
@@ -68,14 +68,14 @@ TEST_F(DecryptDialogTest, DefaultsRunWithABlankBeforeTheFile) {
 
 TEST_F(DecryptDialogTest, OptionsComeInTheirOrderWhateverOrderTheyWereChosenIn) {
     backend.pushKeys({kb::kAltL, kb::kAltK, kb::kAltS, kb::kTab, kb::kTab, kb::kEnter});
-    openDecryptOptions(app, file());
+    DecryptOptions(app, file());
     EXPECT_EQ(echoed(), std::vector<std::string>{"-m -p -d  " + file()});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-m", "-p", "-d", file()}));
     whenOpen([](ui::Dialog& dialog) {
         EXPECT_EQ(dialog.getData(), (ui::DataRecord{std::uint16_t{0}, std::uint16_t{0}}));
     });
-    openDecryptOptions(app, file());
+    DecryptOptions(app, file());
     EXPECT_EQ(starts.size(), 1u);
 }
 
@@ -83,7 +83,7 @@ TEST_F(DecryptDialogTest, OptionsComeInTheirOrderWhateverOrderTheyWereChosenIn) 
 // every other dialog; the focus already starts on the output buttons.
 TEST_F(DecryptDialogTest, AltOPressesOkRatherThanTheOutputLabel) {
     backend.pushKeys({kb::kAltS, kb::kTab, kb::kAltO});
-    openDecryptOptions(app, file());
+    DecryptOptions(app, file());
     EXPECT_EQ(echoed(), std::vector<std::string>{"-m  " + file()});
     EXPECT_EQ(starts.size(), 1u);
 }
@@ -92,7 +92,7 @@ TEST_F(DecryptDialogTest, CancelRunsNothingButKeepsTheAnswers) {
     for (const ui::KeyCode ending : {kb::kAltC, kb::kEsc}) {
         DecryptData = TDecryptData{};
         backend.pushKeys({kb::kAltS, ending});
-        openDecryptOptions(app, file());
+        DecryptOptions(app, file());
         EXPECT_EQ(DecryptData.Output, OutputToScreen);
     }
     EXPECT_TRUE(starts.empty());

@@ -23,7 +23,7 @@ TEST_F(EncryptDialogTest, IsDrawnAsItsPicture) {
     std::vector<std::string> picture;
     backend.pushText("alice bob");
     pictureWhenOpen(picture, {5, 3, 75, 21});
-    openEncryptOptions(app, "/docs/letter.txt");
+    EncryptOptions(app, "/docs/letter.txt");
     // clang-format off
     const std::vector<std::string> expected = {
         "╔═[■]═════════ Encryption options for /docs/letter.txt ══════════════╗",
@@ -52,7 +52,7 @@ TEST_F(EncryptDialogTest, IsDrawnAsItsPicture) {
 TEST_F(EncryptDialogTest, RecipientsLineHoldsAtMost255Characters) {
     backend.pushText(std::string(260, 'r'));
     backend.pushKey(kb::kAltO);
-    openEncryptOptions(app, file());
+    EncryptOptions(app, file());
     EXPECT_EQ(EncryptData.Recipients, std::string(255, 'r'));
 }
 
@@ -75,7 +75,7 @@ TEST_F(EncryptDialogTest, EveryLabelShowsWhole) {
             }
         }
     });
-    openEncryptOptions(app, file());
+    EncryptOptions(app, file());
     EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
@@ -90,7 +90,7 @@ TEST_F(EncryptDialogTest, TitleIsCutAtEightyBytesNeverInsideACharacter) {
 TEST_F(EncryptDialogTest, OkRunsPgpWithTheAnswersInTheKeyringDirectory) {
     backend.pushText("alice bob");
     backend.pushKeys({kb::kAltR, kb::kAltW, kb::kAltO});
-    openEncryptOptions(app, file());
+    EncryptOptions(app, file());
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, runner.pgpDir() + "/pgp");
     EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-eaw", file(), "alice", "bob"}));
@@ -104,13 +104,13 @@ TEST_F(EncryptDialogTest, OkRunsPgpWithTheAnswersInTheKeyringDirectory) {
 TEST_F(EncryptDialogTest, DefaultsAreShownAgainAfterAnOk) {
     backend.pushText("alice");
     backend.pushKeys({kb::kAltS, kb::kAltA, kb::kAltO});
-    openEncryptOptions(app, file());
+    EncryptOptions(app, file());
     ASSERT_EQ(echoed(), std::vector<std::string>{"-st " + file() + " alice"});
     whenOpen([](ui::Dialog& dialog) {
         EXPECT_EQ(dialog.getData(),
                   (ui::DataRecord{std::string(), std::uint16_t{KindPublicKey}, std::uint16_t{0}}));
     });
-    openEncryptOptions(app, file());
+    EncryptOptions(app, file());
     EXPECT_EQ(starts.size(), 1u);
 }
 
@@ -126,7 +126,7 @@ TEST_F(EncryptDialogTest, CancelEscAndCloseRunNothingButKeepTheAnswers) {
         backend.pushText("carol");
         backend.pushKey(kb::kAltE);
         end();
-        openEncryptOptions(app, file());
+        EncryptOptions(app, file());
         EXPECT_EQ(EncryptData.Recipients, "carol");
         EXPECT_EQ(EncryptData.KeyKind, KindConventional);
     }
@@ -136,7 +136,7 @@ TEST_F(EncryptDialogTest, CancelEscAndCloseRunNothingButKeepTheAnswers) {
 
 TEST_F(EncryptDialogTest, EmptyRecipientsStillRunPgp) {
     backend.pushKey(kb::kAltO);
-    openEncryptOptions(app, file());
+    EncryptOptions(app, file());
     EXPECT_EQ(echoed(), std::vector<std::string>{"-e " + file() + " "});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-e", file()}));
@@ -146,7 +146,7 @@ TEST_F(EncryptDialogTest, AFileNameWithBlanksReachesPgpAsOneWord) {
     const std::string spaced = runner.root() + "/my letter \"1\".txt";
     backend.pushText("alice");
     backend.pushKey(kb::kAltO);
-    openEncryptOptions(app, spaced);
+    EncryptOptions(app, spaced);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (std::vector<std::string>{"-e", spaced, "alice"}));
 }

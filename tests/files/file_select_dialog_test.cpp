@@ -8,6 +8,8 @@
 #include <sstream>
 #include <utility>
 
+#include "files/decrypt_dialog.h"
+#include "files/encrypt_dialog.h"
 #include "files/file_actions.h"
 #include "harness/dialog_fixture.h"
 #include "run/argument_words.h"
@@ -24,19 +26,42 @@ namespace {
 
 namespace kb = ui::kb;
 
-// The dialog with its three dialog actions recorded instead of opened; with
-// `boxes` each action shows a message box, as the real ones show a dialog.
-class RecordingDialog : public TFileSelectDialog {
-  public:
-    using TFileSelectDialog::TFileSelectDialog;
-    void EncryptOptions(const std::string& fileName) override { record("encrypt " + fileName); }
-    void DecryptOptions(const std::string& fileName) override { record("decrypt " + fileName); }
-    void AddKeysDialog(const std::string& name) override { record("addkeys " + name); }
-    void record(const std::string& call) {
-        calls.push_back(call);
-        if (boxes && application() != nullptr) {
-            ui::messageBox(*application(), call, ui::MessageKind::Information, ui::mb::kOk);
+// The name a test gives each operation of the dialog's action table,
+// "(none)" for a function that is none of them.
+std::string operationName(const std::function<void(ui::Application&, const std::string&)>& action) {
+    static const std::pair<FileAction, const char*> kNames[] = {
+        {AddKeysDialog, "addkeys"}, {EncryptOptions, "encrypt"}, {DecryptOptions, "decrypt"},
+        {viewFile, "view"},         {editFile, "edit"},
+    };
+    const FileAction* function = action.target<FileAction>();
+    for (const auto& [known, name] : kNames) {
+        if (function != nullptr && *function == known) {
+            return name;
         }
+    }
+    return "(none)";
+}
+
+// The dialog's action table with its three dialog operations replaced by a
+// record "NAME FILE" of the operation each entry held; View and Open stay
+// real. With `boxes` each record shows a message box, as the real
+// operations show a dialog.
+struct RecordedActions {
+    FileActionTable table() {
+        FileActionTable actions = fileActions();
+        for (FileActionEntry& entry : actions) {
+            const std::string name = operationName(entry.action);
+            if (name == "view" || name == "edit") {
+                continue;
+            }
+            entry.action = [this, name](ui::Application& app, const std::string& file) {
+                calls.push_back(name + " " + file);
+                if (boxes) {
+                    ui::messageBox(app, calls.back(), ui::MessageKind::Information, ui::mb::kOk);
+                }
+            };
+        }
+        return actions;
     }
     std::vector<std::string> calls;
     bool boxes = false;
@@ -91,7 +116,8 @@ class FileSelectDialogTest : public testing_support::DialogTest {
 
     ::testing_support::TempDir dir;
     std::string cwd;
-    RecordingDialog dialog;
+    RecordedActions recorded;
+    TFileSelectDialog dialog{FileSelectPurpose::SelectFile, recorded.table()};
     std::vector<std::vector<std::string>> screens;
 };
 
@@ -134,7 +160,7 @@ TEST_P(Actions, GetTheChosenFileAndLeaveTheDialogWhereItWasWithTheListReadAgain)
         expected.replace(at, 5, cwd);
     }
     EXPECT_EQ(run({GetParam().key}), ui::cmCancel);
-    EXPECT_EQ(dialog.calls, std::vector<std::string>{expected});
+    EXPECT_EQ(recorded.calls, std::vector<std::string>{expected});
     EXPECT_EQ(SelectedFile, cwd + "/docs/keys.asc");
     ASSERT_EQ(screens.size(), 1u) << "open again after the action";
     EXPECT_EQ(dialog.directory(), cwd + "/docs") << "still where the user went";
@@ -145,13 +171,13 @@ TEST_P(Actions, GetTheChosenFileAndLeaveTheDialogWhereItWasWithTheListReadAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Actions,
-                         testing::Values(ActionCase{kb::kAltA, "addkeys keys.asc"},
+                         testing::Values(ActionCase{kb::kAltA, "addkeys {dir}/docs/keys.asc"},
                                          ActionCase{kb::kAltE, "encrypt {dir}/docs/keys.asc"},
                                          ActionCase{kb::kAltD, "decrypt {dir}/docs/keys.asc"}));
 
 TEST_F(FileSelectDialogTest, AnActionStraightAfterOpeningGetsTheWildcardPath) {
     run({kb::kAltE});
-    EXPECT_EQ(dialog.calls, std::vector<std::string>{"encrypt " + cwd + "/*.*"});
+    EXPECT_EQ(recorded.calls, std::vector<std::string>{"encrypt " + cwd + "/*.*"});
 }
 
 TEST_F(FileSelectDialogTest, AnotherCommandSetsSelectedFileButRunsNothingAndKeepsTheList) {
@@ -163,7 +189,7 @@ TEST_F(FileSelectDialogTest, AnotherCommandSetsSelectedFileButRunsNothingAndKeep
     dialog.handleEvent(other);
     EXPECT_TRUE(other.isCommand(ui::Command{999})) << "left for the rest of the handling";
     EXPECT_EQ(SelectedFile, cwd + "/docs/keys.asc");
-    EXPECT_TRUE(dialog.calls.empty());
+    EXPECT_TRUE(recorded.calls.empty());
     EXPECT_EQ(dialog.directory(), cwd + "/docs");
 }
 
@@ -176,7 +202,7 @@ TEST_F(FileSelectDialogTest, CancelEscAndTheCloseIconEndItWithoutAnAction) {
     const ui::Point desk = app.desktop()->origin();  // the dialog has been centred on it
     backend.pushClick({desk.x + dialog.bounds().left + 3, desk.y + dialog.bounds().top});
     EXPECT_EQ(run({}), ui::cmCancel);
-    EXPECT_TRUE(dialog.calls.empty());
+    EXPECT_TRUE(recorded.calls.empty());
     EXPECT_EQ(SelectedFile, "before");
     EXPECT_TRUE(ui::historyEntries(1).empty());
 }
@@ -229,28 +255,29 @@ TEST_F(FileSelectDialogTest, ALongNameReachesTheActionWhole) {
     dialog.readDirectory(kFileWildcard);
     highlight(name);
     EXPECT_EQ(run({kb::kAltE, kb::kAltV}), ui::cmCancel);
-    EXPECT_EQ(dialog.calls, std::vector<std::string>{"encrypt " + cwd + "/" + name});
+    EXPECT_EQ(recorded.calls, std::vector<std::string>{"encrypt " + cwd + "/" + name});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args[1], "less -R " + shellQuote(cwd + "/" + name));
     EXPECT_EQ(dialog.nameLine()->text(), name.substr(0, ui::FileDialog::kNameCapacity));
 }
-
-// The dialog whose Encrypt wipes the original, as encryption with -w does.
-class WipingDialog : public RecordingDialog {
-  public:
-    void EncryptOptions(const std::string& fileName) override {
-        RecordingDialog::EncryptOptions(fileName);
-        std::ofstream(fileName + ".pgp").put('x');
-        EXPECT_EQ(::unlink(fileName.c_str()), 0);
-    }
-};
 
 // When the action took the named file away, the name line is emptied and
 // the highlight goes to the entry after it: the next action has no file to
 // take, rather than one the user did not choose.
 TEST_F(FileSelectDialogTest, AWipedOriginalEmptiesTheNameLineAndLeavesTheNextActionNothing) {
     touch("note.txt");
-    WipingDialog wiping;
+    // Encrypt wipes the original, as encryption with -w does.
+    FileActionTable actions = recorded.table();
+    for (FileActionEntry& entry : actions) {
+        if (entry.command == cmEncrypt) {
+            entry.action = [record = entry.action](ui::Application& on, const std::string& file) {
+                record(on, file);
+                std::ofstream(file + ".pgp").put('x');
+                EXPECT_EQ(::unlink(file.c_str()), 0);
+            };
+        }
+    }
+    TFileSelectDialog wiping(FileSelectPurpose::SelectFile, std::move(actions));
     wiping.setData(ui::DataRecord{std::string(kFileWildcard)});
     const std::vector<std::string> before = listedIn(wiping);
     ASSERT_EQ(before,
@@ -260,7 +287,7 @@ TEST_F(FileSelectDialogTest, AWipedOriginalEmptiesTheNameLineAndLeavesTheNextAct
     backend.pushKeys({kb::kAltE, kb::kAltE, kb::kAltV});
     backend.onExhausted = [](ui::MemoryBackend& b) { b.pushKey(kb::kEsc); };
     EXPECT_EQ(app.execView(&wiping), ui::cmCancel);
-    EXPECT_EQ(wiping.calls, std::vector<std::string>{"encrypt " + cwd + "/my letter.txt"});
+    EXPECT_EQ(recorded.calls, std::vector<std::string>{"encrypt " + cwd + "/my letter.txt"});
     EXPECT_TRUE(starts.empty()) << "View had no file";
     EXPECT_EQ(listedIn(wiping), (std::vector<std::string>{"letter.txt", "my letter.txt.pgp",
                                                           "note.txt", "docs/", ".."}));
@@ -278,7 +305,7 @@ TEST_F(FileSelectDialogTest, CtrlRReadsTheDirectoryAgainWhereItStands) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"added.txt", "my letter.txt", "docs/", ".."}));
     EXPECT_EQ(dialog.fileList()->itemText(dialog.fileList()->focusedItem()), "my letter.txt");
     EXPECT_EQ(dialog.nameLine()->text(), "typed.txt") << "what was typed stays";
-    EXPECT_TRUE(dialog.calls.empty());
+    EXPECT_TRUE(recorded.calls.empty());
 }
 
 TEST_F(FileSelectDialogTest, ViewOnANameThatDoesNotExistSaysSo) {
@@ -391,7 +418,7 @@ class Opening : public FileSelectDialogTest, public testing::WithParamInterface<
 // Enter on a highlighted file, a double click on it and Enter on its name
 // typed into the name line all open it with the same action.
 TEST_P(Opening, AFileAddsItsKeysOrDecryptsOrEncryptsItByItsName) {
-    RecordingDialog opened(GetParam().purpose);
+    TFileSelectDialog opened(GetParam().purpose, recorded.table());
     touch(GetParam().name);
     opened.setData(ui::DataRecord{std::string(kFileWildcard)});
     std::string expected = GetParam().call;
@@ -422,7 +449,7 @@ TEST_P(Opening, AFileAddsItsKeysOrDecryptsOrEncryptsItByItsName) {
         b.pushClick(at, true);
     };
     EXPECT_EQ(app.execView(&opened), ui::cmCancel);
-    EXPECT_EQ(opened.calls, std::vector<std::string>(3, expected));
+    EXPECT_EQ(recorded.calls, std::vector<std::string>(3, expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -434,22 +461,22 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenCase{FileSelectPurpose::SelectFile, "a.txt", "encrypt {dir}/a.txt"},
                     OpenCase{FileSelectPurpose::SelectFile, "a.asc.bak", "encrypt {dir}/a.asc.bak"},
                     OpenCase{FileSelectPurpose::SelectFile, "asc", "encrypt {dir}/asc"},
-                    OpenCase{FileSelectPurpose::AddKeys, "a.asc", "addkeys a.asc"},
-                    OpenCase{FileSelectPurpose::AddKeys, "a.txt", "addkeys a.txt"}));
+                    OpenCase{FileSelectPurpose::AddKeys, "a.asc", "addkeys {dir}/a.asc"},
+                    OpenCase{FileSelectPurpose::AddKeys, "a.txt", "addkeys {dir}/a.txt"}));
 
 // After an action that showed a dialog, the name line has its text selected
 // again: what is typed next replaces it. The list's highlight follows a
 // listed name that was typed, and stays put for one that is not listed.
 TEST_F(FileSelectDialogTest, TypingAfterAnActionReplacesTheName) {
-    dialog.boxes = true;
+    recorded.boxes = true;
     backend.pushText("my letter.txt");
     backend.pushKeys({kb::kEnter, kb::kEnter});  // encrypt, then Ok in its box
     backend.pushText("note.asc");
     backend.pushKeys({kb::kEnter, kb::kEnter});
     backend.onExhausted = [](ui::MemoryBackend& b) { b.pushKey(kb::kEsc); };
     app.execView(&dialog);
-    EXPECT_EQ(dialog.calls, (std::vector<std::string>{"encrypt " + cwd + "/my letter.txt",
-                                                      "decrypt " + cwd + "/note.asc"}));
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"encrypt " + cwd + "/my letter.txt",
+                                                        "decrypt " + cwd + "/note.asc"}));
     EXPECT_EQ(dialog.fileList()->itemText(dialog.fileList()->focusedItem()), "my letter.txt");
     EXPECT_EQ(dialog.nameLine()->text(), "note.asc");
 }

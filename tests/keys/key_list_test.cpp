@@ -489,7 +489,7 @@ TEST_F(KeyListDialogTest, RecipientsTakeMarkedKeysAfterWhatWasTyped) {
     const std::string file = runner.root() + "/letter.txt";
     backend.pushText("friend");
     backend.pushKeys({kb::kF3, kb::kIns, kb::kIns, kb::kEnter, kb::kAltO});
-    openEncryptOptions(app, file);
+    EncryptOptions(app, file);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args,
               (Words{"-e", file, "friend", "0x1111222233334444", "0xAAAABBBBCCCCDDDD"}));
@@ -501,7 +501,7 @@ TEST_F(KeyListDialogTest, DoubleClickChoosesTheRowUnderThePointer) {
     backend.pushKey(kb::kF3);
     backend.pushClick({10, 6}, true);  // the third row: Bob's key
     backend.pushKey(kb::kAltO);
-    openEncryptOptions(app, runner.root() + "/letter.txt");
+    EncryptOptions(app, runner.root() + "/letter.txt");
     EXPECT_EQ(EncryptData.Recipients, "0xAAAABBBBCCCCDDDD");
 }
 
@@ -542,7 +542,7 @@ TEST_F(KeyListDialogTest, ReadAgainAtEachOpeningAndNeverWritten) {
                filtered = screenText();
                return Keys{kb::kBack, kb::kDown, kb::kDown, kb::kEnter, kb::kAltO};
            }});
-    openEncryptOptions(app, runner.root() + "/letter.txt");
+    EncryptOptions(app, runner.root() + "/letter.txt");
     EXPECT_NE(missing.find("No keys in " + publicRingPath() + ": there is no such file"),
               std::string::npos)
         << missing;
@@ -565,7 +565,7 @@ TEST_F(KeyListDialogTest, ListIsDrawnAsItsPicture) {
         focusShown = app.screen().at(10, 7).colour != app.screen().at(10, 6).colour;
         return Keys{kb::kEsc, kb::kEsc};
     }});
-    openEncryptOptions(app, runner.root() + "/letter.txt");
+    EncryptOptions(app, runner.root() + "/letter.txt");
     // clang-format off
     const std::vector<std::string> expected = {
         "░║ Search:                                                                    ║░",
@@ -604,7 +604,7 @@ TEST_F(KeyListDialogTest, DamageAfterTheFirstKeysIsNotedUnderThem) {
         shown = screenText();
         return Keys{kb::kEsc, kb::kEsc};
     }});
-    openEncryptOptions(app, runner.root() + "/letter.txt");
+    EncryptOptions(app, runner.root() + "/letter.txt");
     EXPECT_NE(shown.find("Alice <alice@example.org>"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Keys up to byte " + std::to_string(kPublicKeys.size())),
               std::string::npos)
@@ -626,7 +626,7 @@ TEST_F(KeyListDialogTest, FocusedKeyShowsItsNoteUnderTheList) {
                second = screenRows();
                return Keys{kb::kEsc, kb::kEsc};
            }});
-    openEncryptOptions(app, runner.root() + "/letter.txt");
+    EncryptOptions(app, runner.root() + "/letter.txt");
     ASSERT_GE(second.size(), 20u);
     EXPECT_NE(second[5].find("║  ? Bob <bob@example.org>"), std::string::npos) << second[5];
     EXPECT_NE(second[18].find("║ Bob <bob@example.org>"), std::string::npos) << second[18];

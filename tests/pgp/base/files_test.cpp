@@ -1,7 +1,6 @@
 #include "pgp/base/files.h"
 #include "pgp/base/pending_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,13 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "harness/files_on_disk.h"
 #include "util/temp_dir.h"
 #include "util/unprivileged.h"
 
@@ -35,22 +34,7 @@ void put(const std::string& path, const std::string& data, mode_t mode) {
     ::chmod(path.c_str(), mode);
 }
 
-// The names in a directory, sorted.
-std::vector<std::string> names(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    if (d != nullptr) {
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using harness::namesIn;
 
 // Runs `read` in a child that a hang or an endless read cannot take down
 // with it: the child's answer ("ok", or the error text), or "stuck".
@@ -204,7 +188,7 @@ TEST(ReplacingFiles, RefusesAnotherUsersSymbolicLink) {
     EXPECT_FALSE(pgp::writeFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain, error));
     EXPECT_NE(error.find("symbolic link owned by another user"), std::string::npos) << error;
     EXPECT_EQ(slurp(dir / "theirs"), "their file");
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"out", "theirs"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out", "theirs"}));
 
     ASSERT_EQ(::lchown((dir / "out").c_str(), 0, 0), 0);
     EXPECT_TRUE(pgp::writeFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain, error))
@@ -225,23 +209,23 @@ TEST(PendingFiles, HaveNoNameUntilCommitted) {
         if (replacing) {
             put(dir / "out", "old", 0600);
         }
-        const auto before = names(dir.path());
+        const auto before = namesIn(dir.path());
         {
             pgp::PendingFile file(dir / "out", pgp::Secrecy::Plain);
             ASSERT_TRUE(file.ok()) << file.error();
             ASSERT_TRUE(file.write("part one, "));
-            EXPECT_EQ(names(dir.path()), before);
+            EXPECT_EQ(namesIn(dir.path()), before);
             EXPECT_EQ(slurp(file.tempPath()), "part one, ");
             ASSERT_TRUE(file.write("part two"));
             ASSERT_TRUE(file.commit()) << file.error();
         }
-        EXPECT_EQ(names(dir.path()), std::vector<std::string>{"out"});
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
         EXPECT_EQ(slurp(dir / "out"), "part one, part two");
         {
             pgp::PendingFile dropped(dir / "out", pgp::Secrecy::Plain);
             ASSERT_TRUE(dropped.write("never committed"));
         }
-        EXPECT_EQ(names(dir.path()), std::vector<std::string>{"out"});
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
         EXPECT_EQ(slurp(dir / "out"), "part one, part two");
     }
 }
@@ -258,7 +242,7 @@ TEST(PendingFiles, KillWhileWritingLeavesNothing) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(names(dir.path()).empty());
+    EXPECT_TRUE(namesIn(dir.path()).empty());
 }
 
 // An output the user named is put where its name leads when it is
@@ -301,14 +285,14 @@ TEST(PendingFiles, ANamedOutputGoesWhereItsNameLeadsAtCommit) {
         ASSERT_TRUE(file.commit()) << c.what << file.error();
         struct stat st {};
         ASSERT_EQ(::lstat(out.c_str(), &st), 0) << c.what;
-        EXPECT_EQ(names(dir.path()), std::vector<std::string>{"out"}) << c.what;
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"}) << c.what;
         if (c.then == Then::Nothing) {
             EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
             EXPECT_EQ(slurp(out), "first, second") << c.what;
         } else if (c.then == Then::LinkElsewhere) {
             EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what;
             EXPECT_EQ(slurp(elsewhere / "mine"), "first, second") << c.what;
-            EXPECT_EQ(names(elsewhere.path()), std::vector<std::string>{"mine"}) << c.what;
+            EXPECT_EQ(namesIn(elsewhere.path()), std::vector<std::string>{"mine"}) << c.what;
             ASSERT_EQ(::stat((elsewhere / "mine").c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
         } else {

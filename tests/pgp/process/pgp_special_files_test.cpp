@@ -3,16 +3,15 @@
 // device or a FIFO is written into, never replaced by a file; an output that
 // is a symbolic link is written through only into a file of the user's.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 
+#include "harness/files_on_disk.h"
 #include "pgp/process/key_dir_fixture.h"
 
 namespace pgptest {
@@ -20,23 +19,8 @@ namespace {
 
 using SpecialFiles = KeyDirTest;
 
-// The names in a directory, sorted (what snapshot() would read of a FIFO or
-// a device would never end).
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    if (d != nullptr) {
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+// Not snapshot(): what it would read of a FIFO or a device would never end.
+using harness::namesIn;
 
 // A FIFO would keep pgp waiting in open for a writer, /dev/zero would be read
 // for ever: each is refused before anything is asked or written.
