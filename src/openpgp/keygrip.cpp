@@ -28,21 +28,26 @@ enum Algorithm : int {
     KEddsa = 22,
 };
 
-// The curve names libgcrypt knows, for the names the key reader gives.
+// The curve names libgcrypt knows, for the names the key reader gives, and
+// the one form of point GnuPG writes for each: a prefix byte (0x40 for the
+// 25519 curves, 0x04 for an uncompressed x and y) and its size. libgcrypt
+// ends the program on a point of another size, so no other is handed to it.
 struct CurveName {
     std::string_view listed;
     std::string_view gcrypt;
+    char prefix;
+    std::size_t pointBytes;
 };
 constexpr std::array kCurveNames{
-    CurveName{"ed25519", "Ed25519"},
-    CurveName{"cv25519", "Curve25519"},
-    CurveName{"nistp256", "NIST P-256"},
-    CurveName{"nistp384", "NIST P-384"},
-    CurveName{"nistp521", "NIST P-521"},
-    CurveName{"brainpoolP256r1", "brainpoolP256r1"},
-    CurveName{"brainpoolP384r1", "brainpoolP384r1"},
-    CurveName{"brainpoolP512r1", "brainpoolP512r1"},
-    CurveName{"secp256k1", "secp256k1"},
+    CurveName{"ed25519", "Ed25519", '\x40', 33},
+    CurveName{"cv25519", "Curve25519", '\x40', 33},
+    CurveName{"nistp256", "NIST P-256", '\x04', 65},
+    CurveName{"nistp384", "NIST P-384", '\x04', 97},
+    CurveName{"nistp521", "NIST P-521", '\x04', 133},
+    CurveName{"brainpoolP256r1", "brainpoolP256r1", '\x04', 65},
+    CurveName{"brainpoolP384r1", "brainpoolP384r1", '\x04', 97},
+    CurveName{"brainpoolP512r1", "brainpoolP512r1", '\x04', 129},
+    CurveName{"secp256k1", "secp256k1", '\x04', 65},
 };
 
 void initialise() {
@@ -110,8 +115,11 @@ std::optional<std::string> curveKey(BodyCursor& c, int algorithm, std::string_vi
     c.counted();
     const std::string_view point = c.mpi();
     for (const CurveName& name : kCurveNames) {
-        if (name.listed != curve || !c.ok()) {
+        if (name.listed != curve) {
             continue;
+        }
+        if (!c.ok() || point.size() != name.pointBytes || point[0] != name.prefix) {
+            return std::nullopt;
         }
         Sexp s;
         s.open("public-key").open("ecc").pair("curve", name.gcrypt);

@@ -40,14 +40,26 @@ TEST(Keygrips, EveryKeyAndSubkeyOfAGpgHomeHasTheGripGpgShows) {
 }
 
 TEST(Keygrips, KeysWithoutAGripHereSayTheBlockIsIncomplete) {
-    // A PGP 2 key, an algorithm not known, an unknown curve, a cut-off body.
+    // A PGP 2 key, an algorithm not known, an unknown curve, a cut-off body;
+    // points of a size or form GnuPG never writes, on which libgcrypt would
+    // end the program.
     const std::string v3 = oldPacket(kPublicKey, v3KeyBody(0x1234, 788918400, 0));
     const std::string unknown = oldPacket(kPublicKey, bytes({4, 0, 0, 0, 1, 99}) + mpi(16, 5));
     const std::string oddCurve =
         oldPacket(kPublicKey, bytes({4, 0, 0, 0, 1, 22, 3, 1, 2, 3}) + bigEndian(8, 2) + "\x40");
     const std::string rsa =
         bytes({4, 0, 0, 0, 1, 1}) + mpi(128, 77) + bigEndian(17, 2) + bytes({1, 0, 1});
-    for (const std::string& block : {v3, unknown, oddCurve}) {
+    const std::string ed25519 = bytes({4, 0, 0, 0, 1, 22, 9, 0x2B, 6, 1, 4, 1, 0xDA, 0x47, 15, 1});
+    const std::string shortPoint =
+        oldPacket(kPublicKey, ed25519 + bigEndian(255, 2) + "\x40" + std::string(31, '\x07'));
+    const std::string nist = bytes({4, 0, 0, 0, 1, 19, 8, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 3, 1, 7});
+    const std::string compressed =
+        oldPacket(kPublicKey, nist + bigEndian(258, 2) + "\x02" + std::string(32, '\x07'));
+    ASSERT_TRUE(keygrip(oldPacket(kPublicKey,
+                                  ed25519 + bigEndian(263, 2) + "\x40" + std::string(32, '\x07'))
+                            .substr(3))
+                    .has_value());
+    for (const std::string& block : {v3, unknown, oddCurve, shortPoint, compressed}) {
         const KeyBlockGrips grips = keyBlockGrips(block);
         EXPECT_FALSE(grips.complete);
         EXPECT_TRUE(grips.grips.empty());
