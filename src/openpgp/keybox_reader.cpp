@@ -117,20 +117,28 @@ KeyboxBlocks keyboxKeyBlocks(std::string_view data) {
     return out;
 }
 
-KeyringContents readKeybox(std::string_view data, const KeyBlockFilter& keep,
-                           std::size_t maxHeldBytes) {
-    const KeyboxBlocks file = keyboxKeyBlocks(data);
+KeyringContents readKeyBlocks(const std::vector<KeyboxKeyBlock>& blocks, const KeyBlockFilter& keep,
+                              std::size_t maxHeldBytes) {
     KeyringContents out;
     std::size_t room = maxHeldBytes;
-    for (const KeyboxKeyBlock& block : file.blocks) {
+    for (const KeyboxKeyBlock& block : blocks) {
         if (keep && !keep(block.data)) {
             continue;
         }
         if (!listBlock(block, out, room)) {
-            return out;
+            break;
         }
     }
-    out.damagedAt = file.damagedAt;
+    return out;
+}
+
+KeyringContents readKeybox(std::string_view data, const KeyBlockFilter& keep,
+                           std::size_t maxHeldBytes) {
+    const KeyboxBlocks file = keyboxKeyBlocks(data);
+    KeyringContents out = readKeyBlocks(file.blocks, keep, maxHeldBytes);
+    if (!out.damagedAt && !out.fullAt) {
+        out.damagedAt = file.damagedAt;
+    }
     return out;
 }
 

@@ -18,7 +18,7 @@
 
 namespace openpgp {
 
-// The key block of one OpenPGP blob.
+// A key block and where it lies in its file.
 struct KeyboxKeyBlock {
     std::size_t offset = 0;  // of the key block in the file
     std::string_view data;   // into the file's data
@@ -38,6 +38,14 @@ KeyboxBlocks keyboxKeyBlocks(std::string_view data);
 
 // Chooses the key blocks to list, from the key block's own bytes.
 using KeyBlockFilter = std::function<bool(std::string_view keyBlock)>;
+
+// The keys of `blocks` in their order, as readKeyring lists a keyring file's,
+// at most `maxHeldBytes` of them; with `keep`, only those of the blocks it
+// keeps. Damage inside a block stops the listing there, at its offset in
+// the file.
+KeyringContents readKeyBlocks(const std::vector<KeyboxKeyBlock>& blocks,
+                              const KeyBlockFilter& keep = {},
+                              std::size_t maxHeldBytes = kMaxHeldBytes);
 
 // The keys of a keybox, listed as readKeyring lists a keyring file's, at
 // most `maxHeldBytes` of them; with `keep`, only those of the blocks it
