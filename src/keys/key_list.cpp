@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 
+#include "keys/key_list_gpg.h"
 #include "keys/key_list_home.h"
 #include "keys/keyring_file.h"
 #include "keys/trust_db.h"
@@ -152,7 +153,8 @@ TKeyList TKeyList::loadHome(const HomeKeyring& home, std::int64_t now) {
     }
     openpgp::KeyBlockFilter keep;
     if (home.secret) {
-        keep = SecretKeyFilter(secretKeygrips(home.home), {});
+        keep = SecretKeyFilter(secretKeygrips(home.home),
+                               [dir = home.home] { return gpgSecretKeyFingerprints(dir); });
     }
     openpgp::KeyringContents ring = readHomeKeys(file.data, isKeybox(path), keep);
     std::string message = listMessage(path, ring);

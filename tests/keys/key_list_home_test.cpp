@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +19,11 @@
 
 #include "keys/key_list.h"
 #include "keys/key_list_dialog.h"
+#include "keys/key_list_gpg.h"
+#include "openpgp/key_packet.h"
 #include "openpgp/keybox_builder.h"
 #include "openpgp/keybox_home.h"
+#include "openpgp/keygrip.h"
 #include "util/temp_dir.h"
 
 namespace tambrilo {
@@ -208,6 +214,71 @@ TEST(HandMadeHome, SecretKeygripsAreTheAgentsKeyFileNames) {
     EXPECT_EQ(grips, (std::unordered_set<std::string>{"0123456789ABCDEF0123456789ABCDEF01234567",
                                                       std::string(40, 'D')}));
     EXPECT_TRUE(secretKeygrips(dir / "missing").empty());
+}
+
+}  // namespace
+}  // namespace tambrilo
+
+namespace tambrilo {
+namespace {
+
+// A key whose grip is not computed here (an algorithm not known) leaves the
+// choice to gpg's listing, asked once; a grip that matches needs no gpg.
+TEST(SecretKeyFilters, GpgIsAskedOnlyForKeysWithoutAGripAndOnlyOnce) {
+    using namespace keybox_builder;
+    const std::string unknownBody = bytes({4, 0, 0, 0, 9, 99}) + mpi(16, 5);
+    const std::string unknown = oldPacket(kPublicKey, unknownBody);
+    const std::string otherUnknown = oldPacket(kPublicKey, bytes({4, 0, 0, 0, 8, 99}) + mpi(16, 6));
+    const std::string fingerprint = [&] {
+        std::string hex;
+        const std::optional<openpgp::KeyEntry> key = openpgp::readKeyPacket(unknownBody, false);
+        for (const char c : key->fingerprint) {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            hex += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            hex += kDigits[static_cast<unsigned char>(c) & 0xf];
+        }
+        return hex;
+    }();
+    const std::string packetA = kKeyA.substr(3, static_cast<unsigned char>(kKeyA[2]));
+    const std::string gripA = openpgp::keygripHex(*openpgp::keygrip(packetA));
+    int asked = 0;
+    const auto lister = [&]() -> std::optional<std::unordered_set<std::string>> {
+        ++asked;
+        return std::unordered_set<std::string>{fingerprint};
+    };
+    SecretKeyFilter filter({gripA}, lister);
+    EXPECT_TRUE(filter(kKeyA));
+    EXPECT_FALSE(filter(kKeyB));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(filter(unknown));
+    EXPECT_FALSE(filter(otherUnknown));
+    EXPECT_EQ(asked, 1);
+    SecretKeyFilter unanswered({}, [] { return std::nullopt; });
+    EXPECT_FALSE(unanswered(unknown));
+}
+
+TEST_F(GnupgHomeKeyList, GpgListsTheSecretKeysFingerprints) {
+    std::unordered_set<std::string> expected;
+    for (const keybox_home::Listed& k :
+         keybox_home::listedByGpg(home->gpg("--with-colons --list-secret-keys"))) {
+        expected.insert(k.fingerprint);
+    }
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(gpgSecretKeyFingerprints(home->dir().path()), expected);
+}
+
+// No gpg to run, or one that does not end: no answer, and nothing left running.
+TEST(GpgSecretKeys, NoGpgOrOneThatHangsGivesNoAnswer) {
+    testing_support::TempDir dir;
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", dir.path().c_str(), 1);
+    EXPECT_FALSE(gpgSecretKeyFingerprints(dir.path()).has_value());
+    std::ofstream(dir / "gpg") << "#!/bin/sh\necho $$ > " + dir / "pid" + "\nexec /bin/sleep 60\n";
+    fs::permissions(dir / "gpg", fs::perms::owner_all);
+    EXPECT_FALSE(gpgSecretKeyFingerprints(dir.path()).has_value());
+    ::setenv("PATH", path.c_str(), 1);
+    const pid_t pid = std::stoi(gpg_keyring::readFile(dir / "pid"));
+    EXPECT_EQ(::kill(pid, 0), -1);
 }
 
 }  // namespace
