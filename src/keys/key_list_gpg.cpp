@@ -103,9 +103,9 @@ std::optional<std::unordered_set<std::string>> gpgSecretKeyFingerprints(const st
         return std::nullopt;
     }
     const os::ChildWatch watch;
-    const pid_t pid =
-        startGpg({"--homedir", home, "--batch", "--no-tty", "--with-colons", "--list-secret-keys"},
-                 pipe->write.get());
+    const pid_t pid = startGpg({"--homedir", home, "--batch", "--no-tty", "--no-auto-check-trustdb",
+                                "--with-colons", "--list-secret-keys"},
+                               pipe->write.get());
     pipe->write.reset();
     if (pid < 0) {
         return std::nullopt;

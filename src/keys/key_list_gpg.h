@@ -12,9 +12,9 @@ inline constexpr int kGpgListSeconds = 5;
 
 // The fingerprints (40 upper-case hexadecimal digits) of the keys with a
 // secret key in the GnuPG home `home`, as one `gpg --homedir HOME --batch
-// --with-colons --list-secret-keys` lists them, gpg found in PATH and run
-// without a shell, its own signals kept from the shell as for any child
-// (os::ChildWatch). Nothing when gpg could not be run or took longer than
+// --no-auto-check-trustdb --with-colons --list-secret-keys` lists them: gpg
+// found in PATH and run without a shell, its ending signals passed on as
+// for any child (os::ChildWatch). Nothing when gpg could not be run or took longer than
 // kGpgListSeconds; a gpg that fails lists no more than it could.
 std::optional<std::unordered_set<std::string>> gpgSecretKeyFingerprints(const std::string& home);
 

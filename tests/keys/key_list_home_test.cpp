@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "files/encrypt_data.h"
+#include "files/encrypt_dialog.h"
+#include "harness/dialog_fixture.h"
 #include "keys/key_list.h"
 #include "keys/key_list_dialog.h"
 #include "keys/key_list_gpg.h"
@@ -24,6 +27,7 @@
 #include "openpgp/keybox_builder.h"
 #include "openpgp/keybox_home.h"
 #include "openpgp/keygrip.h"
+#include "ui/memory_backend.h"
 #include "util/temp_dir.h"
 
 namespace tambrilo {
@@ -105,7 +109,7 @@ TEST_F(GnupgHomeKeyList, SecretKeysAreThoseGpgListsAsSecret) {
 
 // A home of GnuPG's older keyring file, pubring.gpg, beside the agent's keys.
 TEST(GnupgHomeKeyring, PublicAndSecretKeysFromPubringGpg) {
-    testing_support::TempDir dir;
+    ::testing_support::TempDir dir;
     const std::string home = dir.path();
     fs::create_directory(home + "/private-keys-v1.d");
     std::ofstream(home + "/pubring.gpg", std::ios::binary) << "";
@@ -186,7 +190,7 @@ TEST(HandMadeHome, HandMadeHomesListTheirKeyboxOrSayWhyNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testing_support::TempDir dir;
+        ::testing_support::TempDir dir;
         for (const auto& [name, contents] : c.files) {
             std::ofstream(dir / name, std::ios::binary) << contents;
         }
@@ -202,7 +206,7 @@ TEST(HandMadeHome, HandMadeHomesListTheirKeyboxOrSayWhyNot) {
 }
 
 TEST(HandMadeHome, SecretKeygripsAreTheAgentsKeyFileNames) {
-    testing_support::TempDir dir;
+    ::testing_support::TempDir dir;
     fs::create_directory(dir / "private-keys-v1.d");
     const std::string grip = "0123456789abcdef0123456789ABCDEF01234567";
     for (const std::string& name : {grip + ".key", std::string(40, 'A') + ".tmp",
@@ -269,7 +273,7 @@ TEST_F(GnupgHomeKeyList, GpgListsTheSecretKeysFingerprints) {
 
 // No gpg to run, or one that does not end: no answer, and nothing left running.
 TEST(GpgSecretKeys, NoGpgOrOneThatHangsGivesNoAnswer) {
-    testing_support::TempDir dir;
+    ::testing_support::TempDir dir;
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     ::setenv("PATH", dir.path().c_str(), 1);
     EXPECT_FALSE(gpgSecretKeyFingerprints(dir.path()).has_value());
@@ -279,6 +283,51 @@ TEST(GpgSecretKeys, NoGpgOrOneThatHangsGivesNoAnswer) {
     ::setenv("PATH", path.c_str(), 1);
     const pid_t pid = std::stoi(gpg_keyring::readFile(dir / "pid"));
     EXPECT_EQ(::kill(pid, 0), -1);
+}
+
+}  // namespace
+}  // namespace tambrilo
+
+namespace tambrilo {
+namespace {
+
+class HomeKeyListDialogTest : public testing_support::DialogTest {};
+
+// F3 in the encryption dialog on a key directory that is a GnuPG home: the
+// keybox's keys, the deleted one not among them, and the keybox in the title.
+TEST_F(HomeKeyListDialogTest, RecipientsComeFromTheKeyboxOfTheKeyDirectory) {
+    using namespace keybox_builder;
+    const std::string kKeyC = v4Key(3000, "C <c@example.org>");
+    const std::string keybox =
+        header() + keyBlob(kKeyA) + blob(0, keyBlob(kKeyC).substr(6)) + keyBlob(kKeyB);
+    std::ofstream(runner.keyringDir() + "/pubring.kbx", std::ios::binary) << keybox;
+    ASSERT_FALSE(fs::exists(publicRing()));
+    Words ids;
+    for (const openpgp::KeyEntry& k : openpgp::readKeybox(keybox).keys) {
+        ids.push_back(keyIdWord(k.keyId));
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    std::string screen;
+    backend.pushKeys({ui::kb::kF3});
+    backend.onExhausted = [&, done = false](ui::MemoryBackend& b) mutable {
+        if (done) {
+            return;
+        }
+        done = true;
+        app.redraw();
+        for (const std::string& row : ui::renderText(app.screen())) {
+            screen += row + "\n";
+        }
+        for (ui::KeyCode k : {ui::kb::kIns, ui::kb::kIns, ui::kb::kEnter, ui::kb::kAltO}) {
+            b.pushKey(k);
+        }
+    };
+    openEncryptOptions(app, runner.root() + "/letter.txt");
+    EXPECT_NE(screen.find("Keys of " + runner.keyringDir() + "/pubring.kbx"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("A <a@example.org>"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("C <c@example.org>"), std::string::npos) << screen;
+    EXPECT_EQ(EncryptData.Recipients, ids[0] + " " + ids[1]);
 }
 
 }  // namespace
