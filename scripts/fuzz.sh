@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside data for a bounded time with libFuzzer (the
-# configuration file reader, then the packet and keyring readers, each getting
-# half of FUZZ_SECONDS) and fails on the first crash. Each run's inputs stay in
-# build/fuzz/<target>/corpus; a crash leaves its input in build/fuzz/ to be
-# turned into a plain test.
+# configuration file reader, the packet and keyring readers, then the keybox
+# reader, each getting a third of FUZZ_SECONDS) and fails on the first crash.
+# Each run's inputs stay in build/fuzz/<target>/corpus; a crash leaves its
+# input in build/fuzz/ to be turned into a plain test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
-each=$(( seconds / 2 > 0 ? seconds / 2 : 1 ))
+each=$(( seconds / 3 > 0 ? seconds / 3 : 1 ))
 out=build/fuzz
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Isrc)
 
@@ -31,4 +31,8 @@ fuzz config_reader_fuzz 4096 tests/settings/fuzz/corpus \
 
 fuzz keyring_reader_fuzz 8192 tests/openpgp/fuzz/corpus \
   tests/openpgp/fuzz/keyring_reader_fuzz.cpp \
+  src/openpgp/*.cpp $(pkg-config --cflags --libs libgcrypt)
+
+fuzz keybox_reader_fuzz 8192 tests/openpgp/fuzz/keybox_corpus \
+  tests/openpgp/fuzz/keybox_reader_fuzz.cpp \
   src/openpgp/*.cpp $(pkg-config --cflags --libs libgcrypt)

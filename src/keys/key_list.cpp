@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <new>
 
+#include "keys/key_list_gpg.h"
+#include "keys/key_list_home.h"
 #include "keys/keyring_file.h"
 #include "keys/trust_db.h"
+#include "openpgp/key_store.h"
 #include "os/read_regular_file.h"
 #include "ui/char_width.h"
 
@@ -35,6 +38,11 @@ constexpr const char* kUserIdsLeftOutText = " more user ids not listed";
 constexpr const char* kNoteSeparator = "; ";
 constexpr const char* kUserIdIndent = "      ";
 constexpr const char* kTrustDbName = "trustdb.gpg";
+constexpr const char* kNoSecretKeysText = "No secret keys in ";
+constexpr const char* kSecretSourceText = " with their secret keys";
+constexpr const char* kKeyboxdText =
+    ": it keeps its keys in GnuPG 2.4's keyboxd, which this gpg cannot read";
+constexpr const char* kKeyboxSuffix = ".kbx";
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -101,6 +109,14 @@ std::string listMessage(const std::string& path, const openpgp::KeyringContents&
     return kPartOnlyText + at + kPartOnlyOfText + path + kPartOnlyRestText;
 }
 
+std::string trustDbBeside(const std::string& path) {
+    return (std::filesystem::path(path).parent_path() / kTrustDbName).string();
+}
+
+bool isKeybox(const std::string& path) {
+    return std::filesystem::path(path).extension() == kKeyboxSuffix;
+}
+
 }  // namespace
 
 std::string keyIdWord(std::uint64_t keyId) {
@@ -109,6 +125,9 @@ std::string keyIdWord(std::uint64_t keyId) {
 
 TKeyList TKeyList::load(const std::string& path, std::int64_t now) {
     try {
+        if (const std::optional<HomeKeyring> home = homeKeyringOf(path)) {
+            return loadHome(*home, now);
+        }
         const os::FileContents file = os::readRegularFile(path, kMaxKeyringFileBytes);
         if (!file.read()) {
             return TKeyList({}, unreadMessage(path, file), now);
@@ -116,12 +135,39 @@ TKeyList TKeyList::load(const std::string& path, std::int64_t now) {
         openpgp::KeyringContents ring = openpgp::readKeyring(file.data);
         std::string message = listMessage(path, ring);
         TKeyList list(std::move(ring.keys), std::move(message), now);
-        list.switchOff(
-            switchedOffKeys((std::filesystem::path(path).parent_path() / kTrustDbName).string()));
+        list.switchOff(switchedOffKeys(trustDbBeside(path)));
         return list;
     } catch (const std::bad_alloc&) {
         return TKeyList({}, kNoKeysText + path + kUnreadableFromText + "0", now);
     }
+}
+
+TKeyList TKeyList::loadHome(const HomeKeyring& home, std::int64_t now) {
+    if (openpgp::usesKeyboxd(home.home)) {
+        return TKeyList({}, kNoKeysText + home.home + kKeyboxdText, now);
+    }
+    const std::string path = homePublicKeysFile(home.home);
+    const os::FileContents file = os::readRegularFile(path, kMaxKeyringFileBytes);
+    if (!file.read()) {
+        return TKeyList({}, unreadMessage(path, file), now);
+    }
+    openpgp::KeyBlockFilter keep;
+    if (home.secret) {
+        keep = SecretKeyFilter(secretKeygrips(home.home),
+                               [dir = home.home] { return gpgSecretKeyFingerprints(dir); });
+    }
+    openpgp::KeyringContents ring = readHomeKeys(file.data, isKeybox(path), keep);
+    std::string message = listMessage(path, ring);
+    if (home.secret && ring.keys.empty() && !ring.damagedAt) {
+        message = kNoSecretKeysText + home.home;
+    }
+    for (openpgp::KeyEntry& key : ring.keys) {
+        key.secret = home.secret;
+    }
+    TKeyList list(std::move(ring.keys), std::move(message), now);
+    list.source_ = home.secret ? home.home + kSecretSourceText : path;
+    list.switchOff(switchedOffKeys(trustDbBeside(path)));
+    return list;
 }
 
 TKeyList::TKeyList(std::vector<openpgp::KeyEntry> keys, std::string message, std::int64_t now)

@@ -11,13 +11,16 @@
 
 namespace tambrilo {
 
+struct HomeKeyring;
+
 // The keys of one keyring file as the key list shows them: a row for each
 // key (its primary user id, key id, algorithm, a date and a flag) and an
 // indented row for each further user id, narrowed by a filter, with marks on
 // keys. The date is the key's expiry, "until 2028-12-25", for a key that
 // expires, else the day it was made. Read from the file each time one is
 // made, as pgp reads keyrings (a regular file of at most 256 MiB); the file
-// is never written.
+// is never written. On a key directory that is a GnuPG home, the keyring
+// files' names mean the home's public and secret keys (key_list_home.h).
 class TKeyList {
   public:
     struct Row {
@@ -34,6 +37,9 @@ class TKeyList {
     // "No keys in …" or where it stopped being readable; else empty.
     const std::string& message() const { return message_; }
     const std::vector<openpgp::KeyEntry>& keys() const { return keys_; }
+    // What the keys were read from, when not the keyring file named: the
+    // GnuPG home's file of public keys, or the home for its secret keys.
+    const std::string& source() const { return source_; }
 
     // Keeps the keys of which a user id or the key id holds `text`, in any case.
     void setFilter(std::string_view text);
@@ -58,12 +64,14 @@ class TKeyList {
     bool sharesKeyId(std::size_t key) const;
 
   private:
+    static TKeyList loadHome(const HomeKeyring& home, std::int64_t now);
     // R revoked, E expired, D switched off (disabled), ? a revocation not
     // checked, else a blank.
     char flag(std::size_t key) const;
 
     std::vector<openpgp::KeyEntry> keys_;
     std::string message_;
+    std::string source_;
     std::int64_t now_;
     std::vector<std::string> searchText_;  // per key: lower-case ids, one per line
     std::vector<bool> marks_;

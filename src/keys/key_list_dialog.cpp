@@ -103,7 +103,9 @@ class TKeyListView : public ui::ListViewer {
 };
 
 TKeyListDialog::TKeyListDialog(TKeyList list, std::string_view keyring, bool several)
-    : ui::Dialog({0, 0, 78, 21}, kTitlePrefix + std::string(keyring)), list_(std::move(list)) {
+    : ui::Dialog({0, 0, 78, 21},
+                 kTitlePrefix + (list.source().empty() ? std::string(keyring) : list.source())),
+      list_(std::move(list)) {
     setCentred(true);
     search_ = add<ui::StaticText>(ui::Rect{2, 1, 76, 2}, kSearchText);
     auto* bar = add<ui::ScrollBar>(ui::Rect{76, 2, 77, 16});

@@ -22,7 +22,8 @@ class TKeyListView;
 // focused row's user id is shown whole. Esc cancels.
 class TKeyListDialog : public ui::Dialog {
   public:
-    // `keyring`: the file the list was read from, for the title.
+    // `keyring`: the file the list was read from, for the title, unless the
+    // list names where its keys came from.
     TKeyListDialog(TKeyList list, std::string_view keyring, bool several);
 
     const TKeyList& list() const { return list_; }
