@@ -322,7 +322,7 @@ TEST_F(HomeKeyListDialogTest, RecipientsComeFromTheKeyboxOfTheKeyDirectory) {
             b.pushKey(k);
         }
     };
-    openEncryptOptions(app, runner.root() + "/letter.txt");
+    EncryptOptions(app, runner.root() + "/letter.txt");
     EXPECT_NE(screen.find("Keys of " + runner.keyringDir() + "/pubring.kbx"), std::string::npos)
         << screen;
     EXPECT_NE(screen.find("A <a@example.org>"), std::string::npos) << screen;
