@@ -311,6 +311,48 @@ std::optional<std::string> readKeysFromStandardInput(std::string& error) {
     return readKeyFile(spool.path(), name, error);
 }
 
+// Adds a key file's keys to a GnuPG home: gpg takes them all, secret keys
+// with them (their pass phrases asked as gpg asks); the version-3 keys that
+// GnuPG 2.2 cannot take are named one by one.
+int addKeysToHome(Context& c, const std::string& data) {
+    std::string dearmoured;
+    const std::string& binary = binaryOf(data, dearmoured);
+    for (const auto& id : openpgp::version3KeyIds(binary)) {
+        c.terminal.say("Key " + id +
+                       ": a version-3 (PGP 2) key, which GnuPG 2.2 cannot take; it was not"
+                       " added.");
+    }
+    if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
+        return kFailure;
+    }
+    ImportHandler import;
+    GpgJob job;
+    job.args = {"--import"};
+    if (c.terminal.batch()) {
+        job.args.insert(job.args.begin(), "--batch");  // secret keys kept as they come
+    }
+    job.input = &data;
+    job.handlers = {&import};
+    job.answer = passphraseAnswer(c.terminal);
+    auto out = c.session.gpg(Rings::Public).run(job);
+    const ImportResult& r = import.result();
+    if (!r.changedAnything() && r.secretImported == 0) {
+        reportImport(c, r);
+        return explainNothingAdded(c, binary, r) ? kSuccess : kFailure;
+    }
+    std::string error;
+    c.session.commit(error);
+    for (const auto& k : r.keys) {
+        if (k.secret()) {
+            c.terminal.say(
+                "Secret key " + k.fingerprint +
+                (k.added() ? ": added." : (k.updated() ? ": updated." : ": already there.")));
+        }
+    }
+    reportImport(c, r);
+    return importFailed(out, r) ? kFailure : kSuccess;
+}
+
 }  // namespace
 
 int addKeys(Context& c, const std::string& data, bool toSecret) {
@@ -330,6 +372,9 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     if (openpgp::looksArmoured(data) && !openpgp::armourHeadersEndWell(data)) {
         c.terminal.say(kDamagedArmour);
         return kFailure;
+    }
+    if (c.session.gnupgHome()) {
+        return addKeysToHome(c, data);
     }
     noteVersion3(c, countVersion3(data), "the key file");
     if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
@@ -471,6 +516,36 @@ int keyView(Context& c) {
     return shown > 0 || pattern.empty() ? kSuccess : kFailure;
 }
 
+namespace {
+
+// GnuPG keeps no public key of a home without its secret key: one's own key
+// goes as a whole, its secret key first, after gpg's own question.
+int removeOwnKeyFromHome(Context& c, const KeyEntry& key) {
+    if (!c.terminal.confirm("This is your own key, which GnuPG removes only with its secret key."
+                            " Remove the key and its secret key")) {
+        c.terminal.say(kNothingRemoved);
+        return kFailure;
+    }
+    if (!c.session.removeSecretKey(key.fingerprint)) {
+        c.terminal.say("The secret key was not removed. " + std::string(kNothingRemoved));
+        return kFailure;
+    }
+    GpgJob job;
+    job.args = {"--batch", "--yes", "--delete-keys", key.fingerprint};
+    bool removed = c.session.gpg(Rings::Public).run(job).ok();
+    std::string error;
+    c.session.commit(error);
+    c.terminal.say("Secret key removed.");
+    if (!removed) {
+        c.terminal.say("The public key could not be removed.");
+        return kFailure;
+    }
+    c.terminal.say("Key removed from " + c.session.pubringPath() + ".");
+    return kSuccess;
+}
+
+}  // namespace
+
 int keyRemove(Context& c) {
     bool secret = namesSecring(c);
     std::vector<KeyEntry> keys;
@@ -485,7 +560,10 @@ int keyRemove(Context& c) {
             c.terminal.say(kNothingRemoved);
             return kFailure;
         }
-        c.session.removeSecretBlock(fpr);
+        if (!c.session.removeSecretKey(fpr)) {
+            c.terminal.say(kNothingRemoved);
+            return kFailure;
+        }
         return commit(c) ? (c.terminal.say("Secret key removed."), kSuccess) : kFailure;
     }
     std::string pattern = userIdWords(c);
@@ -508,6 +586,9 @@ int keyRemove(Context& c) {
     }
     // One's own key: its secret key stays behind, useless without it.
     const bool own = c.session.hasSecret(fpr);
+    if (own && c.session.gnupgHome()) {
+        return removeOwnKeyFromHome(c, *key);
+    }
     if (!c.terminal.confirm(std::string(own ? kOwnKeyNote : "") +
                             "Are you sure you want to remove this key")) {
         c.terminal.say(kNothingRemoved);
@@ -523,7 +604,7 @@ int keyRemove(Context& c) {
                      c.terminal.confirm("Its secret key is in " + c.session.secringPath() +
                                         " too. Remove the secret key as well");
     if (secretToo) {
-        c.session.removeSecretBlock(fpr);
+        c.session.removeSecretKey(fpr);
     }
     // Said once it is so in the key directory, never before.
     if (!commit(c)) {
@@ -644,7 +725,7 @@ int editTrust(Context& c, const KeyEntry& key) {
 // Runs one gpg command on our own key, answering pass-phrase questions with
 // `passphrase`, asked once when still empty.
 bool ownKeyCommand(Context& c, std::vector<std::string> args, SecretString& passphrase) {
-    if (passphrase.empty()) {
+    if (passphrase.empty() && !c.session.pinentryAsks()) {
         auto typed = c.terminal.askSecret("Enter the pass phrase of your secret key: ", false);
         if (!typed) {
             return false;
@@ -658,6 +739,12 @@ bool ownKeyCommand(Context& c, std::vector<std::string> args, SecretString& pass
 }
 
 bool changePassphrase(Context& c, const KeyEntry& key, SecretString& passphrase) {
+    if (c.session.pinentryAsks()) {
+        // The agent asks for the current pass phrase and the new one itself.
+        GpgJob job;
+        job.args = {"--passwd", key.fingerprint};
+        return c.session.gpg(Rings::WithSecret).run(job).ok();
+    }
     auto old = c.terminal.askSecret("Enter your current pass phrase: ", false);
     if (!old) {
         return false;
@@ -747,6 +834,9 @@ int keySign(Context& c) {
     // Without -u or MyName, the first key of secring.pgp certifies, as in PGP 2.
     std::vector<KeyEntry> own = c.session.listSecret();
     std::string wanted = c.args.signer.value_or(c.config.myName);
+    if (wanted.empty()) {
+        wanted = c.session.defaultKey().value_or("");
+    }
     if (own.empty()) {
         c.terminal.say("There is no secret key to certify with in " + c.session.secringPath() +
                        ".");
@@ -806,12 +896,8 @@ int keyExtract(Context& c) {
     }
     std::string data;
     if (secret) {
-        for (const auto& b : c.session.secretBlocks()) {
-            if (b.fingerprint == key->fingerprint) {
-                data = b.bytes;
-            }
-        }
-        if (c.args.armour) {
+        data = c.session.secretKeyData(key->fingerprint).value_or("");
+        if (c.args.armour && !data.empty()) {
             data = openpgp::armour(data, "PRIVATE KEY BLOCK");
         }
     } else {
