@@ -311,6 +311,23 @@ std::optional<std::string> readKeysFromStandardInput(std::string& error) {
     return readKeyFile(spool.path(), name, error);
 }
 
+// What every key file must be before a key of it is taken; false, with the
+// reason said, when it is not.
+bool keyFileAcceptable(Context& c, const std::string& data) {
+    if (onlyGuardedArmour(data)) {
+        c.terminal.say(
+            "The armour in this file is guarded by a colon (:) before its first line, as on a"
+            " revocation certificate kept against use by accident; nothing was added. To use"
+            " it, remove that colon first.");
+        return false;
+    }
+    if (openpgp::looksArmoured(data) && !openpgp::armourHeadersEndWell(data)) {
+        c.terminal.say(kDamagedArmour);
+        return false;
+    }
+    return true;
+}
+
 // Adds a key file's keys to a GnuPG home: gpg takes them all, secret keys
 // with them (their pass phrases asked as gpg asks); the version-3 keys that
 // GnuPG 2.2 cannot take are named one by one.
@@ -362,15 +379,7 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
         c.terminal.say(error);
         return kFailure;
     }
-    if (onlyGuardedArmour(data)) {
-        c.terminal.say(
-            "The armour in this file is guarded by a colon (:) before its first line, as on a"
-            " revocation certificate kept against use by accident; nothing was added. To use"
-            " it, remove that colon first.");
-        return kFailure;
-    }
-    if (openpgp::looksArmoured(data) && !openpgp::armourHeadersEndWell(data)) {
-        c.terminal.say(kDamagedArmour);
+    if (!keyFileAcceptable(c, data)) {
         return kFailure;
     }
     if (c.session.gnupgHome()) {

@@ -294,8 +294,8 @@ AgentReply agentReply(const std::string& socketPath) {
     if (!link.connected()) {
         return AgentReply::NoAgent;
     }
-    return link.replyOk() && link.send("GETINFO pid\n") && link.replyOk() ? AgentReply::Answers
-                                                                          : AgentReply::Silent;
+    // Its greeting is the answer: an agent at work greets at once.
+    return link.replyOk() ? AgentReply::Answers : AgentReply::Silent;
 }
 
 bool agentAnswers(const std::string& socketDir) {

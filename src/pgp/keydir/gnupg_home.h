@@ -52,7 +52,6 @@ class GnupgHome final : public Session {
     Terminal& terminal_;
     std::string home_, pubring_, secretKeys_;
     bool loopback_ = true;
-    bool agentChecked_ = false;
     bool changed_ = false;
     std::optional<std::vector<std::string>> secretFingerprints_;
 };

@@ -133,6 +133,11 @@ TEST_F(GnupgHome, EncryptsSignsAndDecryptsWithTheHomesKeys) {
     Outcome opened = pgp({"+force", "reply.gpg", "-o", "reply.out"}, "", {kGailPass});
     ASSERT_EQ(opened.exitCode, 0) << opened.output;
     EXPECT_EQ(readFile(work + "/reply.out"), "Dear Gail,\n");
+
+    Outcome sealed = pgp({"+force", "-c", "letter.txt", "-o", "sealed.pgp"}, "", {"word"});
+    ASSERT_EQ(sealed.exitCode, 0) << sealed.output;
+    Outcome unsealed = runGpg(home, {"-d", work + "/sealed.pgp"}, "", "word");
+    EXPECT_TRUE(has(unsealed.output, "Dear Fred,")) << unsealed.output;
     expectNoFileOfPgpsOwn();
 }
 
@@ -170,7 +175,16 @@ TEST_F(GnupgHome, OwnKeyIsRevokedOrGivenAUserIdByGpg) {
     EXPECT_TRUE(has(keys, "Gail Two <gail2@example.org>")) << keys;
     // The old user id stays the primary one: the first listed.
     EXPECT_LT(keys.find("Gail <gail@example.org>"), keys.find("Gail Two")) << keys;
-    Outcome revoked = pgp({"-kd", "gail"}, "y\n", {kGailPass});
+    // A new pass phrase, which gpg then takes (and the old one no longer).
+    Outcome changed = pgp({"-ke", "gail"}, "n\ny\n", {kGailPass, "gail new"});
+    ASSERT_EQ(changed.exitCode, 0) << changed.output;
+    stopAgent(home);  // its cache would answer for the old one
+    writeFile(work + "/m.txt", "m\n");
+    EXPECT_NE(runGpg(home, {"-s", "-o", work + "/m1.sig", work + "/m.txt"}, "", kGailPass).exitCode,
+              0);
+    EXPECT_EQ(
+        runGpg(home, {"-s", "-o", work + "/m2.sig", work + "/m.txt"}, "", "gail new").exitCode, 0);
+    Outcome revoked = pgp({"-kd", "gail"}, "y\n", {"gail new"});
     ASSERT_EQ(revoked.exitCode, 0) << revoked.output;
     EXPECT_TRUE(has(listed("--list-keys", "gail@example.org"), "\npub:r:"));
     expectNoFileOfPgpsOwn();
