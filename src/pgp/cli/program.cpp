@@ -10,7 +10,7 @@
 #include "pgp/base/text.h"
 #include "pgp/cli/usage.h"
 #include "pgp/cli/version.h"
-#include "pgp/commands/commands.h"
+#include "pgp/commands/pgp_commands.h"
 #include "pgp/options/arguments.h"
 
 namespace pgp {

@@ -5,8 +5,9 @@
 #include "os/write_all.h"
 #include "pgp/base/files.h"
 #include "pgp/base/interrupt.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
-#include "pgp/commands/commands.h"
+#include "pgp/commands/pgp_commands.h"
 
 namespace pgp {
 
@@ -27,7 +28,7 @@ std::string passphrasePrompt(const RunStatus& sofar) {
 }
 
 bool isPassphraseQuestion(const StatusLine& q) {
-    return q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter";
+    return q.status == Status::GetHidden && q.arg(0) == "passphrase.enter";
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ GpgOutcome runWithPassphraseTries(Context& c, const std::function<GpgOutcome()>&
     }
 }
 
-void showKeyLine(Terminal& terminal, const KeyEntry& key) {
+void showKeyLine(Terminal& terminal, const ListedKey& key) {
     std::string state;
     if (key.revoked()) {
         state = "  *** KEY REVOKED ***";
@@ -77,7 +78,7 @@ void showKeyLine(Terminal& terminal, const KeyEntry& key) {
     }
 }
 
-void showKeyWithFingerprint(Terminal& terminal, const KeyEntry& key) {
+void showKeyWithFingerprint(Terminal& terminal, const ListedKey& key) {
     showKeyLine(terminal, key);
     terminal.say("    Key fingerprint = " + showFingerprint(key.fingerprint));
 }
@@ -114,8 +115,8 @@ std::optional<std::string> askUserId(Context& c, const std::string& prompt) {
     return line;
 }
 
-const KeyEntry* chooseKey(Context& c, const std::vector<KeyEntry>& keys, std::string userId,
-                          const std::string& what) {
+const ListedKey* chooseKey(Context& c, const std::vector<ListedKey>& keys, std::string userId,
+                           const std::string& what) {
     if (userId.empty()) {
         auto typed = askUserId(c, "Enter the user id of " + what + ": ");
         if (!typed) {

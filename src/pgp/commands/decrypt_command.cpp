@@ -3,13 +3,16 @@
 
 #include "openpgp/armour.h"
 #include "openpgp/packets.h"
-#include "openpgp/session_keys.h"
 #include "os/unique_fd.h"
 #include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/base/spool.h"
 #include "pgp/base/text.h"
-#include "pgp/commands/commands.h"
+#include "pgp/commands/decrypt_failure.h"
+#include "pgp/commands/decrypt_input.h"
+#include "pgp/commands/detached_signature.h"
 #include "pgp/commands/key_history.h"
+#include "pgp/commands/pgp_commands.h"
 #include "pgp/commands/signature_report.h"
 #include "pgp/gpg/progress_line.h"
 
@@ -22,133 +25,9 @@ namespace {
 
 using openpgp::MessageShape;
 
-constexpr size_t kStartSize = 1 << 16;  // enough of a file to tell its kind
-constexpr size_t kLeadingPackets = 8;
-constexpr std::string_view kArmourLead = "-----BEGIN PGP ";
-constexpr std::string_view kSignedTextLead = "-----BEGIN PGP SIGNED MESSAGE-----";
 // The most text that is shown on the screen alone (-m, a message for the eyes
 // only): more than anyone reads on a screen, and a bound on the spool.
 constexpr size_t kShownLimit = size_t{16} << 20;
-
-bool isArmouredStart(std::string_view start) {
-    return start.find(kArmourLead) != std::string_view::npos && openpgp::firstPacketTag(start) < 0;
-}
-
-// The packets a file starts with: its own bytes, or those of its first armour.
-std::string packetsOfStart(std::string_view start) {
-    if (!isArmouredStart(start)) {
-        return std::string(start);
-    }
-    return openpgp::dearmouredStart(start.substr(start.find(kArmourLead)), kStartSize / 2);
-}
-
-// What a PGP file is, from its start: armour by its header line and the
-// packets inside it, binary data by its packets.
-MessageShape shapeOfStart(std::string_view start, std::string_view packets) {
-    if (isArmouredStart(start)) {
-        size_t at = start.find(kArmourLead);
-        std::string_view header = start.substr(at, start.find('\n', at) - at);
-        if (startsWith(header, kSignedTextLead)) {
-            return MessageShape::Signed;
-        }
-        if (startsWith(header, "-----BEGIN PGP PUBLIC KEY BLOCK") ||
-            startsWith(header, "-----BEGIN PGP PRIVATE KEY BLOCK")) {
-            return MessageShape::Keys;
-        }
-    }
-    return openpgp::shapeOf(openpgp::leadingPacketTags(packets, kLeadingPackets));
-}
-
-// Whether more than one line of the file opens a clear-signed text: which
-// text a signature then covers is ambiguous.
-bool holdsSeveralSignedTexts(const std::string& file) {
-    constexpr size_t kPiece = 1 << 16;
-    const std::string needle = "\n" + std::string(kSignedTextLead);
-    std::string error;
-    auto first = readPart(file, 0, kSignedTextLead.size(), error);
-    size_t found = first && *first == kSignedTextLead ? 1 : 0;
-    for (size_t offset = 0;; offset += kPiece) {
-        auto piece = readPart(file, offset, kPiece + needle.size() - 1, error);
-        if (!piece) {
-            return false;
-        }
-        for (size_t at = piece->find(needle); at != std::string::npos && at < kPiece;
-             at = piece->find(needle, at + 1)) {
-            if (++found > 1) {
-                return true;
-            }
-        }
-        if (piece->size() < kPiece + needle.size() - 1) {
-            return false;
-        }
-    }
-}
-
-// The start of a file for ShapeOfStart: its first piece, or the piece from its
-// first armour line on when text comes before the armour.
-std::optional<std::string> startOf(const std::string& file, std::string& error) {
-    auto start = readPart(file, 0, kStartSize, error);
-    if (!start || start->find(kArmourLead) != std::string::npos ||
-        openpgp::firstPacketTag(*start) >= 0) {
-        return start;
-    }
-    if (auto at = findInFile(file, kArmourLead)) {
-        return readPart(file, *at, kStartSize, error);
-    }
-    return start;
-}
-
-struct Input {
-    std::string file;            // in filter mode the spool of standard input
-    std::string bytes;           // the file's start
-    std::string packets;         // the packets it starts with, out of their armour
-    std::optional<Spool> spool;  // standard input in filter mode
-    MessageShape shape = MessageShape::Unknown;
-    bool encrypted() const { return shape == MessageShape::Encrypted; }
-};
-
-// The file named on the command line, or the same name with .pgp or .asc.
-std::optional<std::string> inputFile(Context& c) {
-    if (c.args.words.empty()) {
-        c.terminal.say("Which file? Give the file name.");
-        return std::nullopt;
-    }
-    std::string file = c.args.words.front();
-    for (const char* ext : {"", ".pgp", ".asc"}) {
-        if (pathExists(file + ext) && !isDirectory(file + ext)) {
-            return file + ext;
-        }
-    }
-    return file;
-}
-
-std::optional<Input> readInput(Context& c) {
-    Input in;
-    std::string error;
-    if (c.args.filter) {
-        in.spool.emplace();
-        if (!in.spool->ok() || !in.spool->fill(STDIN_FILENO)) {
-            c.terminal.say("Cannot keep " + in.spool->error());
-            return std::nullopt;
-        }
-        in.file = in.spool->path();
-    } else {
-        auto named = inputFile(c);
-        if (!named) {
-            return std::nullopt;
-        }
-        in.file = *named;
-    }
-    auto start = startOf(in.file, error);
-    if (!start) {
-        c.terminal.say("Cannot read the file " + error + ".");
-        return std::nullopt;
-    }
-    in.bytes = std::move(*start);
-    in.packets = packetsOfStart(in.bytes);
-    in.shape = shapeOfStart(in.bytes, in.packets);
-    return in;
-}
 
 // Where the decrypted text goes while gpg works: into a temporary file beside
 // the output, or into the spool when it is only to be shown (-m, or a message
@@ -272,131 +151,6 @@ void sayTooLarge(Context& c, bool eyesOnly) {
                             : "Decrypt it into a file instead (without -m) and read that.");
 }
 
-// The file that a detached signature in `in` would be checked against when
-// the command names one: DATAFILE of pgp SIGFILE DATAFILE, or, for a SIGFILE
-// named as detached signatures are (.sig) and no -o, that name less its
-// extension when such a file is there. A message in SIGFILE never touches it.
-std::optional<std::string> signedDataFile(const Context& c, const Input& in) {
-    if (c.args.filter) {
-        return std::nullopt;
-    }
-    if (c.args.words.size() > 1) {
-        return c.args.words[1];
-    }
-    std::string data = withoutExtension(in.file);
-    if (lower(extension(in.file)) == ".sig" && !c.args.output && pathExists(data)) {
-        return data;
-    }
-    return std::nullopt;
-}
-
-// pgp SIGFILE [DATAFILE]: the signed file is DATAFILE, else SIGFILE less its
-// extension, else asked for.
-int checkDetached(Context& c, const std::string& file) {
-    std::string data = c.args.words.size() > 1 ? c.args.words[1] : withoutExtension(file);
-    if (data == file || !pathExists(data)) {
-        auto typed = c.terminal.askLine("The signed file " + visible(data) +
-                                        " is not there. Name of the signed file: ");
-        if (!typed || typed->empty()) {
-            c.terminal.say("No signed file; the signature was not checked.");
-            return kFailure;
-        }
-        data = *typed;
-    }
-    VerifyHandler verify;
-    GpgJob job;
-    job.args = {"--verify", "--", file, data};
-    job.handlers = {&verify};
-    c.session.gpg(Rings::WithSecret).run(job);
-    c.terminal.say("Signed file: " + data);
-    VerifyResult result = verify.result();
-    judgeByKeyHistory(c.session, result);
-    return reportSignatures(c.terminal, result, c.session.version3KeyIds()) ? kSuccess : kFailure;
-}
-
-bool decryptionFailed(const DecryptResult& d, const GpgOutcome& out, bool onlyKeyMissing) {
-    return !d.succeeded() || !(out.ok() || onlyKeyMissing);
-}
-
-// Signatures whose keys are missing make gpg exit 2, yet the text is sound.
-bool onlyKeysAreMissing(const GpgOutcome& out, const VerifyResult& v) {
-    if (out.exitCode != 2 || !out.unexpected.empty() || v.signatures.empty()) {
-        return false;
-    }
-    for (const auto& s : v.signatures) {
-        if (s.verdict == Verdict::Bad) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The public-key algorithms that GnuPG 2.2 decrypts with: RSA, ElGamal, ECDH.
-bool gnupgDecryptsWith(int algorithm) {
-    return algorithm == 1 || algorithm == 2 || algorithm == 16 || algorithm == 18 ||
-           algorithm == 20;
-}
-
-std::string publicKeyAlgorithmName(int algorithm) {
-    switch (algorithm) {
-        case 25:
-            return "X25519 (public-key algorithm 25)";
-        case 26:
-            return "X448 (public-key algorithm 26)";
-        default:
-            return "public-key algorithm " + std::to_string(algorithm);
-    }
-}
-
-// What the message is encrypted with, named from its own session-key
-// packets, when GnuPG 2.2 can use none of them (an algorithm or a packet
-// version of RFC 9580 that it does not know); nothing otherwise.
-std::optional<std::string> unsupportedEncryption(std::string_view packets) {
-    constexpr int kPublicKeyPacket = 1;
-    auto found = openpgp::sessionKeyPackets(packets);
-    for (const auto& p : found) {
-        bool usable = p.tag == kPublicKeyPacket ? p.version == 3 && gnupgDecryptsWith(p.algorithm)
-                                                : p.version == 4;
-        if (usable) {
-            return std::nullopt;
-        }
-    }
-    if (found.empty()) {
-        return std::nullopt;
-    }
-    const auto& first = found.front();
-    if (first.tag == kPublicKeyPacket && first.algorithm > 0 &&
-        !gnupgDecryptsWith(first.algorithm)) {
-        return publicKeyAlgorithmName(first.algorithm);
-    }
-    return std::string("version-") + std::to_string(first.version) +
-           (first.tag == kPublicKeyPacket ? " public-key" : " pass-phrase") +
-           " session-key packets";
-}
-
-void sayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& status,
-                        std::string_view packets) {
-    auto unsupported = status.badPassphrase ? std::nullopt : unsupportedEncryption(packets);
-    if (unsupported) {
-        c.terminal.say("Cannot decrypt: the message is encrypted with " + *unsupported +
-                       ", which GnuPG 2.2 does not support.");
-    } else if (status.badPassphrase) {
-        c.terminal.say("Cannot decrypt: bad pass phrase.");
-    } else if (d.noSecretKey) {
-        c.terminal.say("Cannot decrypt: the message is not for any of your keys.");
-    } else if (d.encrypted && !d.integrityProtected && !d.okay) {
-        c.terminal.say(
-            "Cannot decrypt: the message has no integrity check, and GnuPG refuses such"
-            " messages as unsafe.");
-    } else {
-        c.terminal.say(
-            "Cannot decrypt: the message is damaged, has been changed, or is not for any of"
-            " your keys.");
-    }
-    c.terminal.say("No output was written.");
-}
-
-// The output file's name: -o, else the stored name with -p (beside FILE),
 // else FILE less its extension.
 std::string outputName(Context& c, const std::string& file, const std::string& stored) {
     std::string output = c.args.output.value_or(withoutExtension(file));

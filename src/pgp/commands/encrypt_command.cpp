@@ -3,9 +3,10 @@
 
 #include "os/unique_fd.h"
 #include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/base/spool.h"
 #include "pgp/base/text.h"
-#include "pgp/commands/commands.h"
+#include "pgp/commands/pgp_commands.h"
 #include "pgp/gpg/progress_line.h"
 
 namespace pgp {
@@ -13,7 +14,7 @@ namespace pgp {
 namespace {
 
 // Why a matching key cannot take a message, or empty when it can.
-std::string unusable(const KeyEntry& k) {
+std::string unusable(const ListedKey& k) {
     if (k.revoked()) {
         return "revoked";
     }
@@ -41,7 +42,7 @@ bool chooseRecipients(Context& c, std::vector<std::string> names,
     auto keys = c.session.listPublic(false);
     for (const auto& name : names) {
         auto found = matchKeys(keys, name);
-        const KeyEntry* chosen = nullptr;
+        const ListedKey* chosen = nullptr;
         std::string reason;
         for (const auto* k : found) {
             std::string why = unusable(*k);
@@ -86,7 +87,7 @@ bool chooseSigner(Context& c, std::string& fingerprint) {
     if (wanted.empty()) {
         wanted = c.session.defaultKey().value_or("");
     }
-    const KeyEntry* key = nullptr;
+    const ListedKey* key = nullptr;
     for (const auto* k : matchKeys(keys, wanted)) {
         if (!k->revoked() && !k->expired() && k->canSign()) {
             key = k;

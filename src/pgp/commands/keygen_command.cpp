@@ -1,8 +1,9 @@
 #include <unistd.h>
 
 #include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
-#include "pgp/commands/commands.h"
+#include "pgp/commands/pgp_commands.h"
 #include "pgp/keydir/working_home.h"
 
 namespace pgp {

@@ -116,7 +116,7 @@ void Exchange::onStatus(std::string_view got) {
         for (auto* h : handlers_) {
             h->take(*line);
         }
-        if (line->keyword.rfind("GET_", 0) == 0) {
+        if (isQuestion(line->status)) {
             onQuestion(*line);
         }
     }

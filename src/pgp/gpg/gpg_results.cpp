@@ -2,57 +2,74 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 
 #include "pgp/base/text.h"
 
 namespace pgp {
 
 void RunStatusHandler::take(const StatusLine& line) {
-    const std::string& k = line.keyword;
-    if (k == "BAD_PASSPHRASE") {
-        r_.badPassphrase = true;
-    } else if (k == "ERROR" || k == "FAILURE") {
-        int code = errorCode(line.arg(1));
-        r_.errors.push_back(code);
-        if (code == kBadPassphraseCode) {
+    switch (line.status) {
+        case Status::BadPassphrase:
             r_.badPassphrase = true;
+            break;
+        case Status::Error:
+        case Status::Failure: {
+            int code = errorCode(line.arg(1));
+            r_.errors.push_back(code);
+            if (code == kBadPassphraseCode) {
+                r_.badPassphrase = true;
+            }
+            break;
         }
-    } else if (k == "KEY_CREATED" && !line.arg(1).empty()) {
-        r_.keyCreated = line.arg(1);
-    } else if (k == "ALREADY_SIGNED") {
-        r_.alreadySigned = true;
-    } else if (k == "USERID_HINT") {
-        r_.hintKeyId = line.arg(0);
-        r_.hintUserId = line.text(1);
-        r_.symmetric = false;
-    } else if (k == "NEED_PASSPHRASE_SYM") {
-        r_.symmetric = true;
-    } else if (k == "NEED_PASSPHRASE") {
-        r_.symmetric = false;
+        case Status::KeyCreated:
+            if (!line.arg(1).empty()) {
+                r_.keyCreated = line.arg(1);
+            }
+            break;
+        case Status::AlreadySigned:
+            r_.alreadySigned = true;
+            break;
+        case Status::UseridHint:
+            r_.hintKeyId = line.arg(0);
+            r_.hintUserId = line.text(1);
+            r_.symmetric = false;
+            break;
+        case Status::NeedPassphraseSym:
+            r_.symmetric = true;
+            break;
+        case Status::NeedPassphrase:
+            r_.symmetric = false;
+            break;
+        default:
+            break;
     }
 }
 
 namespace {
 
-Validity validityOf(const std::string& keyword) {
-    if (keyword == "TRUST_ULTIMATE") {
-        return Validity::Ultimate;
+// The validity a TRUST_ line gives the signature's key; nothing for a line
+// that is no TRUST_ line.
+std::optional<Validity> validityOf(Status status) {
+    switch (status) {
+        case Status::TrustUltimate:
+            return Validity::Ultimate;
+        case Status::TrustFully:
+            return Validity::Full;
+        case Status::TrustMarginal:
+            return Validity::Marginal;
+        case Status::TrustNever:
+            return Validity::Never;
+        case Status::TrustUndefined:
+            return Validity::Unknown;
+        default:
+            return std::nullopt;
     }
-    if (keyword == "TRUST_FULLY") {
-        return Validity::Full;
-    }
-    if (keyword == "TRUST_MARGINAL") {
-        return Validity::Marginal;
-    }
-    if (keyword == "TRUST_NEVER") {
-        return Validity::Never;
-    }
-    return Validity::Unknown;
 }
 
-bool isVerdict(const std::string& k) {
-    return k == "GOODSIG" || k == "BADSIG" || k == "EXPSIG" || k == "EXPKEYSIG" ||
-           k == "REVKEYSIG" || k == "ERRSIG";
+bool isVerdict(Status s) {
+    return s == Status::GoodSig || s == Status::BadSig || s == Status::ExpSig ||
+           s == Status::ExpKeySig || s == Status::RevKeySig || s == Status::ErrSig;
 }
 
 }  // namespace
@@ -88,8 +105,8 @@ Signature& VerifyHandler::current() {
 }
 
 void VerifyHandler::take(const StatusLine& line) {
-    const std::string& k = line.keyword;
-    if (k == "NEWSIG") {
+    const Status k = line.status;
+    if (k == Status::NewSig) {
         r_.signatures.emplace_back();
         judged_ = false;
         return;
@@ -101,7 +118,7 @@ void VerifyHandler::take(const StatusLine& line) {
         judged_ = true;
         Signature& s = current();
         s.keyId = line.arg(0);
-        if (k == "ERRSIG") {
+        if (k == Status::ErrSig) {
             s.verdict = Verdict::NotChecked;
             s.publicKeyAlgorithm = static_cast<int>(line.number(1));
             s.hashAlgorithm = static_cast<int>(line.number(2));
@@ -113,10 +130,10 @@ void VerifyHandler::take(const StatusLine& line) {
             return;
         }
         s.userId = line.text(1);
-        s.verdict = k == "BADSIG" ? Verdict::Bad : Verdict::Good;
-        s.keyExpired = k == "EXPKEYSIG";
-        s.keyRevoked = k == "REVKEYSIG";
-        if (k == "EXPSIG") {
+        s.verdict = k == Status::BadSig ? Verdict::Bad : Verdict::Good;
+        s.keyExpired = k == Status::ExpKeySig;
+        s.keyRevoked = k == Status::RevKeySig;
+        if (k == Status::ExpSig) {
             s.verdict = Verdict::NotChecked;
             s.signatureExpired = true;
         }
@@ -126,44 +143,60 @@ void VerifyHandler::take(const StatusLine& line) {
         return;
     }
     Signature& s = current();
-    if (k == "VALIDSIG") {
+    if (auto validity = validityOf(k)) {
+        s.validity = *validity;
+    } else if (k == Status::ValidSig) {
         s.signingKey = line.arg(0);
         s.fingerprint = line.arg(9).empty() ? line.arg(0) : line.arg(9);
         s.created = line.arg(2);
         s.publicKeyAlgorithm = static_cast<int>(line.number(6));
         s.hashAlgorithm = static_cast<int>(line.number(7));
-    } else if (startsWith(k, "TRUST_")) {
-        s.validity = validityOf(k);
-    } else if (k == "KEYREVOKED") {
+    } else if (k == Status::KeyRevoked) {
         s.keyRevoked = true;
     }
 }
 
 void DecryptHandler::take(const StatusLine& line) {
-    const std::string& k = line.keyword;
-    if (k == "ENC_TO") {
-        r_.recipients.push_back(line.arg(0));
-    } else if (k == "BEGIN_DECRYPTION") {
-        r_.encrypted = true;
-    } else if (k == "DECRYPTION_INFO") {
-        r_.sessionAlgorithm = static_cast<int>(line.number(1));
-        r_.integrityProtected = line.number(0) != 0 || line.number(2) != 0;
-    } else if (k == "DECRYPTION_OKAY") {
-        r_.okay = true;
-    } else if (k == "DECRYPTION_FAILED") {
-        r_.failed = true;
-    } else if (k == "BADMDC") {
-        r_.integrityBroken = true;
-    } else if (k == "NO_SECKEY") {
-        ++missingKeys_;
-        r_.noSecretKey = missingKeys_ >= static_cast<int>(r_.recipients.size());
-    } else if (k == "PLAINTEXT" && !r_.literal) {
-        LiteralData literal;
-        long format = std::strtol(line.arg(0).c_str(), nullptr, 16);
-        literal.format = format > 0 && format < 128 ? static_cast<char>(format) : 'b';
-        literal.name = line.text(2);
-        r_.literal = std::move(literal);
+    switch (line.status) {
+        case Status::EncTo:
+            r_.recipients.push_back(line.arg(0));
+            break;
+        case Status::BeginDecryption:
+            r_.encrypted = true;
+            break;
+        case Status::DecryptionInfo:
+            r_.sessionAlgorithm = static_cast<int>(line.number(1));
+            r_.integrityProtected = line.number(0) != 0 || line.number(2) != 0;
+            break;
+        case Status::DecryptionOkay:
+            r_.okay = true;
+            break;
+        case Status::DecryptionFailed:
+            r_.failed = true;
+            break;
+        case Status::BadMdc:
+            r_.integrityBroken = true;
+            break;
+        case Status::NoSecKey:
+            ++missingKeys_;
+            r_.noSecretKey = missingKeys_ >= static_cast<int>(r_.recipients.size());
+            break;
+        case Status::Plaintext:
+            if (!r_.literal) {
+                takeLiteral(line);
+            }
+            break;
+        default:
+            break;
     }
+}
+
+void DecryptHandler::takeLiteral(const StatusLine& line) {
+    LiteralData literal;
+    long format = std::strtol(line.arg(0).c_str(), nullptr, 16);
+    literal.format = format > 0 && format < 128 ? static_cast<char>(format) : 'b';
+    literal.name = line.text(2);
+    r_.literal = std::move(literal);
 }
 
 bool ImportResult::changedAnything() const {
@@ -172,12 +205,12 @@ bool ImportResult::changedAnything() const {
 }
 
 void ImportHandler::take(const StatusLine& line) {
-    const std::string& k = line.keyword;
-    if (k == "IMPORT_OK") {
+    const Status k = line.status;
+    if (k == Status::ImportOk) {
         r_.keys.push_back({line.arg(1), static_cast<int>(line.number(0))});
-    } else if (k == "IMPORT_PROBLEM") {
+    } else if (k == Status::ImportProblem) {
         r_.problems.push_back({static_cast<int>(line.number(0)), line.arg(1)});
-    } else if (k == "IMPORT_RES") {
+    } else if (k == Status::ImportRes) {
         r_.summarised = true;
         long* fields[] = {&r_.considered, &r_.withoutUserId,  &r_.imported,
                           nullptr,        &r_.unchanged,      &r_.newUserIds,

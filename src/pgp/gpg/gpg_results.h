@@ -111,6 +111,8 @@ class DecryptHandler final : public StatusHandler {
     const DecryptResult& result() const { return r_; }
 
   private:
+    void takeLiteral(const StatusLine& line);
+
     DecryptResult r_;
     int missingKeys_ = 0;
 };

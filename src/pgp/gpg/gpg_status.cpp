@@ -10,7 +10,65 @@ namespace {
 
 constexpr std::string_view kStatusLead = "[GNUPG:] ";
 
+struct Keyword {
+    std::string_view text;
+    Status status;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"GET_BOOL", Status::GetBool},
+    {"GET_LINE", Status::GetLine},
+    {"GET_HIDDEN", Status::GetHidden},
+    {"BAD_PASSPHRASE", Status::BadPassphrase},
+    {"ERROR", Status::Error},
+    {"FAILURE", Status::Failure},
+    {"KEY_CREATED", Status::KeyCreated},
+    {"ALREADY_SIGNED", Status::AlreadySigned},
+    {"USERID_HINT", Status::UseridHint},
+    {"NEED_PASSPHRASE", Status::NeedPassphrase},
+    {"NEED_PASSPHRASE_SYM", Status::NeedPassphraseSym},
+    {"NEWSIG", Status::NewSig},
+    {"GOODSIG", Status::GoodSig},
+    {"BADSIG", Status::BadSig},
+    {"EXPSIG", Status::ExpSig},
+    {"EXPKEYSIG", Status::ExpKeySig},
+    {"REVKEYSIG", Status::RevKeySig},
+    {"ERRSIG", Status::ErrSig},
+    {"VALIDSIG", Status::ValidSig},
+    {"TRUST_UNDEFINED", Status::TrustUndefined},
+    {"TRUST_NEVER", Status::TrustNever},
+    {"TRUST_MARGINAL", Status::TrustMarginal},
+    {"TRUST_FULLY", Status::TrustFully},
+    {"TRUST_ULTIMATE", Status::TrustUltimate},
+    {"KEYREVOKED", Status::KeyRevoked},
+    {"ENC_TO", Status::EncTo},
+    {"BEGIN_DECRYPTION", Status::BeginDecryption},
+    {"DECRYPTION_INFO", Status::DecryptionInfo},
+    {"DECRYPTION_OKAY", Status::DecryptionOkay},
+    {"DECRYPTION_FAILED", Status::DecryptionFailed},
+    {"BADMDC", Status::BadMdc},
+    {"NO_SECKEY", Status::NoSecKey},
+    {"PLAINTEXT", Status::Plaintext},
+    {"IMPORT_OK", Status::ImportOk},
+    {"IMPORT_PROBLEM", Status::ImportProblem},
+    {"IMPORT_RES", Status::ImportRes},
+    {"PROGRESS", Status::Progress},
+};
+
+Status statusOf(std::string_view keyword) {
+    for (const auto& k : kKeywords) {
+        if (k.text == keyword) {
+            return k.status;
+        }
+    }
+    return Status::Other;
+}
+
 }  // namespace
+
+bool isQuestion(Status status) {
+    return status == Status::GetBool || status == Status::GetLine || status == Status::GetHidden;
+}
 
 const std::string& StatusLine::arg(size_t index) const {
     static const std::string kNone;
@@ -41,7 +99,7 @@ std::optional<StatusLine> parseStatusLine(std::string_view line) {
         return std::nullopt;
     }
     StatusLine parsed;
-    parsed.keyword = std::move(fields.front());
+    parsed.status = statusOf(fields.front());
     parsed.args.assign(std::make_move_iterator(fields.begin() + 1),
                        std::make_move_iterator(fields.end()));
     return parsed;

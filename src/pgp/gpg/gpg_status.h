@@ -10,8 +10,56 @@
 
 namespace pgp {
 
+// The status keywords that our pgp acts on, each named once here and parsed
+// once into its code; every other keyword is Other. Handlers switch on the
+// code, so a misspelt keyword does not compile.
+enum class Status {
+    Other,
+    GetBool,
+    GetLine,
+    GetHidden,
+    BadPassphrase,
+    Error,
+    Failure,
+    KeyCreated,
+    AlreadySigned,
+    UseridHint,
+    NeedPassphrase,
+    NeedPassphraseSym,
+    NewSig,
+    GoodSig,
+    BadSig,
+    ExpSig,
+    ExpKeySig,
+    RevKeySig,
+    ErrSig,
+    ValidSig,
+    TrustUndefined,
+    TrustNever,
+    TrustMarginal,
+    TrustFully,
+    TrustUltimate,
+    KeyRevoked,
+    EncTo,
+    BeginDecryption,
+    DecryptionInfo,
+    DecryptionOkay,
+    DecryptionFailed,
+    BadMdc,
+    NoSecKey,
+    Plaintext,
+    ImportOk,
+    ImportProblem,
+    ImportRes,
+    Progress,
+};
+
+// gpg's questions (GET_BOOL, GET_LINE, GET_HIDDEN), answered on the command
+// descriptor.
+bool isQuestion(Status status);
+
 struct StatusLine {
-    std::string keyword;
+    Status status = Status::Other;
     std::vector<std::string> args;
 
     // The argument at `index`, empty when there is none.

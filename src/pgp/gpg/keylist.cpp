@@ -47,8 +47,8 @@ std::string showTime(const std::string& epochSeconds, const char* format) {
 
 }  // namespace
 
-std::vector<KeyEntry> parseColonListing(std::string_view listing) {
-    std::vector<KeyEntry> keys;
+std::vector<ListedKey> parseColonListing(std::string_view listing) {
+    std::vector<ListedKey> keys;
     enum class Last { None, Key, SubKey, UserId } last = Last::None;
     size_t start = 0;
     while (start < listing.size()) {
@@ -60,7 +60,7 @@ std::vector<KeyEntry> parseColonListing(std::string_view listing) {
         start = eol + 1;
         const std::string& type = f[0];
         if (type == "pub" || type == "sec") {
-            KeyEntry k;
+            ListedKey k;
             k.secret = type == "sec";
             k.validity = firstChar(field(f, 2));
             k.bits = number(field(f, 3));
@@ -106,7 +106,7 @@ std::vector<KeyEntry> parseColonListing(std::string_view listing) {
     return keys;
 }
 
-bool keyMatches(const KeyEntry& key, std::string_view pattern) {
+bool keyMatches(const ListedKey& key, std::string_view pattern) {
     if (pattern.empty()) {
         return true;
     }
@@ -131,9 +131,9 @@ bool keyMatches(const KeyEntry& key, std::string_view pattern) {
     return false;
 }
 
-std::vector<const KeyEntry*> matchKeys(const std::vector<KeyEntry>& keys,
-                                       std::string_view pattern) {
-    std::vector<const KeyEntry*> found;
+std::vector<const ListedKey*> matchKeys(const std::vector<ListedKey>& keys,
+                                        std::string_view pattern) {
+    std::vector<const ListedKey*> found;
     for (const auto& k : keys) {
         if (keyMatches(k, pattern)) {
             found.push_back(&k);

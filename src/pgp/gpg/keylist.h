@@ -30,7 +30,7 @@ struct SubKeyEntry {
     std::string capabilities;
 };
 
-struct KeyEntry {
+struct ListedKey {
     bool secret = false;
     std::string keyId;  // 16 hex digits
     std::string fingerprint;
@@ -54,10 +54,11 @@ struct KeyEntry {
     std::string primaryUserId() const { return userIds.empty() ? "" : userIds.front().text; }
 };
 
-std::vector<KeyEntry> parseColonListing(std::string_view listing);
+std::vector<ListedKey> parseColonListing(std::string_view listing);
 
-bool keyMatches(const KeyEntry& key, std::string_view pattern);
-std::vector<const KeyEntry*> matchKeys(const std::vector<KeyEntry>& keys, std::string_view pattern);
+bool keyMatches(const ListedKey& key, std::string_view pattern);
+std::vector<const ListedKey*> matchKeys(const std::vector<ListedKey>& keys,
+                                        std::string_view pattern);
 
 // "2024/12/23" from seconds since the epoch.
 std::string showDate(const std::string& epochSeconds);

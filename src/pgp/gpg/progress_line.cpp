@@ -28,7 +28,7 @@ std::string ProgressLine::text(long long done, long long total) {
 }
 
 void ProgressLine::take(const StatusLine& line) {
-    if (!shown_ || line.keyword != "PROGRESS") {
+    if (!shown_ || line.status != Status::Progress) {
         return;
     }
     // From the end: the name that leads the line may hold blanks.

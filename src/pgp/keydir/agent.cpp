@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
 #include "pgp/keydir/runtime_dir.h"
 

@@ -109,13 +109,13 @@ bool GnupgHome::syncSecret(std::string&) {
     return true;  // the home holds its secret keys
 }
 
-std::vector<KeyEntry> GnupgHome::listPublic(bool certifications) {
+std::vector<ListedKey> GnupgHome::listPublic(bool certifications) {
     GpgJob job;
     job.args = {"--with-fingerprint", certifications ? "--list-sigs" : "--list-keys"};
     return parseColonListing(gpg(Rings::Public).run(job).output);
 }
 
-std::vector<KeyEntry> GnupgHome::listSecret() {
+std::vector<ListedKey> GnupgHome::listSecret() {
     GpgJob job;
     job.args = {"--with-fingerprint", "--list-secret-keys"};
     auto keys = parseColonListing(gpg(Rings::WithSecret).run(job).output);
@@ -159,7 +159,7 @@ std::optional<std::string> GnupgHome::secretKeyData(const std::string& fingerpri
     GpgJob job;
     job.args = {"--export-secret-keys", fingerprint};
     job.answer = [this](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
-        if (q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter") {
+        if (q.status == Status::GetHidden && q.arg(0) == "passphrase.enter") {
             return terminal_.askSecret("Enter the pass phrase of your secret key: ", false);
         }
         return std::nullopt;
@@ -180,7 +180,7 @@ bool GnupgHome::removeSecretKey(const std::string& fingerprint) {
         job.args.insert(job.args.begin(), "--yes");
     }
     job.answer = [this](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
-        if (q.keyword == "GET_BOOL" && q.arg(0) == "delete_key.secret.okay") {
+        if (q.status == Status::GetBool && q.arg(0) == "delete_key.secret.okay") {
             return SecretString(
                 terminal_.confirm("GnuPG asks: delete this secret key from the home") ? "y" : "n");
         }

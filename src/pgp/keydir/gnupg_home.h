@@ -29,8 +29,8 @@ class GnupgHome final : public Session {
     const std::string& secringPath() const override { return secretKeys_; }
     Gpg gpg(Rings rings) const override;
     bool syncSecret(std::string& error) override;
-    std::vector<KeyEntry> listPublic(bool certifications) override;
-    std::vector<KeyEntry> listSecret() override;
+    std::vector<ListedKey> listPublic(bool certifications) override;
+    std::vector<ListedKey> listSecret() override;
     bool hasSecret(const std::string& fingerprint) override;
     std::optional<std::string> secretKeyData(const std::string& fingerprint) override;
     bool removeSecretKey(const std::string& fingerprint) override;

@@ -9,6 +9,7 @@
 #include "openpgp/packets.h"
 #include "pgp/base/files.h"
 #include "pgp/base/interrupt.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/keydir/keyring_set.h"
 #include "pgp/keydir/version3_blocks.h"
 
@@ -160,7 +161,7 @@ bool KeyringCopies::commitChanges(const std::string& home, const Gpg& gpg, Secre
     // It asks for the owner trust of each key it meets that has none: skipped,
     // the trust left unknown, as it was.
     recompute.answer = [](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
-        if (q.keyword == "GET_LINE" && q.arg(0) == "edit_ownertrust.value") {
+        if (q.status == Status::GetLine && q.arg(0) == "edit_ownertrust.value") {
             return SecretString("s");
         }
         return std::nullopt;

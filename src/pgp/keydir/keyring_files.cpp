@@ -315,7 +315,7 @@ std::optional<std::string> KeyringFiles::secretKeyData(const std::string& finger
     return std::nullopt;
 }
 
-std::vector<KeyEntry> KeyringFiles::listPublic(bool certifications) {
+std::vector<ListedKey> KeyringFiles::listPublic(bool certifications) {
     // The kept home keeps the last listing of its keys, which holds while
     // neither the keyring nor the trust database changed and nothing in it
     // expired since.

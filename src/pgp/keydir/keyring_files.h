@@ -43,8 +43,8 @@ class KeyringFiles final : public Session {
     Gpg gpg(Rings rings) const override;
     // Brings the home in step with secring.pgp (once per command).
     bool syncSecret(std::string& error) override;
-    std::vector<KeyEntry> listPublic(bool certifications) override;
-    std::vector<KeyEntry> listSecret() override;
+    std::vector<ListedKey> listPublic(bool certifications) override;
+    std::vector<ListedKey> listSecret() override;
     bool hasSecret(const std::string& fingerprint) override;
     std::optional<std::string> secretKeyData(const std::string& fingerprint) override;
     bool removeSecretKey(const std::string& fingerprint) override;

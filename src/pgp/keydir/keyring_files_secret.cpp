@@ -199,7 +199,7 @@ bool KeyringFiles::keepOnlyMissingHalves(std::string& error) {
     return true;
 }
 
-std::vector<KeyEntry> KeyringFiles::listSecret() {
+std::vector<ListedKey> KeyringFiles::listSecret() {
     std::string error;
     syncSecret(error);
     GpgJob job;
@@ -225,7 +225,7 @@ bool KeyringFiles::exportSecret(const std::string& fingerprint, const SecretStri
     GpgJob job;
     job.args = {"--export-secret-keys", fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
-        if (q.keyword == "GET_HIDDEN" && q.arg(0) == "passphrase.enter") {
+        if (q.status == Status::GetHidden && q.arg(0) == "passphrase.enter") {
             return passphrase;
         }
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
 
 // The key directory's keyrings and trust database change all together or
 // not at all. Every new file is first written in full beside its target

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/keydir/agent.h"
 #include "pgp/keydir/runtime_dir.h"
 #include "pgp/keydir/working_home.h"

@@ -48,8 +48,8 @@ class Session {
     // The secret keys are ready for use (once per command).
     virtual bool syncSecret(std::string& error) = 0;
 
-    virtual std::vector<KeyEntry> listPublic(bool certifications) = 0;
-    virtual std::vector<KeyEntry> listSecret() = 0;
+    virtual std::vector<ListedKey> listPublic(bool certifications) = 0;
+    virtual std::vector<ListedKey> listSecret() = 0;
     virtual bool hasSecret(const std::string& fingerprint) = 0;
     // The secret key as a key file holds it; nothing when it cannot be had.
     virtual std::optional<std::string> secretKeyData(const std::string& fingerprint) = 0;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
 #include "pgp/keydir/runtime_dir.h"

@@ -1,4 +1,5 @@
 #include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

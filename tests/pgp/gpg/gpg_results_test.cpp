@@ -28,7 +28,7 @@ void feed(const std::string& stream, std::vector<StatusHandler*> handlers) {
 TEST(StatusLineTest, KeywordArgumentsAndEscapedText) {
     auto line = parseStatusLine("[GNUPG:] GOODSIG 5FFC597215DD0CFE Alice %25 Smith <a@x>\r");
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->keyword, "GOODSIG");
+    EXPECT_EQ(line->status, Status::GoodSig);
     EXPECT_EQ(line->arg(0), "5FFC597215DD0CFE");
     EXPECT_EQ(line->text(1), "Alice % Smith <a@x>");
     EXPECT_EQ(line->arg(9), "");

@@ -44,8 +44,8 @@ GpgOutcome runWithPassphraseTries(Context& c, const std::function<GpgOutcome()>&
                                   bool repeatable = true);
 
 // A key shown as PGP 2 showed it: type, size, key id, date, user id.
-void showKeyLine(Terminal& terminal, const KeyEntry& key);
-void showKeyWithFingerprint(Terminal& terminal, const KeyEntry& key);
+void showKeyLine(Terminal& terminal, const ListedKey& key);
+void showKeyWithFingerprint(Terminal& terminal, const ListedKey& key);
 
 // The output may be written: not the input itself, and an existing file only
 // after a yes.
@@ -56,8 +56,8 @@ bool writeStandardOutput(std::string_view data);
 
 // The one key that a user id names among `keys`, asking for the user id on
 // the terminal when none was given.
-const KeyEntry* chooseKey(Context& c, const std::vector<KeyEntry>& keys, std::string userId,
-                          const std::string& what);
+const ListedKey* chooseKey(Context& c, const std::vector<ListedKey>& keys, std::string userId,
+                           const std::string& what);
 std::optional<std::string> askUserId(Context& c, const std::string& prompt);
 
 int encryptOrSign(Context& c);

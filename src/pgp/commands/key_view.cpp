@@ -1,0 +1,62 @@
+#include "pgp/base/files.h"
+#include "pgp/base/text.h"
+#include "pgp/commands/key_common.h"
+
+namespace pgp {
+
+int keyView(Context& c) {
+    bool secret = namesSecring(c);
+    if (c.args.keyring && !pathExists(secret ? c.session.secringPath() : c.session.pubringPath())) {
+        c.terminal.say("There is no keyring " +
+                       visible(secret ? c.session.secringPath() : c.session.pubringPath()) + ".");
+        return kFailure;
+    }
+    auto keys = secret ? c.session.listSecret() : c.session.listPublic(c.args.certifications);
+    std::string pattern = userIdWords(c);
+    std::string ring = secret ? c.session.secringPath() : c.session.pubringPath();
+    std::printf("Key ring: '%s'\n", visible(ring).c_str());
+    std::printf("Type Bits  Key ID           Created    User ID\n");
+    int shown = 0;
+    for (const auto* k : matchKeys(keys, pattern)) {
+        ++shown;
+        std::string state = k->revoked() ? " *** KEY REVOKED ***" : "";
+        if (k->expired()) {
+            state += " (expired)";
+        } else if (!k->expires.empty()) {
+            state += " (expires " + showDate(k->expires) + ")";
+        }
+        if (k->disabled()) {
+            state += " [switched off]";
+        }
+        bool first = true;
+        for (const auto& u : k->userIds) {
+            if (first) {
+                std::printf("%s  %4d  %s %s %s%s\n", k->secret ? "sec" : "pub", k->bits,
+                            k->keyId.c_str(), showDate(k->created).c_str(), visible(u.text).c_str(),
+                            visible(state).c_str());
+            } else {
+                std::printf("%39s%s\n", "", visible(u.text).c_str());
+            }
+            first = false;
+            if (c.args.certifications) {
+                for (const auto& s : u.certifications) {
+                    std::printf("sig         %s %s %s\n", s.keyId.c_str(),
+                                showDate(s.created).c_str(), visible(s.userId).c_str());
+                }
+            }
+        }
+        if (c.args.fingerprints) {
+            std::printf("          Key fingerprint = %s\n",
+                        showFingerprint(k->fingerprint).c_str());
+        }
+    }
+    std::printf("%d matching key%s found.\n", shown, shown == 1 ? "" : "s");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        c.terminal.say("Cannot write the listing to standard output.");
+        return kFailure;
+    }
+    noteVersion3(c, secret ? c.session.version3Secret() : c.session.version3Public(), ring);
+    return shown > 0 || pattern.empty() ? kSuccess : kFailure;
+}
+
+}  // namespace pgp
