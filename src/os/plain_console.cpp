@@ -10,7 +10,7 @@
 
 #include "os/terminal_restore.h"
 #include "os/write_all.h"
-#include "util/utf8.h"
+#include "util/visible_text.h"
 
 namespace os {
 namespace {
@@ -175,23 +175,6 @@ std::string brightWhiteOnBlack() {
 
 }  // namespace
 
-std::string visibleText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const util::utf8::Decoded d = util::utf8::decode(text, at);
-        if (!d.valid) {
-            out += util::utf8::encode(util::utf8::kReplacement);
-        } else if (const char32_t shown = util::utf8::visibleControl(d.ch); shown != d.ch) {
-            out += util::utf8::encode(shown);
-        } else {
-            out.append(text.substr(at, d.length));
-        }
-        at += d.length;
-    }
-    return out;
-}
-
 TerminalConsole::TerminalConsole(int inputFd, int outputFd)
     : input_(inputFd), output_(outputFd), capable_(terminalDescribed(outputFd)) {}
 
@@ -209,7 +192,7 @@ void TerminalConsole::writeLine(std::string_view text) {
     if (capable_) {
         out = brightWhiteOnBlack();
     }
-    out += visibleText(text);
+    out += util::visibleText(text);
     if (capable_) {
         appendCapability(out, capability("sgr0"));
     }

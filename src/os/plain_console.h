@@ -44,10 +44,4 @@ class TerminalConsole : public PlainConsole {
 // The console on standard input and output.
 PlainConsole& standardConsole();
 
-// `text` with every control character (C0, DEL, C1, the bidirectional
-// controls) shown as a visible replacement: C0 and DEL as their control
-// pictures (U+2400 to U+241F, U+2421), C1 characters, bidirectional controls
-// and bytes that are not valid UTF-8 as U+FFFD.
-std::string visibleText(std::string_view text);
-
 }  // namespace os

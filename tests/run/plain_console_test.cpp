@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "os/signals.h"
+#include "util/visible_text.h"
 
 namespace os {
 namespace {
@@ -31,7 +32,7 @@ inline void PrintTo(const VisibleCase& c, std::ostream* out) {
 class VisibleTextTest : public testing::TestWithParam<VisibleCase> {};
 
 TEST_P(VisibleTextTest, ShowsControlsAndBadBytesVisibly) {
-    EXPECT_EQ(visibleText(GetParam().text), GetParam().shown);
+    EXPECT_EQ(util::visibleText(GetParam().text), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,26 +35,25 @@ std::string mebibytes(size_t bytes) {
 // (a FIFO would wait for a writer) and takes no terminal; a device, FIFO or
 // socket, also behind a symbolic link, is refused. `name` names it in the
 // reason.
-int openRegular(const std::string& path, const std::string& name, std::string& error,
-                struct stat& st) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+os::UniqueFd openRegular(const std::string& path, const std::string& name, std::string& error,
+                         struct stat& st) {
+    os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) {
         error = failureReason(name);
-        return -1;
+        return fd;
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? name + ": is a directory"
                                     : name +
                                           ": is not a regular file (a device, pipe or socket);"
                                           " it was not read";
-        ::close(fd);
-        return -1;
+        return os::UniqueFd();
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
-int openRegular(const std::string& path, std::string& error, struct stat& st) {
+os::UniqueFd openRegular(const std::string& path, std::string& error, struct stat& st) {
     return openRegular(path, path, error, st);
 }
 
@@ -90,18 +89,15 @@ std::optional<std::string> readAllFrom(int fd, const std::string& name, size_t l
 std::optional<std::string> readRegular(const std::string& path, const std::string& name,
                                        size_t limit, std::string& error) {
     struct stat st {};
-    int fd = openRegular(path, name, error, st);
-    if (fd < 0) {
+    os::UniqueFd fd = openRegular(path, name, error, st);
+    if (!fd) {
         return std::nullopt;
     }
-    std::optional<std::string> data;
     if (static_cast<uintmax_t>(st.st_size) > limit) {
         error = tooLargeToRead(name, limit);
-    } else {
-        data = readAllFrom(fd, name, limit, error, static_cast<size_t>(st.st_size));
+        return std::nullopt;
     }
-    ::close(fd);
-    return data;
+    return readAllFrom(fd.get(), name, limit, error, static_cast<size_t>(st.st_size));
 }
 
 }  // namespace
@@ -110,9 +106,14 @@ std::string tooLargeToRead(const std::string& name, size_t limit) {
     return name + ": larger than " + mebibytes(limit) + ", more than pgp reads at once";
 }
 
-os::UniqueFd openRegularFile(const std::string& path, std::string& error) {
+util::Result<os::UniqueFd> openRegularFile(const std::string& path) {
     struct stat st {};
-    return os::UniqueFd(openRegular(path, error, st));
+    std::string error;
+    os::UniqueFd fd = openRegular(path, error, st);
+    if (!fd) {
+        return util::Failure{error};
+    }
+    return fd;
 }
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error) {
@@ -122,38 +123,51 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& e
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error,
                                          size_t limit) {
     if (path == kStandardInputPath) {
-        return readStandardInput(error, limit);
+        auto all = readStandardInput(limit);
+        if (!all) {
+            error = all.error();
+            return std::nullopt;
+        }
+        return std::move(*all);
     }
     return readRegular(path, path, limit, error);
 }
 
-std::optional<std::string> readKeyFile(const std::string& path, const std::string& shown,
-                                       std::string& error) {
-    return readRegular(path, shown, kKeyFileLimit, error);
+util::Result<std::string> readKeyFile(const std::string& path, const std::string& shown) {
+    std::string error;
+    auto data = readRegular(path, shown, kKeyFileLimit, error);
+    if (!data) {
+        return util::Failure{error};
+    }
+    return std::move(*data);
 }
 
-std::optional<std::string> readStandardInput(std::string& error, size_t limit) {
-    return readAllFrom(0, "standard input", limit, error);
+util::Result<std::string> readStandardInput(size_t limit) {
+    std::string error;
+    auto data = readAllFrom(0, "standard input", limit, error);
+    if (!data) {
+        return util::Failure{error};
+    }
+    return std::move(*data);
 }
 
 std::optional<std::string> readPart(const std::string& path, size_t offset, size_t size,
                                     std::string& error) {
     struct stat st {};
-    int fd = openRegular(path, error, st);
-    if (fd < 0) {
+    os::UniqueFd fd = openRegular(path, error, st);
+    if (!fd) {
         return std::nullopt;
     }
     std::string data(std::min(size, kReadLimit), '\0');
     size_t got = 0;
     while (got < data.size()) {
-        ssize_t n =
-            ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(offset + got));
+        ssize_t n = ::pread(fd.get(), data.data() + got, data.size() - got,
+                            static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
             error = failureReason(path);
-            ::close(fd);
             return std::nullopt;
         }
         if (n == 0) {
@@ -161,7 +175,6 @@ std::optional<std::string> readPart(const std::string& path, size_t offset, size
         }
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
     data.resize(got);
     return data;
 }
@@ -239,34 +252,28 @@ std::string replaceExtension(const std::string& path, std::string_view extension
     return withoutExtension(path) + std::string(extension);
 }
 
-bool wipeFile(const std::string& path, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+util::Result<void> wipeFile(const std::string& path) {
+    os::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = failureReason(path);
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return false;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return util::Failure{failureReason(path)};
     }
     std::string zeros(1 << 16, '\0');
     off_t left = st.st_size;
     bool ok = true;
     while (ok && left > 0) {
         size_t n = static_cast<size_t>(std::min<off_t>(left, static_cast<off_t>(zeros.size())));
-        ok = os::writeAll(fd, std::string_view(zeros.data(), n));
+        ok = os::writeAll(fd.get(), std::string_view(zeros.data(), n));
         left -= static_cast<off_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    if (!ok) {
-        error = failureReason(path);
+    if (!ok || ::fsync(fd.get()) != 0) {
+        return util::Failure{failureReason(path)};
     }
-    ::close(fd);
-    if (ok && ::unlink(path.c_str()) != 0) {
-        error = failureReason(path);
-        ok = false;
+    fd.reset();
+    if (::unlink(path.c_str()) != 0) {
+        return util::Failure{failureReason(path)};
     }
-    return ok;
+    return {};
 }
 
 }  // namespace pgp

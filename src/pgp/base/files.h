@@ -9,6 +9,7 @@
 
 #include "os/unique_fd.h"
 #include "pgp/base/spool.h"
+#include "util/result.h"
 
 // Files as our pgp reads them, names of files, and wiping (writing them is
 // pending_file.h's).
@@ -32,22 +33,20 @@ constexpr size_t kKeyFileLimit = size_t{16} << 20;
 // The one name that reads standard input, whatever it is.
 constexpr std::string_view kStandardInputPath = "/dev/stdin";
 
-// `path` open for reading when it is a regular file; an invalid descriptor
-// with `error` set to a plain reason when it is not, or cannot be opened.
-// Opening never waits (for a FIFO's writer, say).
-os::UniqueFd openRegularFile(const std::string& path, std::string& error);
+// `path` open for reading when it is a regular file; a plain reason when it
+// is not, or cannot be opened. Opening never waits (for a FIFO's writer, say).
+util::Result<os::UniqueFd> openRegularFile(const std::string& path);
 
 // Whole contents, or nothing with `error` set to a plain reason.
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error);
 std::optional<std::string> readWholeFile(const std::string& path, std::string& error, size_t limit);
 // A file of keys, whole, up to kKeyFileLimit bytes; `shown` names it in the
 // reason when it is not read (standard input for a spool of it).
-std::optional<std::string> readKeyFile(const std::string& path, const std::string& shown,
-                                       std::string& error);
+util::Result<std::string> readKeyFile(const std::string& path, const std::string& shown);
 // "NAME: larger than 16 MiB, more than pgp reads at once"
 std::string tooLargeToRead(const std::string& name, size_t limit);
 // All of standard input, up to `limit` bytes.
-std::optional<std::string> readStandardInput(std::string& error, size_t limit = kReadLimit);
+util::Result<std::string> readStandardInput(size_t limit = kReadLimit);
 
 // Up to `size` bytes from `offset` on (fewer at the end of the file).
 std::optional<std::string> readPart(const std::string& path, size_t offset, size_t size,
@@ -68,6 +67,6 @@ std::string withoutExtension(const std::string& path);
 std::string replaceExtension(const std::string& path, std::string_view extension);
 
 // Overwrites the file's bytes in place, flushes them to disk, removes it.
-bool wipeFile(const std::string& path, std::string& error);
+util::Result<void> wipeFile(const std::string& path);
 
 }  // namespace pgp

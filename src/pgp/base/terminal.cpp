@@ -14,6 +14,7 @@
 #include "pgp/base/interrupt.h"
 #include "pgp/base/line_wrap.h"
 #include "pgp/base/text.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -159,7 +160,7 @@ class Terminal::Pager {
 
   private:
     void showLine() {
-        std::string shown = visible(line_) + "\n";
+        std::string shown = util::visibleText(line_) + "\n";
         line_.clear();
         if (!t_.writeTerminal(shown)) {
             t_.sayRaw(shown);
@@ -188,7 +189,7 @@ Terminal::Terminal(bool batch, int passphraseFd, int terminalFd)
 
 void Terminal::say(std::string_view text) const {
     endProgress();
-    writeFd(2, visible(text) + "\n");
+    writeFd(2, util::visibleText(text) + "\n");
 }
 void Terminal::sayRaw(std::string_view text) const {
     endProgress();
@@ -410,7 +411,7 @@ void Terminal::progress(std::string_view what, std::uint64_t done, std::uint64_t
     if (::isatty(2) != 1) {
         return;
     }
-    std::string line = "\r" + visible(what) + ": ";
+    std::string line = "\r" + util::visibleText(what) + ": ";
     if (total > 0) {
         line += std::to_string(done >= total ? 100 : done * 100 / total) + "%";
     } else {

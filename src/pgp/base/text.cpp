@@ -1,7 +1,7 @@
 #include "pgp/base/text.h"
 
-#include "os/plain_console.h"
 #include "util/utf8.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -126,15 +126,12 @@ bool hasControlCharacter(std::string_view s) {
     return false;
 }
 
-std::string visible(std::string_view s) {
-    return os::visibleText(s);
-}
-
 std::string visibleLines(std::string_view s) {
     std::string shown;
     for (size_t start = 0;;) {
         const size_t end = s.find('\n', start);
-        shown += visible(s.substr(start, end == std::string_view::npos ? end : end - start));
+        shown +=
+            util::visibleText(s.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos) {
             return shown;
         }

@@ -23,12 +23,9 @@ std::string colonUnescape(std::string_view s);
 // run of characters and `?` for any one.
 bool userIdMatches(std::string_view pattern, std::string_view userId);
 
-// Text made safe for the terminal: control characters (C0, DEL and C1, that
-// is U+0080 to U+009F, and the bidirectional controls that reorder text) and
-// malformed UTF-8 shown as visible replacements.
-std::string visible(std::string_view s);
-// The same, line by line: the line breaks stay breaks. For questions, whose
-// own text runs over several lines around the names they show.
+// Text made safe for the terminal as util::visibleText makes it, line by
+// line: the line breaks stay breaks. For questions, whose own text runs over
+// several lines around the names they show.
 std::string visibleLines(std::string_view s);
 // Whether `s` holds a control character: C0, DEL, a C1 character, a
 // bidirectional control, or a byte 0x80 to 0x9F that is not part of a UTF-8

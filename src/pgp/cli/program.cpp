@@ -12,6 +12,7 @@
 #include "pgp/cli/version.h"
 #include "pgp/commands/pgp_commands.h"
 #include "pgp/options/arguments.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -98,7 +99,7 @@ int showVersion(const Terminal& terminal) {
     auto gnupg = gnupgVersionLine();
     std::string text = std::string(kVersionLine) + "\n";
     if (gnupg) {
-        text += "GnuPG: " + visible(*gnupg) + "\n";
+        text += "GnuPG: " + util::visibleText(*gnupg) + "\n";
     }
     if (!os::writeAll(1, text)) {
         return kFailure;

@@ -7,6 +7,7 @@
 
 #include "os/write_all.h"
 #include "pgp/base/text.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -27,7 +28,8 @@ int runGuarded(const std::function<int()>& command) {
     } catch (const std::bad_alloc&) {
         report("out of memory; the command was stopped.");
     } catch (const std::exception& e) {
-        report("the command was stopped by an internal error: " + visible(e.what()) + ".");
+        report("the command was stopped by an internal error: " + util::visibleText(e.what()) +
+               ".");
     } catch (...) {
         report("the command was stopped by an internal error.");
     }

@@ -8,6 +8,7 @@
 #include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
 #include "pgp/commands/pgp_commands.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -21,7 +22,7 @@ std::string passphrasePrompt(const RunStatus& sofar) {
     }
     if (!sofar.hintKeyId.empty()) {
         return "You need a pass phrase to unlock the secret key for\n\"" +
-               visible(sofar.hintUserId) + "\" (key ID " + sofar.hintKeyId +
+               util::visibleText(sofar.hintUserId) + "\" (key ID " + sofar.hintKeyId +
                ").\nEnter pass phrase: ";
     }
     return "Enter pass phrase: ";
@@ -95,7 +96,8 @@ bool outputAllowed(Context& c, const std::string& output, const std::string& inp
     }
     // A device or FIFO is written into: no file is overwritten.
     if (pathExists(output) && !isDeviceOrFifo(output) && !c.args.force &&
-        !c.terminal.confirm("Output file '" + visible(output) + "' already exists. Overwrite it")) {
+        !c.terminal.confirm("Output file '" + util::visibleText(output) +
+                            "' already exists. Overwrite it")) {
         c.terminal.say("Not overwritten; nothing was written.");
         return false;
     }

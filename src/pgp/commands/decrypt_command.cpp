@@ -15,6 +15,7 @@
 #include "pgp/commands/pgp_commands.h"
 #include "pgp/commands/signature_report.h"
 #include "pgp/gpg/progress_line.h"
+#include "util/visible_text.h"
 
 // Decryption and signature checks: classify the input, choose where the
 // output goes, run gpg, judge its results, deliver the output.
@@ -158,7 +159,7 @@ std::string outputName(Context& c, const std::string& file, const std::string& s
         if (auto name = safeStoredName(stored, dirName(file), c.session.keyDir())) {
             output = dirName(file) + "/" + *name;
         } else if (!stored.empty()) {
-            c.terminal.say("The stored file name \"" + visible(stored) +
+            c.terminal.say("The stored file name \"" + util::visibleText(stored) +
                            "\" is not used; the output goes to " + output + ".");
         }
     }
@@ -429,10 +430,9 @@ int decrypt(Context& c) {
     }
     if (input->shape == MessageShape::Keys) {
         c.terminal.say("This file holds keys.");
-        std::string error;
-        auto keys = readKeyFile(input->file, c.args.filter ? "standard input" : input->file, error);
+        auto keys = readKeyFile(input->file, c.args.filter ? "standard input" : input->file);
         if (!keys) {
-            c.terminal.say("Cannot read the file " + error + ".");
+            c.terminal.say("Cannot read the file " + keys.error() + ".");
             return kFailure;
         }
         return addKeys(c, *keys, false);
@@ -451,7 +451,7 @@ int decrypt(Context& c) {
     if (auto data = signedDataFile(c, *input); data && input->shape != MessageShape::Detached) {
         c.terminal.say("The signature in " + input->file + " is not detached: the file holds " +
                        (input->encrypted() ? "an encrypted" : "a signed") + " message itself. " +
-                       visible(*data) + " is not used and is left as it is.");
+                       util::visibleText(*data) + " is not used and is left as it is.");
         return kFailure;
     }
     std::string error;

@@ -4,6 +4,7 @@
 #include "pgp/base/text.h"
 #include "pgp/commands/key_history.h"
 #include "pgp/commands/signature_report.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -24,7 +25,7 @@ std::optional<std::string> signedDataFile(const Context& c, const Input& in) {
 int checkDetached(Context& c, const std::string& file) {
     std::string data = c.args.words.size() > 1 ? c.args.words[1] : withoutExtension(file);
     if (data == file || !pathExists(data)) {
-        auto typed = c.terminal.askLine("The signed file " + visible(data) +
+        auto typed = c.terminal.askLine("The signed file " + util::visibleText(data) +
                                         " is not there. Name of the signed file: ");
         if (!typed || typed->empty()) {
             c.terminal.say("No signed file; the signature was not checked.");

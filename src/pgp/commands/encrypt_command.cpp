@@ -146,12 +146,48 @@ std::vector<std::string> modeArgs(const Context& c, bool encrypt, bool sign) {
 // said) when it cannot be read. Only a regular file is read: a FIFO would
 // keep pgp waiting for a writer, a device such as /dev/zero never ends.
 os::UniqueFd openInput(Context& c, const std::string& file) {
-    std::string error;
-    os::UniqueFd in = openRegularFile(file, error);
+    auto in = openRegularFile(file);
     if (!in) {
-        c.terminal.say("Cannot read the file " + error + ".");
+        c.terminal.say("Cannot read the file " + in.error() + ".");
+        return os::UniqueFd();
     }
-    return in;
+    return std::move(*in);
+}
+
+// One run of gpg from `inputFd` into `outputFd`, its progress shown when the
+// terminal shows it.
+GpgOutcome runGpgInto(Context& c, const std::vector<std::string>& args, const GpgAnswer& answer,
+                      Rings rings, int inputFd, int outputFd) {
+    ProgressLine progress;
+    GpgJob job;
+    job.args = args;
+    if (progress.wanted()) {
+        job.args.insert(job.args.begin(), "--enable-progress-filter");
+    }
+    job.inputFd = inputFd;
+    job.outputFd = outputFd;
+    job.answer = answer;
+    job.handlers = {&progress};
+    return c.session.gpg(rings).run(job);
+}
+
+// The output of a run that succeeded, put in place as `output`; then the
+// input wiped when asked.
+int putInPlace(Context& c, PendingFile& pending, const std::string& output,
+               const std::string& file) {
+    if (!pending.commit()) {
+        c.terminal.say("Cannot write " + pending.error());
+        return kFailure;
+    }
+    c.terminal.say("Output file: " + output);
+    if (c.args.wipe) {
+        if (auto wiped = wipeFile(file); !wiped) {
+            c.terminal.say("Could not wipe " + wiped.error());
+            return kFailure;
+        }
+        c.terminal.say("File " + file + " wiped and removed.");
+    }
+    return kSuccess;
 }
 
 // Runs gpg on the input (a file, or standard input in filter mode) and puts
@@ -199,17 +235,8 @@ int writeThroughGpg(Context& c, const std::string& file, std::vector<std::string
         if (filter) {
             spool.reset();
         }
-        ProgressLine progress;
-        GpgJob job;
-        job.args = args;
-        if (progress.wanted()) {
-            job.args.insert(job.args.begin(), "--enable-progress-filter");
-        }
-        job.inputFd = filter ? STDIN_FILENO : in.get();
-        job.outputFd = filter ? spool.fd() : pending->fd();
-        job.answer = answer;
-        job.handlers = {&progress};
-        return c.session.gpg(rings).run(job);
+        return runGpgInto(c, args, answer, rings, filter ? STDIN_FILENO : in.get(),
+                          filter ? spool.fd() : pending->fd());
     };
     bool repeatable = !filter || ::lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
     auto out = runWithPassphraseTries(c, attempt, repeatable);
@@ -222,20 +249,7 @@ int writeThroughGpg(Context& c, const std::string& file, std::vector<std::string
     if (filter) {
         return spool.copyTo(STDOUT_FILENO) ? kSuccess : kFailure;
     }
-    if (!pending->commit()) {
-        c.terminal.say("Cannot write " + pending->error());
-        return kFailure;
-    }
-    c.terminal.say("Output file: " + output);
-    if (c.args.wipe) {
-        std::string error;
-        if (!wipeFile(file, error)) {
-            c.terminal.say("Could not wipe " + error);
-            return kFailure;
-        }
-        c.terminal.say("File " + file + " wiped and removed.");
-    }
-    return kSuccess;
+    return putInPlace(c, *pending, output, file);
 }
 
 }  // namespace

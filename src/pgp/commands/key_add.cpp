@@ -181,23 +181,27 @@ int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
 
 // Standard input goes to a spool first, and no further than the limit of a
 // key file: the keys are then read with their size known.
-std::optional<std::string> readKeysFromStandardInput(std::string& error) {
+util::Result<std::string> readKeysFromStandardInput() {
     const std::string name = "standard input";
     Spool spool;
     if (!spool.ok() || !spool.fill(STDIN_FILENO, kKeyFileLimit)) {
-        error = spool.error();
-        return std::nullopt;
+        return util::Failure{spool.error()};
     }
     if (spool.size() > kKeyFileLimit) {
-        error = tooLargeToRead(name, kKeyFileLimit);
-        return std::nullopt;
+        return util::Failure{tooLargeToRead(name, kKeyFileLimit)};
     }
-    return readKeyFile(spool.path(), name, error);
+    return readKeyFile(spool.path(), name);
 }
 
-// What every key file must be before a key of it is taken; false, with the
-// reason said, when it is not.
-bool keyFileAcceptable(Context& c, const std::string& data) {
+// Whether keys may be added from `data`: the keyrings can be written, and the
+// file's armour is neither guarded nor damaged (the reason said otherwise).
+bool mayAddFrom(Context& c, const std::string& data, bool toSecret) {
+    std::string error;
+    if (!c.session.checkWritable(c.session.pubringPath(), error) ||
+        (toSecret && !c.session.checkWritable(c.session.secringPath(), error))) {
+        c.terminal.say(error);
+        return false;
+    }
     if (onlyGuardedArmour(data)) {
         c.terminal.say(
             "The armour in this file is guarded by a colon (:) before its first line, as on a"
@@ -210,6 +214,21 @@ bool keyFileAcceptable(Context& c, const std::string& data) {
         return false;
     }
     return true;
+}
+
+// What was added, said once it is in the key directory, never before.
+int commitAdded(Context& c, const ImportResult& r, const std::vector<std::string>& secretSaid) {
+    if (!commitChanges(c)) {
+        if (!c.session.changedFiles()) {
+            c.terminal.say("No key was added.");
+        }
+        return kFailure;
+    }
+    for (const auto& line : secretSaid) {
+        c.terminal.say(line);
+    }
+    reportImport(c, r);
+    return kSuccess;
 }
 
 // Adds a key file's keys to a GnuPG home: gpg takes them all, secret keys
@@ -241,8 +260,7 @@ int addKeysToHome(Context& c, const std::string& data) {
         reportImport(c, r);
         return explainNothingAdded(c, binary, r) ? kSuccess : kFailure;
     }
-    std::string error;
-    c.session.commit(error);
+    commitChanges(c);  // gpg has changed the home already
     for (const auto& k : r.keys) {
         if (k.secret()) {
             c.terminal.say(
@@ -257,18 +275,13 @@ int addKeysToHome(Context& c, const std::string& data) {
 }  // namespace
 
 int addKeys(Context& c, const std::string& data, bool toSecret) {
-    std::string error;
-    if (!c.session.checkWritable(c.session.pubringPath(), error) ||
-        (toSecret && !c.session.checkWritable(c.session.secringPath(), error))) {
-        c.terminal.say(error);
-        return kFailure;
-    }
-    if (!keyFileAcceptable(c, data)) {
+    if (!mayAddFrom(c, data, toSecret)) {
         return kFailure;
     }
     if (c.session.gnupgHome()) {
         return addKeysToHome(c, data);
     }
+    std::string error;
     noteVersion3(c, countVersion3(data), "the key file");
     if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
         return kFailure;
@@ -321,18 +334,7 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
         reportImport(c, r);
         return explainNothingAdded(c, binary, r) ? kSuccess : kFailure;
     }
-    // What was added is said once it is in the key directory, never before.
-    if (!commitChanges(c)) {
-        if (!c.session.changedFiles()) {
-            c.terminal.say("No key was added.");
-        }
-        return kFailure;
-    }
-    for (const auto& line : secretSaid) {
-        c.terminal.say(line);
-    }
-    reportImport(c, r);
-    return kSuccess;
+    return commitAdded(c, r, secretSaid);
 }
 
 int keyAdd(Context& c) {
@@ -340,15 +342,10 @@ int keyAdd(Context& c) {
         c.terminal.say("Which key file? Give its name after -ka.");
         return kFailure;
     }
-    std::string error;
-    std::optional<std::string> data;
-    if (c.args.filter) {
-        data = readKeysFromStandardInput(error);
-    } else {
-        data = readKeyFile(c.args.words.front(), c.args.words.front(), error);
-    }
+    auto data = c.args.filter ? readKeysFromStandardInput()
+                              : readKeyFile(c.args.words.front(), c.args.words.front());
     if (!data) {
-        c.terminal.say("Cannot read the key file " + error + ".");
+        c.terminal.say("Cannot read the key file " + data.error() + ".");
         return kFailure;
     }
     return addKeys(c, *data, namesSecring(c));

@@ -1,20 +1,22 @@
 #include "pgp/base/files.h"
 #include "pgp/base/text.h"
 #include "pgp/commands/key_common.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
 int keyView(Context& c) {
     bool secret = namesSecring(c);
     if (c.args.keyring && !pathExists(secret ? c.session.secringPath() : c.session.pubringPath())) {
-        c.terminal.say("There is no keyring " +
-                       visible(secret ? c.session.secringPath() : c.session.pubringPath()) + ".");
+        c.terminal.say(
+            "There is no keyring " +
+            util::visibleText(secret ? c.session.secringPath() : c.session.pubringPath()) + ".");
         return kFailure;
     }
     auto keys = secret ? c.session.listSecret() : c.session.listPublic(c.args.certifications);
     std::string pattern = userIdWords(c);
     std::string ring = secret ? c.session.secringPath() : c.session.pubringPath();
-    std::printf("Key ring: '%s'\n", visible(ring).c_str());
+    std::printf("Key ring: '%s'\n", util::visibleText(ring).c_str());
     std::printf("Type Bits  Key ID           Created    User ID\n");
     int shown = 0;
     for (const auto* k : matchKeys(keys, pattern)) {
@@ -32,16 +34,16 @@ int keyView(Context& c) {
         for (const auto& u : k->userIds) {
             if (first) {
                 std::printf("%s  %4d  %s %s %s%s\n", k->secret ? "sec" : "pub", k->bits,
-                            k->keyId.c_str(), showDate(k->created).c_str(), visible(u.text).c_str(),
-                            visible(state).c_str());
+                            k->keyId.c_str(), showDate(k->created).c_str(),
+                            util::visibleText(u.text).c_str(), util::visibleText(state).c_str());
             } else {
-                std::printf("%39s%s\n", "", visible(u.text).c_str());
+                std::printf("%39s%s\n", "", util::visibleText(u.text).c_str());
             }
             first = false;
             if (c.args.certifications) {
                 for (const auto& s : u.certifications) {
                     std::printf("sig         %s %s %s\n", s.keyId.c_str(),
-                                showDate(s.created).c_str(), visible(s.userId).c_str());
+                                showDate(s.created).c_str(), util::visibleText(s.userId).c_str());
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include "pgp/base/text.h"
 #include "pgp/commands/pgp_commands.h"
 #include "pgp/keydir/working_home.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -113,7 +114,7 @@ void keepRevocation(Context& c, const std::string& made, const std::string& fing
         c.terminal.say("The key's revocation certificate could not be kept: " + error + ".");
         return;
     }
-    c.terminal.say("A revocation certificate for the key is in " + visible(path) +
+    c.terminal.say("A revocation certificate for the key is in " + util::visibleText(path) +
                    ": keep it safe. Should the secret key or its pass phrase be lost, it revokes"
                    " the key; the file says how.");
 }
@@ -142,7 +143,7 @@ int generateInHome(Context& c, const KeyType& type, const std::string& uid,
     std::string revocation = c.session.keyDir() + "/openpgp-revocs.d/" + fpr + ".rev";
     if (pathExists(revocation)) {
         c.terminal.say("GnuPG keeps a revocation certificate for the key in " +
-                       visible(revocation) +
+                       util::visibleText(revocation) +
                        ": keep a copy safe. Should the secret key or its pass phrase be lost, it"
                        " revokes the key.");
     }

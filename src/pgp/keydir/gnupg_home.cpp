@@ -9,6 +9,7 @@
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
 #include "pgp/keydir/gnupg_home_checks.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -82,7 +83,7 @@ bool GnupgHome::open(std::string& error) {
     }
     std::string socket = agentSocketDir(home_) + "/S.gpg-agent";
     if (agentReply(socket) == AgentReply::Silent) {
-        error = "GnuPG's agent for " + visible(home_) + " (" + visible(socket) +
+        error = "GnuPG's agent for " + util::visibleText(home_) + " (" + util::visibleText(socket) +
                 ") does not answer; nothing was done.";
         return false;
     }
@@ -194,7 +195,8 @@ bool GnupgHome::removeSecretKey(const std::string& fingerprint) {
 bool GnupgHome::checkWritable(const std::string& path, std::string& error) const {
     std::string dir = isDirectory(path) ? path : home_;
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        error = "Cannot write in the GnuPG home " + visible(dir) + "; nothing was changed.";
+        error =
+            "Cannot write in the GnuPG home " + util::visibleText(dir) + "; nothing was changed.";
         return false;
     }
     return true;
@@ -212,10 +214,10 @@ bool GnupgHome::isOwnFile(const std::string& path) const {
 std::optional<std::string> GnupgHome::secretStoreFault() const {
     std::string socket = agentSocketDir(home_) + "/S.gpg-agent";
     if (agentReply(socket) == AgentReply::Silent) {
-        return "GnuPG's agent (" + visible(socket) + ") does not answer";
+        return "GnuPG's agent (" + util::visibleText(socket) + ") does not answer";
     }
     if (::access(home_.c_str(), W_OK | X_OK) != 0) {
-        return "the GnuPG home " + visible(home_) + " cannot be written";
+        return "the GnuPG home " + util::visibleText(home_) + " cannot be written";
     }
     return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include "openpgp/key_store.h"
 #include "pgp/base/files.h"
 #include "pgp/base/text.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -96,7 +97,7 @@ std::optional<std::string> userRunDir() {
 }  // namespace
 
 std::optional<std::string> homeRefusal(const std::string& home) {
-    const std::string shown = visible(home);
+    const std::string shown = util::visibleText(home);
     if (openpgp::usesKeyboxd(home)) {
         return "The GnuPG home " + shown +
                " keeps its keys in GnuPG 2.4's keyboxd (use-keyboxd in common.conf), which this"
@@ -125,7 +126,7 @@ std::optional<std::string> heldLock(const std::string& home) {
         if (lock && holderMayRun(*lock)) {
             return "The GnuPG home's " + std::string(name) + " is locked by process " +
                    std::to_string(lock->pid) + (lock->host.empty() ? "" : " on " + lock->host) +
-                   " (" + visible(path) + "); nothing was done.";
+                   " (" + util::visibleText(path) + "); nothing was done.";
         }
     }
     return std::nullopt;

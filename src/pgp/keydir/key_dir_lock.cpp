@@ -10,6 +10,7 @@
 
 #include "pgp/base/interrupt.h"
 #include "pgp/base/text.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -43,13 +44,13 @@ bool KeyDirLock::take(const std::string& keyDir, std::string& error) {
     keyDir_ = keyDir;
     fd_ = ::open(keyDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) {
-        error = "There is no key directory " + visible(keyDir) +
+        error = "There is no key directory " + util::visibleText(keyDir) +
                 " yet: make a key with pgp -kg, or add one with pgp -ka.";
         return false;
     }
     if (fd_ < 0) {
-        error =
-            "Cannot use the key directory " + visible(keyDir) + ": " + std::strerror(errno) + ".";
+        error = "Cannot use the key directory " + util::visibleText(keyDir) + ": " +
+                std::strerror(errno) + ".";
         return false;
     }
     return lock(error);
@@ -64,7 +65,7 @@ bool KeyDirLock::lock(std::string& error) {
     const int patience = lockWaits();
     for (int i = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++i) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            error = "Cannot lock the key directory " + visible(keyDir_) + ".";
+            error = "Cannot lock the key directory " + util::visibleText(keyDir_) + ".";
             return false;
         }
         if (interrupted()) {
@@ -72,10 +73,11 @@ bool KeyDirLock::lock(std::string& error) {
             return false;
         }
         if (i == kQuietWaits) {
-            terminal_.say("Waiting for another pgp command in " + visible(keyDir_) + "...");
+            terminal_.say("Waiting for another pgp command in " + util::visibleText(keyDir_) +
+                          "...");
         }
         if (i == patience) {
-            error = "Another pgp command has kept the key directory " + visible(keyDir_) +
+            error = "Another pgp command has kept the key directory " + util::visibleText(keyDir_) +
                     " locked for " + std::to_string(patience / kWaitsPerSecond) +
                     " seconds (waiting for an answer or a pass phrase?); this one gave up and"
                     " changed nothing. Give it again once the other has ended.";

@@ -13,6 +13,7 @@
 #include "pgp/base/interrupt.h"
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -103,8 +104,8 @@ void KeyringFiles::leaveKeptHome() {
 bool KeyringFiles::open(const std::string& keyDir, const std::string& pubring, std::string& error,
                         bool create) {
     if (create && !pathExists(keyDir) && ::mkdir(keyDir.c_str(), 0700) != 0) {
-        error =
-            "Cannot make the key directory " + visible(keyDir) + ": " + std::strerror(errno) + ".";
+        error = "Cannot make the key directory " + util::visibleText(keyDir) + ": " +
+                std::strerror(errno) + ".";
         return false;
     }
     if (!lock_.take(keyDir, error)) {

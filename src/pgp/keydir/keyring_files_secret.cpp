@@ -14,6 +14,7 @@
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
 #include "pgp/keydir/keyring_files.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -89,21 +90,21 @@ std::optional<std::string> KeyringFiles::secretStoreFault() const {
     struct stat st {};
     if (::lstat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 077) != 0 ||
         ::access(home.c_str(), W_OK | X_OK) != 0) {
-        return "its working directory " + visible(home) + " is gone or cannot be written";
+        return "its working directory " + util::visibleText(home) + " is gone or cannot be written";
     }
     std::string keys = home + "/private-keys-v1.d";
     if (pathExists(keys) && (!isDirectory(keys) || ::access(keys.c_str(), W_OK | X_OK) != 0)) {
-        return "the directory " + visible(keys) + " cannot be written";
+        return "the directory " + util::visibleText(keys) + " cannot be written";
     }
     struct statvfs fs {};
     if (::statvfs(home.c_str(), &fs) == 0 &&
         (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kRoomForKeys ||
          fs.f_favail == 0)) {
-        return "there is no room left in " + visible(home);
+        return "there is no room left in " + util::visibleText(home);
     }
     const std::string& sockets = home_.socketDir();
     if (pathExists(sockets + "/S.gpg-agent") && !agentAnswers(sockets)) {
-        return "GnuPG's agent (" + visible(sockets) + "/S.gpg-agent) does not answer";
+        return "GnuPG's agent (" + util::visibleText(sockets) + "/S.gpg-agent) does not answer";
     }
     return std::nullopt;
 }

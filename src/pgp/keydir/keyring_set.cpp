@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "pgp/base/text.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -48,8 +49,8 @@ bool rollForward(const std::vector<std::string>& targets, std::string& error) {
         std::string staged = stagedPath(t);
         if (::rename(staged.c_str(), t.c_str()) != 0 && errno != ENOENT) {
             if (ok) {
-                error = "Cannot rename " + visible(staged) + " to " + visible(t) + ": " +
-                        std::strerror(errno);
+                error = "Cannot rename " + util::visibleText(staged) + " to " +
+                        util::visibleText(t) + ": " + std::strerror(errno);
             }
             ok = false;
         }
@@ -83,7 +84,7 @@ std::string moveAside(const std::string& path) {
 // end in ".pgp") or of the trust database.
 bool isJournalLine(const std::string& line) {
     return !line.empty() && line[0] != '.' && line.find('/') == std::string::npos &&
-           visible(line) == line && (endsWith(line, ".pgp") || line == "trustdb.gpg");
+           util::visibleText(line) == line && (endsWith(line, ".pgp") || line == "trustdb.gpg");
 }
 
 // Why the journal cannot be one pgp wrote (empty when it can); `named` gets
@@ -150,11 +151,12 @@ bool replaceableKeyring(const std::string& path, std::string& error) {
     char* real = ::realpath(path.c_str(), nullptr);
     std::string resolved = real != nullptr ? real : target;
     std::free(real);
-    error = visible(path) + " is a symbolic link to " + visible(resolved) +
+    error = util::visibleText(path) + " is a symbolic link to " + util::visibleText(resolved) +
             ". pgp replaces keyrings only inside the key directory, all together, so it does"
             " not change one through a link: to change it, make " +
-            visible(dirName(resolved)) +
-            " the key directory (PGPPATH=" + visible(dirName(resolved)) + "). Nothing was changed.";
+            util::visibleText(dirName(resolved)) +
+            " the key directory (PGPPATH=" + util::visibleText(dirName(resolved)) +
+            "). Nothing was changed.";
     return false;
 }
 
@@ -189,8 +191,8 @@ Replacement replaceTogether(const std::string& keyDir, const std::vector<NewFile
         return Replacement::NotDone;
     }
     if (!rollForward(targets, error)) {
-        error += ". The change is kept in " + visible(journalPath(keyDir)) +
-                 ": the next pgp command in " + visible(keyDir) + " completes it.";
+        error += ". The change is kept in " + util::visibleText(journalPath(keyDir)) +
+                 ": the next pgp command in " + util::visibleText(keyDir) + " completes it.";
         return Replacement::Completing;
     }
     syncDir(keyDir);
@@ -222,24 +224,25 @@ bool settleReplacement(const std::string& keyDir, const std::vector<std::string>
         }
         std::string aside = moveAside(staged);
         if (aside.empty()) {
-            error = visible(staged) +
+            error = util::visibleText(staged) +
                     " is not a file that pgp made, and it cannot be moved aside: " +
                     std::strerror(errno) + ". Move it out of the way, then give the command again.";
             return false;
         }
-        notes.push_back(visible(staged) + " is not a file that pgp made; it was moved aside to " +
-                        visible(aside) + ".");
+        notes.push_back(util::visibleText(staged) +
+                        " is not a file that pgp made; it was moved aside to " +
+                        util::visibleText(aside) + ".");
     }
     if (hasJournal && !fault.empty()) {
         std::string aside = moveAside(journal);
         if (aside.empty()) {
-            error = "The journal " + visible(journal) + " is not one pgp writes (" + fault +
-                    "), and it cannot be moved aside: " + std::strerror(errno) +
+            error = "The journal " + util::visibleText(journal) + " is not one pgp writes (" +
+                    fault + "), and it cannot be moved aside: " + std::strerror(errno) +
                     ". Move it out of the way, then give the command again.";
             return false;
         }
-        notes.push_back("The journal " + visible(journal) + " is not one pgp writes (" + fault +
-                        "); it was moved aside to " + visible(aside) +
+        notes.push_back("The journal " + util::visibleText(journal) + " is not one pgp writes (" +
+                        fault + "); it was moved aside to " + util::visibleText(aside) +
                         ", and the keyrings are left as they were. Look at it, then remove it.");
         hasJournal = false;
     }
@@ -249,7 +252,7 @@ bool settleReplacement(const std::string& keyDir, const std::vector<std::string>
         return true;
     }
     if (!rollForward(named, error)) {
-        error += ". The last change to the keyrings in " + visible(keyDir) +
+        error += ". The last change to the keyrings in " + util::visibleText(keyDir) +
                  " is not complete, and pgp reads them only once it is: it completes the change"
                  " as soon as this rename can be done.";
         return false;

@@ -1,16 +1,18 @@
 #include "pgp/keydir/session.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "openpgp/key_store.h"
+#include "os/home_dir.h"
 #include "pgp/base/files.h"
 #include "pgp/base/text.h"
 #include "pgp/keydir/gnupg_home.h"
 #include "pgp/keydir/gnupg_home_checks.h"
 #include "pgp/keydir/keyring_files.h"
+#include "util/strip_trailing_separator.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -35,8 +37,8 @@ std::unique_ptr<Session> openGnupgHome(Terminal& terminal, const std::string& ke
                                        const std::string& pubring, std::string& error) {
     const std::string name = baseName(pubring);
     if (name != "pubring.pgp") {
-        error = "The GnuPG home " + visible(keyDir) + " holds GnuPG's own keyrings, not " +
-                visible(name) +
+        error = "The GnuPG home " + util::visibleText(keyDir) +
+                " holds GnuPG's own keyrings, not " + util::visibleText(name) +
                 ": name pubring.pgp or secring.pgp in it for its public or secret keys; nothing"
                 " was done.";
         return nullptr;
@@ -61,7 +63,7 @@ std::unique_ptr<Session> openSession(Terminal& terminal, const std::string& keyD
         return openGnupgHome(terminal, keyDir, pubring, error);
     }
     if (both) {
-        terminal.say("Note: " + visible(keyDir) +
+        terminal.say("Note: " + util::visibleText(keyDir) +
                      " holds both pubring.pgp and GnuPG's pubring.kbx; pgp uses it as a PGP 2"
                      " key directory (pubring.pgp, secring.pgp) and leaves pubring.kbx alone.");
     }
@@ -84,15 +86,9 @@ std::string defaultKeyDir() {
     if (path != nullptr && *path != '\0') {
         return path;
     }
-    const char* home = std::getenv("HOME");
-    std::string dir = home != nullptr && *home != '\0' ? home : "";
-    if (dir.empty()) {
-        const passwd* entry = ::getpwuid(::getuid());
-        dir = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
-    }
-    while (dir.size() > 1 && dir.back() == '/') {
-        dir.pop_back();
-    }
+    // The home directory as the shell takes it: an absolute HOME, else the
+    // password database's; the root directory when neither tells.
+    const std::string dir = util::withoutTrailingSeparators(os::homeDirectory());
     return (dir == "/" ? "" : dir) + "/.pgp";
 }
 

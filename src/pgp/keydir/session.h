@@ -106,7 +106,8 @@ std::unique_ptr<Session> openSession(Terminal& terminal, const std::string& keyD
                                      bool create = false);
 
 // The key directory when no keyring is named: PGPPATH when set and not
-// empty, else ~/.pgp (HOME, else the password database's home directory).
+// empty, else .pgp in the home directory (an absolute HOME, else the password
+// database's; a relative HOME is not used).
 std::string defaultKeyDir();
 
 }  // namespace pgp

@@ -17,6 +17,7 @@
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
 #include "pgp/keydir/runtime_dir.h"
+#include "util/visible_text.h"
 
 namespace pgp {
 
@@ -221,7 +222,7 @@ bool makePrivateHome(const std::string& root, const std::string& home, std::stri
         ::remove(home.c_str());
     }
     if (::mkdir(home.c_str(), 0700) != 0 || !isPrivateDirectory(home)) {
-        note = "Note: cannot make a private home in " + visible(root) +
+        note = "Note: cannot make a private home in " + util::visibleText(root) +
                "; GnuPG works in a new home each time.";
         return false;
     }
@@ -261,7 +262,7 @@ std::optional<KeptHome> keptHomeFor(const std::string& keyDir, std::string& note
     }
     HomesRoot root = homesRoot();
     if (!ensurePrivateDirectory(root.path)) {
-        note = "Note: " + visible(root.path) +
+        note = "Note: " + util::visibleText(root.path) +
                " is not a private directory of yours; GnuPG works in a new home each time.";
         return std::nullopt;
     }

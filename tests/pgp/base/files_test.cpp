@@ -131,9 +131,8 @@ TEST(ReadingFiles, RefusesWhatIsLargerThanTheLimit) {
     std::string answer = inChild([] {
         int zero = ::open("/dev/zero", O_RDONLY);
         ::dup2(zero, 0);
-        std::string why;
-        auto got = pgp::readStandardInput(why, 1 << 20);
-        return got ? std::string("read it all") : why;
+        auto got = pgp::readStandardInput(1 << 20);
+        return got ? std::string("read it all") : got.error();
     });
     EXPECT_NE(answer.find("standard input: larger than 1 MiB"), std::string::npos) << answer;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "util/visible_text.h"
+
 namespace {
 
 // Patterns match anywhere in the user id, ignoring case; `*` takes any run
@@ -63,7 +65,7 @@ TEST(ControlCharacters, C0DeleteAndC1CountEverywhere) {
     for (const auto& c : cases) {
         EXPECT_EQ(pgp::hasControlCharacter(c.text), c.control) << c.text;
         if (c.control) {
-            EXPECT_FALSE(pgp::hasControlCharacter(pgp::visible(c.text))) << c.text;
+            EXPECT_FALSE(pgp::hasControlCharacter(util::visibleText(c.text))) << c.text;
         }
     }
 }

@@ -1,0 +1,85 @@
+// Where the key directory is when no keyring is named.
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "pgp/keydir/session.h"
+
+namespace pgp {
+namespace {
+
+// Sets (or, for nullopt, unsets) an environment variable for one test and
+// puts the old value back afterwards.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        set(value);
+    }
+    ~ScopedVariable() { set(old_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    void set(const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name_, value->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string passwordDatabaseHome() {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+struct HomeCase {
+    std::optional<std::string> pgpPath;
+    std::optional<std::string> home;
+    std::string expected;  // empty: the password database's home + "/.pgp"
+};
+
+TEST(DefaultKeyDirTest, PgpPathElseAnAbsoluteHomeElseThePasswordDatabase) {
+    const std::string fromDatabase = passwordDatabaseHome();
+    ASSERT_EQ(fromDatabase.substr(0, 1), "/") << "the test needs a home in the password database";
+    const std::string databaseKeyDir =
+        (fromDatabase == "/" ? ""
+                             : fromDatabase.substr(0, fromDatabase.find_last_not_of('/') + 1)) +
+        "/.pgp";
+    const HomeCase cases[] = {
+        {"/keys/here", "/home/someone", "/keys/here"},
+        {"", "/home/someone", "/home/someone/.pgp"},
+        {std::nullopt, "/home/someone", "/home/someone/.pgp"},
+        {std::nullopt, "/home/someone//", "/home/someone/.pgp"},
+        {std::nullopt, "/", "/.pgp"},
+        // A relative HOME would name another directory in each current
+        // directory: the password database's home is taken instead.
+        {std::nullopt, "relative/home", ""},
+        {std::nullopt, ".", ""},
+        {std::nullopt, "", ""},
+        {std::nullopt, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        ScopedVariable pgpPath("PGPPATH", c.pgpPath);
+        ScopedVariable home("HOME", c.home);
+        EXPECT_EQ(defaultKeyDir(), c.expected.empty() ? databaseKeyDir : c.expected)
+            << "PGPPATH=" << c.pgpPath.value_or("(unset)")
+            << " HOME=" << c.home.value_or("(unset)");
+    }
+}
+
+}  // namespace
+}  // namespace pgp
