@@ -168,17 +168,17 @@ int runProgram(const std::vector<std::string>& given) {
     int result = kFailure;
     bool changed = false;
     {
-        Session session(terminal);
         bool firstKey = args.action == Action::KeyGenerate || args.action == Action::KeyAdd;
-        if (!session.open(dir, pubring, error, firstKey)) {
+        auto session = openSession(terminal, dir, pubring, error, firstKey);
+        if (!session) {
             terminal.say(error);
         } else {
-            Context context{args, terminal, session, readConfig(dir)};
+            Context context{args, terminal, *session, readConfig(dir)};
             result = dispatch(context);
             if (result == kSuccess) {
-                session.keepLearned();
+                session->keepLearned();
             }
-            changed = session.changedFiles();
+            changed = session->changedFiles();
         }
     }
     if (interrupted()) {

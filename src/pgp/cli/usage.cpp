@@ -28,6 +28,8 @@ const std::string_view kUsage =
     "Keys live in the directory of the keyring named, else in $PGPPATH, else in\n"
     "~/.pgp. Pass phrases are asked on the terminal, or read one per line from the\n"
     "descriptor named by PGPPASSFD.\n"
+    "A key directory that is a GnuPG home (pubring.kbx, no pubring.pgp) is used as\n"
+    "it is: gpg works on it with your own agent, pinentry, trust and gpg.conf.\n"
     "GnuPG works in a home kept for the key directory: in $XDG_RUNTIME_DIR (else\n"
     "/run/user/UID) when that is yours and in memory, then with copies of your\n"
     "secret keys (under their pass phrases) until you log out; else in TMPDIR or\n"

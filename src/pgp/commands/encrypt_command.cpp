@@ -84,6 +84,9 @@ bool chooseSigner(Context& c, std::string& fingerprint) {
     }
     auto keys = c.session.listSecret();
     std::string wanted = c.args.signer.value_or(c.config.myName);
+    if (wanted.empty()) {
+        wanted = c.session.defaultKey().value_or("");
+    }
     const ListedKey* key = nullptr;
     for (const auto* k : matchKeys(keys, wanted)) {
         if (!k->revoked() && !k->expired() && k->canSign()) {
@@ -304,14 +307,18 @@ int conventional(Context& c) {
     if (!c.args.filter && !openInput(c, file)) {
         return kFailure;  // before the pass phrase is asked for
     }
+    std::vector<std::string> args = modeArgs(c, false, false);
+    args.push_back("--symmetric");
+    if (c.session.pinentryAsks()) {
+        // The user's pinentry asks for it, and again to be sure.
+        return writeThroughGpg(c, file, args, passphraseAnswer(c.terminal), Rings::Public);
+    }
     auto passphrase = c.terminal.askSecret(
         "You need a pass phrase to encrypt the file.\nEnter pass phrase: ", true);
     if (!passphrase) {
         c.terminal.say("No pass phrase; nothing was encrypted.");
         return kFailure;
     }
-    std::vector<std::string> args = modeArgs(c, false, false);
-    args.push_back("--symmetric");
     return writeThroughGpg(c, file, args, passphraseAnswer(c.terminal, *passphrase), Rings::Public);
 }
 

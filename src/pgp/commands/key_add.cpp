@@ -231,11 +231,55 @@ int commitAdded(Context& c, const ImportResult& r, const std::vector<std::string
     return kSuccess;
 }
 
+// Adds a key file's keys to a GnuPG home: gpg takes them all, secret keys
+// with them (their pass phrases asked as gpg asks); the version-3 keys that
+// GnuPG 2.2 cannot take are named one by one.
+int addKeysToHome(Context& c, const std::string& data) {
+    std::string dearmoured;
+    const std::string& binary = binaryOf(data, dearmoured);
+    for (const auto& id : openpgp::version3KeyIds(binary)) {
+        c.terminal.say("Key " + id +
+                       ": a version-3 (PGP 2) key, which GnuPG 2.2 cannot take; it was not"
+                       " added.");
+    }
+    if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
+        return kFailure;
+    }
+    ImportHandler import;
+    GpgJob job;
+    job.args = {"--import"};
+    if (c.terminal.batch()) {
+        job.args.insert(job.args.begin(), "--batch");  // secret keys kept as they come
+    }
+    job.input = &data;
+    job.handlers = {&import};
+    job.answer = passphraseAnswer(c.terminal);
+    auto out = c.session.gpg(Rings::Public).run(job);
+    const ImportResult& r = import.result();
+    if (!r.changedAnything() && r.secretImported == 0) {
+        reportImport(c, r);
+        return explainNothingAdded(c, binary, r) ? kSuccess : kFailure;
+    }
+    commitChanges(c);  // gpg has changed the home already
+    for (const auto& k : r.keys) {
+        if (k.secret()) {
+            c.terminal.say(
+                "Secret key " + k.fingerprint +
+                (k.added() ? ": added." : (k.updated() ? ": updated." : ": already there.")));
+        }
+    }
+    reportImport(c, r);
+    return importFailed(out, r) ? kFailure : kSuccess;
+}
+
 }  // namespace
 
 int addKeys(Context& c, const std::string& data, bool toSecret) {
     if (!mayAddFrom(c, data, toSecret)) {
         return kFailure;
+    }
+    if (c.session.gnupgHome()) {
+        return addKeysToHome(c, data);
     }
     std::string error;
     noteVersion3(c, countVersion3(data), "the key file");

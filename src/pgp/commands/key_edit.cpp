@@ -25,7 +25,7 @@ int editTrust(Context& c, const ListedKey& key) {
 // Runs one gpg command on our own key, answering pass-phrase questions with
 // `passphrase`, asked once when still empty.
 bool ownKeyCommand(Context& c, std::vector<std::string> args, SecretString& passphrase) {
-    if (passphrase.empty()) {
+    if (passphrase.empty() && !c.session.pinentryAsks()) {
         auto typed = c.terminal.askSecret("Enter the pass phrase of your secret key: ", false);
         if (!typed) {
             return false;
@@ -39,6 +39,12 @@ bool ownKeyCommand(Context& c, std::vector<std::string> args, SecretString& pass
 }
 
 bool changePassphrase(Context& c, const ListedKey& key, SecretString& passphrase) {
+    if (c.session.pinentryAsks()) {
+        // The agent asks for the current pass phrase and the new one itself.
+        GpgJob job;
+        job.args = {"--passwd", key.fingerprint};
+        return c.session.gpg(Rings::WithSecret).run(job).ok();
+    }
     auto old = c.terminal.askSecret("Enter your current pass phrase: ", false);
     if (!old) {
         return false;

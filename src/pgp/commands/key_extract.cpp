@@ -54,12 +54,8 @@ int keyExtract(Context& c) {
     }
     std::string data;
     if (secret) {
-        for (const auto& b : c.session.secretBlocks()) {
-            if (b.fingerprint == key->fingerprint) {
-                data = b.bytes;
-            }
-        }
-        if (c.args.armour) {
+        data = c.session.secretKeyData(key->fingerprint).value_or("");
+        if (c.args.armour && !data.empty()) {
             data = openpgp::armour(data, "PRIVATE KEY BLOCK");
         }
     } else {

@@ -10,6 +10,31 @@ constexpr const char* kNothingRemoved = "Nothing was removed.";
 constexpr const char* kOwnKeyNote =
     "This is your own key; its secret key in secring.pgp stays and cannot be used without it.\n";
 
+// GnuPG keeps no public key of a home without its secret key: one's own key
+// goes as a whole, its secret key first, after gpg's own question.
+int removeOwnKeyFromHome(Context& c, const ListedKey& key) {
+    if (!c.terminal.confirm("This is your own key, which GnuPG removes only with its secret key."
+                            " Remove the key and its secret key")) {
+        c.terminal.say(kNothingRemoved);
+        return kFailure;
+    }
+    if (!c.session.removeSecretKey(key.fingerprint)) {
+        c.terminal.say("The secret key was not removed. " + std::string(kNothingRemoved));
+        return kFailure;
+    }
+    GpgJob job;
+    job.args = {"--batch", "--yes", "--delete-keys", key.fingerprint};
+    bool removed = c.session.gpg(Rings::Public).run(job).ok();
+    commitChanges(c);
+    c.terminal.say("Secret key removed.");
+    if (!removed) {
+        c.terminal.say("The public key could not be removed.");
+        return kFailure;
+    }
+    c.terminal.say("Key removed from " + c.session.pubringPath() + ".");
+    return kSuccess;
+}
+
 }  // namespace
 
 int keyRemove(Context& c) {
@@ -26,7 +51,10 @@ int keyRemove(Context& c) {
             c.terminal.say(kNothingRemoved);
             return kFailure;
         }
-        c.session.removeSecretBlock(fpr);
+        if (!c.session.removeSecretKey(fpr)) {
+            c.terminal.say(kNothingRemoved);
+            return kFailure;
+        }
         return commitChanges(c) ? (c.terminal.say("Secret key removed."), kSuccess) : kFailure;
     }
     std::string pattern = userIdWords(c);
@@ -49,6 +77,9 @@ int keyRemove(Context& c) {
     }
     // One's own key: its secret key stays behind, useless without it.
     const bool own = c.session.hasSecret(fpr);
+    if (own && c.session.gnupgHome()) {
+        return removeOwnKeyFromHome(c, *key);
+    }
     if (!c.terminal.confirm(std::string(own ? kOwnKeyNote : "") +
                             "Are you sure you want to remove this key")) {
         c.terminal.say(kNothingRemoved);
@@ -64,7 +95,7 @@ int keyRemove(Context& c) {
                      c.terminal.confirm("Its secret key is in " + c.session.secringPath() +
                                         " too. Remove the secret key as well");
     if (secretToo) {
-        c.session.removeSecretBlock(fpr);
+        c.session.removeSecretKey(fpr);
     }
     // Said once it is so in the key directory, never before.
     if (!commitChanges(c)) {

@@ -9,9 +9,13 @@ int keySign(Context& c) {
     if (key == nullptr || !syncSecretRing(c)) {
         return kFailure;
     }
-    // Without -u or MyName, the first key of secring.pgp certifies, as in PGP 2.
+    // Without -u or MyName, the first key of secring.pgp certifies, as in PGP 2;
+    // on a GnuPG home the default key of its gpg.conf, when it names one.
     std::vector<ListedKey> own = c.session.listSecret();
     std::string wanted = c.args.signer.value_or(c.config.myName);
+    if (wanted.empty()) {
+        wanted = c.session.defaultKey().value_or("");
+    }
     if (own.empty()) {
         c.terminal.say("There is no secret key to certify with in " + c.session.secringPath() +
                        ".");

@@ -4,6 +4,7 @@
 #include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
 #include "pgp/commands/pgp_commands.h"
+#include "pgp/keydir/working_home.h"
 #include "util/visible_text.h"
 
 namespace pgp {
@@ -118,6 +119,37 @@ void keepRevocation(Context& c, const std::string& made, const std::string& fing
                    " the key; the file says how.");
 }
 
+// On a GnuPG home gpg makes the key pair in the home itself, from parameters
+// on its standard input, and keeps the key's revocation certificate in the
+// home's openpgp-revocs.d, as it does for every key it makes.
+int generateInHome(Context& c, const KeyType& type, const std::string& uid,
+                   const std::optional<SecretString>& passphrase) {
+    std::string params =
+        std::string(type.parameters) + "Name-Real: " + uid + "\nExpire-Date: 0\n%commit\n";
+    GpgJob job;
+    job.args = {"--batch", "--gen-key"};
+    job.input = &params;
+    job.answer = passphraseAnswer(c.terminal, passphrase);
+    c.terminal.say("Making the key; this can take a moment...");
+    auto out = c.session.gpg(Rings::Public).run(job);
+    std::string fpr = out.status.keyCreated.value_or("");
+    std::string error;
+    if (!out.ok() || fpr.size() < 16 || !c.session.commit(error)) {
+        c.terminal.say("GnuPG could not make the key.");
+        return kFailure;
+    }
+    c.terminal.say("Key generated: key ID " + fpr.substr(fpr.size() - 16) + ", \"" + uid + "\".");
+    c.terminal.say("Key fingerprint = " + showFingerprint(fpr));
+    std::string revocation = c.session.keyDir() + "/openpgp-revocs.d/" + fpr + ".rev";
+    if (pathExists(revocation)) {
+        c.terminal.say("GnuPG keeps a revocation certificate for the key in " +
+                       util::visibleText(revocation) +
+                       ": keep a copy safe. Should the secret key or its pass phrase be lost, it"
+                       " revokes the key.");
+    }
+    return kSuccess;
+}
+
 }  // namespace
 
 int keyGenerate(Context& c) {
@@ -138,11 +170,18 @@ int keyGenerate(Context& c) {
         c.terminal.say("No usable user id given; no key was made.");
         return kFailure;
     }
-    auto passphrase = c.terminal.askSecret(
-        "You need a pass phrase to protect your secret key.\nEnter pass phrase: ", true);
-    if (!passphrase) {
-        c.terminal.say("No key was made.");
-        return kFailure;
+    // The user's pinentry asks for it where it serves a GnuPG home.
+    std::optional<SecretString> passphrase;
+    if (!c.session.pinentryAsks()) {
+        passphrase = c.terminal.askSecret(
+            "You need a pass phrase to protect your secret key.\nEnter pass phrase: ", true);
+        if (!passphrase) {
+            c.terminal.say("No key was made.");
+            return kFailure;
+        }
+    }
+    if (c.session.gnupgHome()) {
+        return generateInHome(c, *type, *uid, passphrase);
     }
     std::string params = std::string(type->parameters) + "Name-Real: " + *uid +
                          "\nExpire-Date: 0\n%ask-passphrase\n%commit\n";

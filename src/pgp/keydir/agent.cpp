@@ -103,6 +103,7 @@ class AgentLink {
             fd_ = -1;
         }
     }
+    bool connected() const { return fd_ >= 0; }
     ~AgentLink() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -284,6 +285,18 @@ void releaseAgent(const std::string& home, const std::string& socketDir) {
 
 void releaseAgentOf(const std::string& home) {
     releaseAgent(home, keptSocketDir(home));
+}
+
+AgentReply agentReply(const std::string& socketPath) {
+    if (!pathExists(socketPath)) {
+        return AgentReply::NoAgent;
+    }
+    AgentLink link(socketPath);
+    if (!link.connected()) {
+        return AgentReply::NoAgent;
+    }
+    // Its greeting is the answer: an agent at work greets at once.
+    return link.replyOk() ? AgentReply::Answers : AgentReply::Silent;
 }
 
 bool agentAnswers(const std::string& socketDir) {

@@ -39,6 +39,12 @@ void releaseAgentOf(const std::string& home);
 // The agent at `socketDir` greets and answers a question.
 bool agentAnswers(const std::string& socketDir);
 
+// What the agent at `socketPath` does when asked, within a few seconds:
+// nothing listens there (gpg would start an agent), it answers, or it takes
+// the connection and gives no answer (gpg would wait for it without end).
+enum class AgentReply { NoAgent, Answers, Silent };
+AgentReply agentReply(const std::string& socketPath);
+
 // Asks the agent at `socketPath` to end (the Assuan command KILLAGENT) and
 // waits a little for it to go; false when it could not be asked.
 bool askAgentToEnd(const std::string& socketPath);

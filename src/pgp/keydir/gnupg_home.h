@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pgp/keydir/session.h"
+
+// A GnuPG home as the key store: gpg runs on the home itself (--homedir),
+// with nothing copied and nothing written by pgp; the user's own agent
+// serves it, started by gpg as gpg starts it and never stopped by pgp.
+// Validity and trust are the home's own and its gpg.conf holds. Pass phrases
+// go through the user's pinentry on the terminal pgp runs on (GPG_TTY), or,
+// with PGPPASSFD or in batch mode, to pgp by loopback. A home that pgp must
+// not touch is refused before gpg runs on it (gnupg_home_checks.h).
+
+namespace pgp {
+
+class GnupgHome final : public Session {
+  public:
+    GnupgHome(Terminal& terminal, std::string home);
+
+    // Checks the home; false, with the cause in one line, for one that
+    // pgp must leave alone.
+    bool open(std::string& error);
+
+    const std::string& keyDir() const override { return home_; }
+    const std::string& pubringPath() const override { return pubring_; }
+    const std::string& secringPath() const override { return secretKeys_; }
+    Gpg gpg(Rings rings) const override;
+    bool syncSecret(std::string& error) override;
+    std::vector<ListedKey> listPublic(bool certifications) override;
+    std::vector<ListedKey> listSecret() override;
+    bool hasSecret(const std::string& fingerprint) override;
+    std::optional<std::string> secretKeyData(const std::string& fingerprint) override;
+    bool removeSecretKey(const std::string& fingerprint) override;
+    void putSecretBlock(const std::string&, std::string) override {}
+    bool exportSecret(const std::string&, const SecretString&, std::string&) override {
+        return true;  // gpg keeps the key in the home
+    }
+    bool checkWritable(const std::string& path, std::string& error) const override;
+    bool commit(std::string& error) override;
+    bool changedFiles() const override { return changed_; }
+    bool isOwnFile(const std::string& path) const override;
+    bool secretKeysTouched(std::string& error) override { return syncSecret(error); }
+    std::optional<std::string> secretStoreFault() const override;
+    bool gnupgHome() const override { return true; }
+    bool pinentryAsks() const override { return !loopback_; }
+    std::optional<std::string> defaultKey() const override;
+
+  private:
+    Terminal& terminal_;
+    std::string home_, pubring_, secretKeys_;
+    bool loopback_ = true;
+    bool changed_ = false;
+    std::optional<std::vector<std::string>> secretFingerprints_;
+};
+
+}  // namespace pgp

@@ -1,0 +1,342 @@
+#include "pgp/keydir/keyring_files.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "pgp/base/files.h"
+#include "pgp/base/interrupt.h"
+#include "pgp/base/text.h"
+#include "pgp/keydir/agent.h"
+#include "util/visible_text.h"
+
+namespace pgp {
+
+namespace {
+
+constexpr const char* kOwnKeysName = "/tambrilo-own-keys";
+
+std::string stampWords(const FileStamp& s) {
+    return s.exists ? std::to_string(s.size) + "." + std::to_string(s.inode) + "." +
+                          std::to_string(s.modifiedNs) + "." + std::to_string(s.changedNs)
+                    : "none";
+}
+
+// The fingerprints that gpg's --export-ownertrust names: keys whose trust
+// was set.
+std::vector<std::string> ownerTrustSet(std::string_view exported) {
+    std::vector<std::string> set;
+    for (const auto& line : splitFields(exported, '\n')) {
+        if (!line.empty() && line[0] != '#') {
+            set.push_back(line.substr(0, line.find(':')));
+        }
+    }
+    return set;
+}
+
+}  // namespace
+
+KeyringFiles::~KeyringFiles() {
+    if (home_.active()) {
+        home_.endAgent();
+        if (home_.kept()) {
+            leaveKeptHome();
+        }
+    }
+    terminal_.setAnswerWait(nullptr);
+}
+
+void KeyringFiles::waitForAnswer(bool waiting) {
+    if (waiting) {
+        lock_.letGo();
+        return;
+    }
+    std::string error;
+    bool taken = lock_.takeAgain(error);
+    files_.lockBack(taken, error);
+}
+
+// A kept home is marked in step with the key directory only when every
+// change GnuPG made in it reached the key directory too. A command that was
+// refused or failed to write its change leaves it unmarked, so that the next
+// one builds it afresh: nothing of such a command can reach the key
+// directory later.
+void KeyringFiles::leaveKeptHome() {
+    const std::string& home = home_.path();
+    ::unlink((home + "/keyparams").c_str());
+    if (files_.stale() || files_.failed()) {
+        takeState(home);
+        return;
+    }
+    // gpg rewrites its files as it works, often with the same bytes.
+    auto inStep = [](const std::string& copy, const std::string& original, const FileStamp& was) {
+        if (stampOf(copy) == was) {
+            return true;
+        }
+        std::string ignored;
+        return readWholeFile(copy, ignored) == readWholeFile(original, ignored);
+    };
+    // Without a trust database in the key directory the home's is GnuPG's
+    // own, made again by the next command: no reason to build the home anew.
+    if (interrupted() || !inStep(homePubring(home), files_.pubring(), files_.homePubInStep()) ||
+        (files_.trustExisted() &&
+         !inStep(homeTrustdb(home), files_.trustdb(), files_.homeTrustInStep()))) {
+        return;
+    }
+    HomeState state;
+    state.keyDir = files_.keyDir();
+    state.pubring = stampOf(files_.pubring());
+    state.secring = stampOf(files_.secring());
+    state.trustdb = stampOf(files_.trustdb());
+    bool secretSame =
+        !secret_.changed() && !secretTouched_ && state.secring == files_.secringAtOpen();
+    state.secretImported = secretImported_ && secretSame;
+    state.halvesReady = halvesReady_ && secretSame && state.pubring == files_.pubringAtOpen();
+    state.fingerprints = secret_.fingerprintsToKeep();
+    putState(home, state);
+}
+
+bool KeyringFiles::open(const std::string& keyDir, const std::string& pubring, std::string& error,
+                        bool create) {
+    if (create && !pathExists(keyDir) && ::mkdir(keyDir.c_str(), 0700) != 0) {
+        error = "Cannot make the key directory " + util::visibleText(keyDir) + ": " +
+                std::strerror(errno) + ".";
+        return false;
+    }
+    if (!lock_.take(keyDir, error)) {
+        return false;
+    }
+    terminal_.setAnswerWait([this](bool waiting) { waitForAnswer(waiting); });
+    if (!files_.read(terminal_, keyDir, pubring, secret_, error) || !prepareHome(error)) {
+        return false;
+    }
+    trustOwnKeys();
+    return true;
+}
+
+// The home brought in step with the key directory: only the copies of files
+// that changed since the last command are written again, and the secret keys
+// are imported again only when secring.pgp changed.
+bool KeyringFiles::prepareHome(std::string& error) {
+    sweepDeadHomes();
+    std::string note;
+    std::optional<HomeState> prior;
+    // The kept home comes locked for this command, which holds it to its end,
+    // also while it lets the key directory's lock go to wait for an answer:
+    // no other command sweeps or rebuilds it meanwhile; one that finds it
+    // held works in a fresh home of its own.
+    if (home_.takeKept(files_.keyDir(), note)) {
+        // An agent still serving the home (one that could not be ended) would
+        // answer with what it read before.
+        home_.endAgent();
+        prior = takeState(home_.path());
+        if (prior && prior->keyDir != files_.keyDir()) {
+            prior.reset();
+        }
+        if (!prior) {
+            emptyDirectory(home_.path());
+            keepSocketDir(home_.path(), home_.socketDir());
+        } else if (!home_.holdsSecrets()) {
+            prior->secretImported = false;  // a home on disk keeps none
+        }
+    } else {
+        if (!note.empty()) {
+            terminal_.say(note);
+        }
+        if (!home_.makeFresh(error)) {
+            return false;
+        }
+    }
+    if (!layOutCopies(prior)) {
+        error = "Cannot prepare the working directory " + home_.path() + ".";
+        return false;
+    }
+    files_.copiesInStep(stampOf(homePubring(home_.path())), stampOf(homeTrustdb(home_.path())));
+    return true;
+}
+
+// The home's copies of the key directory's files, each written again only
+// when the prior state of the home does not have it in step.
+bool KeyringFiles::layOutCopies(const std::optional<HomeState>& prior) {
+    const std::string& home = home_.path();
+    bool pubSame =
+        prior && prior->pubring == files_.pubringAtOpen() && pathExists(homePubring(home));
+    bool trustSame = prior && prior->trustdb == stampOf(files_.trustdb()) &&
+                     pathExists(homeTrustdb(home)) == files_.trustExisted();
+    bool secSame = prior && prior->secring == files_.secringAtOpen();
+    bool ok = (pathExists(home + "/gpg-agent.conf") ||
+               writeHomeFile(home + "/gpg-agent.conf", kHomeAgentConf)) &&
+              (pubSame || writeHomeFile(homePubring(home), files_.publicKeys()));
+    if (!trustSame) {
+        ::unlink(homeTrustdb(home).c_str());
+        ok = ok && (!files_.trustExisted() || writeHomeFile(homeTrustdb(home), files_.trust()));
+    }
+    if (secret_.empty()) {
+        // No secret keys: nothing to import, and no halves beside the keyring.
+        FileStamp halves = stampOf(homeHalves(home));
+        secretImported_ = true;
+        halvesReady_ = halves.exists && halves.size == 0;
+        removeEntry(home, "private-keys-v1.d");
+    } else if (secSame && prior->secretImported) {
+        secretImported_ = true;
+        halvesReady_ = prior->halvesReady && pubSame && pathExists(homeHalves(home));
+        secret_.takeFingerprints(prior->fingerprints);
+    } else {
+        removeEntry(home, "private-keys-v1.d");
+        if (secSame) {
+            secret_.takeFingerprints(prior->fingerprints);
+        }
+    }
+    if (!halvesReady_) {
+        ok = ok && writeHomeFile(homeHalves(home), "");
+    }
+    return ok;
+}
+
+Gpg KeyringFiles::gpg(Rings rings) const {
+    const std::string& home = home_.path();
+    std::vector<std::string> args{"--homedir",
+                                  home,
+                                  "--no-tty",
+                                  "--no-greeting",
+                                  "--with-colons",
+                                  "--fixed-list-mode",
+                                  "--pinentry-mode",
+                                  "loopback",
+                                  "--no-symkey-cache",
+                                  "--no-default-keyring",
+                                  "--trustdb-name",
+                                  homeTrustdb(home),
+                                  "--trust-model",
+                                  "pgp",
+                                  "--marginals-needed",
+                                  "2",
+                                  "--completes-needed",
+                                  "1",
+                                  "--no-auto-key-retrieve",
+                                  "--keyid-format",
+                                  "long",
+                                  "--display-charset",
+                                  "utf-8",
+                                  "--utf8-strings",
+                                  "--lock-never",
+                                  "--no-permission-warning"};
+    for (const auto& id : trustedKeys_) {
+        args.insert(args.end(), {"--trusted-key", id});
+    }
+    std::string pub = "gnupg-ring:" + homePubring(home), halves = "gnupg-ring:" + homeHalves(home);
+    switch (rings) {
+        case Rings::Public:
+            args.insert(args.end(), {"--keyring", pub});
+            break;
+        case Rings::WithSecret:
+            args.insert(args.end(), {"--keyring", pub, "--keyring", halves});
+            break;
+        case Rings::SecretOnly:
+            // Without the public keyring gpg would find no public key for our
+            // own keys: a trust database check now would lose their validity.
+            args.insert(args.end(), {"--keyring", halves, "--trust-model", "always"});
+            break;
+        case Rings::SecretThenPublic:
+            args.insert(args.end(), {"--keyring", halves, "--keyring", pub});
+            break;
+    }
+    return Gpg(home, args);
+}
+
+// GnuPG trusts its own keys ultimately. Ours are those of secring.pgp,
+// however it came there (copied over from GnuPG, say, without a trust
+// database): each is given to gpg as a trusted key unless the trust database
+// holds a trust set for it. What that gives is kept in the kept home while
+// secring.pgp and the trust database stay as they are.
+void KeyringFiles::trustOwnKeys() {
+    trustedKeys_.clear();
+    if (secret_.empty()) {
+        return;
+    }
+    std::string key = "own-keys " + stampWords(files_.secringAtOpen()) + " " +
+                      stampWords(stampOf(files_.trustdb()));
+    std::string ignored, cacheFile = home_.path() + kOwnKeysName;
+    auto cached = home_.kept() ? readWholeFile(cacheFile, ignored) : std::nullopt;
+    auto lines = cached ? splitFields(*cached, '\n') : std::vector<std::string>{};
+    if (lines.size() >= 2 && lines[0] == key) {
+        for (const auto& id : splitFields(lines[1], ' ')) {
+            if (!id.empty()) {
+                trustedKeys_.push_back(id);
+            }
+        }
+        return;
+    }
+    std::vector<std::string> set;
+    if (files_.trustExisted()) {
+        GpgJob job;
+        job.args = {"--export-ownertrust"};
+        set = ownerTrustSet(gpg(Rings::Public).run(job).output);
+    }
+    std::string ids;
+    for (const auto& b : secret_.blocks(gpg(Rings::SecretOnly))) {
+        if (b.fingerprint.size() >= 16 &&
+            std::find(set.begin(), set.end(), b.fingerprint) == set.end()) {
+            trustedKeys_.push_back(b.fingerprint.substr(b.fingerprint.size() - 16));
+            ids += (ids.empty() ? "" : " ") + trustedKeys_.back();
+        }
+    }
+    if (home_.kept()) {
+        if (lines.size() < 2 || lines[1] != ids) {
+            dropListing(home_.path());  // its validities were without them
+        }
+        writeHomeFile(cacheFile, key + "\n" + ids + "\n");
+    }
+}
+
+bool KeyringFiles::hasSecret(const std::string& fingerprint) {
+    return secret_.has(fingerprint, gpg(Rings::SecretOnly));
+}
+
+void KeyringFiles::putSecretBlock(const std::string& fingerprint, std::string bytes) {
+    secret_.put(fingerprint, std::move(bytes), gpg(Rings::SecretOnly));
+}
+
+bool KeyringFiles::removeSecretKey(const std::string& fingerprint) {
+    secret_.remove(fingerprint, gpg(Rings::SecretOnly));
+    return true;  // gone from secring.pgp once the command commits
+}
+
+std::optional<std::string> KeyringFiles::secretKeyData(const std::string& fingerprint) {
+    for (const auto& b : secret_.blocks(gpg(Rings::SecretOnly))) {
+        if (b.fingerprint == fingerprint) {
+            return b.bytes;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<ListedKey> KeyringFiles::listPublic(bool certifications) {
+    // The kept home keeps the last listing of its keys, which holds while
+    // neither the keyring nor the trust database changed and nothing in it
+    // expired since.
+    int64_t now = static_cast<int64_t>(std::time(nullptr));
+    if (home_.kept() && !certifications) {
+        if (auto cached = cachedListing(home_.path(), now)) {
+            return parseColonListing(*cached);
+        }
+    }
+    GpgJob job;
+    job.args = {"--with-fingerprint", certifications ? "--list-sigs" : "--list-keys"};
+    auto out = gpg(Rings::Public).run(job);
+    if (home_.kept() && !certifications && out.ok()) {
+        cacheListing(home_.path(), out.output, now);
+    }
+    return parseColonListing(out.output);
+}
+
+bool KeyringFiles::commit(std::string& error) {
+    return files_.commit(home_.path(), gpg(Rings::Public), secret_, error);
+}
+
+}  // namespace pgp

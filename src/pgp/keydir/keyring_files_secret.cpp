@@ -1,0 +1,243 @@
+// The secret keys' side of a PGP 2 key directory: secring.pgp's keys taken
+// into the private home when a command first needs them (and only there
+// where the home may hold them), the public halves laid out beside the
+// public keyring for the keys it lacks, and a changed key exported back
+// into secring.pgp's block.
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "pgp/base/files.h"
+#include "pgp/base/text.h"
+#include "pgp/keydir/agent.h"
+#include "pgp/keydir/keyring_files.h"
+#include "util/visible_text.h"
+
+namespace pgp {
+
+bool KeyringFiles::syncSecret(std::string& error) {
+    if (synced_) {
+        return true;
+    }
+    if (!useSecretHome(error)) {
+        return false;
+    }
+    synced_ = true;
+    if (!secretImported_ && !importSecret(error)) {
+        return false;
+    }
+    if (halvesReady_) {
+        return true;
+    }
+    if (!keepOnlyMissingHalves(error)) {
+        return false;
+    }
+    halvesReady_ = true;
+    return true;
+}
+
+// Takes secring.pgp's keys into the home. A key GnuPG cannot use is left
+// out; keys that cannot be stored because of the agent, the home or the disk
+// fail the command.
+bool KeyringFiles::importSecret(std::string& error) {
+    // The import lists the keys as it takes them: their fingerprints, when
+    // not read yet, come from there rather than from a run of their own.
+    bool known = secret_.known();
+    if (!known) {
+        secret_.split();
+    }
+    std::string modern = secret_.modern();
+    if (modern.empty()) {
+        secretImported_ = true;
+        return true;
+    }
+    GpgJob job;
+    job.args = {"--batch", "--import-options", "import-show", "--import"};
+    job.input = &modern;
+    ImportHandler import;
+    job.handlers = {&import};
+    auto out = gpg(Rings::SecretOnly).run(job);
+    const ImportResult& r = import.result();
+    if (!out.ok() || r.secretImported + r.secretUnchanged < r.secretRead) {
+        if (auto fault = secretStoreFault()) {
+            error = "GnuPG could not take the secret keys of " + files_.secring() + ": " + *fault +
+                    ". Nothing was changed.";
+            return false;
+        }
+    }
+    if (!out.ok() && !r.summarised) {
+        error = "GnuPG could not take the secret keys of " + files_.secring() + ".";
+        return false;
+    }
+    if (!known) {
+        secret_.fingerprintFrom(out.output, gpg(Rings::SecretOnly));
+    }
+    secretImported_ = true;
+    return true;
+}
+
+bool KeyringFiles::secretKeysTouched(std::string& error) {
+    secretTouched_ = true;
+    return useSecretHome(error);
+}
+
+std::optional<std::string> KeyringFiles::secretStoreFault() const {
+    constexpr unsigned long long kRoomForKeys = 256 * 1024;
+    const std::string& home = home_.path();
+    struct stat st {};
+    if (::lstat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 077) != 0 ||
+        ::access(home.c_str(), W_OK | X_OK) != 0) {
+        return "its working directory " + util::visibleText(home) + " is gone or cannot be written";
+    }
+    std::string keys = home + "/private-keys-v1.d";
+    if (pathExists(keys) && (!isDirectory(keys) || ::access(keys.c_str(), W_OK | X_OK) != 0)) {
+        return "the directory " + util::visibleText(keys) + " cannot be written";
+    }
+    struct statvfs fs {};
+    if (::statvfs(home.c_str(), &fs) == 0 &&
+        (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kRoomForKeys ||
+         fs.f_favail == 0)) {
+        return "there is no room left in " + util::visibleText(home);
+    }
+    const std::string& sockets = home_.socketDir();
+    if (pathExists(sockets + "/S.gpg-agent") && !agentAnswers(sockets)) {
+        return "GnuPG's agent (" + util::visibleText(sockets) + "/S.gpg-agent) does not answer";
+    }
+    return std::nullopt;
+}
+
+bool KeyringFiles::copyPublicInto(const std::string& from) {
+    std::string ignored;
+    for (const auto& name : {"pubring.pgp", "trustdb.gpg"}) {
+        std::string copy = from + "/" + name;
+        if (!pathExists(copy)) {
+            continue;
+        }
+        auto data = readWholeFile(copy, ignored);
+        if (!data || !writeHomeFile(home_.path() + "/" + name, *data)) {
+            return false;
+        }
+    }
+    return writeHomeFile(home_.path() + "/gpg-agent.conf", kHomeAgentConf) &&
+           writeHomeFile(homeHalves(home_.path()), "");
+}
+
+// A kept home on disk holds no secret key: the command goes on in a fresh
+// home of its own with the kept home's public copies, and leaves the kept
+// home in step as it was.
+bool KeyringFiles::useSecretHome(std::string& error) {
+    if (!home_.kept() || home_.holdsSecrets()) {
+        return true;
+    }
+    home_.endAgent();
+    std::string kept = home_.path();
+    bool pubInStep = stampOf(homePubring(kept)) == files_.homePubInStep();
+    bool trustInStep = stampOf(homeTrustdb(kept)) == files_.homeTrustInStep();
+    secretImported_ = false;
+    halvesReady_ = false;
+    leaveKeptHome();
+    bool made = home_.makeFresh(error);
+    if (made && !copyPublicInto(kept)) {
+        error = "Cannot prepare the working directory " + home_.path() + ".";
+        made = false;
+    }
+    home_.releaseKeptLock();
+    if (!made) {
+        if (home_.path() == kept) {
+            home_.forget();  // nothing of the command's own to remove
+        }
+        return false;
+    }
+    // The copies count as in step with the key directory as far as the kept
+    // home's did.
+    files_.copiesInStep(pubInStep ? stampOf(homePubring(home_.path())) : FileStamp{},
+                        trustInStep ? stampOf(homeTrustdb(home_.path())) : FileStamp{});
+    return true;
+}
+
+// The public halves of our secret keys are needed beside the public keyring
+// only for the keys it lacks: a key found in both would be ambiguous to gpg.
+bool KeyringFiles::keepOnlyMissingHalves(std::string& error) {
+    const auto& blocks = secret_.blocks(gpg(Rings::SecretOnly));
+    GpgJob list;
+    list.args = {"--with-fingerprint", "--list-keys", "--"};
+    for (const auto& b : blocks) {
+        if (!b.fingerprint.empty()) {
+            list.args.push_back(b.fingerprint);
+        }
+    }
+    if (list.args.size() == 3) {
+        return writeHomeFile(homeHalves(home_.path()), "");
+    }
+    std::vector<std::string> inPubring;
+    for (const auto& k : parseColonListing(gpg(Rings::Public).run(list).output)) {
+        inPubring.push_back(k.fingerprint);
+    }
+    GpgJob job;
+    job.args = {"--export"};
+    for (const auto& b : blocks) {
+        if (!b.fingerprint.empty() &&
+            std::find(inPubring.begin(), inPubring.end(), b.fingerprint) == inPubring.end()) {
+            job.args.push_back(b.fingerprint);
+        }
+    }
+    std::string halves;
+    if (job.args.size() > 1) {
+        auto out = gpg(Rings::SecretOnly).run(job);
+        if (!out.ok()) {
+            error = "GnuPG could not read the keys of " + files_.secring() + ".";
+            return false;
+        }
+        halves = std::move(out.output);
+    }
+    if (!writeHomeFile(homeHalves(home_.path()), halves)) {
+        error = "Cannot prepare the working directory " + home_.path() + ".";
+        return false;
+    }
+    return true;
+}
+
+std::vector<ListedKey> KeyringFiles::listSecret() {
+    std::string error;
+    syncSecret(error);
+    GpgJob job;
+    job.args = {"--with-fingerprint", "--list-secret-keys"};
+    auto keys = parseColonListing(gpg(Rings::WithSecret).run(job).output);
+    // Validity and switched-off state come from the public listing.
+    GpgJob p;
+    p.args = {"--with-fingerprint", "--list-keys"};
+    auto pub = parseColonListing(gpg(Rings::WithSecret).run(p).output);
+    for (auto& k : keys) {
+        for (const auto& q : pub) {
+            if (q.fingerprint == k.fingerprint) {
+                k.validity = q.validity;
+                k.capabilities = q.capabilities;
+            }
+        }
+    }
+    return keys;
+}
+
+bool KeyringFiles::exportSecret(const std::string& fingerprint, const SecretString& passphrase,
+                                std::string& error) {
+    GpgJob job;
+    job.args = {"--export-secret-keys", fingerprint};
+    job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
+        if (q.status == Status::GetHidden && q.arg(0) == "passphrase.enter") {
+            return passphrase;
+        }
+        return std::nullopt;
+    };
+    auto out = gpg(Rings::WithSecret).run(job);
+    if (!out.ok() || out.output.empty()) {
+        error = "GnuPG could not export the secret key for secring.pgp.";
+        return false;
+    }
+    putSecretBlock(fingerprint, out.output);
+    return true;
+}
+
+}  // namespace pgp

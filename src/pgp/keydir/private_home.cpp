@@ -1,0 +1,190 @@
+#include "pgp/keydir/private_home.h"
+
+#include <dirent.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "pgp/base/files.h"
+#include "pgp/base/pending_file.h"
+#include "pgp/keydir/agent.h"
+#include "pgp/keydir/runtime_dir.h"
+#include "pgp/keydir/working_home.h"
+
+namespace pgp {
+
+namespace {
+
+// The agent's longest socket name inside the home, which must fit a socket
+// address (108 bytes on Linux), and the longest name of a per-command home.
+constexpr size_t kLongestSocket = sizeof "/S.gpg-agent.browser";
+constexpr size_t kLongestHomeName = sizeof "/pgp-4194304-XXXXXX";
+constexpr size_t kSocketPathMax = 108;
+
+bool shortEnoughForSockets(const std::string& dir) {
+    return dir.size() + kLongestHomeName + kLongestSocket <= kSocketPathMax;
+}
+
+// Where per-command homes go: the runtime directory when it is private and
+// in memory, else TMPDIR when it is set, absolute and short enough for the
+// agent's sockets, else /tmp.
+std::string temporaryHomesDir() {
+    auto runtime = memoryRuntimeDir();
+    if (runtime && shortEnoughForSockets(*runtime)) {
+        return *runtime;
+    }
+    std::string dir = temporaryDir();
+    return shortEnoughForSockets(dir) ? dir : "/tmp";
+}
+
+// A per-command home's name carries the process id, so that a later command
+// can tell the homes of commands that were killed.
+std::string homePattern() {
+    return temporaryHomesDir() + "/pgp-" + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+int removeInTree(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path);
+}
+
+// Removes the private home. An agent that is still going down may write into
+// it after a first sweep (under load it can take a while), so the sweep is
+// repeated until the home is gone, for a few seconds at the most.
+void removeHome(const std::string& home) {
+    for (int i = 0; i < 300; ++i) {
+        ::nftw(home.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
+        if (!pathExists(home)) {
+            return;
+        }
+        ::usleep(10000);
+    }
+}
+
+// The process id in a per-command home's name ("pgp-PID-XXXXXX"), 0 for
+// any other name.
+pid_t homeOwnerPid(const std::string& name) {
+    if (name.rfind("pgp-", 0) != 0) {
+        return 0;
+    }
+    size_t dash = name.find('-', 4);
+    if (dash == std::string::npos || dash == 4 || name.size() != dash + 7) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (size_t i = 4; i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9' || pid > 4194304) {
+            return 0;
+        }
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// The homes in `dir` that killed commands of ours left behind: ours
+// (owner), named for a process that no longer runs.
+std::vector<std::string> deadHomesIn(const std::string& dir) {
+    std::vector<std::string> dead;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) {
+        return dead;
+    }
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        pid_t pid = homeOwnerPid(name);
+        struct stat st {};
+        std::string path = dir + "/" + name;
+        if (pid <= 0 || pid == ::getpid() || ::lstat(path.c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (::kill(pid, 0) != 0 && errno == ESRCH) {
+            dead.push_back(path);
+        }
+    }
+    ::closedir(d);
+    return dead;
+}
+
+}  // namespace
+
+bool writeHomeFile(const std::string& path, std::string_view data) {
+    std::string error;
+    return writeFileAtomically(path, data, Secrecy::Secret, error, false);
+}
+
+// Their own homes are looked for in every place where a command may have
+// made one; their agents are ended wherever their sockets are, and the
+// socket directories GnuPG made for them removed.
+void sweepDeadHomes() {
+    std::vector<std::string> places;
+    if (auto runtime = memoryRuntimeDir()) {
+        places.push_back(*runtime);
+    }
+    for (const auto& dir : {temporaryDir(), std::string("/tmp")}) {
+        if (std::find(places.begin(), places.end(), dir) == places.end()) {
+            places.push_back(dir);
+        }
+    }
+    for (const auto& place : places) {
+        for (const auto& home : deadHomesIn(place)) {
+            releaseAgentOf(home);
+            removeHome(home);
+        }
+    }
+    sweepKeptHomes();
+}
+
+PrivateHome::~PrivateHome() {
+    if (active() && !kept_) {
+        releaseAgent(path_, socketDir_);
+        removeHome(path_);
+    }
+    releaseKeptLock();
+}
+
+bool PrivateHome::takeKept(const std::string& keyDir, std::string& note) {
+    auto kept = keptHomeFor(keyDir, note);
+    if (!kept) {
+        return false;
+    }
+    path_ = kept->path;
+    kept_ = true;
+    holdsSecrets_ = kept->holdsSecrets;
+    lockFd_ = kept->lockFd;
+    socketDir_ = socketDirOf(path_);
+    return true;
+}
+
+bool PrivateHome::makeFresh(std::string& error) {
+    kept_ = false;
+    std::string pattern = homePattern();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+        error =
+            "Cannot make a working directory in " + dirName(pattern) + ": " + std::strerror(errno);
+        return false;
+    }
+    path_ = name.data();
+    socketDir_ = recordSocketDir(path_);
+    return true;
+}
+
+void PrivateHome::releaseKeptLock() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+}
+
+void PrivateHome::endAgent() const {
+    pgp::endAgent(path_, socketDir_);
+}
+
+}  // namespace pgp

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The private GnuPG home (0700, never ~/.gnupg) in which gpg works for a
+// PGP 2 key directory: the home kept for the key directory between commands
+// (working_home.h), locked for this command, or, where none can be had or
+// another command uses it, a fresh one of the command's own, made in the
+// runtime directory in memory, else under TMPDIR or /tmp, and removed at
+// its end with what GnuPG made for it below /run/user/UID/gnupg/. GnuPG's
+// agent for the home is ended wherever its sockets are.
+
+namespace pgp {
+
+// The agent's configuration in a private home: it caches no pass phrase and
+// takes them from pgp (loopback).
+inline constexpr const char* kHomeAgentConf =
+    "default-cache-ttl 0\nmax-cache-ttl 0\nallow-loopback-pinentry\n";
+
+// A file of the private home: mode 0600, and not flushed to disk, for the
+// home is thrown away at the end of the command.
+bool writeHomeFile(const std::string& path, std::string_view data);
+
+class PrivateHome {
+  public:
+    PrivateHome() = default;
+    ~PrivateHome();
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+    // Takes the home kept for `keyDir`, locked for the command; false when
+    // there is none to be had (`note` then may say why).
+    bool takeKept(const std::string& keyDir, std::string& note);
+    // A fresh home of the command's own in place of the one held (a kept
+    // home stays locked until releaseKeptLock()).
+    bool makeFresh(std::string& error);
+    void releaseKeptLock();
+    // Nothing of the command's own to remove: the home is not its.
+    void forget() { path_.clear(); }
+
+    const std::string& path() const { return path_; }
+    const std::string& socketDir() const { return socketDir_; }
+    bool active() const { return !path_.empty(); }
+    bool kept() const { return kept_; }
+    // The kept home is in the runtime directory in memory: it may hold
+    // copies of secret keys between commands.
+    bool holdsSecrets() const { return holdsSecrets_; }
+
+    void endAgent() const;
+
+  private:
+    std::string path_;
+    std::string socketDir_;  // where the home's agent listens
+    int lockFd_ = -1;        // the kept home's, held for the command
+    bool kept_ = false;
+    bool holdsSecrets_ = false;
+};
+
+// Removes what killed commands of ours left behind: their own homes, and
+// the kept homes that no command will use again, their agents ended first.
+void sweepDeadHomes();
+
+}  // namespace pgp
