@@ -90,6 +90,18 @@ bool usesKeyboxd(const std::string& dir) {
     return false;
 }
 
+std::string defaultKeyDirFor(const std::string& userHome) {
+    const std::string pgp2 = inDir(userHome, kPgp2KeyDirName);
+    struct stat st {};
+    if (::lstat(pgp2.c_str(), &st) == 0) {
+        return pgp2;
+    }
+    if (std::string gnupg = gnupgHomeFor(userHome); !gnupg.empty() && gnupgHomeHasKeys(gnupg)) {
+        return gnupg;
+    }
+    return pgp2;
+}
+
 std::string gnupgHomeFor(const std::string& userHome) {
     const char* set = std::getenv("GNUPGHOME");
     if (set != nullptr && set[0] == '/') {

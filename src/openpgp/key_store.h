@@ -28,6 +28,17 @@ bool gnupgHomeHasKeys(const std::string& dir);
 // would make a new, empty pubring.kbx there.
 bool usesKeyboxd(const std::string& dir);
 
+// The name of the PGP 2 key directory in the user's home directory.
+inline constexpr const char* kPgp2KeyDirName = ".pgp";
+
+// The key directory when none is named (PGPPATH unset), the same for the
+// shell and for pgp, for a user whose home directory is `userHome` (not
+// empty): ~/.pgp when anything of that name exists (what is there is reported
+// when it is used, rather than passed over for another); else GnuPG's home
+// when it holds keys, so that a GnuPG user's keys are used where they are;
+// else ~/.pgp, made at first use.
+std::string defaultKeyDirFor(const std::string& userHome);
+
 // GnuPG's home for a user whose home directory is `userHome`: GNUPGHOME when
 // it is set to an absolute path, else userHome/.gnupg (empty when userHome is).
 std::string gnupgHomeFor(const std::string& userHome);

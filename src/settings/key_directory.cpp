@@ -1,7 +1,5 @@
 #include "settings/key_directory.h"
 
-#include <sys/stat.h>
-
 #include "os/home_dir.h"
 #include "settings/settings.h"
 #include "ui/message_box.h"
@@ -15,13 +13,6 @@ constexpr const char* kPgp2Lead = "PGP 2 keyrings in ";
 constexpr const char* kBothKeyStoresText =
     " holds PGP 2 keyring files and GnuPG's pubring.kbx: Tambrilo uses it as a PGP 2 key "
     "directory, and the keys in pubring.kbx are left aside.";
-
-// Anything of that name, even a dangling link: what is there is reported
-// when the directory is used, rather than passed over for another.
-bool isPresent(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
 
 // `dir` with the user's home directory written "~".
 std::string shortened(const std::string& dir) {
@@ -39,18 +30,6 @@ std::string shortened(const std::string& dir) {
 }
 
 }  // namespace
-
-std::string defaultKeyDirFor(const std::string& home) {
-    const std::string pgp2 = home + (home.ends_with('/') ? "" : "/") + kDefaultKeyringDirName;
-    if (isPresent(pgp2)) {
-        return pgp2;
-    }
-    if (std::string gnupg = openpgp::gnupgHomeFor(home);
-        !gnupg.empty() && openpgp::gnupgHomeHasKeys(gnupg)) {
-        return gnupg;
-    }
-    return pgp2;
-}
 
 openpgp::KeyStoreKind keyStoreInUse() {
     return openpgp::keyStoreKind(keyringDirInUse());

@@ -10,12 +10,6 @@
 
 namespace tambrilo {
 
-// The key directory of a first start with PGPPATH unset, for a user whose
-// home directory is `home` (not empty): ~/.pgp when it exists; else GnuPG's
-// home (GNUPGHOME, else ~/.gnupg) when it holds keys, so that a GnuPG user's
-// keys are used where they are; else ~/.pgp, made at first use.
-std::string defaultKeyDirFor(const std::string& home);
-
 // The kind of the key directory in use (keyringDirInUse).
 openpgp::KeyStoreKind keyStoreInUse();
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "openpgp/key_store.h"
 #include "os/environment.h"
 #include "os/home_dir.h"
 #include "os/program_search.h"
@@ -90,7 +91,7 @@ std::string defaultKeyringDir() {
     if (home.empty()) {
         return {};
     }
-    return defaultKeyDirFor(home);
+    return openpgp::defaultKeyDirFor(home);
 }
 
 std::string GetKeyringDir() {

@@ -86,10 +86,9 @@ std::string GetKeyringDir();
 // What GetKeyringDir returns, leaving the setting as it stands: for showing
 // the directory without changing what Save options writes.
 std::string keyringDirInUse();
-// PGPPATH when it is set and not empty, else defaultKeyDirFor the home
+// PGPPATH when it is set and not empty, else openpgp::defaultKeyDirFor the home
 // directory; empty when no home directory is known.
 std::string defaultKeyringDir();
-inline constexpr const char* kDefaultKeyringDirName = ".pgp";
 std::string GetSwapDir();
 std::string GetPgpExeName();
 

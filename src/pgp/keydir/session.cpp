@@ -87,9 +87,10 @@ std::string defaultKeyDir() {
         return path;
     }
     // The home directory as the shell takes it: an absolute HOME, else the
-    // password database's; the root directory when neither tells.
+    // password database's; the root directory when neither tells. The shell's
+    // rule picks between ~/.pgp and GnuPG's home.
     const std::string dir = util::withoutTrailingSeparators(os::homeDirectory());
-    return (dir == "/" ? "" : dir) + "/.pgp";
+    return openpgp::defaultKeyDirFor(dir.empty() ? "/" : dir);
 }
 
 }  // namespace pgp

@@ -106,8 +106,9 @@ std::unique_ptr<Session> openSession(Terminal& terminal, const std::string& keyD
                                      bool create = false);
 
 // The key directory when no keyring is named: PGPPATH when set and not
-// empty, else .pgp in the home directory (an absolute HOME, else the password
-// database's; a relative HOME is not used).
+// empty, else the shell's choice for the home directory (an absolute HOME,
+// else the password database's; a relative HOME is not used): ~/.pgp when it
+// exists, else GnuPG's home when it holds keys, else ~/.pgp.
 std::string defaultKeyDir();
 
 }  // namespace pgp

@@ -1,11 +1,14 @@
 // Where the key directory is when no keyring is named.
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -79,6 +82,24 @@ TEST(DefaultKeyDirTest, PgpPathElseAnAbsoluteHomeElseThePasswordDatabase) {
             << "PGPPATH=" << c.pgpPath.value_or("(unset)")
             << " HOME=" << c.home.value_or("(unset)");
     }
+}
+
+TEST(DefaultKeyDirTest, GnupgHomeWithKeysUnlessThereIsAPgpDirectory) {
+    char made[] = "/tmp/pgp-defaultdir-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const std::string home = made;
+    ScopedVariable pgpPath("PGPPATH", std::nullopt);
+    ScopedVariable gnupgHome("GNUPGHOME", std::nullopt);
+    ScopedVariable homeVar("HOME", home);
+    ASSERT_EQ(::mkdir((home + "/.gnupg").c_str(), 0700), 0);
+    std::FILE* keybox = std::fopen((home + "/.gnupg/pubring.kbx").c_str(), "w");
+    ASSERT_NE(keybox, nullptr);
+    std::fputs(std::string(64, 'k').c_str(), keybox);
+    std::fclose(keybox);
+    EXPECT_EQ(defaultKeyDir(), home + "/.gnupg");
+    ASSERT_EQ(::mkdir((home + "/.pgp").c_str(), 0700), 0);
+    EXPECT_EQ(defaultKeyDir(), home + "/.pgp");
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace
