@@ -77,6 +77,21 @@ class GnupgHome : public ::testing::Test {
         }
         return runGpg(home, args).output;
     }
+    // The capabilities field of the primary key's line ("scESC", with "D"
+    // when the key is switched off).
+    std::string capabilities(const std::string& who) {
+        std::string text = "\n" + listed("--list-keys", who);
+        size_t line = text.find("\npub:");
+        if (line == std::string::npos) {
+            return "";
+        }
+        size_t field = line + 1;
+        for (int i = 0; i < 11 && field != std::string::npos; ++i) {
+            field = text.find(':', field);
+            field = field == std::string::npos ? field : field + 1;
+        }
+        return field == std::string::npos ? "" : text.substr(field, text.find(':', field) - field);
+    }
     std::string fingerprint(const std::string& who) {
         std::string text = listed("--list-keys", who);
         size_t at = text.find("\nfpr:::::::::");
@@ -157,10 +172,9 @@ TEST_F(GnupgHome, KeyCommandsChangeTheHomeAsGpgSeesIt) {
     EXPECT_TRUE(has(listed("--list-keys", "fred@example.org"), "\npub:f:")) << sigs;
     // -kd switches it off, and on again.
     ASSERT_EQ(pgp({"-kd", "fred"}, "y\n").exitCode, 0);
-    EXPECT_TRUE(has(listed("--list-keys", "fred@example.org"), ":scESCD:"))
-        << listed("--list-keys", "fred@example.org");
+    EXPECT_EQ(capabilities("fred@example.org"), "scESCD");
     ASSERT_EQ(pgp({"-kd", "fred"}, "y\n").exitCode, 0);
-    EXPECT_FALSE(has(listed("--list-keys", "fred@example.org"), "D:"));
+    EXPECT_EQ(capabilities("fred@example.org"), "scESC");
     // -kr removes it.
     Outcome removed = pgp({"-kr", "fred"}, "y\n");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
