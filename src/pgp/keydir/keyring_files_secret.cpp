@@ -45,6 +45,10 @@ bool KeyringFiles::syncSecret(std::string& error) {
 bool KeyringFiles::importSecret(std::string& error) {
     // The import lists the keys as it takes them: their fingerprints, when
     // not read yet, come from there rather than from a run of their own.
+    // The keys are the user's own, not new ones: the owner trust set for
+    // them stays (gpg clears it for a key new to the keyrings it reads, here
+    // the halves alone, and the trust database then changes and is checked
+    // all over again by every command that takes the keys).
     bool known = secret_.known();
     if (!known) {
         secret_.split();
@@ -55,7 +59,7 @@ bool KeyringFiles::importSecret(std::string& error) {
         return true;
     }
     GpgJob job;
-    job.args = {"--batch", "--import-options", "import-show", "--import"};
+    job.args = {"--batch", "--import-options", "import-show,keep-ownertrust", "--import"};
     job.input = &modern;
     ImportHandler import;
     job.handlers = {&import};

@@ -103,6 +103,36 @@ TEST_F(OwnKey, OwnerTrustOfAnotherKeyHasPgp2sFourLevels) {
     EXPECT_EQ(readFile(path("trustdb.gpg")), before);
 }
 
+// Taking secring.pgp's keys into GnuPG's working home is no import of new
+// keys: the trust set for one's own key stays, and the commands after it
+// find the trust database as it was.
+TEST_F(OwnKey, OwnerTrustOfOwnKeyOutlastsTheWorkWithItsSecretKey) {
+    std::string listing = gpg({"--list-keys", "alice"}).output;
+    size_t at = listing.find("\nfpr:::::::::");
+    ASSERT_NE(at, std::string::npos) << listing;
+    std::string fingerprint = listing.substr(at + 13, 40);
+    std::string trust = fingerprint + ":6:\n";
+    auto ownerTrust = [&] {
+        return runGpg(gpgHome, {"--trustdb-name", path("trustdb.gpg"), "--export-ownertrust"})
+            .output;
+    };
+    writeFile(path("trust.txt"), trust);
+    ASSERT_EQ(runGpg(gpgHome, {"--trustdb-name", path("trustdb.gpg"), "--import-ownertrust",
+                               path("trust.txt")})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(has(ownerTrust(), trust)) << ownerTrust();
+    writeFile(path("m.txt"), "for alice\n");
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    Outcome opened = runPgp(dir, {"m.pgp", "-o", "back.txt"}, "", {kAlicePass});
+    ASSERT_EQ(opened.exitCode, 0) << opened.output;
+    EXPECT_TRUE(has(ownerTrust(), trust)) << ownerTrust();
+    std::string settled = readFile(path("trustdb.gpg"));
+    Outcome again = runPgp(dir, {"+force", "m.pgp", "-o", "back.txt"}, "", {kAlicePass});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_TRUE(readFile(path("trustdb.gpg")) == settled) << "the trust database changed again";
+}
+
 TEST_F(OwnKey, OneUserIdOfSeveralIsRemoved) {
     ASSERT_EQ(runGpg(gpgHome, {"--passphrase", "", "--quick-gen-key", "Carol One <one@example.org>",
                                "ed25519", "default", "0"})
