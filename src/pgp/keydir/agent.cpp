@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -162,6 +164,24 @@ bool processRuns(const std::string& pid) {
            (*stat)[close + 2] != 'X';
 }
 
+// Waits (two seconds at the most) for process `pid` (digits) to end, woken
+// by its end itself rather than by looking again and again; nothing where
+// the system cannot watch a process so.
+void awaitEnd(const std::string& pid) {
+    constexpr int kPatienceMs = 2000;
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
+        return;
+    }
+    int fd = static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(pid), 0));
+    if (fd < 0) {
+        return;
+    }
+    pollfd watch{fd, POLLIN, 0};
+    while (::poll(&watch, 1, kPatienceMs) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
 // Below /run/user/UID/gnupg/: a directory GnuPG made for one home.
 bool madeForAHome(const std::string& socketDir) {
     return socketDir.find("/gnupg/d.") != std::string::npos;
@@ -237,8 +257,14 @@ bool askAgentToEnd(const std::string& socketPath) {
     std::string pid;
     {
         AgentLink link(socketPath);
-        asked = link.replyOk() && link.send("GETINFO pid\n") && link.replyOk(&pid) &&
-                link.send("KILLAGENT\n") && link.replyOk();
+        // Both requests go at once, before the greeting is read: the agent
+        // takes them in turn once it has greeted, so the command waits for
+        // the agent once rather than three times.
+        asked = link.send("GETINFO pid\nKILLAGENT\n") && link.replyOk() && link.replyOk(&pid) &&
+                link.replyOk();
+    }
+    if (asked) {
+        awaitEnd(pid);
     }
     // The agent removes its socket as it ends, then goes.
     for (int i = 0; asked && i < 800 && (pathExists(socketPath) || processRuns(pid)); ++i) {
