@@ -10,12 +10,26 @@ namespace pgp {
 
 namespace {
 
-std::string field(const std::vector<std::string>& f, size_t n) {
-    return n - 1 < f.size() ? f[n - 1] : std::string();
+using Fields = std::vector<std::string_view>;
+
+std::string field(const Fields& f, size_t n) {
+    return n - 1 < f.size() ? std::string(f[n - 1]) : std::string();
 }
 
-char firstChar(const std::string& s) {
+char firstChar(std::string_view s) {
     return s.empty() ? '-' : s[0];
+}
+
+// The fields of one line, as views into it: a listing of many keys has
+// some twenty fields on each of its lines, and only a few of them are kept.
+// `f` is reused from line to line.
+void splitLine(std::string_view line, Fields& f) {
+    f.clear();
+    size_t start = 0;
+    for (size_t end; (end = line.find(':', start)) != std::string_view::npos; start = end + 1) {
+        f.push_back(line.substr(start, end - start));
+    }
+    f.push_back(line.substr(start));
 }
 
 // The leading digits as a number; 0, as for no number, when they do not fit.
@@ -51,14 +65,15 @@ std::vector<ListedKey> parseColonListing(std::string_view listing) {
     std::vector<ListedKey> keys;
     enum class Last { None, Key, SubKey, UserId } last = Last::None;
     size_t start = 0;
+    Fields f;
     while (start < listing.size()) {
         size_t eol = listing.find('\n', start);
         if (eol == std::string_view::npos) {
             eol = listing.size();
         }
-        auto f = splitFields(listing.substr(start, eol - start), ':');
+        splitLine(listing.substr(start, eol - start), f);
         start = eol + 1;
-        const std::string& type = f[0];
+        const std::string_view type = f[0];
         if (type == "pub" || type == "sec") {
             ListedKey k;
             k.secret = type == "sec";
