@@ -78,6 +78,7 @@ class KeyringFiles final : public Session {
     bool importSecret(std::string& error);
     void leaveKeptHome();
     bool keepOnlyMissingHalves(std::string& error);
+    std::vector<std::string> inPublicKeyring(const std::vector<std::string>& fingerprints);
     // Work on secret keys leaves a kept home on disk for a home of its own.
     bool useSecretHome(std::string& error);
     bool copyPublicInto(const std::string& from);
@@ -96,6 +97,9 @@ class KeyringFiles final : public Session {
     bool secretImported_ = false;  // holds exactly secring.pgp's keys
     bool halvesReady_ = false;     // secpub.pgp laid out for them
     bool secretTouched_ = false;
+    // The kept home's listing of the keyring, for a command that moved on
+    // to a home of its own.
+    std::optional<std::string> keptListing_;
 };
 
 }  // namespace pgp

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
+#include <string_view>
 
 #include "pgp/base/files.h"
 #include "pgp/base/text.h"
@@ -138,6 +140,8 @@ bool KeyringFiles::useSecretHome(std::string& error) {
     }
     home_.endAgent();
     std::string kept = home_.path();
+    // The kept listing of the keyring whose copy the command takes along.
+    keptListing_ = cachedListing(kept, static_cast<int64_t>(std::time(nullptr)));
     bool pubInStep = stampOf(homePubring(kept)) == files_.homePubInStep();
     bool trustInStep = stampOf(homeTrustdb(kept)) == files_.homeTrustInStep();
     secretImported_ = false;
@@ -162,24 +166,64 @@ bool KeyringFiles::useSecretHome(std::string& error) {
     return true;
 }
 
+namespace {
+
+// Whether the colon listing holds the key (not a subkey) with `fingerprint`:
+// its fingerprint line follows the key's own line.
+bool listsPrimaryKey(std::string_view listing, const std::string& fingerprint) {
+    const std::string line = "\nfpr:::::::::" + fingerprint + ":";
+    for (size_t at = listing.find(line); at != std::string_view::npos;
+         at = listing.find(line, at + 1)) {
+        size_t lead = listing.rfind('\n', at - 1);
+        lead = lead == std::string_view::npos ? 0 : lead + 1;
+        if (listing.substr(lead, 4) == "pub:") {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Which of `fingerprints` the public keyring holds: from the kept listing of
+// the keyring when it holds, else from gpg's listing of them.
+std::vector<std::string> KeyringFiles::inPublicKeyring(
+    const std::vector<std::string>& fingerprints) {
+    auto listing = home_.kept()
+                       ? cachedListing(home_.path(), static_cast<int64_t>(std::time(nullptr)))
+                       : keptListing_;
+    std::vector<std::string> held;
+    if (listing) {
+        for (const auto& f : fingerprints) {
+            if (listsPrimaryKey(*listing, f)) {
+                held.push_back(f);
+            }
+        }
+        return held;
+    }
+    GpgJob list;
+    list.args = {"--with-fingerprint", "--list-keys", "--"};
+    list.args.insert(list.args.end(), fingerprints.begin(), fingerprints.end());
+    for (const auto& k : parseColonListing(gpg(Rings::Public).run(list).output)) {
+        held.push_back(k.fingerprint);
+    }
+    return held;
+}
+
 // The public halves of our secret keys are needed beside the public keyring
 // only for the keys it lacks: a key found in both would be ambiguous to gpg.
 bool KeyringFiles::keepOnlyMissingHalves(std::string& error) {
     const auto& blocks = secret_.blocks(gpg(Rings::SecretOnly));
-    GpgJob list;
-    list.args = {"--with-fingerprint", "--list-keys", "--"};
+    std::vector<std::string> ours;
     for (const auto& b : blocks) {
         if (!b.fingerprint.empty()) {
-            list.args.push_back(b.fingerprint);
+            ours.push_back(b.fingerprint);
         }
     }
-    if (list.args.size() == 3) {
+    if (ours.empty()) {
         return writeHomeFile(homeHalves(home_.path()), "");
     }
-    std::vector<std::string> inPubring;
-    for (const auto& k : parseColonListing(gpg(Rings::Public).run(list).output)) {
-        inPubring.push_back(k.fingerprint);
-    }
+    const std::vector<std::string> inPubring = inPublicKeyring(ours);
     GpgJob job;
     job.args = {"--export"};
     for (const auto& b : blocks) {

@@ -260,6 +260,38 @@ TEST_F(Login, NoSecretCopyOnDiskWithoutARuntimeDirectory) {
     removePgpPlace(runtime);
 }
 
+// Where the secret keys go into a home of the command's own, which of one's
+// keys the keyring holds is read from the kept listing of the keyring: no
+// run of gpg lists them again.
+TEST_F(Login, HomeOfItsOwnFindsOnesKeysInTheKeptListing) {
+    std::string tmp = work + "/tmp", bin = work + "/bin", log = work + "/gpg.log";
+    std::string runtime = makeDiskTempDir("pgpd-");
+    if (runtime.empty()) {
+        GTEST_SKIP() << "neither /tmp nor /var/tmp is on disk here";
+    }
+    ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
+    // gpg as it is, each of its command lines written down first.
+    writeFile(bin + "/gpg", "#!/bin/sh\necho \"$*\" >> " + log + "\nexec /usr/bin/gpg \"$@\"\n");
+    ASSERT_EQ(::chmod((bin + "/gpg").c_str(), 0700), 0);
+    PgpOptions o;
+    o.env = {"TMPDIR=" + tmp, "XDG_RUNTIME_DIR=" + runtime,
+             "PATH=" + bin + ":" + std::string(std::getenv("PATH"))};
+    writeFile(path("m.txt"), "listed once\n");
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}, "", o).exitCode, 0);  // the keyring listed
+    ASSERT_TRUE(has(readFile(log), "--list-keys")) << readFile(log);
+    ::unlink(log.c_str());
+    o.passphrases = {kAlicePass};
+    Outcome opened = runPgp(dir, {"m.pgp", "-o", "back.txt"}, "", o);
+    ASSERT_EQ(opened.exitCode, 0) << opened.output;
+    EXPECT_EQ(readFile(path("back.txt")), "listed once\n");
+    std::string runs = readFile(log);
+    EXPECT_TRUE(has(runs, "--decrypt")) << runs;
+    EXPECT_FALSE(has(runs, "--list-keys")) << runs;
+    removePgpPlace(tmp);
+    removePgpPlace(runtime);
+}
+
 // A listener where the kept home's agent would be, that greets and then
 // answers nothing.
 class SilentAgent {
