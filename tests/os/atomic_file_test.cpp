@@ -21,11 +21,11 @@ class AtomicFileTest : public ::testing::Test {
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "atomic_file.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir = pattern;
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { fs::remove_all(dir); }
 
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
 
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(path(name)) << text;
@@ -39,7 +39,7 @@ class AtomicFileTest : public ::testing::Test {
     // The names in the directory, hidden ones included.
     std::set<std::string> entries() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
             names.insert(entry.path().filename().string());
         }
         return names;
@@ -51,7 +51,7 @@ class AtomicFileTest : public ::testing::Test {
         return info.st_mode & 07777;
     }
 
-    fs::path dir_;
+    fs::path dir;
 };
 
 TEST_F(AtomicFileTest, PutsTheFileInPlaceWithTheModeGivenAndNothingBeside) {
@@ -61,8 +61,8 @@ TEST_F(AtomicFileTest, PutsTheFileInPlaceWithTheModeGivenAndNothingBeside) {
     };
     for (const Case c : {Case{false, 0600}, Case{true, 0640}, Case{true, 0755}}) {
         SCOPED_TRACE(c.mode);
-        fs::remove_all(dir_);
-        fs::create_directory(dir_);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
         if (c.oldFile) {
             write("notes.txt", "the old text, longer than the new one\n");
             ::chmod(path("notes.txt").c_str(), 0644);
@@ -79,13 +79,13 @@ TEST_F(AtomicFileTest, PutsTheFileInPlaceWithTheModeGivenAndNothingBeside) {
 
 TEST_F(AtomicFileTest, AFailedReplaceLeavesWhatWasThereAndNoTemporaryFile) {
     // A directory with something in it cannot be renamed over.
-    fs::create_directory(dir_ / "keep");
+    fs::create_directory(dir / "keep");
     write("keep/inside", "kept\n");
     const auto failure = os::writeFileAtomically(path("keep"), "new\n", 0600);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->step, os::AtomicFile::Step::Replace);
     EXPECT_NE(failure->error, 0);
-    EXPECT_TRUE(fs::is_directory(dir_ / "keep"));
+    EXPECT_TRUE(fs::is_directory(dir / "keep"));
     EXPECT_EQ(read("keep/inside"), "kept\n");
     EXPECT_EQ(entries(), std::set<std::string>{"keep"});
 }
