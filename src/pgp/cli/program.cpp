@@ -200,13 +200,13 @@ int interruptedAfter(const CommandRun& run, const Terminal& terminal) {
 int runProgram(const std::vector<std::string>& given) {
     // The long options that every program knows stand alone.
     if (given.size() == 1 && given[0] == "--version") {
-        return showVersion(Terminal(true, -1));
+        return showVersion(Terminal(true, std::nullopt));
     }
     const bool help = given.size() == 1 && given[0] == "--help";
     const std::vector<std::string> argv = help ? std::vector<std::string>{"-h"} : given;
     Arguments args = parseArguments(argv);
     const auto passFd = passphraseFd();
-    const int givenFd = passFd && *passFd ? **passFd : -1;
+    const std::optional<int> givenFd = passFd ? *passFd : std::nullopt;
     Terminal terminal(args.batch, givenFd);
     if (auto status = endedByCommandLine(args, argv, terminal)) {
         return *status;
