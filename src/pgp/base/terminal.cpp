@@ -200,10 +200,11 @@ void Terminal::sayRaw(std::string_view text) const {
 }
 
 int Terminal::tty() {
-    if (tty_ == -2) {
-        tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (!tty_) {
+        ownTty_ = os::openFile("/dev/tty", O_RDWR | O_NOCTTY);
+        tty_ = ownTty_.get();
     }
-    return tty_;
+    return *tty_;
 }
 
 std::optional<std::string> Terminal::readLine(int fd) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/unique_fd.h"
 #include "pgp/base/secret.h"
 
 // Talking to the person at the terminal: messages on standard error,
@@ -94,7 +95,8 @@ class Terminal {
     int passFd_;                         // -1 none
     std::optional<SecretString> ahead_;  // taken from PGPPASSFD before the data
     bool tookAhead_ = false;             // PGPPASSFD has no more to give
-    int tty_ = -2;                       // -2 not opened yet, -1 none
+    std::optional<int> tty_;             // nothing: not looked for yet; -1 none
+    os::UniqueFd ownTty_;                // /dev/tty, when it was opened here
     mutable bool progressShown_ = false;
     std::function<void(bool)> answerWait_;
 };
