@@ -9,8 +9,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "os/atomic_file.h"
 #include "os/dos_error.h"
-#include "os/write_all.h"
+#include "os/unique_fd.h"
 #include "settings/config_format.h"
 #include "settings/date_stamp.h"
 
@@ -54,14 +55,6 @@ struct SaveError {
     throw SaveError{{whatFailed, path, err}};
 }
 
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return path.substr(0, slash == 0 ? 1 : slash);
-}
-
 // The file that writing to `path` reaches: the last target of a chain of
 // symbolic links, or `path` itself.
 std::string followLinks(std::string path) {
@@ -76,7 +69,7 @@ std::string followLinks(std::string path) {
             return path;  // changed under us: the open below reports what is wrong
         }
         target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : directoryOf(path) + "/" + target;
+        path = target.front() == '/' ? target : os::directoryOf(path) + "/" + target;
     }
     failToSave("cannot follow the links to the configuration file", path, ELOOP);
 }
@@ -93,42 +86,10 @@ mode_t modeForNewFile(const std::string& target) {
     if (!S_ISREG(info.st_mode)) {
         failToSave("the configuration file is not a regular file", target, 0);
     }
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    if (!os::openFile(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY)) {
         failToSave("cannot open the configuration file for writing", target, errno);
     }
-    ::close(fd);
     return info.st_mode & 07777;
-}
-
-// Writes `bytes` with `mode` to a new file beside `target` and flushes it to
-// disk; returns its name. On failure the new file is removed.
-std::string writeFileBeside(const std::string& target, mode_t mode, std::string_view bytes) {
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        failToSave("cannot create a temporary file beside the configuration file", target, errno);
-    }
-    const bool written = ::fchmod(fd, mode) == 0 && os::writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int err = errno;
-    const bool closed = ::close(fd) == 0;
-    if (written && !closed) {
-        err = errno;
-    }
-    if (!written || !closed) {
-        ::unlink(temp.c_str());
-        failToSave("cannot write the configuration file", target, err);
-    }
-    return temp;
-}
-
-// Makes the rename itself durable; a directory that cannot be flushed is no error.
-void flushDirectory(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Makes `dir` and every missing directory above it, each mode 0700; a link
@@ -145,7 +106,7 @@ void makeDirectories(const std::string& dir) {
         failToSave("cannot make the configuration directory", dir, errno);
     }
     // ENOTDIR: a directory above is a file, and the parent names it.
-    if (const std::string parent = directoryOf(dir); parent != dir && parent != ".") {
+    if (const std::string parent = os::directoryOf(dir); parent != dir && parent != ".") {
         makeDirectories(parent);
     }
     if (::mkdir(dir.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
@@ -153,17 +114,26 @@ void makeDirectories(const std::string& dir) {
     }
 }
 
+// What each step of the atomic write was doing, as the failure reports it.
+const char* whatFailed(os::AtomicFile::Step step) {
+    switch (step) {
+        case os::AtomicFile::Step::Create:
+            return "cannot create a temporary file beside the configuration file";
+        case os::AtomicFile::Step::Write:
+            return "cannot write the configuration file";
+        case os::AtomicFile::Step::Replace:
+            return "cannot replace the configuration file";
+    }
+    return "cannot write the configuration file";
+}
+
 void writeSettings(const std::string& path, const TSettings& settings) {
     const std::string bytes = formatSettings(settings, DateStamp());
     const std::string target = followLinks(path);
     const mode_t mode = modeForNewFile(target);
-    const std::string temp = writeFileBeside(target, mode, bytes);
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        failToSave("cannot replace the configuration file", target, err);
+    if (const auto failure = os::writeFileAtomically(target, bytes, mode)) {
+        failToSave(whatFailed(failure->step), target, failure->error);
     }
-    flushDirectory(directoryOf(target));
 }
 
 }  // namespace

@@ -132,26 +132,6 @@ bool copyContents(int from, int to) {
     }
 }
 
-// A hidden name beside `target` for a file while it is made.
-std::string hiddenPattern(const std::string& target) {
-    return dirName(target) + "/." + baseName(target) + ".XXXXXX";
-}
-
-// A fresh hidden name beside `target` (not created).
-std::string hiddenName(const std::string& target) {
-    static constexpr std::string_view kLetters =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = hiddenPattern(target);
-    unsigned char random[6];
-    if (::getentropy(random, sizeof random) != 0) {
-        return name + std::to_string(::getpid());
-    }
-    for (size_t i = 0; i < sizeof random; ++i) {
-        name[name.size() - 6 + i] = kLetters[random[i] % kLetters.size()];
-    }
-    return name;
-}
-
 }  // namespace
 
 bool isDeviceOrFifo(const std::string& path) {
@@ -176,46 +156,31 @@ PendingFile::PendingFile(std::string target, Secrecy secrecy, Target kind)
     }
 }
 
-// A file without a name until it is linked into place: a kill leaves nothing
-// behind. It is linked through its /proc name, so that name must work; where
-// the file system or /proc does not allow it, a hidden file beside the
-// target takes its place.
+// The file is made in the directory of `place` (see os::AtomicFile).
 void PendingFile::makeBeside(const std::string& place) {
     placeDir_ = dirName(place);
-    fd_ = ::open(placeDir_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
-        procPath_ = "/proc/self/fd/" + std::to_string(fd_);
-        if (::access(procPath_.c_str(), F_OK) == 0) {
-            return;
-        }
-        ::close(fd_);
-        procPath_.clear();
-    }
-    std::string pattern = hiddenPattern(place);
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) {
+    file_.emplace(place);
+    if (!file_->ok()) {
+        errno = file_->failure().error;
         error_ = failureReason(place);
-        return;
+        file_.reset();
     }
-    temp_ = name.data();
 }
 
-PendingFile::~PendingFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+PendingFile::~PendingFile() = default;
+
+int PendingFile::fd() const {
+    if (spool_) {
+        return spool_->fd();
     }
-    if (!committed_ && !temp_.empty()) {
-        ::unlink(temp_.c_str());
-    }
+    return file_ ? file_->fd() : -1;
 }
 
 std::string PendingFile::tempPath() const {
     if (spool_) {
         return spool_->path();
     }
-    return procPath_.empty() ? temp_ : procPath_;
+    return file_ ? file_->tempPath() : std::string();
 }
 
 bool PendingFile::write(std::string_view data) {
@@ -227,29 +192,28 @@ bool PendingFile::write(std::string_view data) {
 }
 
 bool PendingFile::copyFrom(const std::string& path) {
-    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+    const os::UniqueFd in = os::openFile(path.c_str(), O_RDONLY);
+    if (!in) {
         error_ = failureReason(path);
         return false;
     }
     std::vector<char> buffer(1 << 16);
-    bool ok = true;
-    while (ok) {
-        ssize_t n = ::read(in, buffer.data(), buffer.size());
+    for (;;) {
+        ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            ok = n == 0;
-            if (!ok) {
-                error_ = failureReason(path);
-            }
-            break;
+        if (n < 0) {
+            error_ = failureReason(path);
+            return false;
         }
-        ok = write(std::string_view(buffer.data(), static_cast<size_t>(n)));
+        if (n == 0) {
+            return true;
+        }
+        if (!write(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+            return false;
+        }
     }
-    ::close(in);
-    return ok;
 }
 
 bool PendingFile::commit() {
@@ -274,6 +238,9 @@ bool PendingFile::commit() {
 }
 
 bool PendingFile::commitTo(const std::string& path) {
+    if (!file_) {
+        return false;
+    }
     // A replaced file keeps its mode (and group) only when it is the running
     // user's, and never write permission for others; it is never given to
     // another owner.
@@ -281,46 +248,37 @@ bool PendingFile::commitTo(const std::string& path) {
     struct stat old {};
     if (inspect(modeFrom_.empty() ? path : modeFrom_, old) == Replaced::Own) {
         mode = old.st_mode & (secrecy_ == Secrecy::Secret ? 0700 : 0755);
-        if (::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        if (::fchown(file_->fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
             errno = 0;  // not a member of that group: the file keeps ours
         }
     }
-    if (::fchmod(fd_, mode) != 0 || (durable_ && ::fsync(fd_) != 0)) {
+    if (!file_->commit(path, mode, durable_)) {
+        errno = file_->failure().error;
         error_ = failureReason(path);
         return false;
     }
-    if (!procPath_.empty() ? !linkIntoPlace(path) : !renameIntoPlace(path)) {
-        return false;
-    }
     committed_ = true;
-    if (!durable_) {
-        return true;
-    }
-    int dirFd = ::open(dirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
     return true;
 }
 
 // A device or FIFO gets the whole file written into it, as any program's
 // output would be (a FIFO waits for its reader).
 bool PendingFile::writeInto(const std::string& path) {
-    int out = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (out < 0) {
+    os::UniqueFd out = os::openFile(path.c_str(), O_WRONLY | O_NOCTTY);
+    if (!out) {
         error_ = failureReason(path);
         return false;
     }
     struct stat st {};
-    bool ok = ::fstat(out, &st) == 0 && deviceOrFifo(st);
+    bool ok = ::fstat(out.get(), &st) == 0 && deviceOrFifo(st);
     if (!ok) {
         error_ = path + ": is no longer a character device or FIFO; nothing was written to it";
-    } else if (!copyContents(fd(), out)) {
+    } else if (!copyContents(fd(), out.get())) {
         error_ = failureReason(path);
         ok = false;
     }
-    if (::close(out) != 0 && ok) {
+    // Closed by hand: a device may report a failed write only on close.
+    if (::close(out.release()) != 0 && ok) {
         error_ = failureReason(path);
         ok = false;
     }
@@ -339,59 +297,6 @@ bool PendingFile::copyTo(const std::string& path) {
         return false;
     }
     committed_ = true;
-    return true;
-}
-
-bool PendingFile::renameIntoPlace(const std::string& path) {
-    int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0 || ::rename(temp_.c_str(), path.c_str()) != 0) {
-        error_ = failureReason(path);
-        return false;
-    }
-    return true;
-}
-
-// A link cannot replace a file: the file is linked under the target's name
-// when there is none, else under a hidden name that is then renamed over it.
-bool PendingFile::linkIntoPlace(const std::string& path) {
-    auto link = [this](const std::string& name) {
-        return ::linkat(AT_FDCWD, procPath_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
-               0;
-    };
-    if (link(path)) {
-        return closeLinked(path);
-    }
-    if (errno != EEXIST) {
-        error_ = failureReason(path);
-        return false;
-    }
-    for (int tries = 0; tries < 100; ++tries) {
-        std::string hidden = hiddenName(path);
-        if (!link(hidden)) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            break;
-        }
-        if (::rename(hidden.c_str(), path.c_str()) != 0) {
-            error_ = failureReason(path);
-            ::unlink(hidden.c_str());
-            return false;
-        }
-        return closeLinked(path);
-    }
-    error_ = failureReason(path);
-    return false;
-}
-
-bool PendingFile::closeLinked(const std::string& path) {
-    int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) {
-        error_ = failureReason(path);
-        return false;
-    }
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "os/unique_fd.h"
+#include "os/atomic_file.h"
 #include "pgp/base/spool.h"
 
 // Files as our pgp writes them: never half written (a file without a name in
@@ -41,7 +41,7 @@ class PendingFile {
 
     bool ok() const { return fd() >= 0; }
     const std::string& error() const { return error_; }
-    int fd() const { return spool_ ? spool_->fd() : fd_; }
+    int fd() const;
     // A name by which this process can open the file while it is made.
     std::string tempPath() const;
     bool write(std::string_view data);
@@ -61,21 +61,16 @@ class PendingFile {
   private:
     void makeBeside(const std::string& place);
     bool commitTo(const std::string& path);
-    bool renameIntoPlace(const std::string& path);
-    bool linkIntoPlace(const std::string& path);
-    bool closeLinked(const std::string& path);
     bool writeInto(const std::string& path);
     bool copyTo(const std::string& path);
 
     std::string target_;
     Target kind_;
-    std::string placeDir_;        // where the file is made, when beside its target
-    std::optional<Spool> spool_;  // the file, when it is for a device or FIFO
-    std::string modeFrom_;        // empty: the target
-    std::string temp_;            // the hidden file's name, when there is one
-    std::string procPath_;        // the nameless file's name under /proc, when it is one
+    std::string placeDir_;                // where the file is made, when beside its target
+    std::optional<Spool> spool_;          // the file, when it is for a device or FIFO
+    std::optional<os::AtomicFile> file_;  // the file, when it is made beside its target
+    std::string modeFrom_;                // empty: the target
     Secrecy secrecy_;
-    int fd_ = -1;
     bool committed_ = false;
     bool durable_ = true;
     std::string error_;

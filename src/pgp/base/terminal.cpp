@@ -182,10 +182,13 @@ class Terminal::Pager {
     std::string line_;
 };
 
-Terminal::Terminal(bool batch, int passphraseFd) : batch_(batch), passFd_(passphraseFd) {}
+Terminal::Terminal(bool batch, std::optional<int> passphraseFd)
+    : batch_(batch), passFd_(passphraseFd.value_or(-1)) {}
 
-Terminal::Terminal(bool batch, int passphraseFd, int terminalFd)
-    : batch_(batch), passFd_(passphraseFd), tty_(terminalFd < 0 ? -1 : terminalFd) {}
+Terminal::Terminal(bool batch, std::optional<int> passphraseFd, std::optional<int> terminalFd)
+    : batch_(batch),
+      passFd_(passphraseFd.value_or(-1)),
+      tty_(terminalFd && *terminalFd >= 0 ? *terminalFd : -1) {}
 
 void Terminal::say(std::string_view text) const {
     endProgress();
@@ -197,10 +200,11 @@ void Terminal::sayRaw(std::string_view text) const {
 }
 
 int Terminal::tty() {
-    if (tty_ == -2) {
-        tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (!tty_) {
+        ownTty_ = os::openFile("/dev/tty", O_RDWR | O_NOCTTY);
+        tty_ = ownTty_.get();
     }
-    return tty_;
+    return *tty_;
 }
 
 std::optional<std::string> Terminal::readLine(int fd) {

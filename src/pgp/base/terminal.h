@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/unique_fd.h"
 #include "pgp/base/secret.h"
 
 // Talking to the person at the terminal: messages on standard error,
@@ -29,9 +30,11 @@ std::string passphraseFdProblem(int fd);
 
 class Terminal {
   public:
-    Terminal(bool batch, int passphraseFd);
-    // The same on a terminal already open (-1 for none); it stays the caller's.
-    Terminal(bool batch, int passphraseFd, int terminalFd);
+    // `passphraseFd`: the descriptor PGPPASSFD names, if any. The terminal
+    // is opened when it is first needed.
+    Terminal(bool batch, std::optional<int> passphraseFd);
+    // The same on a terminal already open (or none); it stays the caller's.
+    Terminal(bool batch, std::optional<int> passphraseFd, std::optional<int> terminalFd);
 
     bool batch() const { return batch_; }
     // Called with true before waiting for the answer to a question or a
@@ -89,10 +92,11 @@ class Terminal {
     std::optional<char> readKey();
 
     bool batch_;
-    int passFd_;
+    int passFd_;                         // -1 none
     std::optional<SecretString> ahead_;  // taken from PGPPASSFD before the data
     bool tookAhead_ = false;             // PGPPASSFD has no more to give
-    int tty_ = -2;                       // -2 not opened yet, -1 none
+    std::optional<int> tty_;             // nothing: not looked for yet; -1 none
+    os::UniqueFd ownTty_;                // /dev/tty, when it was opened here
     mutable bool progressShown_ = false;
     std::function<void(bool)> answerWait_;
 };

@@ -3,41 +3,44 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "os/write_all.h"
 #include "pgp/base/files.h"
 #include "pgp/base/interrupt.h"
 #include "pgp/base/text.h"
+#include "pgp/cli/exit_status.h"
 #include "pgp/cli/usage.h"
 #include "pgp/cli/version.h"
 #include "pgp/commands/pgp_commands.h"
 #include "pgp/options/arguments.h"
+#include "util/result.h"
 #include "util/visible_text.h"
 
 namespace pgp {
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kInterrupted = 130;
+const int kUsageError = exitStatus(Ending::UsageError);
 
 bool isKeyAction(Action a) {
     return a != Action::Usage && a != Action::Encrypt && a != Action::Sign &&
            a != Action::Conventional && a != Action::Decrypt;
 }
 
-// -1 for none, -2 for a value that is not a descriptor.
-int passphraseFd() {
+// The descriptor PGPPASSFD names; nothing when it names none, a failure
+// when its value is not a descriptor's number.
+util::Result<std::optional<int>> passphraseFd() {
     const char* text = std::getenv("PGPPASSFD");
     if (text == nullptr || *text == '\0') {
-        return -1;
+        return std::optional<int>();
     }
     char* end = nullptr;
     long fd = std::strtol(text, &end, 10);
     if (*end != '\0' || fd < 0 || fd > 1024) {
-        return -2;
+        return util::Failure{"PGPPASSFD must be the number of an open descriptor."};
     }
-    return static_cast<int>(fd);
+    return std::optional<int>(static_cast<int>(fd));
 }
 
 // The commands that may ask for a pass phrase while gpg works.
@@ -111,18 +114,10 @@ int showVersion(const Terminal& terminal) {
     return kSuccess;
 }
 
-}  // namespace
-
-int runProgram(const std::vector<std::string>& given) {
-    // The long options that every program knows stand alone.
-    if (given.size() == 1 && given[0] == "--version") {
-        return showVersion(Terminal(true, -1));
-    }
-    const bool help = given.size() == 1 && given[0] == "--help";
-    const std::vector<std::string> argv = help ? std::vector<std::string>{"-h"} : given;
-    Arguments args = parseArguments(argv);
-    int passFd = passphraseFd();
-    Terminal terminal(args.batch, passFd < 0 ? -1 : passFd);
+// The exit status when the command line ends the run before any command:
+// a pass phrase on it, an error in it, or the usage asked for or needed.
+std::optional<int> endedByCommandLine(const Arguments& args, const std::vector<std::string>& argv,
+                                      const Terminal& terminal) {
     if (args.passphraseGiven) {
         terminal.say(
             "A pass phrase is never taken from the command line (-z). Type it when"
@@ -134,20 +129,27 @@ int runProgram(const std::vector<std::string>& given) {
         terminal.sayRaw(kUsage);
         return kUsageError;
     }
-    if (args.action == Action::Usage) {
-        // Asked for (a bare pgp, -h, --help): on standard output, so that it
-        // can be paged; otherwise it answers a command line that named no command.
-        if (argv.empty() || args.letters == "h") {
-            return os::writeAll(1, kUsage) ? kSuccess : kFailure;
-        }
-        terminal.sayRaw(kUsage);
+    if (args.action != Action::Usage) {
+        return std::nullopt;
+    }
+    // Asked for (a bare pgp, -h, --help): on standard output, so that it can
+    // be paged; otherwise it answers a command line that named no command.
+    if (argv.empty() || args.letters == "h") {
+        return exitStatus(os::writeAll(1, kUsage) ? Ending::Success : Ending::Failure);
+    }
+    terminal.sayRaw(kUsage);
+    return kUsageError;
+}
+
+// The exit status when the environment's pass phrase settings end the run:
+// a PGPPASSFD that names no descriptor pgp may read. PGPPASS is only warned of.
+std::optional<int> endedByEnvironment(const util::Result<std::optional<int>>& passFd,
+                                      const Terminal& terminal) {
+    if (!passFd) {
+        terminal.say(passFd.error());
         return kUsageError;
     }
-    if (passFd == -2) {
-        terminal.say("PGPPASSFD must be the number of an open descriptor.");
-        return kUsageError;
-    }
-    if (std::string problem = passFd >= 0 ? passphraseFdProblem(passFd) : ""; !problem.empty()) {
+    if (std::string problem = *passFd ? passphraseFdProblem(**passFd) : ""; !problem.empty()) {
         terminal.say(problem);
         return kUsageError;
     }
@@ -156,39 +158,74 @@ int runProgram(const std::vector<std::string>& given) {
             "PGPPASS is ignored: a pass phrase is never taken from the environment."
             " Type it when asked, or use PGPPASSFD.");
     }
+    return std::nullopt;
+}
+
+// What running the command in its key directory gave.
+struct CommandRun {
+    int result = exitStatus(Ending::Failure);
+    bool changedFiles = false;  // the keyrings were changed
+};
+
+CommandRun runInKeyDirectory(const Arguments& args, Terminal& terminal) {
+    std::string dir, pubring, error;
+    keyPlace(args, dir, pubring);
+    CommandRun run;
+    const bool firstKey = args.action == Action::KeyGenerate || args.action == Action::KeyAdd;
+    auto session = openSession(terminal, dir, pubring, error, firstKey);
+    if (!session) {
+        terminal.say(error);
+        return run;
+    }
+    Context context{args, terminal, *session, readConfig(dir)};
+    run.result = dispatch(context);
+    if (run.result == kSuccess) {
+        session->keepLearned();
+    }
+    run.changedFiles = session->changedFiles();
+    return run;
+}
+
+// What an interrupt came after, said once the key directory is closed.
+int interruptedAfter(const CommandRun& run, const Terminal& terminal) {
+    terminal.say(run.changedFiles
+                     ? "Interrupted after the keyrings were changed; the change is complete."
+                 : run.result == kSuccess ? "Interrupted after the command was done."
+                                          : "Interrupted; no file was changed.");
+    return exitStatus(Ending::Interrupted);
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& given) {
+    // The long options that every program knows stand alone.
+    if (given.size() == 1 && given[0] == "--version") {
+        return showVersion(Terminal(true, std::nullopt));
+    }
+    const bool help = given.size() == 1 && given[0] == "--help";
+    const std::vector<std::string> argv = help ? std::vector<std::string>{"-h"} : given;
+    Arguments args = parseArguments(argv);
+    const auto passFd = passphraseFd();
+    const std::optional<int> givenFd = passFd ? *passFd : std::nullopt;
+    Terminal terminal(args.batch, givenFd);
+    if (auto status = endedByCommandLine(args, argv, terminal)) {
+        return *status;
+    }
+    if (auto status = endedByEnvironment(passFd, terminal)) {
+        return *status;
+    }
     installInterruptHandlers();
     // In filter mode standard input is the data; PGPPASSFD=0 gives the pass
     // phrase as its first line, taken before the data is read.
-    if (passFd == STDIN_FILENO && args.filter && mayAskPassphrase(args) &&
+    if (givenFd == STDIN_FILENO && args.filter && mayAskPassphrase(args) &&
         !terminal.takePassphraseAhead()) {
-        return kFailure;
+        return exitStatus(Ending::Failure);
     }
-    std::string dir, pubring, error;
-    keyPlace(args, dir, pubring);
-    int result = kFailure;
-    bool changed = false;
-    {
-        bool firstKey = args.action == Action::KeyGenerate || args.action == Action::KeyAdd;
-        auto session = openSession(terminal, dir, pubring, error, firstKey);
-        if (!session) {
-            terminal.say(error);
-        } else {
-            Context context{args, terminal, *session, readConfig(dir)};
-            result = dispatch(context);
-            if (result == kSuccess) {
-                session->keepLearned();
-            }
-            changed = session->changedFiles();
-        }
-    }
+    const CommandRun run = runInKeyDirectory(args, terminal);
     if (interrupted()) {
-        terminal.say(changed
-                         ? "Interrupted after the keyrings were changed; the change is complete."
-                     : result == kSuccess ? "Interrupted after the command was done."
-                                          : "Interrupted; no file was changed.");
-        return kInterrupted;
+        return interruptedAfter(run, terminal);
     }
-    return result;
+    return run.result;
 }
 
 }  // namespace pgp

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -68,6 +69,9 @@ class Exchange {
     void finish() { out_.status = common_.result(); }
 
   private:
+    static constexpr int kWatched = 4;
+    int watched(pollfd (&fds)[kWatched], os::UniqueFd* (&owners)[kWatched]);
+    void serve(os::UniqueFd& fd);
     void onStatus(std::string_view got);
     void onQuestion(const StatusLine& line);
     void onOutput(std::string_view got);
@@ -82,6 +86,7 @@ class Exchange {
     std::vector<StatusHandler*> handlers_;
     std::string pending_;
     size_t fed_ = 0;
+    std::array<char, 65536> buffer_{};
 };
 
 void Exchange::onQuestion(const StatusLine& line) {
@@ -150,19 +155,50 @@ void Exchange::feed() {
     }
 }
 
-void Exchange::loop() {
-    char buffer[65536];
-    while (status || errors || output) {
-        pollfd fds[4];
-        os::UniqueFd* owners[4];
-        int n = 0;
-        for (auto [fd, events] : {std::pair{&status, POLLIN}, std::pair{&errors, POLLIN},
-                                  std::pair{&output, POLLIN}, std::pair{&input, POLLOUT}}) {
-            if (*fd) {
-                fds[n] = {fd->get(), static_cast<short>(events), 0};
-                owners[n++] = fd;
-            }
+// The open descriptors, each with what poll waits for on it; the number of
+// them in `fds` and `owners`.
+int Exchange::watched(pollfd (&fds)[kWatched], os::UniqueFd* (&owners)[kWatched]) {
+    int n = 0;
+    for (auto [fd, events] : {std::pair{&status, POLLIN}, std::pair{&errors, POLLIN},
+                              std::pair{&output, POLLIN}, std::pair{&input, POLLOUT}}) {
+        if (*fd) {
+            fds[n] = {fd->get(), static_cast<short>(events), 0};
+            owners[n++] = fd;
         }
+    }
+    return n;
+}
+
+// One descriptor that poll found ready: input is fed, the rest read and
+// handed on; an end or an error closes it.
+void Exchange::serve(os::UniqueFd& fd) {
+    if (&fd == &input) {
+        feed();
+        return;
+    }
+    ssize_t r = ::read(fd.get(), buffer_.data(), buffer_.size());
+    if (r < 0 && errno == EINTR) {
+        return;
+    }
+    if (r <= 0) {
+        fd.reset();
+        return;
+    }
+    std::string_view got(buffer_.data(), static_cast<size_t>(r));
+    if (&fd == &output) {
+        onOutput(got);
+    } else if (&fd == &status) {
+        onStatus(got);
+    } else if (std::getenv("TAMBRILO_PGP_DEBUG") != nullptr) {
+        (void)os::writeAll(2, got);  // gpg's own messages, for debugging only
+    }
+}
+
+void Exchange::loop() {
+    while (status || errors || output) {
+        pollfd fds[kWatched];
+        os::UniqueFd* owners[kWatched];
+        const int n = watched(fds, owners);
         if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -171,32 +207,67 @@ void Exchange::loop() {
         }
         // In order: the status lines that announce data reach the handlers first.
         for (int i = 0; i < n; ++i) {
-            if (fds[i].revents == 0) {
-                continue;
-            }
-            os::UniqueFd& fd = *owners[i];
-            if (&fd == &input) {
-                feed();
-                continue;
-            }
-            ssize_t r = ::read(fd.get(), buffer, sizeof buffer);
-            if (r < 0 && errno == EINTR) {
-                continue;
-            }
-            if (r <= 0) {
-                fd.reset();
-                continue;
-            }
-            std::string_view got(buffer, static_cast<size_t>(r));
-            if (&fd == &output) {
-                onOutput(got);
-            } else if (&fd == &status) {
-                onStatus(got);
-            } else if (std::getenv("TAMBRILO_PGP_DEBUG") != nullptr) {
-                (void)os::writeAll(2, got);  // gpg's own messages, for debugging only
+            if (fds[i].revents != 0) {
+                serve(*owners[i]);
             }
         }
     }
+}
+
+// The pipes of one run; output and input only when gpg's are not given.
+struct RunPipes {
+    std::optional<os::PipePair> status, command, errors, output, input;
+
+    bool open(bool capture, bool feed) {
+        status = os::openPipe(), command = os::openPipe(), errors = os::openPipe();
+        if (capture) {
+            output = os::openPipe();
+        }
+        if (feed) {
+            input = os::openPipe();
+        }
+        return status && command && errors && (!capture || output) && (!feed || input);
+    }
+};
+
+std::vector<std::string> gpgArgv(const std::vector<std::string>& common, const GpgJob& job) {
+    std::vector<std::string> argv{"gpg", "--status-fd", std::to_string(kStatusFd), "--command-fd",
+                                  std::to_string(kCommandFd)};
+    argv.insert(argv.end(), common.begin(), common.end());
+    argv.insert(argv.end(), job.args.begin(), job.args.end());
+    return argv;
+}
+
+// The parent's ends go to the exchange; the child's ends close with `pipes`,
+// so that each pipe ends when gpg does.
+void hand(RunPipes pipes, Exchange& exchange) {
+    exchange.status = std::move(pipes.status->read);
+    exchange.errors = std::move(pipes.errors->read);
+    exchange.command = std::move(pipes.command->write);
+    if (pipes.output) {
+        exchange.output = std::move(pipes.output->read);
+    }
+    if (pipes.input) {
+        exchange.input = std::move(pipes.input->write);
+        ::fcntl(exchange.input.get(), F_SETFL, O_NONBLOCK);
+    }
+}
+
+// The wait status of the child once it has ended.
+int waitForEnd(pid_t pid) {
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    return wstatus;
+}
+
+// gpg's exit code: 128 + the signal that ended it, 130 when pgp was
+// interrupted meanwhile.
+int exitCodeOf(int wstatus) {
+    if (interrupted()) {
+        return 130;
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
 }  // namespace
@@ -209,36 +280,25 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
     if (interrupted()) {
         return outcome;
     }
-    bool capture = job.outputFd < 0;
+    const bool capture = job.outputFd < 0;
     // Without input gpg reads an empty pipe (not /dev/null, which a
     // confined user may be unable to open).
     static const std::string kNothing;
     const std::string& fed = job.input != nullptr ? *job.input : kNothing;
-    bool feed = job.inputFd < 0;
-    auto status = os::openPipe(), command = os::openPipe(), errors = os::openPipe();
-    std::optional<os::PipePair> output, input;
-    if (capture) {
-        output = os::openPipe();
-    }
-    if (feed) {
-        input = os::openPipe();
-    }
-    if (!status || !command || !errors || (capture && !output) || (feed && !input)) {
+    const bool feed = job.inputFd < 0;
+    RunPipes pipes;
+    if (!pipes.open(capture, feed)) {
         return outcome;
     }
-    int childIn = feed ? input->read.get() : job.inputFd;
-    int childOut = capture ? output->write.get() : job.outputFd;
-
-    std::vector<std::string> argv{"gpg", "--status-fd", std::to_string(kStatusFd), "--command-fd",
-                                  std::to_string(kCommandFd)};
-    argv.insert(argv.end(), common_.begin(), common_.end());
-    argv.insert(argv.end(), job.args.begin(), job.args.end());
+    const int childIn = feed ? pipes.input->read.get() : job.inputFd;
+    const int childOut = capture ? pipes.output->write.get() : job.outputFd;
+    const std::vector<std::string> argv = gpgArgv(common_, job);
 
     const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
-        execChild(parent, home_, argv, childIn, childOut, errors->write.get(), status->write.get(),
-                  command->read.get());
+        execChild(parent, home_, argv, childIn, childOut, pipes.errors->write.get(),
+                  pipes.status->write.get(), pipes.command->read.get());
     }
     if (pid < 0) {
         return outcome;
@@ -246,30 +306,14 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
     outcome.started = true;
     setRunningChild(pid);
     Exchange exchange(job, fed, outcome, pid);
-    exchange.status = std::move(status->read);
-    exchange.errors = std::move(errors->read);
-    exchange.command = std::move(command->write);
-    if (capture) {
-        exchange.output = std::move(output->read);
-    }
-    if (feed) {
-        exchange.input = std::move(input->write);
-        ::fcntl(exchange.input.get(), F_SETFL, O_NONBLOCK);
-    }
-    // The child's ends close here, so that each pipe ends when gpg does.
-    status.reset(), command.reset(), errors.reset(), output.reset(), input.reset();
+    hand(std::move(pipes), exchange);
     exchange.loop();
     exchange.input.reset();
     exchange.command.reset();
     exchange.finish();
-    int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
+    const int wstatus = waitForEnd(pid);
     setRunningChild(0);
-    outcome.exitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    if (interrupted()) {
-        outcome.exitCode = 130;
-    }
+    outcome.exitCode = exitCodeOf(wstatus);
     return outcome;
 }
 

@@ -8,41 +8,63 @@
 
 namespace pgp {
 
-void RunStatusHandler::take(const StatusLine& line) {
+namespace {
+
+// What the lines about passphrases say: which key asks for one (or that a
+// passphrase alone encrypts), and whether the one given was wrong. False for
+// any other line.
+bool takePassphraseLine(const StatusLine& line, RunStatus& r) {
     switch (line.status) {
         case Status::BadPassphrase:
-            r_.badPassphrase = true;
-            break;
+            r.badPassphrase = true;
+            return true;
+        case Status::UseridHint:
+            r.hintKeyId = line.arg(0);
+            r.hintUserId = line.text(1);
+            r.symmetric = false;
+            return true;
+        case Status::NeedPassphraseSym:
+            r.symmetric = true;
+            return true;
+        case Status::NeedPassphrase:
+            r.symmetric = false;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What the lines about the run's outcome say: its error codes, the key it
+// made, a signature that was there already.
+void takeOutcomeLine(const StatusLine& line, RunStatus& r) {
+    switch (line.status) {
         case Status::Error:
         case Status::Failure: {
             int code = errorCode(line.arg(1));
-            r_.errors.push_back(code);
+            r.errors.push_back(code);
             if (code == kBadPassphraseCode) {
-                r_.badPassphrase = true;
+                r.badPassphrase = true;
             }
             break;
         }
         case Status::KeyCreated:
             if (!line.arg(1).empty()) {
-                r_.keyCreated = line.arg(1);
+                r.keyCreated = line.arg(1);
             }
             break;
         case Status::AlreadySigned:
-            r_.alreadySigned = true;
-            break;
-        case Status::UseridHint:
-            r_.hintKeyId = line.arg(0);
-            r_.hintUserId = line.text(1);
-            r_.symmetric = false;
-            break;
-        case Status::NeedPassphraseSym:
-            r_.symmetric = true;
-            break;
-        case Status::NeedPassphrase:
-            r_.symmetric = false;
+            r.alreadySigned = true;
             break;
         default:
             break;
+    }
+}
+
+}  // namespace
+
+void RunStatusHandler::take(const StatusLine& line) {
+    if (!takePassphraseLine(line, r_)) {
+        takeOutcomeLine(line, r_);
     }
 }
 
@@ -104,6 +126,52 @@ Signature& VerifyHandler::current() {
     return r_.signatures.back();
 }
 
+namespace {
+
+// What a verdict line (GOODSIG, BADSIG, ..., ERRSIG) says of its signature.
+void takeVerdict(const StatusLine& line, Signature& s) {
+    const Status k = line.status;
+    s.keyId = line.arg(0);
+    if (k == Status::ErrSig) {
+        s.verdict = Verdict::NotChecked;
+        s.publicKeyAlgorithm = static_cast<int>(line.number(1));
+        s.hashAlgorithm = static_cast<int>(line.number(2));
+        s.created = line.arg(4);
+        s.errorCode = static_cast<int>(line.number(5, -1));
+        if (line.arg(6).size() > 1) {
+            s.fingerprint = line.arg(6);
+        }
+        return;
+    }
+    s.userId = line.text(1);
+    s.verdict = k == Status::BadSig ? Verdict::Bad : Verdict::Good;
+    s.keyExpired = k == Status::ExpKeySig;
+    s.keyRevoked = k == Status::RevKeySig;
+    if (k == Status::ExpSig) {
+        s.verdict = Verdict::NotChecked;
+        s.signatureExpired = true;
+    }
+}
+
+// What the lines after a verdict add to its signature: the key's validity,
+// the signature's details, a revoked key.
+void takeDetail(const StatusLine& line, Signature& s) {
+    const Status k = line.status;
+    if (auto validity = validityOf(k)) {
+        s.validity = *validity;
+    } else if (k == Status::ValidSig) {
+        s.signingKey = line.arg(0);
+        s.fingerprint = line.arg(9).empty() ? line.arg(0) : line.arg(9);
+        s.created = line.arg(2);
+        s.publicKeyAlgorithm = static_cast<int>(line.number(6));
+        s.hashAlgorithm = static_cast<int>(line.number(7));
+    } else if (k == Status::KeyRevoked) {
+        s.keyRevoked = true;
+    }
+}
+
+}  // namespace
+
 void VerifyHandler::take(const StatusLine& line) {
     const Status k = line.status;
     if (k == Status::NewSig) {
@@ -116,43 +184,11 @@ void VerifyHandler::take(const StatusLine& line) {
             r_.signatures.emplace_back();
         }
         judged_ = true;
-        Signature& s = current();
-        s.keyId = line.arg(0);
-        if (k == Status::ErrSig) {
-            s.verdict = Verdict::NotChecked;
-            s.publicKeyAlgorithm = static_cast<int>(line.number(1));
-            s.hashAlgorithm = static_cast<int>(line.number(2));
-            s.created = line.arg(4);
-            s.errorCode = static_cast<int>(line.number(5, -1));
-            if (line.arg(6).size() > 1) {
-                s.fingerprint = line.arg(6);
-            }
-            return;
-        }
-        s.userId = line.text(1);
-        s.verdict = k == Status::BadSig ? Verdict::Bad : Verdict::Good;
-        s.keyExpired = k == Status::ExpKeySig;
-        s.keyRevoked = k == Status::RevKeySig;
-        if (k == Status::ExpSig) {
-            s.verdict = Verdict::NotChecked;
-            s.signatureExpired = true;
-        }
+        takeVerdict(line, current());
         return;
     }
-    if (r_.signatures.empty()) {
-        return;
-    }
-    Signature& s = current();
-    if (auto validity = validityOf(k)) {
-        s.validity = *validity;
-    } else if (k == Status::ValidSig) {
-        s.signingKey = line.arg(0);
-        s.fingerprint = line.arg(9).empty() ? line.arg(0) : line.arg(9);
-        s.created = line.arg(2);
-        s.publicKeyAlgorithm = static_cast<int>(line.number(6));
-        s.hashAlgorithm = static_cast<int>(line.number(7));
-    } else if (k == Status::KeyRevoked) {
-        s.keyRevoked = true;
+    if (!r_.signatures.empty()) {
+        takeDetail(line, current());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "pgp/base/text.h"
 
@@ -59,11 +60,89 @@ std::string showTime(const std::string& epochSeconds, const char* format) {
     return text;
 }
 
+// The records of a colon listing, field numbers as gpg's DETAILS gives them.
+ListedKey keyRecord(const Fields& f) {
+    ListedKey k;
+    k.secret = f[0] == "sec";
+    k.validity = firstChar(field(f, 2));
+    k.bits = number(field(f, 3));
+    k.algorithm = number(field(f, 4));
+    k.keyId = field(f, 5);
+    k.created = field(f, 6);
+    k.expires = field(f, 7) == "0" ? "" : field(f, 7);
+    k.ownerTrust = firstChar(field(f, 9));
+    k.capabilities = field(f, 12);
+    return k;
+}
+
+UserIdEntry userIdRecord(const Fields& f) {
+    UserIdEntry u;
+    u.validity = firstChar(field(f, 2));
+    u.text = colonUnescape(field(f, 10));
+    return u;
+}
+
+SubKeyEntry subKeyRecord(const Fields& f) {
+    SubKeyEntry s;
+    s.validity = firstChar(field(f, 2));
+    s.keyId = field(f, 5);
+    s.capabilities = field(f, 12);
+    return s;
+}
+
+Certification certificationRecord(const Fields& f) {
+    Certification c;
+    c.keyId = field(f, 5);
+    c.created = field(f, 6);
+    c.userId = colonUnescape(field(f, 10));
+    c.sigClass = field(f, 11);
+    return c;
+}
+
+// The keys of a listing, line by line: each line after a key's own adds to
+// that key (a fingerprint to the key or subkey just before it, a
+// certification to the user id just before it); lines before the first key
+// are passed over.
+class ListingBuilder {
+  public:
+    void take(const Fields& f) {
+        const std::string_view type = f[0];
+        if (type == "pub" || type == "sec") {
+            keys.push_back(keyRecord(f));
+            last_ = Last::Key;
+        } else if (keys.empty()) {
+            return;
+        } else if (type == "fpr") {
+            takeFingerprint(field(f, 10));
+        } else if (type == "uid") {
+            keys.back().userIds.push_back(userIdRecord(f));
+            last_ = Last::UserId;
+        } else if (type == "sub" || type == "ssb") {
+            keys.back().subKeys.push_back(subKeyRecord(f));
+            last_ = Last::SubKey;
+        } else if ((type == "sig" || type == "rev") && last_ == Last::UserId) {
+            keys.back().userIds.back().certifications.push_back(certificationRecord(f));
+        }
+    }
+
+    std::vector<ListedKey> keys;
+
+  private:
+    void takeFingerprint(std::string fingerprint) {
+        if (last_ == Last::Key) {
+            keys.back().fingerprint = std::move(fingerprint);
+        } else if (last_ == Last::SubKey) {
+            keys.back().subKeys.back().fingerprint = std::move(fingerprint);
+        }
+    }
+
+    enum class Last { None, Key, SubKey, UserId } last_ = Last::None;
+};
+
 }  // namespace
 
 std::vector<ListedKey> parseColonListing(std::string_view listing) {
-    std::vector<ListedKey> keys;
-    enum class Last { None, Key, SubKey, UserId } last = Last::None;
+    ListingBuilder builder;
     size_t start = 0;
     Fields f;
     while (start < listing.size()) {
@@ -73,52 +152,9 @@ std::vector<ListedKey> parseColonListing(std::string_view listing) {
         }
         splitLine(listing.substr(start, eol - start), f);
         start = eol + 1;
-        const std::string_view type = f[0];
-        if (type == "pub" || type == "sec") {
-            ListedKey k;
-            k.secret = type == "sec";
-            k.validity = firstChar(field(f, 2));
-            k.bits = number(field(f, 3));
-            k.algorithm = number(field(f, 4));
-            k.keyId = field(f, 5);
-            k.created = field(f, 6);
-            k.expires = field(f, 7) == "0" ? "" : field(f, 7);
-            k.ownerTrust = firstChar(field(f, 9));
-            k.capabilities = field(f, 12);
-            keys.push_back(std::move(k));
-            last = Last::Key;
-        } else if (keys.empty()) {
-            continue;
-        } else if (type == "fpr") {
-            if (last == Last::Key) {
-                keys.back().fingerprint = field(f, 10);
-            }
-            if (last == Last::SubKey) {
-                keys.back().subKeys.back().fingerprint = field(f, 10);
-            }
-        } else if (type == "uid") {
-            UserIdEntry u;
-            u.validity = firstChar(field(f, 2));
-            u.text = colonUnescape(field(f, 10));
-            keys.back().userIds.push_back(std::move(u));
-            last = Last::UserId;
-        } else if (type == "sub" || type == "ssb") {
-            SubKeyEntry s;
-            s.validity = firstChar(field(f, 2));
-            s.keyId = field(f, 5);
-            s.capabilities = field(f, 12);
-            keys.back().subKeys.push_back(std::move(s));
-            last = Last::SubKey;
-        } else if ((type == "sig" || type == "rev") && last == Last::UserId) {
-            Certification c;
-            c.keyId = field(f, 5);
-            c.created = field(f, 6);
-            c.userId = colonUnescape(field(f, 10));
-            c.sigClass = field(f, 11);
-            keys.back().userIds.back().certifications.push_back(std::move(c));
-        }
+        builder.take(f);
     }
-    return keys;
+    return std::move(builder.keys);
 }
 
 bool keyMatches(const ListedKey& key, std::string_view pattern) {

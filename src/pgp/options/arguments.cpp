@@ -16,60 +16,118 @@ bool isKeyAction(Action a) {
            a == Action::KeyExtract || a == Action::KeyGenerate;
 }
 
+// Each key command's letter, and the modifier letters it takes after it.
+struct KeyLetter {
+    char letter;
+    Action action;
+    std::string_view modifiers;
+};
+
+constexpr KeyLetter kKeyLetters[] = {
+    {'a', Action::KeyAdd, "f"},      {'v', Action::KeyView, "vc"},   {'r', Action::KeyRemove, ""},
+    {'d', Action::KeyDisable, ""},   {'e', Action::KeyEdit, ""},     {'s', Action::KeySign, ""},
+    {'x', Action::KeyExtract, "af"}, {'g', Action::KeyGenerate, ""},
+};
+
+const KeyLetter* keyLetter(char letter) {
+    for (const KeyLetter& k : kKeyLetters) {
+        if (k.letter == letter) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+// What the modifiers of a key command ask for: a filter and armour for the
+// commands that read or write keys, certifications and fingerprints for -kv.
+void takeKeyModifiers(const std::string& mods, Arguments& a) {
+    auto has = [&](char c) { return mods.find(c) != std::string::npos; };
+    switch (a.action) {
+        case Action::KeyAdd:
+            a.filter = a.filter || has('f');
+            break;
+        case Action::KeyView:
+            a.certifications = has('v');
+            a.fingerprints = has('c');
+            break;
+        case Action::KeyExtract:
+            a.armour = a.armour || has('a');
+            a.filter = a.filter || has('f');
+            break;
+        default:
+            break;
+    }
+}
+
 // -k followed by one key command letter and its own modifiers.
 void parseKeyLetters(const std::string& rest, Arguments& a) {
     if (rest.empty()) {
         a.error = "-k needs a key command letter";
         return;
     }
-    std::string mods = rest.substr(1);
-    auto onlyMods = [&](std::string_view allowed) { return mods.empty() || allOf(mods, allowed); };
-    switch (rest[0]) {
-        case 'a':
-            a.action = Action::KeyAdd;
-            a.filter = a.filter || mods.find('f') != std::string::npos;
-            if (!onlyMods("f")) {
-                a.error = "unknown option -k" + rest;
-            }
-            return;
-        case 'v':
-            a.action = Action::KeyView;
-            a.certifications = mods.find('v') != std::string::npos;
-            a.fingerprints = mods.find('c') != std::string::npos;
-            if (!onlyMods("vc")) {
-                a.error = "unknown option -k" + rest;
-            }
-            return;
-        case 'r':
-            a.action = Action::KeyRemove;
-            break;
-        case 'd':
-            a.action = Action::KeyDisable;
-            break;
-        case 'e':
-            a.action = Action::KeyEdit;
-            break;
-        case 's':
-            a.action = Action::KeySign;
-            break;
-        case 'x':
-            a.action = Action::KeyExtract;
-            a.armour = a.armour || mods.find('a') != std::string::npos;
-            a.filter = a.filter || mods.find('f') != std::string::npos;
-            if (!onlyMods("af")) {
-                a.error = "unknown option -k" + rest;
-            }
-            return;
-        case 'g':
-            a.action = Action::KeyGenerate;
-            break;
-        default:
-            a.error = "unknown option -k" + rest;
-            return;
+    const KeyLetter* command = keyLetter(rest[0]);
+    if (command == nullptr) {
+        a.error = "unknown option -k" + rest;
+        return;
     }
-    if (!mods.empty()) {
+    a.action = command->action;
+    const std::string mods = rest.substr(1);
+    takeKeyModifiers(mods, a);
+    if (!mods.empty() && !allOf(mods, command->modifiers)) {
         a.error = "unknown option -k" + rest;
     }
+}
+
+// The letters of -e, -s and -c: what is made, and how.
+void parseMessageLetters(Arguments& a, bool encrypt, bool sign) {
+    const std::string& l = a.letters;
+    auto has = [&](char c) { return l.find(c) != std::string::npos; };
+    a.sign = sign;
+    a.detached = has('b');
+    if (a.detached && !sign) {
+        a.error = "-b goes with -s";
+    }
+    if (has('p') || has('d')) {
+        a.error = "unknown option -" + l;
+    }
+    a.action = encrypt ? Action::Encrypt : (sign ? Action::Sign : Action::Conventional);
+}
+
+// Letters that name no command: a file is decrypted (or its signature
+// checked), and only the letters of decryption may be given.
+void parseDecryptLetters(Arguments& a) {
+    const std::string& l = a.letters;
+    auto has = [&](char c) { return l.find(c) != std::string::npos; };
+    if (has('a') || has('t') || has('w') || has('b')) {
+        a.error = "unknown option -" + l;
+        return;
+    }
+    a.action = Action::Decrypt;
+    a.showPager = has('m');
+    a.eyesOnly = false;
+    a.keepName = has('p');
+    a.keepSignature = has('d');
+}
+
+// The letters of the commands on a file, all of them known ones.
+void parseFileLetters(Arguments& a) {
+    const std::string& l = a.letters;
+    auto has = [&](char c) { return l.find(c) != std::string::npos; };
+    a.filter = has('f');
+    a.armour = a.armour || has('a');
+    a.text = a.text || has('t');
+    a.wipe = has('w');
+    a.eyesOnly = has('m');
+    const bool encrypt = has('e'), sign = has('s'), conventional = has('c');
+    if (conventional && (encrypt || sign)) {
+        a.error = "-c does not combine with -e or -s";
+        return;
+    }
+    if (encrypt || sign || conventional) {
+        parseMessageLetters(a, encrypt, sign);
+        return;
+    }
+    parseDecryptLetters(a);
 }
 
 void parseLetters(Arguments& a) {
@@ -99,38 +157,7 @@ void parseLetters(Arguments& a) {
         a.error = "unknown option -" + l;
         return;
     }
-    auto has = [&](char c) { return l.find(c) != std::string::npos; };
-    a.filter = has('f');
-    a.armour = a.armour || has('a');
-    a.text = a.text || has('t');
-    a.wipe = has('w');
-    a.eyesOnly = has('m');
-    bool encrypt = has('e'), sign = has('s'), conventional = has('c');
-    if (conventional && (encrypt || sign)) {
-        a.error = "-c does not combine with -e or -s";
-        return;
-    }
-    if (encrypt || sign || conventional) {
-        a.sign = sign;
-        a.detached = has('b');
-        if (a.detached && !sign) {
-            a.error = "-b goes with -s";
-        }
-        if (has('p') || has('d')) {
-            a.error = "unknown option -" + l;
-        }
-        a.action = encrypt ? Action::Encrypt : (sign ? Action::Sign : Action::Conventional);
-        return;
-    }
-    if (has('a') || has('t') || has('w') || has('b')) {
-        a.error = "unknown option -" + l;
-        return;
-    }
-    a.action = Action::Decrypt;
-    a.showPager = has('m');
-    a.eyesOnly = false;
-    a.keepName = has('p');
-    a.keepSignature = has('d');
+    parseFileLetters(a);
 }
 
 void takeOptions(std::vector<std::string>& rest, Arguments& a) {

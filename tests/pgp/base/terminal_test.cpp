@@ -94,7 +94,7 @@ TEST(TerminalQuestions, ShowOutsideTextVisiblyAndTrimTheAnswer) {
     };
     for (const auto& c : cases) {
         Pty pty;
-        pgp::Terminal terminal(false, -1, pty.slave());
+        pgp::Terminal terminal(false, std::nullopt, pty.slave());
         pty.type(c.typed);
         EXPECT_EQ(terminal.confirm("Remove the user id \"" + kHostile + "\""), c.yes)
             << '"' << c.typed << '"';
@@ -104,7 +104,7 @@ TEST(TerminalQuestions, ShowOutsideTextVisiblyAndTrimTheAnswer) {
     }
 
     Pty pty;
-    pgp::Terminal terminal(false, -1, pty.slave());
+    pgp::Terminal terminal(false, std::nullopt, pty.slave());
     pty.type("  Alice <alice@example.org> \t\n");
     EXPECT_EQ(terminal.askLine("The signed file " + kHostile + " is not there: ").value_or("none"),
               "Alice <alice@example.org>");
@@ -113,7 +113,7 @@ TEST(TerminalQuestions, ShowOutsideTextVisiblyAndTrimTheAnswer) {
 }
 
 TEST(TerminalQuestions, BatchModeShowsTheQuestionVisiblyAndAnswersNo) {
-    pgp::Terminal terminal(true, -1, -1);
+    pgp::Terminal terminal(true, std::nullopt, std::nullopt);
     ::testing::internal::CaptureStderr();
     bool yes = terminal.confirm("Certify with your key:\n\"" + kHostile + "\"");
     std::string shown = ::testing::internal::GetCapturedStderr();
@@ -126,7 +126,7 @@ TEST(TerminalQuestions, BatchModeShowsTheQuestionVisiblyAndAnswersNo) {
 // Pass phrases are read without echo into secret memory.
 TEST(TerminalQuestions, PassPhrasesAreNotEchoed) {
     Pty pty;
-    pgp::Terminal terminal(false, -1, pty.slave());
+    pgp::Terminal terminal(false, std::nullopt, pty.slave());
     auto asking = std::async(std::launch::async, [&] {
         return terminal.askSecret("Pass phrase for \"" + kHostile + "\": ", true);
     });
@@ -152,7 +152,7 @@ TEST(TerminalPager, OneKeyGoesOnAndQStops) {
     Pty pty(5);  // four lines and the prompt on a screen
     termios before{};
     ASSERT_EQ(::tcgetattr(pty.slave(), &before), 0);
-    pgp::Terminal terminal(false, -1, pty.slave());
+    pgp::Terminal terminal(false, std::nullopt, pty.slave());
     std::string text;
     for (int i = 1; i <= 12; ++i) {
         text += "line " + std::to_string(i) + (i == 2 ? "\t" + kHostile : "") + "\n";
@@ -183,7 +183,7 @@ TEST(TerminalPager, OneKeyGoesOnAndQStops) {
 // The progress line is rewritten in place on standard error only when that
 // is a terminal, and cleared before the next message.
 TEST(TerminalProgress, OnlyOnATerminalAndClearedBeforeMessages) {
-    pgp::Terminal terminal(false, -1, -1);
+    pgp::Terminal terminal(false, std::nullopt, std::nullopt);
     ::testing::internal::CaptureStderr();
     terminal.progress("Decrypting", 50, 100);
     terminal.say("done");

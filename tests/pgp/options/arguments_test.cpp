@@ -177,6 +177,11 @@ TEST(ArgumentErrors, AreRefusedWithAReason) {
         {"-kq"},
         {"-k"},
         {"-kvx"},
+        // a modifier of another key command
+        {"-kra", "bob"},
+        {"-kxv", "bob"},
+        {"-kac", "keys.asc"},
+        {"-kgf"},
         {"-ep", "f"},
         {"-e", "f", "-o"},
         {"-ks", "bob", "-u"},
