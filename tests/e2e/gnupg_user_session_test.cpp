@@ -141,8 +141,14 @@ class GnupgUserSession : public e2e::KeysShellSession {
         result.status = pclose(pipe);
         return result;
     }
+    // `command` with Una's HOME, as she runs it: ~/.gnupg is then GnuPG's
+    // default home, whose agent has its sockets straight in the runtime
+    // directory's gnupg/ (not in a directory named for the home).
+    std::string asUser(const std::string& command) const {
+        return "HOME='" + userHome() + "' " + command;
+    }
     Result gpgIn(const std::string& home, const std::string& arguments) const {
-        return run("gpg --homedir '" + home + "' --batch --no-tty --quiet " + arguments);
+        return run(asUser("gpg --homedir '" + home + "' --batch --no-tty --quiet " + arguments));
     }
 
     std::string userHome() const { return path("home"); }
@@ -183,8 +189,8 @@ class GnupgUserSession : public e2e::KeysShellSession {
     void endAgents() const {
         for (const std::string& home : {gnupg(), friendHome()}) {
             if (fs::exists(home)) {
-                run("gpgconf --homedir '" + home + "' --kill gpg-agent");
-                run("gpgconf --homedir '" + home + "' --remove-socketdir");
+                run(asUser("gpgconf --homedir '" + home + "' --kill gpg-agent"));
+                run(asUser("gpgconf --homedir '" + home + "' --remove-socketdir"));
             }
         }
     }
