@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -115,7 +116,7 @@ class GnupgUserSession : public e2e::KeysShellSession {
             fs::permissions(home, fs::perms::owner_all);
         }
         fs::create_directory(dir.file("tmp"));
-        makeKeys();
+        ASSERT_NO_FATAL_FAILURE(makeKeys());
         dir.write("work/letter.txt", kLetter);
         dir.write("work/report.txt", kLetter + "Signed, Una.\n");
         // The agents of the making are ended: the session's agent is the one
@@ -156,34 +157,50 @@ class GnupgUserSession : public e2e::KeysShellSession {
     std::string friendHome() const { return path("friend"); }
     std::string work(std::string_view name) const { return workPath() + "/" + std::string(name); }
 
+    // gpg makes a key pair (ed25519 with a cv25519 subkey) in `home`.
+    void makeKeyPair(const std::string& home, const char* userId, const std::string& passPhrase) {
+        ASSERT_EQ(gpgIn(home, "--passphrase '" + passPhrase +
+                                  "' --pinentry-mode loopback --quick-gen-key '" + userId +
+                                  "' future-default default 0")
+                      .status,
+                  0);
+    }
+    // The public key of `email` from one home into the other.
+    void giveKey(const std::string& from, const std::string& to, const std::string& email) {
+        const std::string file = path(email + ".asc");
+        ASSERT_EQ(gpgIn(from, "--armor -o " + file + " --export " + email).status, 0);
+        ASSERT_EQ(gpgIn(to, "--import " + file).status, 0);
+    }
     void makeKeys() {
-        const std::string make = "--pinentry-mode loopback --quick-gen-key ";
-        ASSERT_EQ(gpgIn(gnupg(), "--passphrase '" + std::string(kUnaPass) + "' " + make + "'" +
-                                     kUna + "' future-default default 0")
-                      .status,
-                  0);
-        ASSERT_EQ(gpgIn(friendHome(),
-                        "--passphrase '' " + make + "'" + kFred + "' future-default default 0")
-                      .status,
-                  0);
-        const std::string fredKey = path("fred.asc");
-        const std::string unaKey = path("una.asc");
-        ASSERT_EQ(
-            gpgIn(friendHome(), "--armor -o " + fredKey + " --export fred@example.org").status, 0);
-        ASSERT_EQ(gpgIn(gnupg(), "--armor -o " + unaKey + " --export una@example.org").status, 0);
-        ASSERT_EQ(gpgIn(gnupg(), "--import " + fredKey).status, 0);
-        ASSERT_EQ(gpgIn(friendHome(), "--import " + unaKey).status, 0);
+        const std::function<void()> steps[] = {
+            [&] { makeKeyPair(gnupg(), kUna, kUnaPass); },
+            [&] { makeKeyPair(friendHome(), kFred, ""); },
+            [&] { giveKey(friendHome(), gnupg(), "fred@example.org"); },
+            [&] { giveKey(gnupg(), friendHome(), "una@example.org"); },
+            [&] { writeFredsNote(); },
+            [&] { readKeyIds(); },
+        };
+        for (const auto& step : steps) {
+            step();
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        dir.write("home/.gnupg/gpg-agent.conf", "pinentry-program /usr/bin/pinentry-tty\n");
+    }
+    void writeFredsNote() {
         // Fred's message to Una, waiting in her work directory.
         dir.write("note.txt", kNote);
         ASSERT_EQ(gpgIn(friendHome(), "--trust-model always -r una@example.org -o " +
                                           work("note.pgp") + " --encrypt " + path("note.txt"))
                       .status,
                   0);
+    }
+    void readKeyIds() {
         unaKeyId = keyIdOf(gpgIn(gnupg(), "--with-colons --list-keys una@example.org").out);
         fredKeyId = keyIdOf(gpgIn(gnupg(), "--with-colons --list-keys fred@example.org").out);
         ASSERT_EQ(unaKeyId.size(), 16u);
         ASSERT_EQ(fredKeyId.size(), 16u);
-        dir.write("home/.gnupg/gpg-agent.conf", "pinentry-program /usr/bin/pinentry-tty\n");
     }
 
     void endAgents() const {
