@@ -394,19 +394,23 @@ INSTANTIATE_TEST_SUITE_P(Homes, GnupgHomeRefused,
 // silent one does not stop them, and they do not wait for it.
 TEST_F(GnupgHome, PublicKeyCommandsNeedNoAgent) {
     stopAgent(home);
-    SilentAgent agent(pgp::agentSocketDir(home) + "/S.gpg-agent");
-    ASSERT_TRUE(agent.bound());
     writeFile(work + "/m.txt", "a message\n");
-    auto start = std::chrono::steady_clock::now();
-    Outcome listed = pgp({"-kv"});
-    EXPECT_EQ(listed.exitCode, 0) << listed.output;
-    EXPECT_TRUE(has(listed.output, "Gail <gail@example.org>")) << listed.output;
-    Outcome encrypted = pgp({"+force", "-e", "m.txt", "gail"});
-    EXPECT_EQ(encrypted.exitCode, 0) << encrypted.output;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    {
+        SilentAgent agent(pgp::agentSocketDir(home) + "/S.gpg-agent");
+        ASSERT_TRUE(agent.bound());
+        auto start = std::chrono::steady_clock::now();
+        Outcome listed = pgp({"-kv"});
+        EXPECT_EQ(listed.exitCode, 0) << listed.output;
+        EXPECT_TRUE(has(listed.output, "Gail <gail@example.org>")) << listed.output;
+        Outcome encrypted = pgp({"+force", "-e", "m.txt", "gail"});
+        EXPECT_EQ(encrypted.exitCode, 0) << encrypted.output;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+    // With the silent agent gone, gpg's own agent opens the message.
     ASSERT_TRUE(exists(work + "/m.pgp"));
-    Outcome packets = runGpg(home, {"--list-packets", work + "/m.pgp"});
-    EXPECT_TRUE(has(packets.output, "pubkey enc packet")) << packets.output;
+    Outcome opened = runGpg(home, {"-d", work + "/m.pgp"}, "", kGailPass);
+    EXPECT_EQ(opened.exitCode, 0) << opened.output;
+    EXPECT_TRUE(has(opened.output, "\na message\n")) << opened.output;
 }
 
 TEST_F(GnupgHome, BothKeyStoresMakeAPgp2KeyDirectory) {
