@@ -49,6 +49,15 @@ bool mayAskPassphrase(const Arguments& a) {
            a.action == Action::Sign || (a.action == Action::Encrypt && a.sign);
 }
 
+// Encrypting to public keys alone and listing public keys are the commands
+// for which gpg never asks the agent.
+AgentUse agentUse(const Arguments& a) {
+    bool publicListing =
+        a.action == Action::KeyView && !(a.keyring && baseName(*a.keyring) == "secring.pgp");
+    bool publicEncryption = a.action == Action::Encrypt && !a.sign;
+    return publicListing || publicEncryption ? AgentUse::Never : AgentUse::MayReach;
+}
+
 // The key directory and public keyring of the command.
 void keyPlace(const Arguments& a, std::string& dir, std::string& pubring) {
     dir = defaultKeyDir();
@@ -172,7 +181,7 @@ CommandRun runInKeyDirectory(const Arguments& args, Terminal& terminal) {
     keyPlace(args, dir, pubring);
     CommandRun run;
     const bool firstKey = args.action == Action::KeyGenerate || args.action == Action::KeyAdd;
-    auto session = openSession(terminal, dir, pubring, error, firstKey);
+    auto session = openSession(terminal, dir, pubring, error, firstKey, agentUse(args));
     if (!session) {
         terminal.say(error);
         return run;

@@ -69,7 +69,7 @@ GnupgHome::GnupgHome(Terminal& terminal, std::string home)
       pubring_(keysFile(home_)),
       secretKeys_(home_ + "/private-keys-v1.d") {}
 
-bool GnupgHome::open(std::string& error) {
+bool GnupgHome::open(std::string& error, AgentUse agent) {
     if (auto refused = homeRefusal(home_)) {
         error = *refused;
         return false;
@@ -81,8 +81,10 @@ bool GnupgHome::open(std::string& error) {
         }
         ::usleep(100000);
     }
+    // gpg would wait without end for an agent that never greets; a command
+    // that cannot reach it is spared the round trip.
     std::string socket = agentSocketDir(home_) + "/S.gpg-agent";
-    if (agentReply(socket) == AgentReply::Silent) {
+    if (agent == AgentUse::MayReach && agentReply(socket) == AgentReply::Silent) {
         error = "GnuPG's agent for " + util::visibleText(home_) + " (" + util::visibleText(socket) +
                 ") does not answer; nothing was done.";
         return false;

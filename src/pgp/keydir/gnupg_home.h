@@ -20,9 +20,9 @@ class GnupgHome final : public Session {
   public:
     GnupgHome(Terminal& terminal, std::string home);
 
-    // Checks the home; false, with the cause in one line, for one that
-    // pgp must leave alone.
-    bool open(std::string& error);
+    // Checks the home, and its agent when the command may reach it; false,
+    // with the cause in one line, for one that pgp must leave alone.
+    bool open(std::string& error, AgentUse agent = AgentUse::MayReach);
 
     const std::string& keyDir() const override { return home_; }
     const std::string& pubringPath() const override { return pubring_; }

@@ -34,7 +34,8 @@ std::string absoluteDir(const std::string& dir) {
 }
 
 std::unique_ptr<Session> openGnupgHome(Terminal& terminal, const std::string& keyDir,
-                                       const std::string& pubring, std::string& error) {
+                                       const std::string& pubring, std::string& error,
+                                       AgentUse agent) {
     const std::string name = baseName(pubring);
     if (name != "pubring.pgp") {
         error = "The GnuPG home " + util::visibleText(keyDir) +
@@ -44,7 +45,7 @@ std::unique_ptr<Session> openGnupgHome(Terminal& terminal, const std::string& ke
         return nullptr;
     }
     auto home = std::make_unique<GnupgHome>(terminal, absoluteDir(keyDir));
-    if (!home->open(error)) {
+    if (!home->open(error, agent)) {
         return nullptr;
     }
     return home;
@@ -53,14 +54,15 @@ std::unique_ptr<Session> openGnupgHome(Terminal& terminal, const std::string& ke
 }  // namespace
 
 std::unique_ptr<Session> openSession(Terminal& terminal, const std::string& keyDir,
-                                     const std::string& pubring, std::string& error, bool create) {
+                                     const std::string& pubring, std::string& error, bool create,
+                                     AgentUse agent) {
     const bool both = openpgp::holdsBothKeyStores(keyDir);
     if (!both && openpgp::usesKeyboxd(keyDir)) {
         error = *homeRefusal(keyDir);
         return nullptr;
     }
     if (openpgp::keyStoreKind(keyDir) == openpgp::KeyStoreKind::GnupgHome) {
-        return openGnupgHome(terminal, keyDir, pubring, error);
+        return openGnupgHome(terminal, keyDir, pubring, error, agent);
     }
     if (both) {
         terminal.say("Note: " + util::visibleText(keyDir) +

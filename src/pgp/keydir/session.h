@@ -97,13 +97,17 @@ class Session {
     virtual std::optional<std::string> defaultKey() const { return std::nullopt; }
 };
 
+// Whether the command may have gpg reach the agent (secret keys, pass
+// phrases); a GnuPG home's agent is checked first only when it may.
+enum class AgentUse { MayReach, Never };
+
 // Opens the key store of `keyDir` for one command: a GnuPG home as it is
 // (a keyring argument of pubring.pgp or secring.pgp in it means its public
 // or secret keys), else the PGP 2 key directory, its public keyring
 // `pubring`; made (mode 0700) when `create` is set and it is missing.
 std::unique_ptr<Session> openSession(Terminal& terminal, const std::string& keyDir,
                                      const std::string& pubring, std::string& error,
-                                     bool create = false);
+                                     bool create = false, AgentUse agent = AgentUse::MayReach);
 
 // The key directory when no keyring is named: PGPPATH when set and not
 // empty, else the shell's choice for the home directory (an absolute HOME,

@@ -369,8 +369,12 @@ TEST_P(GnupgHomeRefused, InOneLineWithNothingChanged) {
     writeFile(work + "/m.txt", "a message\n");
     std::string before = snapshot(home);
     auto start = std::chrono::steady_clock::now();
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-kv"}, {"+force", "-e", "m.txt", "gail"}}) {
+    // A silent agent stops the commands that would reach it.
+    std::vector<std::vector<std::string>> commands{{"-kv"}, {"+force", "-e", "m.txt", "gail"}};
+    if (what == "silent agent") {
+        commands = {{"+force", "-s", "m.txt", "-u", "gail"}, {"+force", "-es", "m.txt", "gail"}};
+    }
+    for (const auto& args : commands) {
         Outcome refused = pgp(args);
         EXPECT_EQ(refused.exitCode, 1) << refused.output;
         EXPECT_TRUE(has(refused.output, GetParam().says)) << refused.output;
@@ -399,6 +403,29 @@ INSTANTIATE_TEST_SUITE_P(Homes, GnupgHomeRefused,
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+// Listing public keys and encrypting to them never reach the agent, so a
+// silent one does not stop them, and they do not wait for it.
+TEST_F(GnupgHome, PublicKeyCommandsNeedNoAgent) {
+    stopAgent(home);
+    writeFile(work + "/m.txt", "a message\n");
+    {
+        SilentAgent agent(pgp::agentSocketDir(home) + "/S.gpg-agent");
+        ASSERT_TRUE(agent.bound());
+        auto start = std::chrono::steady_clock::now();
+        Outcome listed = pgp({"-kv"});
+        EXPECT_EQ(listed.exitCode, 0) << listed.output;
+        EXPECT_TRUE(has(listed.output, "Gail <gail@example.org>")) << listed.output;
+        Outcome encrypted = pgp({"+force", "-e", "m.txt", "gail"});
+        EXPECT_EQ(encrypted.exitCode, 0) << encrypted.output;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+    // With the silent agent gone, gpg's own agent opens the message.
+    ASSERT_TRUE(exists(work + "/m.pgp"));
+    Outcome opened = runGpg(home, {"-d", work + "/m.pgp"}, "", kGailPass);
+    EXPECT_EQ(opened.exitCode, 0) << opened.output;
+    EXPECT_TRUE(has(opened.output, "\na message\n")) << opened.output;
+}
 
 TEST_F(GnupgHome, BothKeyStoresMakeAPgp2KeyDirectory) {
     std::string both = work + "/both";
