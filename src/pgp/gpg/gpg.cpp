@@ -238,9 +238,9 @@ std::vector<std::string> gpgArgv(const std::vector<std::string>& common, const G
     return argv;
 }
 
-// The parent's ends go to the exchange; the child's ends close with `pipes`,
+// The parent's ends go to the exchange; the child's ends are closed here,
 // so that each pipe ends when gpg does.
-void hand(RunPipes pipes, Exchange& exchange) {
+void hand(RunPipes& pipes, Exchange& exchange) {
     exchange.status = std::move(pipes.status->read);
     exchange.errors = std::move(pipes.errors->read);
     exchange.command = std::move(pipes.command->write);
@@ -250,6 +250,9 @@ void hand(RunPipes pipes, Exchange& exchange) {
     if (pipes.input) {
         exchange.input = std::move(pipes.input->write);
         ::fcntl(exchange.input.get(), F_SETFL, O_NONBLOCK);
+    }
+    for (auto* pipe : {&pipes.status, &pipes.command, &pipes.errors, &pipes.output, &pipes.input}) {
+        pipe->reset();
     }
 }
 
@@ -306,7 +309,7 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
     outcome.started = true;
     setRunningChild(pid);
     Exchange exchange(job, fed, outcome, pid);
-    hand(std::move(pipes), exchange);
+    hand(pipes, exchange);
     exchange.loop();
     exchange.input.reset();
     exchange.command.reset();
