@@ -7,15 +7,11 @@
 #include "openpgp/body_cursor.h"
 #include "openpgp/key_packet.h"
 #include "openpgp/packet_reader.h"
+#include "openpgp/packet_tags.h"
 
 namespace openpgp {
 
 namespace {
-
-enum Tag : int {
-    KPublicKeyTag = 6,
-    KPublicSubkeyTag = 14,
-};
 
 enum Algorithm : int {
     KRsa = 1,
@@ -199,7 +195,7 @@ KeyBlockGrips keyBlockGrips(std::string_view keyBlock) {
         if (!p) {
             break;
         }
-        if (p->tag == KPublicKeyTag || p->tag == KPublicSubkeyTag) {
+        if (p->tag == tag::kPublicKey || p->tag == tag::kPublicSubkey) {
             const std::optional<Keygrip> grip = keygrip(p->body);
             if (grip) {
                 out.grips.push_back(*grip);

@@ -5,21 +5,12 @@
 #include "openpgp/armour.h"
 #include "openpgp/key_packet.h"
 #include "openpgp/packet_reader.h"
+#include "openpgp/packet_tags.h"
 #include "openpgp/signature_packet.h"
 
 namespace openpgp {
 
 namespace {
-
-enum Tag : int {
-    KSignatureTag = 2,
-    KSecretKeyTag = 5,
-    KPublicKeyTag = 6,
-    KSecretSubkeyTag = 7,
-    KUserIdTag = 13,
-    KPublicSubkeyTag = 14,
-    KUserAttributeTag = 17,
-};
 
 enum SignatureType : int {
     KFirstCertification = 0x10,
@@ -53,8 +44,9 @@ class KeyBuilder {
             ++key_.userIdsLeftOut;
         }
     }
-    void otherPacket(int tag) {
-        if (tag == KUserAttributeTag || tag == KPublicSubkeyTag || tag == KSecretSubkeyTag) {
+    void otherPacket(int packetTag) {
+        if (packetTag == tag::kUserAttribute || packetTag == tag::kPublicSubkey ||
+            packetTag == tag::kSecretSubkey) {
             section_ = Section::Other;
         }
     }
@@ -115,8 +107,8 @@ class KeyBuilder {
     std::size_t primary_ = 0;
 };
 
-bool isPrimaryKey(int tag) {
-    return tag == KPublicKeyTag || tag == KSecretKeyTag;
+bool isPrimaryKey(int packetTag) {
+    return packetTag == tag::kPublicKey || packetTag == tag::kSecretKey;
 }
 
 enum class Step { Go, Damaged, Full };
@@ -124,7 +116,7 @@ enum class Step { Go, Damaged, Full };
 // A primary key packet starts the next key: the one before is done.
 Step startKey(const Packet& p, KeyringContents& out, std::optional<KeyBuilder>& current,
               std::size_t& room) {
-    std::optional<KeyEntry> key = readKeyPacket(p.body, p.tag == KSecretKeyTag);
+    std::optional<KeyEntry> key = readKeyPacket(p.body, p.tag == tag::kSecretKey);
     if (!key) {
         return Step::Damaged;
     }
@@ -142,9 +134,9 @@ Step startKey(const Packet& p, KeyringContents& out, std::optional<KeyBuilder>& 
 
 // Any other packet belongs to the key being read.
 void addToKey(const Packet& p, KeyBuilder& key) {
-    if (p.tag == KUserIdTag) {
+    if (p.tag == tag::kUserId) {
         key.userId(p.body);
-    } else if (p.tag == KSignatureTag) {
+    } else if (p.tag == tag::kSignature) {
         if (const std::optional<Signature> sig = readSignaturePacket(p.body)) {
             key.signature(*sig);
         }

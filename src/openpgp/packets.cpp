@@ -1,21 +1,18 @@
 #include "openpgp/packets.h"
 
 #include "openpgp/packet_reader.h"
+#include "openpgp/packet_tags.h"
 
 namespace openpgp {
 
 namespace {
 
-constexpr int kSecretKeyTag = 5;
-constexpr int kPublicKeyTag = 6;
-constexpr int kMarkerTag = 10;
-
 unsigned byte(std::string_view d, size_t i) {
     return static_cast<unsigned char>(d[i]);
 }
 
-bool isKeyTag(int tag) {
-    return tag == kSecretKeyTag || tag == kPublicKeyTag;
+bool isKeyTag(int packetTag) {
+    return packetTag == tag::kSecretKey || packetTag == tag::kPublicKey;
 }
 
 }  // namespace
@@ -32,7 +29,8 @@ std::optional<std::vector<KeyBlock>> splitKeyBlocks(std::string_view data) {
             if (p->body.empty()) {
                 return std::nullopt;
             }
-            blocks.push_back({at, 0, static_cast<int>(byte(p->body, 0)), p->tag == kSecretKeyTag});
+            blocks.push_back(
+                {at, 0, static_cast<int>(byte(p->body, 0)), p->tag == tag::kSecretKey});
         } else if (blocks.empty()) {
             return std::nullopt;
         }
@@ -81,7 +79,7 @@ std::vector<int> leadingPacketTags(std::string_view data, size_t most) {
         if (!h) {
             break;
         }
-        if (h->tag != kMarkerTag) {
+        if (h->tag != tag::kMarker) {
             tags.push_back(h->tag);
         }
         // The packet after one whose end is not in the data cannot be found.
@@ -94,8 +92,6 @@ std::vector<int> leadingPacketTags(std::string_view data, size_t most) {
 }
 
 MessageShape shapeOf(const std::vector<int>& tags) {
-    constexpr int kPublicKeyEnc = 1, kSignature = 2, kSymKeyEnc = 3, kOnePass = 4, kCompressed = 8,
-                  kLiteral = 11;
     if (tags.empty()) {
         return MessageShape::Unknown;
     }
@@ -103,22 +99,22 @@ MessageShape shapeOf(const std::vector<int>& tags) {
     if (isKeyTag(first)) {
         return MessageShape::Keys;
     }
-    if (first == kPublicKeyEnc || first == kSymKeyEnc) {
+    if (first == tag::kPublicKeyEncrypted || first == tag::kSymmetricKeyEncrypted) {
         return MessageShape::Encrypted;
     }
-    if (first == kOnePass || first == kCompressed || first == kLiteral) {
+    if (first == tag::kOnePassSignature || first == tag::kCompressed || first == tag::kLiteral) {
         return MessageShape::Signed;
     }
-    if (first != kSignature) {
+    if (first != tag::kSignature) {
         return MessageShape::Unknown;
     }
     // PGP 2 put the signature before the data it signs; signatures alone are
     // detached from theirs.
-    for (int tag : tags) {
-        if (tag == kLiteral || tag == kCompressed) {
+    for (int next : tags) {
+        if (next == tag::kLiteral || next == tag::kCompressed) {
             return MessageShape::Signed;
         }
-        if (tag != kSignature) {
+        if (next != tag::kSignature) {
             return MessageShape::Unknown;
         }
     }

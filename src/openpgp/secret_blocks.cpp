@@ -3,14 +3,12 @@
 #include <vector>
 
 #include "openpgp/packet_reader.h"
+#include "openpgp/packet_tags.h"
 #include "openpgp/packets.h"
 
 namespace openpgp {
 
 namespace {
-
-constexpr int kSignatureTag = 2, kSecretKeyTag = 5, kPublicKeyTag = 6, kSecretSubkeyTag = 7,
-              kPublicSubkeyTag = 14;
 
 struct Piece {
     int tag = -1;
@@ -49,7 +47,7 @@ const Piece* secretFor(const std::vector<Piece>& secret, int tag, std::string_vi
 
 bool holdsSignatures(std::string_view block) {
     for (const auto& p : piecesOf(block)) {
-        if (p.tag == kSignatureTag) {
+        if (p.tag == tag::kSignature) {
             return true;
         }
     }
@@ -60,18 +58,18 @@ std::optional<std::string> completedSecretBlock(std::string_view secretBlock,
                                                 std::string_view publicBlock) {
     auto secret = piecesOf(secretBlock);
     auto pub = piecesOf(publicBlock);
-    if (secret.empty() || pub.empty() || secret.front().tag != kSecretKeyTag ||
-        pub.front().tag != kPublicKeyTag ||
-        secretFor(secret, kSecretKeyTag, pub.front().body) != &secret.front()) {
+    if (secret.empty() || pub.empty() || secret.front().tag != tag::kSecretKey ||
+        pub.front().tag != tag::kPublicKey ||
+        secretFor(secret, tag::kSecretKey, pub.front().body) != &secret.front()) {
         return std::nullopt;
     }
     std::string out;
     bool skipping = false;  // the signatures of a subkey left out
     for (const auto& p : pub) {
-        if (p.tag == kPublicKeyTag) {
+        if (p.tag == tag::kPublicKey) {
             out += secret.front().bytes;
-        } else if (p.tag == kPublicSubkeyTag) {
-            const Piece* s = secretFor(secret, kSecretSubkeyTag, p.body);
+        } else if (p.tag == tag::kPublicSubkey) {
+            const Piece* s = secretFor(secret, tag::kSecretSubkey, p.body);
             skipping = s == nullptr;
             if (s != nullptr) {
                 out += s->bytes;
