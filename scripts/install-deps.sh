@@ -22,6 +22,7 @@ tools=(
   libvterm-dev                               # terminal emulator of the test harness
   gnupg                                      # the OpenPGP engine behind our own pgp
   strace                                     # failed writes injected in the keyring tests
+  pinentry-tty                               # the pass-phrase question on the terminal, in the GnuPG-home tests
   clang libclang-rt-14-dev                   # libFuzzer for the configuration reader
   clang-tidy                                 # the naming and bug-finding checks (scripts/tidy.sh)
   libbenchmark-dev                           # benchmarks

@@ -535,7 +535,15 @@ std::vector<std::string> agentsUnder(const std::string& dir) {
 
 std::vector<std::string> liveAgents() {
     if (const auto* user = harness::loginUser()) {
-        return harness::agentsOfUser(user->uid);
+        // The login user is shared by the tests of this program that run at
+        // the same time; a GnuPG home of a test's own (made as /tmp/pgpg*-)
+        // is the user's, served by an agent that gpg starts and the test
+        // ends, alive while that test runs. Only the others are pgp's.
+        std::vector<std::string> found = harness::agentsOfUser(user->uid);
+        std::erase_if(found, [](const std::string& agent) {
+            return agent.find(" --homedir /tmp/pgpg") != std::string::npos;
+        });
+        return found;
     }
     std::vector<std::string> found;
     for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"}) {

@@ -107,7 +107,8 @@ void stopAgent(const std::string& gpgHome);
 // The command lines of running (not defunct) gpg-agents whose home is under `dir`.
 std::vector<std::string> agentsUnder(const std::string& dir);
 // The agents that pgp may have left: in the login half every agent of the
-// tests' user, else those whose home is under TMPDIR or XDG_RUNTIME_DIR.
+// tests' user but those of the tests' own GnuPG homes, else those whose home
+// is under TMPDIR or XDG_RUNTIME_DIR.
 std::vector<std::string> liveAgents();
 // XDG_RUNTIME_DIR is a file system in memory: pgp may keep copies of secret
 // keys there.
