@@ -225,12 +225,12 @@ std::optional<std::string> GnupgHome::secretStoreFault() const {
 }
 
 std::optional<std::string> GnupgHome::defaultKey() const {
-    auto spec = configuredDefaultKey(home_);
-    if (!spec) {
+    auto configured = configuredDefaultKey(home_);
+    if (!configured) {
         return std::nullopt;
     }
     GpgJob job;
-    job.args = {"--list-secret-keys", "--", *spec};
+    job.args = {"--list-secret-keys", "--", *configured};
     auto keys = parseColonListing(gpg(Rings::WithSecret).run(job).output);
     if (keys.empty()) {
         return std::nullopt;
