@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "openpgp/armour.h"
 #include "pgp/base/files.h"
 #include "pgp/base/text.h"

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "openpgp/armour.h"
@@ -123,13 +124,13 @@ bool completeFromKeyring(Context& c, const std::string& fingerprint, std::string
     return true;
 }
 
-// The secret keys of a file taken into secring.pgp: how many, their lines
-// of owner trust (to be set once their public keys are in the keyring) and
-// what is to be said once secring.pgp is written.
+// The secret keys of a file taken into secring.pgp: their lines of owner
+// trust (to be set once their public keys are in the keyring) and, one line
+// per key, what is to be said once secring.pgp is written.
 struct SecretKeysTaken {
-    int count = 0;
     std::string ownTrust;
     std::vector<std::string> said;
+    bool any() const { return !said.empty(); }
 };
 
 // The fingerprint of the secret key an import took, empty when it took none.
@@ -197,9 +198,8 @@ util::Result<SecretKeysTaken> addSecretKeys(Context& c, const std::string& binar
                              (c.session.hasSecret(*fpr) ? ": updated." : ": added."));
         c.session.putSecretBlock(*fpr, block);
         taken.ownTrust += *fpr + ":6:\n";
-        ++taken.count;
     }
-    if (taken.count == 0) {
+    if (!taken.any()) {
         return util::Failure{"The file holds no secret key for " + c.session.secringPath() +
                              " that could be added."};
     }
@@ -326,13 +326,13 @@ int importPublicKeys(Context& c, const std::string& input, const std::string& bi
     job.handlers = {&import};
     auto out = c.session.gpg(Rings::Public).run(job);
     const ImportResult& r = import.result();
-    if ((importFailed(out, r) && (r.changedAnything() || secret.count > 0)) ||
+    if ((importFailed(out, r) && (r.changedAnything() || secret.any())) ||
         (!secret.ownTrust.empty() && !c.session.importOwnerTrust(Rings::Public, secret.ownTrust))) {
         c.terminal.say(
             "GnuPG could not store the keys in its working directory; no key was added.");
         return kFailure;
     }
-    if (!r.changedAnything() && secret.count == 0) {
+    if (!r.changedAnything() && !secret.any()) {
         reportImport(c, r);
         return explainNothingAdded(c, binary, r) ? kSuccess : kFailure;
     }
