@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "openpgp/armour.h"
 #include "pgp/base/files.h"
 #include "pgp/base/text.h"
+#include "util/result.h"
 
 namespace pgp {
 
@@ -76,18 +80,22 @@ bool holdsSeveralSignedTexts(const std::string& file) {
 
 namespace {
 
-// The start of a file for ShapeOfStart: its first piece, or the piece from its
-// first armour line on when text comes before the armour.
-std::optional<std::string> startOf(const std::string& file, std::string& error) {
+// The start of a file for shapeOfStart: its first piece, or the piece from its
+// first armour line on when text comes before the armour; why not, when the
+// file cannot be read.
+util::Result<std::string> startOf(const std::string& file) {
+    std::string error;
     auto start = readPart(file, 0, kStartSize, error);
-    if (!start || start->find(kArmourLead) != std::string::npos ||
-        openpgp::firstPacketTag(*start) >= 0) {
-        return start;
+    if (start && start->find(kArmourLead) == std::string::npos &&
+        openpgp::firstPacketTag(*start) < 0) {
+        if (auto at = findInFile(file, kArmourLead)) {
+            start = readPart(file, *at, kStartSize, error);
+        }
     }
-    if (auto at = findInFile(file, kArmourLead)) {
-        return readPart(file, *at, kStartSize, error);
+    if (!start) {
+        return util::Failure{error};
     }
-    return start;
+    return std::move(*start);
 }
 
 // The file named on the command line, or the same name with .pgp or .asc.
@@ -109,7 +117,6 @@ std::optional<std::string> inputFile(Context& c) {
 
 std::optional<Input> readInput(Context& c) {
     Input in;
-    std::string error;
     if (c.args.filter) {
         in.spool.emplace();
         if (!in.spool->ok() || !in.spool->fill(STDIN_FILENO)) {
@@ -124,9 +131,9 @@ std::optional<Input> readInput(Context& c) {
         }
         in.file = *named;
     }
-    auto start = startOf(in.file, error);
+    auto start = startOf(in.file);
     if (!start) {
-        c.terminal.say("Cannot read the file " + error + ".");
+        c.terminal.say("Cannot read the file " + start.error() + ".");
         return std::nullopt;
     }
     in.bytes = std::move(*start);

@@ -1,5 +1,10 @@
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "openpgp/armour.h"
 #include "openpgp/packets.h"
 #include "openpgp/secret_blocks.h"
@@ -7,6 +12,7 @@
 #include "pgp/base/spool.h"
 #include "pgp/base/text.h"
 #include "pgp/commands/key_common.h"
+#include "util/result.h"
 
 namespace pgp {
 
@@ -104,10 +110,6 @@ bool holdsSecretKeys(const std::string& binary) {
     return false;
 }
 
-// What addSecretKeys gives when GnuPG's agent, the home or the disk failed
-// (said already; nothing is to be added).
-constexpr int kStoreFault = -2;
-
 // A secret-key block without signatures, which GnuPG took with the public
 // key of the keyring, completed from that key so that it stands alone.
 bool completeFromKeyring(Context& c, const std::string& fingerprint, std::string& block) {
@@ -122,61 +124,86 @@ bool completeFromKeyring(Context& c, const std::string& fingerprint, std::string
     return true;
 }
 
+// The secret keys of a file taken into secring.pgp: their lines of owner
+// trust (to be set once their public keys are in the keyring) and, one line
+// per key, what is to be said once secring.pgp is written.
+struct SecretKeysTaken {
+    std::string ownTrust;
+    std::vector<std::string> said;
+    bool any() const { return !said.empty(); }
+};
+
+// The fingerprint of the secret key an import took, empty when it took none.
+std::string secretKeyImported(const ImportResult& r) {
+    std::string fpr;
+    for (const auto& k : r.keys) {
+        if (k.secret()) {
+            fpr = k.fingerprint;
+        }
+    }
+    return r.secretImported + r.secretUnchanged == 0 ? "" : fpr;
+}
+
+// One secret-key block imported into the working home: the fingerprint of its
+// key, or why GnuPG did not take it.
+util::Result<std::string> importSecretBlock(Context& c, const std::string& block) {
+    ImportHandler import;
+    GpgJob job;
+    job.args = {"--batch", "--import"};
+    job.input = &block;
+    job.handlers = {&import};
+    c.session.gpg(Rings::SecretThenPublic).run(job);
+    std::string fpr = secretKeyImported(import.result());
+    if (!fpr.empty()) {
+        return fpr;
+    }
+    return util::Failure{
+        import.result().withoutUserId > 0
+            ? "A secret key in the file has no user id signed by the key itself, which"
+              " GnuPG needs: add its public key first (pgp -ka with the public key"
+              " file), then this file again. It was not added."
+            : "A secret key in the file cannot be used by GnuPG; it was not added."};
+}
+
 // Takes the secret keys of `binary` into secring.pgp, each after GnuPG has
 // taken it into the working home (so that one it cannot use is never called
 // added); they are our own keys, trusted ultimately as a key made here is.
-// The number taken, -1 when none could be, or kStoreFault; `ownTrust` gets
-// their lines of owner trust, to be set once their public keys are in the
-// keyring, and `added` what is to be said once secring.pgp is written.
-int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
-                  std::vector<std::string>& added) {
+// A key GnuPG cannot use is passed over (the reason said); the whole fails
+// when none is taken, or at once when GnuPG's agent, the home or the disk
+// fails.
+util::Result<SecretKeysTaken> addSecretKeys(Context& c, const std::string& binary) {
     auto blocks = openpgp::splitKeyBlocks(binary);
-    int taken = 0;
+    SecretKeysTaken taken;
     for (const auto& b : blocks ? *blocks : std::vector<openpgp::KeyBlock>{}) {
         if (!b.secret || b.version < 4) {
             continue;
         }
         std::string block = binary.substr(b.offset, b.length);
-        ImportHandler import;
-        GpgJob job;
-        job.args = {"--batch", "--import"};
-        job.input = &block;
-        job.handlers = {&import};
-        c.session.gpg(Rings::SecretThenPublic).run(job);
-        const ImportResult& r = import.result();
-        std::string fpr;
-        for (const auto& k : r.keys) {
-            if (k.secret()) {
-                fpr = k.fingerprint;
-            }
-        }
-        if (fpr.empty() || r.secretImported + r.secretUnchanged == 0) {
+        auto fpr = importSecretBlock(c, block);
+        if (!fpr) {
             if (auto fault = c.session.secretStoreFault()) {
-                c.terminal.say("GnuPG could not store a secret key of the file: " + *fault +
-                               ". No key was added.");
-                return kStoreFault;
+                return util::Failure{"GnuPG could not store a secret key of the file: " + *fault +
+                                     ". No key was added."};
             }
-            c.terminal.say(
-                r.withoutUserId > 0
-                    ? "A secret key in the file has no user id signed by the key itself, which"
-                      " GnuPG needs: add its public key first (pgp -ka with the public key"
-                      " file), then this file again. It was not added."
-                    : "A secret key in the file cannot be used by GnuPG; it was not added.");
+            c.terminal.say(fpr.error());
             continue;
         }
-        if (!openpgp::holdsSignatures(block) && !completeFromKeyring(c, fpr, block)) {
-            c.terminal.say("The secret key " + fpr +
+        if (!openpgp::holdsSignatures(block) && !completeFromKeyring(c, *fpr, block)) {
+            c.terminal.say("The secret key " + *fpr +
                            " holds no signatures of its own and its public key could not complete"
                            " it, so it cannot be kept in secring.pgp; it was not added.");
             continue;
         }
-        added.push_back("Secret key " + fpr +
-                        (c.session.hasSecret(fpr) ? ": updated." : ": added."));
-        c.session.putSecretBlock(fpr, block);
-        ownTrust += fpr + ":6:\n";
-        ++taken;
+        taken.said.push_back("Secret key " + *fpr +
+                             (c.session.hasSecret(*fpr) ? ": updated." : ": added."));
+        c.session.putSecretBlock(*fpr, block);
+        taken.ownTrust += *fpr + ":6:\n";
     }
-    return taken == 0 ? -1 : taken;
+    if (!taken.any()) {
+        return util::Failure{"The file holds no secret key for " + c.session.secringPath() +
+                             " that could be added."};
+    }
+    return taken;
 }
 
 // Standard input goes to a spool first, and no further than the limit of a
@@ -272,6 +299,76 @@ int addKeysToHome(Context& c, const std::string& data) {
     return importFailed(out, r) ? kFailure : kSuccess;
 }
 
+// Secret-key blocks without signatures are completed from their public keys
+// in the same file: gpg then takes them, and secring.pgp keeps them whole.
+// The file's packets with them completed; nothing when nothing was to be
+// completed (only a file with secret keys is copied for it).
+std::optional<std::string> withSecretKeysCompleted(const std::string& binary) {
+    if (!holdsSecretKeys(binary)) {
+        return std::nullopt;
+    }
+    std::string completed = openpgp::withSecretBlocksCompleted(binary);
+    if (completed == binary) {
+        return std::nullopt;
+    }
+    return completed;
+}
+
+// The public keys of the file imported into the working home (`input`, the
+// file as given or its packets with secret keys completed), after the secret
+// keys `secret` taken from it; then all of it written to the key directory.
+int importPublicKeys(Context& c, const std::string& input, const std::string& binary,
+                     const SecretKeysTaken& secret) {
+    ImportHandler import;
+    GpgJob job;
+    job.args = {"--batch", "--import"};
+    job.input = &input;
+    job.handlers = {&import};
+    auto out = c.session.gpg(Rings::Public).run(job);
+    const ImportResult& r = import.result();
+    if ((importFailed(out, r) && (r.changedAnything() || secret.any())) ||
+        (!secret.ownTrust.empty() && !c.session.importOwnerTrust(Rings::Public, secret.ownTrust))) {
+        c.terminal.say(
+            "GnuPG could not store the keys in its working directory; no key was added.");
+        return kFailure;
+    }
+    if (!r.changedAnything() && !secret.any()) {
+        reportImport(c, r);
+        return explainNothingAdded(c, binary, r) ? kSuccess : kFailure;
+    }
+    return commitAdded(c, r, secret.said);
+}
+
+// Adds a key file's keys to a key directory of PGP 2 keyrings: secret keys
+// (when secring.pgp is named) into secring.pgp first, then the public keys
+// into pubring.pgp; nothing of it when any part fails.
+int addKeysToKeyDir(Context& c, const std::string& data, bool toSecret) {
+    noteVersion3(c, countVersion3(data), "the key file");
+    if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
+        return kFailure;
+    }
+    std::string dearmoured;
+    const std::string& read = binaryOf(data, dearmoured);
+    auto completed = withSecretKeysCompleted(read);
+    const std::string& binary = completed ? *completed : read;
+    // gpg takes secret keys into its home as it reads them.
+    std::string error;
+    if (holdsSecretKeys(binary) && !c.session.secretKeysTouched(error)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    SecretKeysTaken secret;
+    if (toSecret) {
+        auto taken = addSecretKeys(c, binary);
+        if (!taken) {
+            c.terminal.say(taken.error());
+            return kFailure;
+        }
+        secret = std::move(*taken);
+    }
+    return importPublicKeys(c, completed ? binary : data, binary, secret);
+}
+
 }  // namespace
 
 int addKeys(Context& c, const std::string& data, bool toSecret) {
@@ -281,60 +378,7 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     if (c.session.gnupgHome()) {
         return addKeysToHome(c, data);
     }
-    std::string error;
-    noteVersion3(c, countVersion3(data), "the key file");
-    if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
-        return kFailure;
-    }
-    std::string dearmoured;
-    const std::string& read = binaryOf(data, dearmoured);
-    // Secret-key blocks without signatures are completed from their public
-    // keys in the same file: gpg then takes them, and secring.pgp keeps them
-    // whole. Only a file with secret keys is copied for it.
-    std::string completed;
-    bool rewritten = false;
-    if (holdsSecretKeys(read)) {
-        completed = openpgp::withSecretBlocksCompleted(read);
-        rewritten = completed != read;
-    }
-    const std::string& binary = rewritten ? completed : read;
-    // gpg takes secret keys into its home as it reads them.
-    if (holdsSecretKeys(binary) && !c.session.secretKeysTouched(error)) {
-        c.terminal.say(error);
-        return kFailure;
-    }
-    int secretAdded = 0;
-    std::string ownTrust;
-    std::vector<std::string> secretSaid;
-    if (toSecret) {
-        secretAdded = addSecretKeys(c, binary, ownTrust, secretSaid);
-        if (secretAdded == kStoreFault) {
-            return kFailure;
-        }
-        if (secretAdded < 0) {
-            c.terminal.say("The file holds no secret key for " + c.session.secringPath() +
-                           " that could be added.");
-            return kFailure;
-        }
-    }
-    ImportHandler import;
-    GpgJob job;
-    job.args = {"--batch", "--import"};
-    job.input = rewritten ? &binary : &data;
-    job.handlers = {&import};
-    auto out = c.session.gpg(Rings::Public).run(job);
-    const ImportResult& r = import.result();
-    if ((importFailed(out, r) && (r.changedAnything() || secretAdded > 0)) ||
-        (!ownTrust.empty() && !c.session.importOwnerTrust(Rings::Public, ownTrust))) {
-        c.terminal.say(
-            "GnuPG could not store the keys in its working directory; no key was added.");
-        return kFailure;
-    }
-    if (!r.changedAnything() && secretAdded == 0) {
-        reportImport(c, r);
-        return explainNothingAdded(c, binary, r) ? kSuccess : kFailure;
-    }
-    return commitAdded(c, r, secretSaid);
+    return addKeysToKeyDir(c, data, toSecret);
 }
 
 int keyAdd(Context& c) {

@@ -70,18 +70,28 @@ bool changePassphrase(Context& c, const ListedKey& key, SecretString& passphrase
     return true;
 }
 
-}  // namespace
+// Adds a user id to our own key and marks the primary one: the new one when
+// the user says so, else the one that was (GnuPG takes the newest
+// self-signed user id for the primary one unless one is marked).
+bool addUserId(Context& c, const ListedKey& key, SecretString& passphrase) {
+    auto uid = askUserId(c, "Enter the new user id: ");
+    if (!uid || !ownKeyCommand(c, {"--quick-add-uid", key.fingerprint, *uid}, passphrase)) {
+        c.terminal.say("The user id was not added.");
+        return false;
+    }
+    bool primary = c.terminal.confirm("Make it the primary user id");
+    std::string marked = primary ? *uid : key.primaryUserId();
+    if (!ownKeyCommand(c, {"--quick-set-primary-uid", key.fingerprint, marked}, passphrase)) {
+        c.terminal.say("The primary user id could not be set.");
+        return false;
+    }
+    return true;
+}
 
-int keyEdit(Context& c) {
-    std::vector<ListedKey> keys;
-    const ListedKey* key = findKeyToChange(c, keys);
-    if (key == nullptr) {
-        return kFailure;
-    }
+// The user's own key (its secret key in secring.pgp): a new user id, a new
+// pass phrase, or both, then the secret key written back to secring.pgp.
+int editOwnKey(Context& c, const ListedKey& key) {
     std::string error;
-    if (!c.session.hasSecret(key->fingerprint)) {
-        return editTrust(c, *key);
-    }
     if (!c.session.checkWritable(c.session.secringPath(), error)) {
         c.terminal.say(error);
         return kFailure;
@@ -92,23 +102,13 @@ int keyEdit(Context& c) {
     SecretString passphrase;
     bool changed = false;
     if (c.terminal.confirm("Do you want to add a new user id")) {
-        auto uid = askUserId(c, "Enter the new user id: ");
-        if (!uid || !ownKeyCommand(c, {"--quick-add-uid", key->fingerprint, *uid}, passphrase)) {
-            c.terminal.say("The user id was not added.");
+        if (!addUserId(c, key, passphrase)) {
             return kFailure;
         }
         changed = true;
-        // GnuPG takes the newest self-signed user id for the primary one unless
-        // one is marked: a "no" marks the old one again.
-        bool primary = c.terminal.confirm("Make it the primary user id");
-        std::string marked = primary ? *uid : key->primaryUserId();
-        if (!ownKeyCommand(c, {"--quick-set-primary-uid", key->fingerprint, marked}, passphrase)) {
-            c.terminal.say("The primary user id could not be set.");
-            return kFailure;
-        }
     }
     if (c.terminal.confirm("Do you want to change your pass phrase")) {
-        if (!changePassphrase(c, *key, passphrase)) {
+        if (!changePassphrase(c, key, passphrase)) {
             c.terminal.say("The pass phrase was not changed.");
             return kFailure;
         }
@@ -118,11 +118,25 @@ int keyEdit(Context& c) {
     if (!changed) {
         return kFailure;
     }
-    if (!c.session.exportSecret(key->fingerprint, passphrase, error)) {
+    if (!c.session.exportSecret(key.fingerprint, passphrase, error)) {
         c.terminal.say(error);
         return kFailure;
     }
     return commitChanges(c) ? kSuccess : kFailure;
+}
+
+}  // namespace
+
+int keyEdit(Context& c) {
+    std::vector<ListedKey> keys;
+    const ListedKey* key = findKeyToChange(c, keys);
+    if (key == nullptr) {
+        return kFailure;
+    }
+    if (!c.session.hasSecret(key->fingerprint)) {
+        return editTrust(c, *key);
+    }
+    return editOwnKey(c, *key);
 }
 
 }  // namespace pgp

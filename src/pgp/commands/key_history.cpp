@@ -85,46 +85,79 @@ std::optional<KeyObjection> objectionOfRevocation(const std::vector<Revocation>&
 
 }  // namespace
 
-KeyHistory parseKeyHistory(std::string_view listing) {
-    KeyHistory h;
-    enum class Under { Nothing, Key, UserId, SubKey } under = Under::Nothing;
-    bool keySeen = false;
-    size_t start = 0;
-    while (start < listing.size()) {
-        size_t eol = std::min(listing.find('\n', start), listing.size());
-        auto f = splitFields(listing.substr(start, eol - start), ':');
-        start = eol + 1;
+namespace {
+
+// Reads the records of a colon listing, in order, into the history of its
+// first key. A signature or fingerprint record belongs to the key, user id
+// or subkey record last before it.
+class KeyHistoryReader {
+  public:
+    // Takes one record; false once the record begins a second key.
+    bool take(const std::vector<std::string>& f) {
         const std::string& type = f[0];
         if (type == "pub") {
-            if (keySeen) {
-                break;  // the first key only
+            if (under_ != Under::Nothing) {
+                return false;
             }
-            keySeen = true;
-            under = Under::Key;
-        } else if (!keySeen) {
-            continue;
+            under_ = Under::Key;
+        } else if (under_ == Under::Nothing) {
+            return true;  // nothing before the first key counts
         } else if (type == "fpr") {
-            if (under == Under::Key && h.fingerprint.empty()) {
-                h.fingerprint = field(f, 10);
-            } else if (under == Under::SubKey && h.subKeys.back().fingerprint.empty()) {
-                h.subKeys.back().fingerprint = field(f, 10);
-            }
+            takeFingerprint(field(f, 10));
         } else if (type == "uid" || type == "uat") {
-            under = Under::UserId;
+            under_ = Under::UserId;
         } else if (type == "sub") {
-            h.subKeys.emplace_back();
-            under = Under::SubKey;
+            history_.subKeys.emplace_back();
+            under_ = Under::SubKey;
         } else if ((type == "rev" || type == "sig") && verifiedWithIssuer(f)) {
-            if (under == Under::Key && type == "rev" && classIs(f, "20")) {
-                h.revocations.push_back(revocationOf(f));
-            } else if (under == Under::SubKey && type == "rev" && classIs(f, "28")) {
-                h.subKeys.back().revocations.push_back(revocationOf(f));
-            } else if (under == Under::SubKey && type == "sig" && classIs(f, "18")) {
-                h.subKeys.back().bindings.push_back(seconds(field(f, 6)));
-            }
+            takeSignature(f);
+        }
+        return true;
+    }
+
+    const KeyHistory& history() const { return history_; }
+
+  private:
+    enum class Under { Nothing, Key, UserId, SubKey };
+
+    // The first fingerprint after a key or subkey is its own.
+    void takeFingerprint(const std::string& fingerprint) {
+        if (under_ == Under::Key && history_.fingerprint.empty()) {
+            history_.fingerprint = fingerprint;
+        } else if (under_ == Under::SubKey && history_.subKeys.back().fingerprint.empty()) {
+            history_.subKeys.back().fingerprint = fingerprint;
         }
     }
-    return h;
+
+    // A key's revocation, a subkey's revocation or a subkey's binding; any
+    // other signature (on a user id, say) tells nothing of when the key signs.
+    void takeSignature(const std::vector<std::string>& f) {
+        bool revocation = f[0] == "rev";
+        if (under_ == Under::Key && revocation && classIs(f, "20")) {
+            history_.revocations.push_back(revocationOf(f));
+        } else if (under_ == Under::SubKey && revocation && classIs(f, "28")) {
+            history_.subKeys.back().revocations.push_back(revocationOf(f));
+        } else if (under_ == Under::SubKey && !revocation && classIs(f, "18")) {
+            history_.subKeys.back().bindings.push_back(seconds(field(f, 6)));
+        }
+    }
+
+    KeyHistory history_;
+    Under under_ = Under::Nothing;
+};
+
+}  // namespace
+
+KeyHistory parseKeyHistory(std::string_view listing) {
+    KeyHistoryReader reader;
+    for (size_t start = 0; start < listing.size();) {
+        size_t eol = std::min(listing.find('\n', start), listing.size());
+        if (!reader.take(splitFields(listing.substr(start, eol - start), ':'))) {
+            break;  // the first key only
+        }
+        start = eol + 1;
+    }
+    return reader.history();
 }
 
 std::optional<KeyObjection> objectionTo(const KeyHistory& history, const std::string& signingKey,

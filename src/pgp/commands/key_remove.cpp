@@ -35,50 +35,57 @@ int removeOwnKeyFromHome(Context& c, const ListedKey& key) {
     return kSuccess;
 }
 
-}  // namespace
-
-int keyRemove(Context& c) {
-    bool secret = namesSecring(c);
-    std::vector<ListedKey> keys;
-    const ListedKey* key = findKey(c, keys, secret);
-    if (key == nullptr) {
+// -kr on secring.pgp: the secret key alone goes.
+int removeFromSecring(Context& c, const std::string& fingerprint) {
+    if (!c.terminal.confirm("Are you sure you want to remove this secret key")) {
+        c.terminal.say(kNothingRemoved);
         return kFailure;
     }
-    showKeyLine(c.terminal, *key);
-    std::string fpr = key->fingerprint;
-    if (secret) {
-        if (!c.terminal.confirm("Are you sure you want to remove this secret key")) {
-            c.terminal.say(kNothingRemoved);
-            return kFailure;
-        }
-        if (!c.session.removeSecretKey(fpr)) {
-            c.terminal.say(kNothingRemoved);
-            return kFailure;
-        }
-        return commitChanges(c) ? (c.terminal.say("Secret key removed."), kSuccess) : kFailure;
+    if (!c.session.removeSecretKey(fingerprint)) {
+        c.terminal.say(kNothingRemoved);
+        return kFailure;
     }
-    std::string pattern = userIdWords(c);
+    return commitChanges(c) ? (c.terminal.say("Secret key removed."), kSuccess) : kFailure;
+}
+
+// The positions of the key's user ids that the command's words match (all of
+// them when it gives none).
+std::vector<size_t> matchingUserIds(const ListedKey& key, const std::string& pattern) {
     std::vector<size_t> matching;
-    for (size_t i = 0; i < key->userIds.size(); ++i) {
-        if (pattern.empty() || userIdMatches(pattern, key->userIds[i].text)) {
+    for (size_t i = 0; i < key.userIds.size(); ++i) {
+        if (pattern.empty() || userIdMatches(pattern, key.userIds[i].text)) {
             matching.push_back(i);
         }
     }
-    if (key->userIds.size() > 1 && matching.size() < key->userIds.size() && !matching.empty() &&
-        c.terminal.confirm("This key has " + std::to_string(key->userIds.size()) +
-                           " user ids. Remove only the user id \"" +
-                           key->userIds[matching[0]].text + "\"")) {
-        if (!editKey(c, fpr, {"uid " + std::to_string(matching[0] + 1), "deluid"},
-                     {"keyedit.remove.uid.okay"}, Rings::Public)) {
-            c.terminal.say("The user id could not be removed.");
-            return kFailure;
-        }
-        return commitChanges(c) ? (c.terminal.say("User id removed."), kSuccess) : kFailure;
+    return matching;
+}
+
+// A key with several user ids, of which the words match some but not all,
+// may lose only the first one they match, when the user says so.
+bool removesUserIdOnly(Context& c, const ListedKey& key, const std::vector<size_t>& matching) {
+    return key.userIds.size() > 1 && matching.size() < key.userIds.size() && !matching.empty() &&
+           c.terminal.confirm("This key has " + std::to_string(key.userIds.size()) +
+                              " user ids. Remove only the user id \"" +
+                              key.userIds[matching[0]].text + "\"");
+}
+
+// Removes the user id at `index` (from 0) through gpg's key editor.
+int removeUserId(Context& c, const std::string& fingerprint, size_t index) {
+    if (!editKey(c, fingerprint, {"uid " + std::to_string(index + 1), "deluid"},
+                 {"keyedit.remove.uid.okay"}, Rings::Public)) {
+        c.terminal.say("The user id could not be removed.");
+        return kFailure;
     }
+    return commitChanges(c) ? (c.terminal.say("User id removed."), kSuccess) : kFailure;
+}
+
+// Removes the whole public key, and its secret key too when the user says so.
+int removePublicKey(Context& c, const ListedKey& key) {
+    const std::string& fpr = key.fingerprint;
     // One's own key: its secret key stays behind, useless without it.
     const bool own = c.session.hasSecret(fpr);
     if (own && c.session.gnupgHome()) {
-        return removeOwnKeyFromHome(c, *key);
+        return removeOwnKeyFromHome(c, key);
     }
     if (!c.terminal.confirm(std::string(own ? kOwnKeyNote : "") +
                             "Are you sure you want to remove this key")) {
@@ -106,6 +113,26 @@ int keyRemove(Context& c) {
         c.terminal.say("Secret key removed.");
     }
     return kSuccess;
+}
+
+}  // namespace
+
+int keyRemove(Context& c) {
+    bool secret = namesSecring(c);
+    std::vector<ListedKey> keys;
+    const ListedKey* key = findKey(c, keys, secret);
+    if (key == nullptr) {
+        return kFailure;
+    }
+    showKeyLine(c.terminal, *key);
+    if (secret) {
+        return removeFromSecring(c, key->fingerprint);
+    }
+    std::vector<size_t> matching = matchingUserIds(*key, userIdWords(c));
+    if (removesUserIdOnly(c, *key, matching)) {
+        return removeUserId(c, key->fingerprint, matching[0]);
+    }
+    return removePublicKey(c, *key);
 }
 
 }  // namespace pgp

@@ -1,5 +1,8 @@
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+
 #include "pgp/base/files.h"
 #include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
@@ -56,6 +59,54 @@ const KeyType* askKeyType(Context& c) {
 // A user id goes into GnuPG's parameter lines: one line, no control characters.
 bool acceptableUserId(const std::string& uid) {
     return !uid.empty() && !hasControlCharacter(uid);
+}
+
+// What the user asks for in a new key. The pass phrase is empty where the
+// user's pinentry asks for it (it serves a GnuPG home).
+struct KeyRequest {
+    const KeyType* type = nullptr;
+    std::string userId;
+    std::optional<SecretString> passphrase;
+};
+
+// The key's type, user id and pass phrase, asked in turn; nothing (the
+// reason said) when one is not given.
+std::optional<KeyRequest> askKeyRequest(Context& c) {
+    KeyRequest request;
+    request.type = askKeyType(c);
+    if (request.type == nullptr) {
+        return std::nullopt;
+    }
+    auto uid = c.terminal.askLine(
+        "Enter a user id for your key: your name, then your e-mail address in <angle brackets>.\n"
+        "User id: ");
+    if (!uid || !acceptableUserId(*uid)) {
+        c.terminal.say("No usable user id given; no key was made.");
+        return std::nullopt;
+    }
+    request.userId = *uid;
+    if (!c.session.pinentryAsks()) {
+        request.passphrase = c.terminal.askSecret(
+            "You need a pass phrase to protect your secret key.\nEnter pass phrase: ", true);
+        if (!request.passphrase) {
+            c.terminal.say("No key was made.");
+            return std::nullopt;
+        }
+    }
+    return request;
+}
+
+// GnuPG's parameters for the key, ended by `tail` (the lines that make it).
+std::string keyParameters(const KeyRequest& request, const std::string& tail) {
+    return std::string(request.type->parameters) + "Name-Real: " + request.userId +
+           "\nExpire-Date: 0\n" + tail;
+}
+
+// The new key, as PGP 2 announced it.
+void announceKey(Context& c, const std::string& fingerprint, const std::string& userId) {
+    c.terminal.say("Key generated: key ID " + fingerprint.substr(fingerprint.size() - 16) + ", \"" +
+                   userId + "\".");
+    c.terminal.say("Key fingerprint = " + showFingerprint(fingerprint));
 }
 
 // The revocation certificate GnuPG made with the key in its home, taken out
@@ -122,14 +173,12 @@ void keepRevocation(Context& c, const std::string& made, const std::string& fing
 // On a GnuPG home gpg makes the key pair in the home itself, from parameters
 // on its standard input, and keeps the key's revocation certificate in the
 // home's openpgp-revocs.d, as it does for every key it makes.
-int generateInHome(Context& c, const KeyType& type, const std::string& uid,
-                   const std::optional<SecretString>& passphrase) {
-    std::string params =
-        std::string(type.parameters) + "Name-Real: " + uid + "\nExpire-Date: 0\n%commit\n";
+int generateInHome(Context& c, const KeyRequest& request) {
+    std::string params = keyParameters(request, "%commit\n");
     GpgJob job;
     job.args = {"--batch", "--gen-key"};
     job.input = &params;
-    job.answer = passphraseAnswer(c.terminal, passphrase);
+    job.answer = passphraseAnswer(c.terminal, request.passphrase);
     c.terminal.say("Making the key; this can take a moment...");
     auto out = c.session.gpg(Rings::Public).run(job);
     std::string fpr = out.status.keyCreated.value_or("");
@@ -138,8 +187,7 @@ int generateInHome(Context& c, const KeyType& type, const std::string& uid,
         c.terminal.say("GnuPG could not make the key.");
         return kFailure;
     }
-    c.terminal.say("Key generated: key ID " + fpr.substr(fpr.size() - 16) + ", \"" + uid + "\".");
-    c.terminal.say("Key fingerprint = " + showFingerprint(fpr));
+    announceKey(c, fpr, request.userId);
     std::string revocation = c.session.keyDir() + "/openpgp-revocs.d/" + fpr + ".rev";
     if (pathExists(revocation)) {
         c.terminal.say("GnuPG keeps a revocation certificate for the key in " +
@@ -147,6 +195,48 @@ int generateInHome(Context& c, const KeyType& type, const std::string& uid,
                        ": keep a copy safe. Should the secret key or its pass phrase be lost, it"
                        " revokes the key.");
     }
+    return kSuccess;
+}
+
+// In a key directory of PGP 2 keyrings gpg makes the key pair in the working
+// home, from a file of parameters there; its secret key then goes into
+// secring.pgp, and the revocation certificate GnuPG made with it into the
+// key directory.
+int generateInKeyDir(Context& c, const KeyRequest& request) {
+    std::string error;
+    if (!c.session.secretKeysTouched(error)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    std::string home = c.session.gpg(Rings::Public).home();
+    std::string paramFile = home + "/keyparams";
+    std::string params = keyParameters(request, "%ask-passphrase\n%commit\n");
+    if (!writeFileAtomically(paramFile, params, Secrecy::Secret, error)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    c.terminal.say("Making the key; this can take a moment...");
+    GpgJob job;
+    job.args = {"--gen-key", paramFile};
+    job.answer = passphraseAnswer(c.terminal, *request.passphrase);
+    auto out = c.session.gpg(Rings::Public).run(job);
+    ::unlink(paramFile.c_str());
+    std::string fpr = out.status.keyCreated.value_or("");
+    std::string revocation = takeRevocation(home, fpr);
+    if (!out.ok() || fpr.size() < 16) {
+        c.terminal.say("GnuPG could not make the key.");
+        return kFailure;
+    }
+    if (!c.session.exportSecret(fpr, *request.passphrase, error)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    if (!c.session.commit(error)) {
+        c.terminal.say(error);
+        return kFailure;
+    }
+    announceKey(c, fpr, request.userId);
+    keepRevocation(c, revocation, fpr, request.userId);
     return kSuccess;
 }
 
@@ -159,66 +249,14 @@ int keyGenerate(Context& c) {
         c.terminal.say(error);
         return kFailure;
     }
-    const KeyType* type = askKeyType(c);
-    if (type == nullptr) {
+    auto request = askKeyRequest(c);
+    if (!request) {
         return kFailure;
-    }
-    auto uid = c.terminal.askLine(
-        "Enter a user id for your key: your name, then your e-mail address in <angle brackets>.\n"
-        "User id: ");
-    if (!uid || !acceptableUserId(*uid)) {
-        c.terminal.say("No usable user id given; no key was made.");
-        return kFailure;
-    }
-    // The user's pinentry asks for it where it serves a GnuPG home.
-    std::optional<SecretString> passphrase;
-    if (!c.session.pinentryAsks()) {
-        passphrase = c.terminal.askSecret(
-            "You need a pass phrase to protect your secret key.\nEnter pass phrase: ", true);
-        if (!passphrase) {
-            c.terminal.say("No key was made.");
-            return kFailure;
-        }
     }
     if (c.session.gnupgHome()) {
-        return generateInHome(c, *type, *uid, passphrase);
+        return generateInHome(c, *request);
     }
-    std::string params = std::string(type->parameters) + "Name-Real: " + *uid +
-                         "\nExpire-Date: 0\n%ask-passphrase\n%commit\n";
-    if (!c.session.secretKeysTouched(error)) {
-        c.terminal.say(error);
-        return kFailure;
-    }
-    std::string home = c.session.gpg(Rings::Public).home();
-    std::string paramFile = home + "/keyparams";
-    if (!writeFileAtomically(paramFile, params, Secrecy::Secret, error)) {
-        c.terminal.say(error);
-        return kFailure;
-    }
-    c.terminal.say("Making the key; this can take a moment...");
-    GpgJob job;
-    job.args = {"--gen-key", paramFile};
-    job.answer = passphraseAnswer(c.terminal, *passphrase);
-    auto out = c.session.gpg(Rings::Public).run(job);
-    ::unlink(paramFile.c_str());
-    std::string fpr = out.status.keyCreated.value_or("");
-    std::string revocation = takeRevocation(home, fpr);
-    if (!out.ok() || fpr.size() < 16) {
-        c.terminal.say("GnuPG could not make the key.");
-        return kFailure;
-    }
-    if (!c.session.exportSecret(fpr, *passphrase, error)) {
-        c.terminal.say(error);
-        return kFailure;
-    }
-    if (!c.session.commit(error)) {
-        c.terminal.say(error);
-        return kFailure;
-    }
-    c.terminal.say("Key generated: key ID " + fpr.substr(fpr.size() - 16) + ", \"" + *uid + "\".");
-    c.terminal.say("Key fingerprint = " + showFingerprint(fpr));
-    keepRevocation(c, revocation, fpr, *uid);
-    return kSuccess;
+    return generateInKeyDir(c, *request);
 }
 
 }  // namespace pgp

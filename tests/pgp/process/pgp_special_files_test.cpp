@@ -23,7 +23,8 @@ using SpecialFiles = KeyDirTest;
 using harness::namesIn;
 
 // A FIFO would keep pgp waiting in open for a writer, /dev/zero would be read
-// for ever: each is refused before anything is asked or written.
+// for ever: each is refused before anything is asked or written, as input to
+// encrypt, sign or decrypt.
 TEST_F(SpecialFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
     std::string special = makeTempDir("pgps-");
     ASSERT_EQ(::mkfifo((special + "/fifo").c_str(), 0600), 0);
@@ -32,8 +33,8 @@ TEST_F(SpecialFiles, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
     struct Case {
         std::vector<std::string> args;
     } cases[] = {
-        {{"-e", fifo, "alice"}},  {{"-s", fifo}},   {{"-c", fifo}},
-        {{"-es", zero, "alice"}}, {{"-sta", zero}}, {{"-c", zero}},
+        {{"-e", fifo, "alice"}}, {{"-s", fifo}}, {{"-c", fifo}}, {{"-es", zero, "alice"}},
+        {{"-sta", zero}},        {{"-c", zero}}, {{"-d", fifo}}, {{"-d", zero}},
     };
     const std::string keys = snapshot(dir);
     for (const auto& c : cases) {

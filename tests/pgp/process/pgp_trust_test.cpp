@@ -86,6 +86,17 @@ TEST_F(Trust, SecretKeyThatGnuPGCannotUseIsNotAdded) {
     EXPECT_EQ(readFile(path("secring.pgp")), before);
 }
 
+// A file with no secret key, added to secring.pgp, is refused as such and
+// changes nothing.
+TEST_F(Trust, PublicKeysAloneAreNotAddedToTheSecretKeyring) {
+    std::string before = snapshot(dir);
+    Outcome none = runPgp(dir, {"-ka", root("bob/bobkey.pgp"), "secring.pgp"});
+    EXPECT_NE(none.exitCode, 0) << none.output;
+    EXPECT_TRUE(has(none.output, "holds no secret key for " + dir + "/secring.pgp")) << none.output;
+    EXPECT_FALSE(has(none.output, ": added.")) << none.output;
+    EXPECT_EQ(snapshot(dir), before);
+}
+
 TEST_F(Trust, WrongPassPhraseOnTheTerminalIsAskedAgain) {
     writeFile(path("m.txt"), "asked twice\n");
     ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
