@@ -54,11 +54,10 @@ MessageShape shapeOfStart(std::string_view start, std::string_view packets) {
 bool holdsSeveralSignedTexts(const std::string& file) {
     constexpr size_t kPiece = 1 << 16;
     const std::string needle = "\n" + std::string(kSignedTextLead);
-    std::string error;
-    auto first = readPart(file, 0, kSignedTextLead.size(), error);
+    auto first = readPart(file, 0, kSignedTextLead.size());
     size_t found = first && *first == kSignedTextLead ? 1 : 0;
     for (size_t offset = 0;; offset += kPiece) {
-        auto piece = readPart(file, offset, kPiece + needle.size() - 1, error);
+        auto piece = readPart(file, offset, kPiece + needle.size() - 1);
         if (!piece) {
             return false;
         }
@@ -79,15 +78,18 @@ namespace {
 // The start of a file for ShapeOfStart: its first piece, or the piece from its
 // first armour line on when text comes before the armour.
 std::optional<std::string> startOf(const std::string& file, std::string& error) {
-    auto start = readPart(file, 0, kStartSize, error);
-    if (!start || start->find(kArmourLead) != std::string::npos ||
-        openpgp::firstPacketTag(*start) >= 0) {
-        return start;
+    auto start = readPart(file, 0, kStartSize);
+    if (start && start->find(kArmourLead) == std::string::npos &&
+        openpgp::firstPacketTag(*start) < 0) {
+        if (auto at = findInFile(file, kArmourLead)) {
+            start = readPart(file, *at, kStartSize);
+        }
     }
-    if (auto at = findInFile(file, kArmourLead)) {
-        return readPart(file, *at, kStartSize, error);
+    if (!start) {
+        error = start.error();
+        return std::nullopt;
     }
-    return start;
+    return std::move(*start);
 }
 
 // The file named on the command line, or the same name with .pgp or .asc.

@@ -196,10 +196,12 @@ util::Result<std::string> readKeysFromStandardInput() {
 // Whether keys may be added from `data`: the keyrings can be written, and the
 // file's armour is neither guarded nor damaged (the reason said otherwise).
 bool mayAddFrom(Context& c, const std::string& data, bool toSecret) {
-    std::string error;
-    if (!c.session.checkWritable(c.session.pubringPath(), error) ||
-        (toSecret && !c.session.checkWritable(c.session.secringPath(), error))) {
-        c.terminal.say(error);
+    auto writable = c.session.checkWritable(c.session.pubringPath());
+    if (writable && toSecret) {
+        writable = c.session.checkWritable(c.session.secringPath());
+    }
+    if (!writable) {
+        c.terminal.say(writable.error());
         return false;
     }
     if (onlyGuardedArmour(data)) {
@@ -281,7 +283,6 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     if (c.session.gnupgHome()) {
         return addKeysToHome(c, data);
     }
-    std::string error;
     noteVersion3(c, countVersion3(data), "the key file");
     if (c.args.action == Action::Decrypt && !c.terminal.confirm("Add these keys to your keyring")) {
         return kFailure;
@@ -299,8 +300,10 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     }
     const std::string& binary = rewritten ? completed : read;
     // gpg takes secret keys into its home as it reads them.
-    if (holdsSecretKeys(binary) && !c.session.secretKeysTouched(error)) {
-        c.terminal.say(error);
+    if (auto touched = holdsSecretKeys(binary) ? c.session.secretKeysTouched()
+                                                : util::Result<void>();
+        !touched) {
+        c.terminal.say(touched.error());
         return kFailure;
     }
     int secretAdded = 0;

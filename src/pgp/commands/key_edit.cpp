@@ -78,12 +78,11 @@ int keyEdit(Context& c) {
     if (key == nullptr) {
         return kFailure;
     }
-    std::string error;
     if (!c.session.hasSecret(key->fingerprint)) {
         return editTrust(c, *key);
     }
-    if (!c.session.checkWritable(c.session.secringPath(), error)) {
-        c.terminal.say(error);
+    if (auto writable = c.session.checkWritable(c.session.secringPath()); !writable) {
+        c.terminal.say(writable.error());
         return kFailure;
     }
     if (!syncSecretRing(c)) {
@@ -118,8 +117,8 @@ int keyEdit(Context& c) {
     if (!changed) {
         return kFailure;
     }
-    if (!c.session.exportSecret(key->fingerprint, passphrase, error)) {
-        c.terminal.say(error);
+    if (auto exported = c.session.exportSecret(key->fingerprint, passphrase); !exported) {
+        c.terminal.say(exported.error());
         return kFailure;
     }
     return commitChanges(c) ? kSuccess : kFailure;
