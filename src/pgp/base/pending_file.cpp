@@ -281,8 +281,9 @@ bool PendingFile::writeInto(const std::string& path) {
         error_ = failureReason(path);
         ok = false;
     }
-    // Closed by hand: a device may report a failed write only on close.
-    if (::close(out.release()) != 0 && ok) {
+    // Closed here and checked: a device may report a failed write only on
+    // close.
+    if (!out.close() && ok) {
         error_ = failureReason(path);
         ok = false;
     }

@@ -114,8 +114,8 @@ std::optional<Input> readInput(Context& c) {
     std::string error;
     if (c.args.filter) {
         in.spool.emplace();
-        if (!in.spool->ok() || !in.spool->fill(STDIN_FILENO)) {
-            c.terminal.say("Cannot keep " + in.spool->error());
+        if (auto filled = in.spool->fill(STDIN_FILENO); !filled) {
+            c.terminal.say("Cannot keep " + filled.error());
             return std::nullopt;
         }
         in.file = in.spool->path();

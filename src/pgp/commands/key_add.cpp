@@ -184,8 +184,8 @@ int addSecretKeys(Context& c, const std::string& binary, std::string& ownTrust,
 util::Result<std::string> readKeysFromStandardInput() {
     const std::string name = "standard input";
     Spool spool;
-    if (!spool.ok() || !spool.fill(STDIN_FILENO, kKeyFileLimit)) {
-        return util::Failure{spool.error()};
+    if (auto filled = spool.fill(STDIN_FILENO, kKeyFileLimit); !filled) {
+        return util::Failure{filled.error()};
     }
     if (spool.size() > kKeyFileLimit) {
         return util::Failure{tooLargeToRead(name, kKeyFileLimit)};
@@ -300,9 +300,8 @@ int addKeys(Context& c, const std::string& data, bool toSecret) {
     }
     const std::string& binary = rewritten ? completed : read;
     // gpg takes secret keys into its home as it reads them.
-    if (auto touched = holdsSecretKeys(binary) ? c.session.secretKeysTouched()
-                                                : util::Result<void>();
-        !touched) {
+    auto touched = holdsSecretKeys(binary) ? c.session.secretKeysTouched() : util::Result<void>();
+    if (!touched) {
         c.terminal.say(touched.error());
         return kFailure;
     }

@@ -69,9 +69,9 @@ int keyExtract(Context& c) {
     if (filter && !data.empty()) {
         return writeStandardOutput(data) ? kSuccess : kFailure;
     }
-    auto written = data.empty() ? util::Result<void>(util::Failure{""})
-                                : writeFileAtomically(file, data,
-                                                      secret ? Secrecy::Secret : Secrecy::Plain);
+    auto written = data.empty()
+                       ? util::Result<void>(util::Failure{""})
+                       : writeFileAtomically(file, data, secret ? Secrecy::Secret : Secrecy::Plain);
     if (!written) {
         c.terminal.say("The key was not extracted. " + written.error());
         return kFailure;

@@ -224,9 +224,9 @@ util::Result<void> KeyringCopies::commitChanges(const std::string& home, const G
 }
 
 util::Result<void> KeyringCopies::checkChangedWritable(const ChangedCopies& changed) const {
-    for (const auto& [isChanged, path] : {std::pair{changed.pubChanged, &pubring_},
-                                          std::pair{changed.secretChanged, &secring_},
-                                          std::pair{changed.trustChanged, &trustdb_}}) {
+    for (const auto& [isChanged, path] :
+         {std::pair{changed.pubChanged, &pubring_}, std::pair{changed.secretChanged, &secring_},
+          std::pair{changed.trustChanged, &trustdb_}}) {
         if (isChanged) {
             if (auto writable = checkWritable(*path); !writable) {
                 return writable;
@@ -285,8 +285,7 @@ void KeyringCopies::keepLearned(const std::string& home) {
     if (interrupted()) {
         return;
     }
-    if (pub && *pub != pubOriginal_ && !(pub->empty() && !pubExisted_) &&
-        checkWritable(pubring_)) {
+    if (pub && *pub != pubOriginal_ && !(pub->empty() && !pubExisted_) && checkWritable(pubring_)) {
         std::string kept = keepVersion3(pubOriginal_, *pub);
         if (writeFileAtomically(pubring_, kept, Secrecy::Plain)) {
             pubOriginal_ = std::move(kept);

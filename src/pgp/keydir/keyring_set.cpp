@@ -219,9 +219,8 @@ util::Result<void> replaceableKeyring(const std::string& path) {
         util::visibleText(path) + " is a symbolic link to " + util::visibleText(resolved) +
         ". pgp replaces keyrings only inside the key directory, all together, so it does"
         " not change one through a link: to change it, make " +
-        util::visibleText(dirName(resolved)) +
-        " the key directory (PGPPATH=" + util::visibleText(dirName(resolved)) +
-        "). Nothing was changed."};
+        util::visibleText(dirName(resolved)) + " the key directory (PGPPATH=" +
+        util::visibleText(dirName(resolved)) + "). Nothing was changed."};
 }
 
 ReplacementResult replaceTogether(const std::string& keyDir, const std::vector<NewFile>& files) {
@@ -254,10 +253,10 @@ ReplacementResult replaceTogether(const std::string& keyDir, const std::vector<N
         return {Replacement::NotDone, marked.error()};
     }
     if (auto renamed = rollForward(targets); !renamed) {
-        return {Replacement::Completing,
-                renamed.error() + ". The change is kept in " +
-                    util::visibleText(journalPath(keyDir)) + ": the next pgp command in " +
-                    util::visibleText(keyDir) + " completes it."};
+        return {Replacement::Completing, renamed.error() + ". The change is kept in " +
+                                             util::visibleText(journalPath(keyDir)) +
+                                             ": the next pgp command in " +
+                                             util::visibleText(keyDir) + " completes it."};
     }
     syncDir(keyDir);
     ::unlink(journalPath(keyDir).c_str());

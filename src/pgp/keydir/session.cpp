@@ -30,8 +30,7 @@ std::string absoluteDir(const std::string& dir) {
     return util::withoutTrailingSeparators(std::move(full));
 }
 
-util::Result<std::unique_ptr<Session>> openGnupgHome(Terminal& terminal,
-                                                     const std::string& keyDir,
+util::Result<std::unique_ptr<Session>> openGnupgHome(Terminal& terminal, const std::string& keyDir,
                                                      const std::string& pubring, AgentUse agent) {
     const std::string name = baseName(pubring);
     if (name != "pubring.pgp") {
