@@ -196,11 +196,7 @@ util::Result<std::string> readKeysFromStandardInput() {
 // Whether keys may be added from `data`: the keyrings can be written, and the
 // file's armour is neither guarded nor damaged (the reason said otherwise).
 bool mayAddFrom(Context& c, const std::string& data, bool toSecret) {
-    auto writable = c.session.checkWritable(c.session.pubringPath());
-    if (writable && toSecret) {
-        writable = c.session.checkWritable(c.session.secringPath());
-    }
-    if (!writable) {
+    if (auto writable = c.session.checkRingsWritable(toSecret); !writable) {
         c.terminal.say(writable.error());
         return false;
     }

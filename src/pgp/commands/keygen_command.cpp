@@ -152,11 +152,7 @@ int generateInHome(Context& c, const KeyType& type, const std::string& uid,
 }  // namespace
 
 int keyGenerate(Context& c) {
-    auto writable = c.session.checkWritable(c.session.pubringPath());
-    if (writable) {
-        writable = c.session.checkWritable(c.session.secringPath());
-    }
-    if (!writable) {
+    if (auto writable = c.session.checkRingsWritable(true); !writable) {
         c.terminal.say(writable.error());
         return kFailure;
     }

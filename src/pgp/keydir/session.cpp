@@ -83,6 +83,14 @@ void takePublicValidity(std::vector<ListedKey>& secretKeys,
     }
 }
 
+util::Result<void> Session::checkRingsWritable(bool withSecret) const {
+    auto writable = checkWritable(pubringPath());
+    if (writable && withSecret) {
+        return checkWritable(secringPath());
+    }
+    return writable;
+}
+
 bool Session::importOwnerTrust(Rings rings, const std::string& lines) const {
     GpgJob job;
     job.args = {"--import-ownertrust"};

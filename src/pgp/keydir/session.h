@@ -73,6 +73,8 @@ class Session {
     // A file of the store that will have to be written: refused early when it
     // cannot be.
     virtual util::Result<void> checkWritable(const std::string& path) const = 0;
+    // The public keyring, and the secret keys' place too when `withSecret`.
+    util::Result<void> checkRingsWritable(bool withSecret) const;
     // Makes what the command changed last; a failure when it could not (or
     // could only begin to: see changedFiles()).
     virtual util::Result<void> commit() = 0;
