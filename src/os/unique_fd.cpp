@@ -16,6 +16,14 @@ void UniqueFd::reset(int fd) {
     fd_ = fd;
 }
 
+bool UniqueFd::close() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return ::close(release()) == 0;
+}
+
 std::optional<PipePair> openPipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {

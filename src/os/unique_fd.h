@@ -29,6 +29,10 @@ class UniqueFd {
     // Closes the descriptor held (if any) and takes `fd` in its place.
     void reset(int fd = -1);
     int release() { return std::exchange(fd_, -1); }
+    // Closes the descriptor now; false (errno set) when the system reports a
+    // failure, as a device may do for a write only on close, or when none
+    // was held.
+    bool close();
 
   private:
     int fd_ = -1;

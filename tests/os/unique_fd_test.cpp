@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 bool isOpen(int fd) {
@@ -39,6 +41,25 @@ TEST(UniqueFd, ClosesOnEveryWayOutAndHandsOver) {
     EXPECT_TRUE(isOpen(kept));
     ::close(kept);
     EXPECT_FALSE(os::openFile("/nonexistent/x", O_RDONLY).valid());
+}
+
+// Closing by hand says whether the system took the close, and leaves nothing
+// for the destructor to close again.
+TEST(UniqueFd, ClosingByHandReportsTheOutcome) {
+    os::UniqueFd file = os::openFile("/dev/null", O_RDONLY);
+    ASSERT_TRUE(file);
+    const int raw = file.get();
+    EXPECT_TRUE(file.close());
+    EXPECT_FALSE(file.valid());
+    EXPECT_FALSE(isOpen(raw));
+    EXPECT_FALSE(file.close());  // nothing held
+
+    int spare = ::dup(0);
+    ASSERT_GE(spare, 0);
+    ::close(spare);
+    os::UniqueFd stale(spare);  // a number no longer open: the system refuses it
+    EXPECT_FALSE(stale.close());
+    EXPECT_EQ(errno, EBADF);
 }
 
 }  // namespace

@@ -31,36 +31,38 @@ std::string mebibytes(size_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
 
+// A regular file open for reading, and its status.
+struct OpenedFile {
+    os::UniqueFd fd;
+    struct stat st {};
+};
+
 // `path` opened for reading when it is a regular file. Opening does not wait
 // (a FIFO would wait for a writer) and takes no terminal; a device, FIFO or
 // socket, also behind a symbolic link, is refused. `name` names it in the
 // reason.
-os::UniqueFd openRegular(const std::string& path, const std::string& name, std::string& error,
-                         struct stat& st) {
-    os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd) {
-        error = failureReason(name);
-        return fd;
+util::Result<OpenedFile> openRegular(const std::string& path, const std::string& name) {
+    OpenedFile file;
+    file.fd = os::openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (!file.fd) {
+        return util::Failure{failureReason(name)};
     }
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? name + ": is a directory"
-                                    : name +
-                                          ": is not a regular file (a device, pipe or socket);"
-                                          " it was not read";
-        return os::UniqueFd();
+    const int fd = file.fd.get();
+    if (::fstat(fd, &file.st) != 0 || !S_ISREG(file.st.st_mode)) {
+        return util::Failure{S_ISDIR(file.st.st_mode)
+                                 ? name + ": is a directory"
+                                 : name +
+                                       ": is not a regular file (a device, pipe or socket);"
+                                       " it was not read"};
     }
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-os::UniqueFd openRegular(const std::string& path, std::string& error, struct stat& st) {
-    return openRegular(path, path, error, st);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return file;
 }
 
 // Everything `fd` holds, up to `limit` bytes; more than that is refused.
 // `expected` bytes are made room for at once (the file's size, when known).
-std::optional<std::string> readAllFrom(int fd, const std::string& name, size_t limit,
-                                       std::string& error, size_t expected = 0) {
+util::Result<std::string> readAllFrom(int fd, const std::string& name, size_t limit,
+                                      size_t expected = 0) {
     std::string data;
     data.reserve(std::min(expected, limit));
     std::vector<char> buffer(1 << 16);
@@ -70,15 +72,13 @@ std::optional<std::string> readAllFrom(int fd, const std::string& name, size_t l
             if (errno == EINTR) {
                 continue;
             }
-            error = failureReason(name);
-            return std::nullopt;
+            return util::Failure{failureReason(name)};
         }
         if (n == 0) {
             return data;
         }
         if (data.size() + static_cast<size_t>(n) > limit) {
-            error = tooLargeToRead(name, limit);
-            return std::nullopt;
+            return util::Failure{tooLargeToRead(name, limit)};
         }
         data.append(buffer.data(), static_cast<size_t>(n));
     }
@@ -86,18 +86,16 @@ std::optional<std::string> readAllFrom(int fd, const std::string& name, size_t l
 
 // The whole regular file `path`, named `name` in the reason when it is not
 // read.
-std::optional<std::string> readRegular(const std::string& path, const std::string& name,
-                                       size_t limit, std::string& error) {
-    struct stat st {};
-    os::UniqueFd fd = openRegular(path, name, error, st);
-    if (!fd) {
-        return std::nullopt;
+util::Result<std::string> readRegular(const std::string& path, const std::string& name,
+                                      size_t limit) {
+    auto file = openRegular(path, name);
+    if (!file) {
+        return util::Failure{file.error()};
     }
-    if (static_cast<uintmax_t>(st.st_size) > limit) {
-        error = tooLargeToRead(name, limit);
-        return std::nullopt;
+    if (static_cast<uintmax_t>(file->st.st_size) > limit) {
+        return util::Failure{tooLargeToRead(name, limit)};
     }
-    return readAllFrom(fd.get(), name, limit, error, static_cast<size_t>(st.st_size));
+    return readAllFrom(file->fd.get(), name, limit, static_cast<size_t>(file->st.st_size));
 }
 
 }  // namespace
@@ -107,68 +105,51 @@ std::string tooLargeToRead(const std::string& name, size_t limit) {
 }
 
 util::Result<os::UniqueFd> openRegularFile(const std::string& path) {
-    struct stat st {};
-    std::string error;
-    os::UniqueFd fd = openRegular(path, error, st);
-    if (!fd) {
-        return util::Failure{error};
+    auto file = openRegular(path, path);
+    if (!file) {
+        return util::Failure{file.error()};
     }
-    return fd;
+    return std::move(file->fd);
 }
 
-std::optional<std::string> readWholeFile(const std::string& path, std::string& error) {
-    return readWholeFile(path, error, kReadLimit);
-}
-
-std::optional<std::string> readWholeFile(const std::string& path, std::string& error,
-                                         size_t limit) {
+util::Result<std::string> readWholeFile(const std::string& path, size_t limit) {
     if (path == kStandardInputPath) {
-        auto all = readStandardInput(limit);
-        if (!all) {
-            error = all.error();
-            return std::nullopt;
-        }
-        return std::move(*all);
+        return readStandardInput(limit);
     }
-    return readRegular(path, path, limit, error);
+    return readRegular(path, path, limit);
+}
+
+std::optional<std::string> contentsIfReadable(const std::string& path, size_t limit) {
+    auto data = readWholeFile(path, limit);
+    if (!data) {
+        return std::nullopt;
+    }
+    return std::move(*data);
 }
 
 util::Result<std::string> readKeyFile(const std::string& path, const std::string& shown) {
-    std::string error;
-    auto data = readRegular(path, shown, kKeyFileLimit, error);
-    if (!data) {
-        return util::Failure{error};
-    }
-    return std::move(*data);
+    return readRegular(path, shown, kKeyFileLimit);
 }
 
 util::Result<std::string> readStandardInput(size_t limit) {
-    std::string error;
-    auto data = readAllFrom(0, "standard input", limit, error);
-    if (!data) {
-        return util::Failure{error};
-    }
-    return std::move(*data);
+    return readAllFrom(0, "standard input", limit);
 }
 
-std::optional<std::string> readPart(const std::string& path, size_t offset, size_t size,
-                                    std::string& error) {
-    struct stat st {};
-    os::UniqueFd fd = openRegular(path, error, st);
-    if (!fd) {
-        return std::nullopt;
+util::Result<std::string> readPart(const std::string& path, size_t offset, size_t size) {
+    auto file = openRegular(path, path);
+    if (!file) {
+        return util::Failure{file.error()};
     }
     std::string data(std::min(size, kReadLimit), '\0');
     size_t got = 0;
     while (got < data.size()) {
-        ssize_t n = ::pread(fd.get(), data.data() + got, data.size() - got,
+        ssize_t n = ::pread(file->fd.get(), data.data() + got, data.size() - got,
                             static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            error = failureReason(path);
-            return std::nullopt;
+            return util::Failure{failureReason(path)};
         }
         if (n == 0) {
             break;
@@ -181,9 +162,8 @@ std::optional<std::string> readPart(const std::string& path, size_t offset, size
 
 std::optional<size_t> findInFile(const std::string& path, std::string_view needle) {
     constexpr size_t kPiece = 1 << 16;
-    std::string error;
     for (size_t offset = 0;; offset += kPiece) {
-        auto piece = readPart(path, offset, kPiece + needle.size() - 1, error);
+        auto piece = readPart(path, offset, kPiece + needle.size() - 1);
         if (!piece || piece->size() < needle.size()) {
             return std::nullopt;
         }
@@ -253,7 +233,7 @@ std::string replaceExtension(const std::string& path, std::string_view extension
 }
 
 util::Result<void> wipeFile(const std::string& path) {
-    os::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    os::UniqueFd fd = os::openFile(path.c_str(), O_WRONLY | O_NOFOLLOW);
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return util::Failure{failureReason(path)};

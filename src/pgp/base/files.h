@@ -37,9 +37,11 @@ constexpr std::string_view kStandardInputPath = "/dev/stdin";
 // is not, or cannot be opened. Opening never waits (for a FIFO's writer, say).
 util::Result<os::UniqueFd> openRegularFile(const std::string& path);
 
-// Whole contents, or nothing with `error` set to a plain reason.
-std::optional<std::string> readWholeFile(const std::string& path, std::string& error);
-std::optional<std::string> readWholeFile(const std::string& path, std::string& error, size_t limit);
+// Whole contents, up to `limit` bytes, or a plain reason.
+util::Result<std::string> readWholeFile(const std::string& path, size_t limit = kReadLimit);
+// The same for a file whose reason to be missing or unreadable does not
+// matter (a copy, a cache): nothing when it cannot be read.
+std::optional<std::string> contentsIfReadable(const std::string& path, size_t limit = kReadLimit);
 // A file of keys, whole, up to kKeyFileLimit bytes; `shown` names it in the
 // reason when it is not read (standard input for a spool of it).
 util::Result<std::string> readKeyFile(const std::string& path, const std::string& shown);
@@ -49,8 +51,7 @@ std::string tooLargeToRead(const std::string& name, size_t limit);
 util::Result<std::string> readStandardInput(size_t limit = kReadLimit);
 
 // Up to `size` bytes from `offset` on (fewer at the end of the file).
-std::optional<std::string> readPart(const std::string& path, size_t offset, size_t size,
-                                    std::string& error);
+util::Result<std::string> readPart(const std::string& path, size_t offset, size_t size);
 // Where `needle` first occurs in the file, read a piece at a time.
 std::optional<size_t> findInFile(const std::string& path, std::string_view needle);
 

@@ -43,13 +43,13 @@ std::string foreignLink(const std::string& path) {
     return path + ": is a symbolic link owned by another user; it is not replaced";
 }
 
-bool refuseForeignLink(const std::string& path, std::string& error) {
+// A symbolic link that another user owns is refused as a target.
+util::Result<void> refuseForeignLink(const std::string& path) {
     struct stat st {};
-    if (inspect(path, st) != Replaced::ForeignLink) {
-        return false;
+    if (inspect(path, st) == Replaced::ForeignLink) {
+        return util::Failure{foreignLink(path)};
     }
-    error = foreignLink(path);
-    return true;
+    return {};
 }
 
 bool deviceOrFifo(const struct stat& st) {
@@ -218,7 +218,11 @@ bool PendingFile::copyFrom(const std::string& path) {
 
 bool PendingFile::commit() {
     if (kind_ == Target::OwnFile) {
-        return !refuseForeignLink(target_, error_) && commitTo(target_);
+        if (auto link = refuseForeignLink(target_); !link) {
+            error_ = link.error();
+            return false;
+        }
+        return commitTo(target_);
     }
     // Looked at again: the name may have been given another target meanwhile.
     Destination to = destinationOf(target_);
@@ -277,8 +281,9 @@ bool PendingFile::writeInto(const std::string& path) {
         error_ = failureReason(path);
         ok = false;
     }
-    // Closed by hand: a device may report a failed write only on close.
-    if (::close(out.release()) != 0 && ok) {
+    // Closed here and checked: a device may report a failed write only on
+    // close.
+    if (!out.close() && ok) {
         error_ = failureReason(path);
         ok = false;
     }
@@ -300,14 +305,13 @@ bool PendingFile::copyTo(const std::string& path) {
     return true;
 }
 
-bool writeFileAtomically(const std::string& target, std::string_view data, Secrecy secrecy,
-                         std::string& error, bool durable) {
+util::Result<void> writeFileAtomically(const std::string& target, std::string_view data,
+                                       Secrecy secrecy, bool durable) {
     PendingFile file(target, secrecy);
     file.setDurable(durable);
     if (!file.ok() || !file.write(data) || !file.commit()) {
-        error = file.error();
-        return false;
+        return util::Failure{file.error()};
     }
-    return true;
+    return {};
 }
 }  // namespace pgp

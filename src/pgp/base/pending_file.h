@@ -5,6 +5,7 @@
 
 #include "os/atomic_file.h"
 #include "pgp/base/spool.h"
+#include "util/result.h"
 
 // Files as our pgp writes them: never half written (a file without a name in
 // the target's directory, linked into place when complete; where that is not
@@ -76,7 +77,9 @@ class PendingFile {
     std::string error_;
 };
 
-bool writeFileAtomically(const std::string& target, std::string_view data, Secrecy secrecy,
-                         std::string& error, bool durable = true);
+// `data` put in place of `target` whole (a PendingFile's way), or the reason
+// it was not.
+util::Result<void> writeFileAtomically(const std::string& target, std::string_view data,
+                                       Secrecy secrecy, bool durable = true);
 
 }  // namespace pgp

@@ -26,14 +26,14 @@ std::string spoolDir() {
 }
 
 // A file without a name, else one whose name is removed at once.
-int openPrivate(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) {
+os::UniqueFd openPrivate(const std::string& dir) {
+    os::UniqueFd fd = os::openFile(dir.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (fd) {
         return fd;
     }
     std::string name = dir + "/.pgp-spool-XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
+    fd.reset(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd) {
         ::unlink(name.c_str());
     }
     return fd;
@@ -43,7 +43,7 @@ int openPrivate(const std::string& dir) {
 
 Spool::Spool() {
     std::string dir = spoolDir();
-    fd_.reset(openPrivate(dir));
+    fd_ = openPrivate(dir);
     if (!fd_) {
         error_ = "a temporary file in " + dir + ": " + std::strerror(errno);
     } else {
@@ -63,7 +63,10 @@ bool Spool::write(std::string_view data) {
     return false;
 }
 
-bool Spool::fill(int from, size_t most) {
+util::Result<void> Spool::fill(int from, size_t most) {
+    if (!ok()) {
+        return util::Failure{error_};
+    }
     std::vector<char> buffer(kPiece);
     for (size_t got = 0; got <= most;) {
         ssize_t n = ::read(from, buffer.data(), buffer.size());
@@ -72,17 +75,17 @@ bool Spool::fill(int from, size_t most) {
         }
         if (n < 0) {
             error_ = "standard input: " + std::string(std::strerror(errno));
-            return false;
+            return util::Failure{error_};
         }
         if (n == 0) {
-            return true;
+            return {};
         }
         if (!write(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
-            return false;
+            return util::Failure{error_};
         }
         got += static_cast<size_t>(n);
     }
-    return true;
+    return {};
 }
 
 bool Spool::reset() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "os/unique_fd.h"
+#include "util/result.h"
 
 // A private file for text that would otherwise be held in memory (standard
 // input and output in filter mode, a text only to be shown): mode 0600 in
@@ -25,9 +26,9 @@ class Spool {
     std::string path() const;
     bool write(std::string_view data);
     // Everything read from `from` until its end, or until more than `most`
-    // bytes are in (the caller sees that by the size); false on a read or
-    // write error.
-    bool fill(int from, size_t most = SIZE_MAX);
+    // bytes are in (the caller sees that by the size); the reason when the
+    // spool could not be made, or on a read or write error.
+    util::Result<void> fill(int from, size_t most = SIZE_MAX);
     // Empties it, ready to be written again from its start.
     bool reset();
     // The file's whole contents written to `to` from its start.

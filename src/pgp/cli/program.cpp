@@ -177,21 +177,22 @@ struct CommandRun {
 };
 
 CommandRun runInKeyDirectory(const Arguments& args, Terminal& terminal) {
-    std::string dir, pubring, error;
+    std::string dir, pubring;
     keyPlace(args, dir, pubring);
     CommandRun run;
     const bool firstKey = args.action == Action::KeyGenerate || args.action == Action::KeyAdd;
-    auto session = openSession(terminal, dir, pubring, error, firstKey, agentUse(args));
-    if (!session) {
-        terminal.say(error);
+    auto opened = openSession(terminal, dir, pubring, firstKey, agentUse(args));
+    if (!opened) {
+        terminal.say(opened.error());
         return run;
     }
-    Context context{args, terminal, *session, readConfig(dir)};
+    Session& session = **opened;
+    Context context{args, terminal, session, readConfig(dir)};
     run.result = dispatch(context);
     if (run.result == kSuccess) {
-        session->keepLearned();
+        session.keepLearned();
     }
-    run.changedFiles = session->changedFiles();
+    run.changedFiles = session.changedFiles();
     return run;
 }
 

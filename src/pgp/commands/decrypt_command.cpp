@@ -454,9 +454,8 @@ int decrypt(Context& c) {
                        util::visibleText(*data) + " is not used and is left as it is.");
         return kFailure;
     }
-    std::string error;
-    if (!c.session.syncSecret(error)) {
-        c.terminal.say(error);
+    if (auto synced = c.session.syncSecret(); !synced) {
+        c.terminal.say(synced.error());
         return kFailure;
     }
     if (input->shape == MessageShape::Detached && !c.args.filter) {

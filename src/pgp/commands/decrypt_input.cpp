@@ -58,11 +58,10 @@ MessageShape shapeOfStart(std::string_view start, std::string_view packets) {
 bool holdsSeveralSignedTexts(const std::string& file) {
     constexpr size_t kPiece = 1 << 16;
     const std::string needle = "\n" + std::string(kSignedTextLead);
-    std::string error;
-    auto first = readPart(file, 0, kSignedTextLead.size(), error);
+    auto first = readPart(file, 0, kSignedTextLead.size());
     size_t found = first && *first == kSignedTextLead ? 1 : 0;
     for (size_t offset = 0;; offset += kPiece) {
-        auto piece = readPart(file, offset, kPiece + needle.size() - 1, error);
+        auto piece = readPart(file, offset, kPiece + needle.size() - 1);
         if (!piece) {
             return false;
         }
@@ -84,18 +83,14 @@ namespace {
 // first armour line on when text comes before the armour; why not, when the
 // file cannot be read.
 util::Result<std::string> startOf(const std::string& file) {
-    std::string error;
-    auto start = readPart(file, 0, kStartSize, error);
+    auto start = readPart(file, 0, kStartSize);
     if (start && start->find(kArmourLead) == std::string::npos &&
         openpgp::firstPacketTag(*start) < 0) {
         if (auto at = findInFile(file, kArmourLead)) {
-            start = readPart(file, *at, kStartSize, error);
+            start = readPart(file, *at, kStartSize);
         }
     }
-    if (!start) {
-        return util::Failure{error};
-    }
-    return std::move(*start);
+    return start;
 }
 
 // The file named on the command line, or the same name with .pgp or .asc.
@@ -119,8 +114,8 @@ std::optional<Input> readInput(Context& c) {
     Input in;
     if (c.args.filter) {
         in.spool.emplace();
-        if (!in.spool->ok() || !in.spool->fill(STDIN_FILENO)) {
-            c.terminal.say("Cannot keep " + in.spool->error());
+        if (auto filled = in.spool->fill(STDIN_FILENO); !filled) {
+            c.terminal.say("Cannot keep " + filled.error());
             return std::nullopt;
         }
         in.file = in.spool->path();

@@ -77,9 +77,8 @@ bool chooseRecipients(Context& c, std::vector<std::string> names,
 }
 
 bool chooseSigner(Context& c, std::string& fingerprint) {
-    std::string error;
-    if (!c.session.syncSecret(error)) {
-        c.terminal.say(error);
+    if (auto synced = c.session.syncSecret(); !synced) {
+        c.terminal.say(synced.error());
         return false;
     }
     auto keys = c.session.listSecret();

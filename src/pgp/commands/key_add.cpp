@@ -211,8 +211,8 @@ util::Result<SecretKeysTaken> addSecretKeys(Context& c, const std::string& binar
 util::Result<std::string> readKeysFromStandardInput() {
     const std::string name = "standard input";
     Spool spool;
-    if (!spool.ok() || !spool.fill(STDIN_FILENO, kKeyFileLimit)) {
-        return util::Failure{spool.error()};
+    if (auto filled = spool.fill(STDIN_FILENO, kKeyFileLimit); !filled) {
+        return util::Failure{filled.error()};
     }
     if (spool.size() > kKeyFileLimit) {
         return util::Failure{tooLargeToRead(name, kKeyFileLimit)};
@@ -223,10 +223,8 @@ util::Result<std::string> readKeysFromStandardInput() {
 // Whether keys may be added from `data`: the keyrings can be written, and the
 // file's armour is neither guarded nor damaged (the reason said otherwise).
 bool mayAddFrom(Context& c, const std::string& data, bool toSecret) {
-    std::string error;
-    if (!c.session.checkWritable(c.session.pubringPath(), error) ||
-        (toSecret && !c.session.checkWritable(c.session.secringPath(), error))) {
-        c.terminal.say(error);
+    if (auto writable = c.session.checkRingsWritable(toSecret); !writable) {
+        c.terminal.say(writable.error());
         return false;
     }
     if (onlyGuardedArmour(data)) {
@@ -352,9 +350,9 @@ int addKeysToKeyDir(Context& c, const std::string& data, bool toSecret) {
     auto completed = withSecretKeysCompleted(read);
     const std::string& binary = completed ? *completed : read;
     // gpg takes secret keys into its home as it reads them.
-    std::string error;
-    if (holdsSecretKeys(binary) && !c.session.secretKeysTouched(error)) {
-        c.terminal.say(error);
+    auto touched = holdsSecretKeys(binary) ? c.session.secretKeysTouched() : util::Result<void>();
+    if (!touched) {
+        c.terminal.say(touched.error());
         return kFailure;
     }
     SecretKeysTaken secret;

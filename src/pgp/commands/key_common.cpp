@@ -16,21 +16,19 @@ std::string userIdWords(const Context& c) {
 }
 
 bool commitChanges(Context& c) {
-    std::string error;
-    if (!c.session.commit(error)) {
-        c.terminal.say(error);
-        return false;
+    auto committed = c.session.commit();
+    if (!committed) {
+        c.terminal.say(committed.error());
     }
-    return true;
+    return committed.ok();
 }
 
 bool syncSecretRing(Context& c) {
-    std::string error;
-    if (!c.session.syncSecret(error)) {
-        c.terminal.say(error);
-        return false;
+    auto synced = c.session.syncSecret();
+    if (!synced) {
+        c.terminal.say(synced.error());
     }
-    return true;
+    return synced.ok();
 }
 
 bool editKey(Context& c, const std::string& fingerprint, std::vector<std::string> commands,
@@ -99,9 +97,8 @@ const ListedKey* findKeyToChange(Context& c, std::vector<ListedKey>& keys) {
         return nullptr;
     }
     showKeyLine(c.terminal, *key);
-    std::string error;
-    if (!c.session.checkWritable(c.session.pubringPath(), error)) {
-        c.terminal.say(error);
+    if (auto writable = c.session.checkWritable(c.session.pubringPath()); !writable) {
+        c.terminal.say(writable.error());
         return nullptr;
     }
     return key;

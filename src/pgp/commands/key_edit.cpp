@@ -91,9 +91,8 @@ bool addUserId(Context& c, const ListedKey& key, SecretString& passphrase) {
 // The user's own key (its secret key in secring.pgp): a new user id, a new
 // pass phrase, or both, then the secret key written back to secring.pgp.
 int editOwnKey(Context& c, const ListedKey& key) {
-    std::string error;
-    if (!c.session.checkWritable(c.session.secringPath(), error)) {
-        c.terminal.say(error);
+    if (auto writable = c.session.checkWritable(c.session.secringPath()); !writable) {
+        c.terminal.say(writable.error());
         return kFailure;
     }
     if (!syncSecretRing(c)) {
@@ -118,8 +117,8 @@ int editOwnKey(Context& c, const ListedKey& key) {
     if (!changed) {
         return kFailure;
     }
-    if (!c.session.exportSecret(key.fingerprint, passphrase, error)) {
-        c.terminal.say(error);
+    if (auto exported = c.session.exportSecret(key.fingerprint, passphrase); !exported) {
+        c.terminal.say(exported.error());
         return kFailure;
     }
     return commitChanges(c) ? kSuccess : kFailure;

@@ -93,13 +93,14 @@ int keyExtract(Context& c) {
         return kFailure;
     }
     std::string data = extractedKey(c, *key, secret);
-    std::string error;
     if (filter && !data.empty()) {
         return writeStandardOutput(data) ? kSuccess : kFailure;
     }
-    if (data.empty() ||
-        !writeFileAtomically(file, data, secret ? Secrecy::Secret : Secrecy::Plain, error)) {
-        c.terminal.say("The key was not extracted. " + error);
+    auto written = data.empty()
+                       ? util::Result<void>(util::Failure{""})
+                       : writeFileAtomically(file, data, secret ? Secrecy::Secret : Secrecy::Plain);
+    if (!written) {
+        c.terminal.say("The key was not extracted. " + written.error());
         return kFailure;
     }
     c.terminal.say("Key \"" + key->primaryUserId() + "\" written to " + fullPath(file) + ".");

@@ -112,11 +112,10 @@ void announceKey(Context& c, const std::string& fingerprint, const std::string& 
 // The revocation certificate GnuPG made with the key in its home, taken out
 // of the home: nothing of it stays there.
 std::string takeRevocation(const std::string& home, const std::string& fingerprint) {
-    std::string error;
     auto text = fingerprint.empty()
                     ? std::nullopt
-                    : readWholeFile(home + "/openpgp-revocs.d/" + fingerprint + ".rev", error);
-    removeEntry(home, "openpgp-revocs.d");
+                    : contentsIfReadable(home + "/openpgp-revocs.d/" + fingerprint + ".rev");
+    removeSubtree(home, "openpgp-revocs.d");
     return text.value_or("");
 }
 
@@ -156,13 +155,14 @@ void keepRevocation(Context& c, const std::string& made, const std::string& fing
     std::string keyId = fingerprint.substr(fingerprint.size() - 16);
     std::string name = "revoke-" + keyId + ".rev";
     std::string path = c.session.keyDir() + "/" + name;
-    std::string text = revocationFile(made, keyId, userId, name), error;
+    std::string text = revocationFile(made, keyId, userId, name);
     if (text.empty()) {
         c.terminal.say("GnuPG made no revocation certificate for the key.");
         return;
     }
-    if (!writeFileAtomically(path, text, Secrecy::Secret, error)) {
-        c.terminal.say("The key's revocation certificate could not be kept: " + error + ".");
+    if (auto written = writeFileAtomically(path, text, Secrecy::Secret); !written) {
+        c.terminal.say("The key's revocation certificate could not be kept: " + written.error() +
+                       ".");
         return;
     }
     c.terminal.say("A revocation certificate for the key is in " + util::visibleText(path) +
@@ -182,8 +182,7 @@ int generateInHome(Context& c, const KeyRequest& request) {
     c.terminal.say("Making the key; this can take a moment...");
     auto out = c.session.gpg(Rings::Public).run(job);
     std::string fpr = out.status.keyCreated.value_or("");
-    std::string error;
-    if (!out.ok() || fpr.size() < 16 || !c.session.commit(error)) {
+    if (!out.ok() || fpr.size() < 16 || !c.session.commit()) {
         c.terminal.say("GnuPG could not make the key.");
         return kFailure;
     }
@@ -203,16 +202,15 @@ int generateInHome(Context& c, const KeyRequest& request) {
 // secring.pgp, and the revocation certificate GnuPG made with it into the
 // key directory.
 int generateInKeyDir(Context& c, const KeyRequest& request) {
-    std::string error;
-    if (!c.session.secretKeysTouched(error)) {
-        c.terminal.say(error);
+    if (auto touched = c.session.secretKeysTouched(); !touched) {
+        c.terminal.say(touched.error());
         return kFailure;
     }
     std::string home = c.session.gpg(Rings::Public).home();
     std::string paramFile = home + "/keyparams";
     std::string params = keyParameters(request, "%ask-passphrase\n%commit\n");
-    if (!writeFileAtomically(paramFile, params, Secrecy::Secret, error)) {
-        c.terminal.say(error);
+    if (auto written = writeFileAtomically(paramFile, params, Secrecy::Secret); !written) {
+        c.terminal.say(written.error());
         return kFailure;
     }
     c.terminal.say("Making the key; this can take a moment...");
@@ -227,12 +225,12 @@ int generateInKeyDir(Context& c, const KeyRequest& request) {
         c.terminal.say("GnuPG could not make the key.");
         return kFailure;
     }
-    if (!c.session.exportSecret(fpr, *request.passphrase, error)) {
-        c.terminal.say(error);
+    if (auto exported = c.session.exportSecret(fpr, *request.passphrase); !exported) {
+        c.terminal.say(exported.error());
         return kFailure;
     }
-    if (!c.session.commit(error)) {
-        c.terminal.say(error);
+    if (auto committed = c.session.commit(); !committed) {
+        c.terminal.say(committed.error());
         return kFailure;
     }
     announceKey(c, fpr, request.userId);
@@ -243,10 +241,8 @@ int generateInKeyDir(Context& c, const KeyRequest& request) {
 }  // namespace
 
 int keyGenerate(Context& c) {
-    std::string error;
-    if (!c.session.checkWritable(c.session.pubringPath(), error) ||
-        !c.session.checkWritable(c.session.secringPath(), error)) {
-        c.terminal.say(error);
+    if (auto writable = c.session.checkRingsWritable(true); !writable) {
+        c.terminal.say(writable.error());
         return kFailure;
     }
     auto request = askKeyRequest(c);

@@ -1,6 +1,5 @@
 #include "pgp/keydir/agent.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/directory_stream.h"
+#include "os/unique_fd.h"
 #include "pgp/base/files.h"
 #include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
@@ -30,13 +31,9 @@ constexpr const char* kSocketRecord = "/tambrilo-sockets";
 constexpr const char* kAgentSocket = "/S.gpg-agent";
 constexpr size_t kMostOutput = 4096;
 
-// gpgconf with `args` for `home`; its standard output, or nothing when it
-// could not be run or failed.
-std::optional<std::string> runGpgconf(const std::string& home, std::vector<std::string> args) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        return std::nullopt;
-    }
+// Starts gpgconf with `args` for `home`, its standard output into `out`;
+// the child's process id, or -1 when it could not be started.
+pid_t startGpgconf(const std::string& home, std::vector<std::string> args, int out) {
     args.insert(args.begin(), {"gpgconf", "--homedir", home});
     std::vector<char*> argv;
     for (auto& a : args) {
@@ -45,11 +42,11 @@ std::optional<std::string> runGpgconf(const std::string& home, std::vector<std::
     argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
-        int nullFd = ::open("/dev/null", O_RDWR);
-        ::dup2(out[1], 1);
-        if (nullFd >= 0) {
-            ::dup2(nullFd, 0);
-            ::dup2(nullFd, 2);
+        const os::UniqueFd nullFd = os::openFile("/dev/null", O_RDWR);
+        ::dup2(out, 1);
+        if (nullFd) {
+            ::dup2(nullFd.get(), 0);
+            ::dup2(nullFd.get(), 2);
         }
         ::closefrom(3);
         ::signal(SIGPIPE, SIG_DFL);
@@ -57,26 +54,45 @@ std::optional<std::string> runGpgconf(const std::string& home, std::vector<std::
         ::execvp("gpgconf", argv.data());
         ::_exit(127);
     }
-    ::close(out[1]);
+    return pid;
+}
+
+// What `from` gives until its end, the first kMostOutput bytes of it kept.
+std::string readOutput(int from) {
     std::string text;
     char buffer[512];
-    while (pid > 0) {
-        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    while (true) {
+        ssize_t n = ::read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            break;
+            return text;
         }
         if (text.size() < kMostOutput) {
             text.append(buffer, static_cast<size_t>(n));
         }
     }
-    ::close(out[0]);
-    int status = 0;
-    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+}
+
+// gpgconf with `args` for `home`; its standard output, or nothing when it
+// could not be run or failed.
+std::optional<std::string> runGpgconf(const std::string& home, std::vector<std::string> args) {
+    auto out = os::openPipe();
+    if (!out) {
+        return std::nullopt;
     }
-    if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    pid_t pid = startGpgconf(home, std::move(args), out->write.get());
+    out->write.reset();
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    std::string text = readOutput(out->read.get());
+    out->read.reset();
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::nullopt;
     }
     return text;
@@ -93,31 +109,23 @@ class AgentLink {
         }
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ < 0) {
+        fd_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd_) {
             return;
         }
         timeval patience{3, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd_);
-            fd_ = -1;
+        ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        ::setsockopt(fd_.get(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        if (::connect(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            fd_.reset();
         }
     }
-    bool connected() const { return fd_ >= 0; }
-    ~AgentLink() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    AgentLink(const AgentLink&) = delete;
-    AgentLink& operator=(const AgentLink&) = delete;
+    bool connected() const { return fd_.valid(); }
 
     // Reads to the line that ends the reply (OK or ERR); true for OK.
     // `data` gets the reply's data lines.
     bool replyOk(std::string* data = nullptr) {
-        while (fd_ >= 0) {
+        while (fd_) {
             size_t eol;
             while ((eol = pending_.find('\n')) != std::string::npos) {
                 std::string line = pending_.substr(0, eol);
@@ -133,7 +141,7 @@ class AgentLink {
                 }
             }
             char buffer[512];
-            ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
             if (n <= 0) {
                 return false;
             }
@@ -142,12 +150,12 @@ class AgentLink {
         return false;
     }
     bool send(std::string_view command) {
-        return fd_ >= 0 &&
-               ::write(fd_, command.data(), command.size()) == static_cast<ssize_t>(command.size());
+        return fd_ && ::write(fd_.get(), command.data(), command.size()) ==
+                          static_cast<ssize_t>(command.size());
     }
 
   private:
-    int fd_ = -1;
+    os::UniqueFd fd_;
     std::string pending_;
 };
 
@@ -157,8 +165,7 @@ bool processRuns(const std::string& pid) {
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
-    std::string error;
-    auto stat = readPart("/proc/" + pid + "/stat", 0, 512, error);
+    auto stat = readPart("/proc/" + pid + "/stat", 0, 512);
     size_t close = stat ? stat->rfind(')') : std::string::npos;
     return close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] != 'Z' &&
            (*stat)[close + 2] != 'X';
@@ -172,14 +179,13 @@ void awaitEnd(const std::string& pid) {
     if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
         return;
     }
-    int fd = static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(pid), 0));
-    if (fd < 0) {
+    const os::UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(pid), 0)));
+    if (!fd) {
         return;
     }
-    pollfd watch{fd, POLLIN, 0};
+    pollfd watch{fd.get(), POLLIN, 0};
     while (::poll(&watch, 1, kPatienceMs) < 0 && errno == EINTR) {
     }
-    ::close(fd);
 }
 
 // Below /run/user/UID/gnupg/: a directory GnuPG made for one home.
@@ -190,13 +196,11 @@ bool madeForAHome(const std::string& socketDir) {
 // Removes what an agent may have left in its socket directory (its sockets,
 // when it was killed), then the directory.
 bool removeSockets(const std::string& socketDir) {
-    if (DIR* d = ::opendir(socketDir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            if (startsWith(e->d_name, "S.")) {
-                ::unlinkat(::dirfd(d), e->d_name, 0);
-            }
+    os::DirectoryStream entries(socketDir);
+    for (os::DirectoryItem item; entries.next(item);) {
+        if (startsWith(item.name, "S.")) {
+            ::unlink((socketDir + "/" + std::string(item.name)).c_str());
         }
-        ::closedir(d);
     }
     return ::rmdir(socketDir.c_str()) == 0 || errno == ENOENT;
 }
@@ -225,8 +229,7 @@ std::string findSocketDir(const std::string& home) {
 }
 
 std::string keptSocketDir(const std::string& home) {
-    std::string error;
-    auto text = readWholeFile(home + kSocketRecord, error, kMostOutput);
+    auto text = readWholeFile(home + kSocketRecord, kMostOutput);
     if (!text) {
         return "";
     }
@@ -235,9 +238,9 @@ std::string keptSocketDir(const std::string& home) {
 }
 
 void keepSocketDir(const std::string& home, const std::string& socketDir) {
-    std::string error;
+    // A record that cannot be kept leaves gpgconf to find the directory again.
     if (!socketDir.empty() && socketDir != home) {
-        writeFileAtomically(home + kSocketRecord, socketDir + "\n", Secrecy::Secret, error, false);
+        (void)writeFileAtomically(home + kSocketRecord, socketDir + "\n", Secrecy::Secret, false);
     }
 }
 

@@ -69,15 +69,13 @@ GnupgHome::GnupgHome(Terminal& terminal, std::string home)
       pubring_(keysFile(home_)),
       secretKeys_(home_ + "/private-keys-v1.d") {}
 
-bool GnupgHome::open(std::string& error, AgentUse agent) {
+util::Result<void> GnupgHome::open(AgentUse agent) {
     if (auto refused = homeRefusal(home_)) {
-        error = *refused;
-        return false;
+        return util::Failure{*refused};
     }
     for (int i = 0; auto held = heldLock(home_); ++i) {
         if (i == kLockWaits) {
-            error = *held;
-            return false;
+            return util::Failure{*held};
         }
         ::usleep(100000);
     }
@@ -85,16 +83,15 @@ bool GnupgHome::open(std::string& error, AgentUse agent) {
     // that cannot reach it is spared the round trip.
     std::string socket = agentSocketDir(home_) + "/S.gpg-agent";
     if (agent == AgentUse::MayReach && agentReply(socket) == AgentReply::Silent) {
-        error = "GnuPG's agent for " + util::visibleText(home_) + " (" + util::visibleText(socket) +
-                ") does not answer; nothing was done.";
-        return false;
+        return util::Failure{"GnuPG's agent for " + util::visibleText(home_) + " (" +
+                             util::visibleText(socket) + ") does not answer; nothing was done."};
     }
     auto tty = terminalName();
     loopback_ = terminal_.hasPassphraseFd() || terminal_.batch() || !tty;
     if (!loopback_) {
         ::setenv("GPG_TTY", tty->c_str(), 1);
     }
-    return true;
+    return {};
 }
 
 Gpg GnupgHome::gpg(Rings) const {
@@ -106,10 +103,6 @@ Gpg GnupgHome::gpg(Rings) const {
         args.insert(args.end(), {"--pinentry-mode", "loopback"});
     }
     return Gpg(home_, args);
-}
-
-bool GnupgHome::syncSecret(std::string&) {
-    return true;  // the home holds its secret keys
 }
 
 std::vector<ListedKey> GnupgHome::listPublic(bool certifications) {
@@ -134,15 +127,7 @@ std::vector<ListedKey> GnupgHome::listSecret() {
     // Validity and switched-off state come from the public listing.
     GpgJob p;
     p.args = wanted;
-    auto pub = parseColonListing(gpg(Rings::Public).run(p).output);
-    for (auto& k : keys) {
-        for (const auto& q : pub) {
-            if (q.fingerprint == k.fingerprint) {
-                k.validity = q.validity;
-                k.capabilities = q.capabilities;
-            }
-        }
-    }
+    takePublicValidity(keys, parseColonListing(gpg(Rings::Public).run(p).output));
     return keys;
 }
 
@@ -194,19 +179,18 @@ bool GnupgHome::removeSecretKey(const std::string& fingerprint) {
     return removed && !hasSecret(fingerprint);
 }
 
-bool GnupgHome::checkWritable(const std::string& path, std::string& error) const {
+util::Result<void> GnupgHome::checkWritable(const std::string& path) const {
     std::string dir = isDirectory(path) ? path : home_;
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        error =
-            "Cannot write in the GnuPG home " + util::visibleText(dir) + "; nothing was changed.";
-        return false;
+        return util::Failure{"Cannot write in the GnuPG home " + util::visibleText(dir) +
+                             "; nothing was changed."};
     }
-    return true;
+    return {};
 }
 
-bool GnupgHome::commit(std::string&) {
+util::Result<void> GnupgHome::commit() {
     changed_ = true;  // gpg has written the home as it went
-    return true;
+    return {};
 }
 
 bool GnupgHome::isOwnFile(const std::string& path) const {

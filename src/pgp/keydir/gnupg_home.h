@@ -20,29 +20,29 @@ class GnupgHome final : public Session {
   public:
     GnupgHome(Terminal& terminal, std::string home);
 
-    // Checks the home, and its agent when the command may reach it; false,
-    // with the cause in one line, for one that pgp must leave alone.
-    bool open(std::string& error, AgentUse agent = AgentUse::MayReach);
+    // Checks the home, and its agent when the command may reach it; the
+    // cause in one line for one that pgp must leave alone.
+    util::Result<void> open(AgentUse agent = AgentUse::MayReach);
 
     const std::string& keyDir() const override { return home_; }
     const std::string& pubringPath() const override { return pubring_; }
     const std::string& secringPath() const override { return secretKeys_; }
     Gpg gpg(Rings rings) const override;
-    bool syncSecret(std::string& error) override;
+    util::Result<void> syncSecret() override { return {}; }  // the home holds its secret keys
     std::vector<ListedKey> listPublic(bool certifications) override;
     std::vector<ListedKey> listSecret() override;
     bool hasSecret(const std::string& fingerprint) override;
     std::optional<std::string> secretKeyData(const std::string& fingerprint) override;
     bool removeSecretKey(const std::string& fingerprint) override;
     void putSecretBlock(const std::string&, std::string) override {}
-    bool exportSecret(const std::string&, const SecretString&, std::string&) override {
-        return true;  // gpg keeps the key in the home
+    util::Result<void> exportSecret(const std::string&, const SecretString&) override {
+        return {};  // gpg keeps the key in the home
     }
-    bool checkWritable(const std::string& path, std::string& error) const override;
-    bool commit(std::string& error) override;
+    util::Result<void> checkWritable(const std::string& path) const override;
+    util::Result<void> commit() override;
     bool changedFiles() const override { return changed_; }
     bool isOwnFile(const std::string& path) const override;
-    bool secretKeysTouched(std::string& error) override { return syncSecret(error); }
+    util::Result<void> secretKeysTouched() override { return syncSecret(); }
     std::optional<std::string> secretStoreFault() const override;
     bool gnupgHome() const override { return true; }
     bool pinentryAsks() const override { return !loopback_; }

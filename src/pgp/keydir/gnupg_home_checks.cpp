@@ -37,8 +37,7 @@ struct LockFile {
 };
 
 std::optional<LockFile> readLockFile(const std::string& path) {
-    std::string error;
-    auto text = readPart(path, 0, 256, error);
+    auto text = readPart(path, 0, 256);
     if (!text || text->size() < 11 || (*text)[10] != '\n') {
         return std::nullopt;
     }

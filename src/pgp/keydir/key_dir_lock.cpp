@@ -34,58 +34,49 @@ int lockWaits() {
 
 }  // namespace
 
-KeyDirLock::~KeyDirLock() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-bool KeyDirLock::take(const std::string& keyDir, std::string& error) {
+util::Result<void> KeyDirLock::take(const std::string& keyDir) {
     keyDir_ = keyDir;
-    fd_ = ::open(keyDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENOENT) {
-        error = "There is no key directory " + util::visibleText(keyDir) +
-                " yet: make a key with pgp -kg, or add one with pgp -ka.";
-        return false;
+    fd_ = os::openFile(keyDir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (!fd_ && errno == ENOENT) {
+        return util::Failure{"There is no key directory " + util::visibleText(keyDir) +
+                             " yet: make a key with pgp -kg, or add one with pgp -ka."};
     }
-    if (fd_ < 0) {
-        error = "Cannot use the key directory " + util::visibleText(keyDir) + ": " +
-                std::strerror(errno) + ".";
-        return false;
+    if (!fd_) {
+        return util::Failure{"Cannot use the key directory " + util::visibleText(keyDir) + ": " +
+                             std::strerror(errno) + "."};
     }
-    return lock(error);
+    return lock();
 }
 
 void KeyDirLock::letGo() {
-    ::flock(fd_, LOCK_UN);
+    ::flock(fd_.get(), LOCK_UN);
 }
 
-bool KeyDirLock::lock(std::string& error) {
+util::Result<void> KeyDirLock::lock() {
     constexpr int kQuietWaits = kWaitsPerSecond;
     const int patience = lockWaits();
-    for (int i = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++i) {
+    for (int i = 0; ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0; ++i) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            error = "Cannot lock the key directory " + util::visibleText(keyDir_) + ".";
-            return false;
+            return util::Failure{"Cannot lock the key directory " + util::visibleText(keyDir_) +
+                                 "."};
         }
         if (interrupted()) {
-            error = "Interrupted; no file was changed.";
-            return false;
+            return util::Failure{"Interrupted; no file was changed."};
         }
         if (i == kQuietWaits) {
             terminal_.say("Waiting for another pgp command in " + util::visibleText(keyDir_) +
                           "...");
         }
         if (i == patience) {
-            error = "Another pgp command has kept the key directory " + util::visibleText(keyDir_) +
-                    " locked for " + std::to_string(patience / kWaitsPerSecond) +
-                    " seconds (waiting for an answer or a pass phrase?); this one gave up and"
-                    " changed nothing. Give it again once the other has ended.";
-            return false;
+            return util::Failure{
+                "Another pgp command has kept the key directory " + util::visibleText(keyDir_) +
+                " locked for " + std::to_string(patience / kWaitsPerSecond) +
+                " seconds (waiting for an answer or a pass phrase?); this one gave up and"
+                " changed nothing. Give it again once the other has ended."};
         }
         ::usleep(50000);
     }
-    return true;
+    return {};
 }
 
 }  // namespace pgp

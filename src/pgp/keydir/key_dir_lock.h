@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "os/unique_fd.h"
 #include "pgp/base/terminal.h"
+#include "util/result.h"
 
 // The lock of a PGP 2 key directory (flock on the directory itself), held
 // for the whole command so that no two commands change its files at once.
@@ -15,24 +17,23 @@ namespace pgp {
 class KeyDirLock {
   public:
     explicit KeyDirLock(Terminal& terminal) : terminal_(terminal) {}
-    ~KeyDirLock();
     KeyDirLock(const KeyDirLock&) = delete;
     KeyDirLock& operator=(const KeyDirLock&) = delete;
 
-    // Opens the key directory and locks it; false, with the reason, when
-    // there is none, it cannot be opened, or another command keeps it.
-    bool take(const std::string& keyDir, std::string& error);
+    // Opens the key directory and locks it; the reason when there is none,
+    // it cannot be opened, or another command keeps it.
+    util::Result<void> take(const std::string& keyDir);
     // Lets the lock go while the person answers a question, and takes it
     // again once the answer came.
     void letGo();
-    bool takeAgain(std::string& error) { return lock(error); }
+    util::Result<void> takeAgain() { return lock(); }
 
   private:
-    bool lock(std::string& error);
+    util::Result<void> lock();
 
     Terminal& terminal_;
     std::string keyDir_;
-    int fd_ = -1;
+    os::UniqueFd fd_;
 };
 
 }  // namespace pgp

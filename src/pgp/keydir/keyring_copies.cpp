@@ -25,67 +25,102 @@ std::string homeTrustdb(const std::string& home) {
     return home + "/trustdb.gpg";
 }
 
-bool KeyringCopies::readKeyring(const std::string& path, std::string& data, int& v3,
-                                std::string& error) {
+namespace {
+
+// A keyring's bytes and its number of version-3 keys.
+struct KeyringContents {
+    std::string data;
+    int version3 = 0;
+};
+
+// The keyring at `path`; empty when there is none.
+util::Result<KeyringContents> readKeyring(const std::string& path) {
+    KeyringContents ring;
     if (!pathExists(path)) {
-        return true;
+        return ring;
     }
-    auto got = readWholeFile(path, error);
+    auto got = readWholeFile(path);
     if (!got) {
-        error = "Cannot read the keyring " + error + ".";
-        return false;
+        return util::Failure{"Cannot read the keyring " + got.error() + "."};
     }
-    data = std::move(*got);
-    if (data.empty()) {
-        return true;
+    ring.data = std::move(*got);
+    if (ring.data.empty()) {
+        return ring;
     }
-    auto blocks = openpgp::splitKeyBlocks(data);
+    auto blocks = openpgp::splitKeyBlocks(ring.data);
     if (!blocks) {
-        error = "The keyring " + path + " is damaged or not a keyring; it is left as it is.";
-        return false;
+        return util::Failure{"The keyring " + path +
+                             " is damaged or not a keyring; it is left as it is."};
     }
     for (const auto& b : *blocks) {
         if (b.version < 4) {
-            ++v3;
+            ++ring.version3;
         }
     }
-    return true;
+    return ring;
 }
 
-bool KeyringCopies::read(Terminal& terminal, const std::string& keyDir, const std::string& pubring,
-                         SecretRing& secret, std::string& error) {
+// Validity follows every change at once (gpg marks its cache stale only for
+// some of them: removing a key leaves our own keys' validity unknown).
+util::Result<void> recomputeValidity(const Gpg& gpg) {
+    GpgJob recompute;
+    recompute.args = {"--batch", "--update-trustdb"};
+    // It asks for the owner trust of each key it meets that has none: skipped,
+    // the trust left unknown, as it was.
+    recompute.answer = [](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
+        if (q.status == Status::GetLine && q.arg(0) == "edit_ownertrust.value") {
+            return SecretString("s");
+        }
+        return std::nullopt;
+    };
+    if (!gpg.run(recompute).ok()) {
+        return util::Failure{
+            "GnuPG could not bring the trust database up to date; no file was changed."};
+    }
+    return {};
+}
+
+}  // namespace
+
+util::Result<void> KeyringCopies::read(Terminal& terminal, const std::string& keyDir,
+                                       const std::string& pubring, SecretRing& secret) {
     keyDir_ = keyDir;
     pubring_ = pubring;
     secring_ = keyDir + "/secring.pgp";
     trustdb_ = keyDir + "/trustdb.gpg";
     std::vector<std::string> notes;
-    bool settled = settleReplacement(keyDir_, {pubring_, secring_, trustdb_}, error, notes);
+    auto settled = settleReplacement(keyDir_, {pubring_, secring_, trustdb_}, notes);
     for (const auto& n : notes) {
         terminal.say(n);
     }
     if (!settled) {
-        return false;
+        return settled;
     }
     pubExisted_ = pathExists(pubring_);
     trustExisted_ = pathExists(trustdb_);
     pubAtOpen_ = stampOf(pubring_);
     secAtOpen_ = stampOf(secring_);
     takeStamps();
-    std::string sec;
-    if (!readKeyring(pubring_, pubOriginal_, v3Public_, error) ||
-        !readKeyring(secring_, sec, v3Secret_, error)) {
-        return false;
+    auto pub = readKeyring(pubring_);
+    if (!pub) {
+        return util::Failure{pub.error()};
     }
-    secret.read(std::move(sec));
+    auto sec = readKeyring(secring_);
+    if (!sec) {
+        return util::Failure{sec.error()};
+    }
+    pubOriginal_ = std::move(pub->data);
+    v3Public_ = pub->version3;
+    v3Secret_ = sec->version3;
+    secret.read(std::move(sec->data));
     if (trustExisted_) {
-        auto got = readWholeFile(trustdb_, error);
+        auto got = readWholeFile(trustdb_);
         if (!got) {
-            error = "Cannot read the trust database " + error + ".";
-            return false;
+            return util::Failure{"Cannot read the trust database " + got.error() + "."};
         }
         trustOriginal_ = std::move(*got);
     }
-    return true;
+    return {};
 }
 
 void KeyringCopies::takeStamps() {
@@ -109,16 +144,16 @@ void KeyringCopies::copiesInStep(const FileStamp& pub, const FileStamp& trust) {
     homeTrust_ = trust;
 }
 
-bool KeyringCopies::checkWritable(const std::string& path, std::string& error) const {
-    if (!replaceableKeyring(path, error)) {
-        return false;
+util::Result<void> KeyringCopies::checkWritable(const std::string& path) const {
+    if (auto replaceable = replaceableKeyring(path); !replaceable) {
+        return replaceable;
     }
     if (pathExists(path) ? ::access(path.c_str(), W_OK) != 0
                          : ::access(dirName(path).c_str(), W_OK) != 0) {
-        error = "Cannot write " + path + ": " + std::strerror(errno) + "; nothing was changed.";
-        return false;
+        return util::Failure{"Cannot write " + path + ": " + std::strerror(errno) +
+                             "; nothing was changed."};
     }
-    return true;
+    return {};
 }
 
 bool KeyringCopies::isOwnFile(const std::string& path) const {
@@ -132,87 +167,103 @@ bool KeyringCopies::isOwnFile(const std::string& path) const {
     return false;
 }
 
-bool KeyringCopies::commit(const std::string& home, const Gpg& gpg, SecretRing& secret,
-                           std::string& error) {
-    if (!commitChanges(home, gpg, secret, error)) {
+util::Result<void> KeyringCopies::commit(const std::string& home, const Gpg& gpg,
+                                         SecretRing& secret) {
+    auto committed = commitChanges(home, gpg, secret);
+    if (!committed) {
         failed_ = true;
-        return false;
     }
-    return true;
+    return committed;
 }
 
-bool KeyringCopies::commitChanges(const std::string& home, const Gpg& gpg, SecretRing& secret,
-                                  std::string& error) {
+util::Result<void> KeyringCopies::mayCommit() const {
     if (interrupted()) {
-        error = "Interrupted; no file was changed.";
-        return false;
+        return util::Failure{"Interrupted; no file was changed."};
     }
     if (stale_) {
-        error = !lostLock_.empty()
-                    ? lostLock_
-                    : "Another pgp command changed the keyrings while this one waited for an"
-                      " answer; no file was changed. Give the command again.";
-        return false;
+        return util::Failure{!lostLock_.empty()
+                                 ? lostLock_
+                                 : "Another pgp command changed the keyrings while this one"
+                                   " waited for an answer; no file was changed. Give the"
+                                   " command again."};
     }
-    // Validity follows every change at once (gpg marks its cache stale only
-    // for some of them: removing a key leaves our own keys' validity unknown).
-    GpgJob recompute;
-    recompute.args = {"--batch", "--update-trustdb"};
-    // It asks for the owner trust of each key it meets that has none: skipped,
-    // the trust left unknown, as it was.
-    recompute.answer = [](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
-        if (q.status == Status::GetLine && q.arg(0) == "edit_ownertrust.value") {
-            return SecretString("s");
-        }
-        return std::nullopt;
-    };
-    if (!gpg.run(recompute).ok()) {
-        error = "GnuPG could not bring the trust database up to date; no file was changed.";
-        return false;
+    return {};
+}
+
+util::Result<void> KeyringCopies::commitChanges(const std::string& home, const Gpg& gpg,
+                                                SecretRing& secret) {
+    if (auto may = mayCommit(); !may) {
+        return may;
     }
-    std::string ignored;
-    auto pub = readWholeFile(homePubring(home), ignored).value_or(pubOriginal_);
-    auto trust = readWholeFile(homeTrustdb(home), ignored).value_or(trustOriginal_);
-    bool pubChanged = pub != pubOriginal_ && !(pub.empty() && !pubExisted_);
-    bool trustChanged = trust != trustOriginal_ && !trust.empty();
-    bool secretChanged = secret.changed();
-    if ((pubChanged && !checkWritable(pubring_, error)) ||
-        (secretChanged && !checkWritable(secring_, error)) ||
-        (trustChanged && !checkWritable(trustdb_, error))) {
-        return false;
+    if (auto recomputed = recomputeValidity(gpg); !recomputed) {
+        return recomputed;
     }
-    std::string kept = pubChanged ? keepVersion3(pubOriginal_, pub) : "";
-    std::vector<NewFile> files;
-    if (pubChanged) {
-        files.push_back({pubring_, kept, Secrecy::Plain});
+    ChangedCopies changed;
+    changed.pub = contentsIfReadable(homePubring(home)).value_or(pubOriginal_);
+    changed.trust = contentsIfReadable(homeTrustdb(home)).value_or(trustOriginal_);
+    changed.pubChanged = changed.pub != pubOriginal_ && !(changed.pub.empty() && !pubExisted_);
+    changed.trustChanged = changed.trust != trustOriginal_ && !changed.trust.empty();
+    changed.secretChanged = secret.changed();
+    if (auto writable = checkChangedWritable(changed); !writable) {
+        return writable;
     }
-    if (secretChanged) {
-        files.push_back({secring_, secret.joined(), Secrecy::Secret});
+    if (changed.pubChanged) {
+        changed.pub = keepVersion3(pubOriginal_, changed.pub);
     }
-    if (trustChanged) {
-        files.push_back({trustdb_, trust, Secrecy::Secret});
-    }
-    Replacement done = files.empty() ? Replacement::Done : replaceTogether(keyDir_, files, error);
-    if (done == Replacement::NotDone) {
-        return false;
+    std::vector<NewFile> files = newFiles(changed, secret);
+    ReplacementResult done = files.empty() ? ReplacementResult{} : replaceTogether(keyDir_, files);
+    if (done.state == Replacement::NotDone) {
+        return util::Failure{done.error};
     }
     changedFiles_ = changedFiles_ || !files.empty();
-    if (done == Replacement::Completing) {
-        return false;
+    if (done.state == Replacement::Completing) {
+        return util::Failure{done.error};
     }
+    written(home, std::move(changed), secret);
+    return {};
+}
+
+util::Result<void> KeyringCopies::checkChangedWritable(const ChangedCopies& changed) const {
+    for (const auto& [isChanged, path] :
+         {std::pair{changed.pubChanged, &pubring_}, std::pair{changed.secretChanged, &secring_},
+          std::pair{changed.trustChanged, &trustdb_}}) {
+        if (isChanged) {
+            if (auto writable = checkWritable(*path); !writable) {
+                return writable;
+            }
+        }
+    }
+    return {};
+}
+
+std::vector<NewFile> KeyringCopies::newFiles(const ChangedCopies& changed,
+                                             const SecretRing& secret) const {
+    std::vector<NewFile> files;
+    if (changed.pubChanged) {
+        files.push_back({pubring_, changed.pub, Secrecy::Plain});
+    }
+    if (changed.secretChanged) {
+        files.push_back({secring_, secret.joined(), Secrecy::Secret});
+    }
+    if (changed.trustChanged) {
+        files.push_back({trustdb_, changed.trust, Secrecy::Secret});
+    }
+    return files;
+}
+
+void KeyringCopies::written(const std::string& home, ChangedCopies changed, SecretRing& secret) {
     takeStamps();
-    if (pubChanged) {
-        pubOriginal_ = std::move(kept);
+    if (changed.pubChanged) {
+        pubOriginal_ = std::move(changed.pub);
         pubExisted_ = true;
         homePub_ = stampOf(homePubring(home));
     }
     secret.written();
-    if (trustChanged) {
-        trustOriginal_ = std::move(trust);
+    if (changed.trustChanged) {
+        trustOriginal_ = std::move(changed.trust);
         trustExisted_ = true;
         homeTrust_ = stampOf(homeTrustdb(home));
     }
-    return true;
 }
 
 // Keeps what GnuPG learnt on the way where it can: the trust database's
@@ -223,22 +274,20 @@ void KeyringCopies::keepLearned(const std::string& home) {
     if (stale_) {
         return;  // what this command read is no longer what the directory holds
     }
-    std::string ignored;
     // Copies that gpg did not touch since they last matched need no reading.
     std::optional<std::string> pub, trust;
     if (stampOf(homePubring(home)) != homePub_) {
-        pub = readWholeFile(homePubring(home), ignored);
+        pub = contentsIfReadable(homePubring(home));
     }
     if (stampOf(homeTrustdb(home)) != homeTrust_) {
-        trust = readWholeFile(homeTrustdb(home), ignored);
+        trust = contentsIfReadable(homeTrustdb(home));
     }
     if (interrupted()) {
         return;
     }
-    if (pub && *pub != pubOriginal_ && !(pub->empty() && !pubExisted_) &&
-        checkWritable(pubring_, ignored)) {
+    if (pub && *pub != pubOriginal_ && !(pub->empty() && !pubExisted_) && checkWritable(pubring_)) {
         std::string kept = keepVersion3(pubOriginal_, *pub);
-        if (writeFileAtomically(pubring_, kept, Secrecy::Plain, ignored)) {
+        if (writeFileAtomically(pubring_, kept, Secrecy::Plain)) {
             pubOriginal_ = std::move(kept);
             homePub_ = stampOf(homePubring(home));
         }
@@ -246,8 +295,7 @@ void KeyringCopies::keepLearned(const std::string& home) {
     // A trust database is kept only where there is one: a listing in an empty
     // directory leaves nothing behind.
     if (trust && trustExisted_ && !trust->empty() && *trust != trustOriginal_ &&
-        checkWritable(trustdb_, ignored) &&
-        writeFileAtomically(trustdb_, *trust, Secrecy::Secret, ignored)) {
+        checkWritable(trustdb_) && writeFileAtomically(trustdb_, *trust, Secrecy::Secret)) {
         trustOriginal_ = std::move(*trust);
         homeTrust_ = stampOf(homeTrustdb(home));
     }

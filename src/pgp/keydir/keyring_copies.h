@@ -1,11 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pgp/base/terminal.h"
 #include "pgp/gpg/gpg.h"
+#include "pgp/keydir/keyring_set.h"
 #include "pgp/keydir/secret_ring.h"
 #include "pgp/keydir/working_home.h"
+#include "util/result.h"
 
 // A PGP 2 key directory's files (public keyring, trust database, and
 // secring.pgp, whose blocks a SecretRing holds) as the command read them,
@@ -26,8 +29,8 @@ class KeyringCopies {
   public:
     // Settles what a stopped command left of a change, then reads the files
     // (secring.pgp into `secret`).
-    bool read(Terminal& terminal, const std::string& keyDir, const std::string& pubring,
-              SecretRing& secret, std::string& error);
+    util::Result<void> read(Terminal& terminal, const std::string& keyDir,
+                            const std::string& pubring, SecretRing& secret);
 
     const std::string& keyDir() const { return keyDir_; }
     const std::string& pubring() const { return pubring_; }
@@ -53,18 +56,29 @@ class KeyringCopies {
     const FileStamp& homePubInStep() const { return homePub_; }
     const FileStamp& homeTrustInStep() const { return homeTrust_; }
 
-    bool checkWritable(const std::string& path, std::string& error) const;
+    util::Result<void> checkWritable(const std::string& path) const;
     bool isOwnFile(const std::string& path) const;
     // Brings the home's validity up to date with `gpg` and writes back what
     // changed in `home`.
-    bool commit(const std::string& home, const Gpg& gpg, SecretRing& secret, std::string& error);
+    util::Result<void> commit(const std::string& home, const Gpg& gpg, SecretRing& secret);
     bool changedFiles() const { return changedFiles_; }
     void keepLearned(const std::string& home);
 
   private:
-    bool readKeyring(const std::string& path, std::string& data, int& v3, std::string& error);
-    bool commitChanges(const std::string& home, const Gpg& gpg, SecretRing& secret,
-                       std::string& error);
+    // The home's copies of the public keyring and the trust database at the
+    // end of the command, and which of the key directory's files changed.
+    struct ChangedCopies {
+        std::string pub, trust;
+        bool pubChanged = false, trustChanged = false, secretChanged = false;
+    };
+
+    // Refused when interrupted, or when the files are no longer those read.
+    util::Result<void> mayCommit() const;
+    util::Result<void> commitChanges(const std::string& home, const Gpg& gpg, SecretRing& secret);
+    util::Result<void> checkChangedWritable(const ChangedCopies& changed) const;
+    std::vector<NewFile> newFiles(const ChangedCopies& changed, const SecretRing& secret) const;
+    // What was written back is what the key directory now holds.
+    void written(const std::string& home, ChangedCopies changed, SecretRing& secret);
     void takeStamps();
 
     std::string keyDir_, pubring_, secring_, trustdb_;

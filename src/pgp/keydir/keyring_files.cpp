@@ -56,9 +56,8 @@ void KeyringFiles::waitForAnswer(bool waiting) {
         lock_.letGo();
         return;
     }
-    std::string error;
-    bool taken = lock_.takeAgain(error);
-    files_.lockBack(taken, error);
+    auto taken = lock_.takeAgain();
+    files_.lockBack(taken.ok(), taken.ok() ? std::string() : taken.error());
 }
 
 // A kept home is marked in step with the key directory only when every
@@ -78,8 +77,7 @@ void KeyringFiles::leaveKeptHome() {
         if (stampOf(copy) == was) {
             return true;
         }
-        std::string ignored;
-        return readWholeFile(copy, ignored) == readWholeFile(original, ignored);
+        return contentsIfReadable(copy) == contentsIfReadable(original);
     };
     // Without a trust database in the key directory the home's is GnuPG's
     // own, made again by the next command: no reason to build the home anew.
@@ -101,36 +99,38 @@ void KeyringFiles::leaveKeptHome() {
     putState(home, state);
 }
 
-bool KeyringFiles::open(const std::string& keyDir, const std::string& pubring, std::string& error,
-                        bool create) {
+util::Result<void> KeyringFiles::open(const std::string& keyDir, const std::string& pubring,
+                                      bool create) {
     if (create && !pathExists(keyDir) && ::mkdir(keyDir.c_str(), 0700) != 0) {
-        error = "Cannot make the key directory " + util::visibleText(keyDir) + ": " +
-                std::strerror(errno) + ".";
-        return false;
+        return util::Failure{"Cannot make the key directory " + util::visibleText(keyDir) + ": " +
+                             std::strerror(errno) + "."};
     }
-    if (!lock_.take(keyDir, error)) {
-        return false;
+    if (auto locked = lock_.take(keyDir); !locked) {
+        return locked;
     }
     terminal_.setAnswerWait([this](bool waiting) { waitForAnswer(waiting); });
-    if (!files_.read(terminal_, keyDir, pubring, secret_, error) || !prepareHome(error)) {
-        return false;
+    if (auto read = files_.read(terminal_, keyDir, pubring, secret_); !read) {
+        return read;
+    }
+    if (auto prepared = prepareHome(); !prepared) {
+        return prepared;
     }
     trustOwnKeys();
-    return true;
+    return {};
 }
 
 // The home brought in step with the key directory: only the copies of files
 // that changed since the last command are written again, and the secret keys
 // are imported again only when secring.pgp changed.
-bool KeyringFiles::prepareHome(std::string& error) {
+util::Result<void> KeyringFiles::prepareHome() {
     sweepDeadHomes();
-    std::string note;
     std::optional<HomeState> prior;
     // The kept home comes locked for this command, which holds it to its end,
     // also while it lets the key directory's lock go to wait for an answer:
     // no other command sweeps or rebuilds it meanwhile; one that finds it
     // held works in a fresh home of its own.
-    if (home_.takeKept(files_.keyDir(), note)) {
+    auto kept = home_.takeKept(files_.keyDir());
+    if (kept) {
         // An agent still serving the home (one that could not be ended) would
         // answer with what it read before.
         home_.endAgent();
@@ -145,19 +145,18 @@ bool KeyringFiles::prepareHome(std::string& error) {
             prior->secretImported = false;  // a home on disk keeps none
         }
     } else {
-        if (!note.empty()) {
-            terminal_.say(note);
+        if (!kept.error().empty()) {
+            terminal_.say(kept.error());
         }
-        if (!home_.makeFresh(error)) {
-            return false;
+        if (auto made = home_.makeFresh(); !made) {
+            return made;
         }
     }
     if (!layOutCopies(prior)) {
-        error = "Cannot prepare the working directory " + home_.path() + ".";
-        return false;
+        return util::Failure{"Cannot prepare the working directory " + home_.path() + "."};
     }
     files_.copiesInStep(stampOf(homePubring(home_.path())), stampOf(homeTrustdb(home_.path())));
-    return true;
+    return {};
 }
 
 // The home's copies of the key directory's files, each written again only
@@ -181,13 +180,13 @@ bool KeyringFiles::layOutCopies(const std::optional<HomeState>& prior) {
         FileStamp halves = stampOf(homeHalves(home));
         secretImported_ = true;
         halvesReady_ = halves.exists && halves.size == 0;
-        removeEntry(home, "private-keys-v1.d");
+        removeSubtree(home, "private-keys-v1.d");
     } else if (secSame && prior->secretImported) {
         secretImported_ = true;
         halvesReady_ = prior->halvesReady && pubSame && pathExists(homeHalves(home));
         secret_.takeFingerprints(prior->fingerprints);
     } else {
-        removeEntry(home, "private-keys-v1.d");
+        removeSubtree(home, "private-keys-v1.d");
         if (secSame) {
             secret_.takeFingerprints(prior->fingerprints);
         }
@@ -261,8 +260,8 @@ void KeyringFiles::trustOwnKeys() {
     }
     std::string key = "own-keys " + stampWords(files_.secringAtOpen()) + " " +
                       stampWords(stampOf(files_.trustdb()));
-    std::string ignored, cacheFile = home_.path() + kOwnKeysName;
-    auto cached = home_.kept() ? readWholeFile(cacheFile, ignored) : std::nullopt;
+    std::string cacheFile = home_.path() + kOwnKeysName;
+    auto cached = home_.kept() ? contentsIfReadable(cacheFile) : std::nullopt;
     auto lines = cached ? splitFields(*cached, '\n') : std::vector<std::string>{};
     if (lines.size() >= 2 && lines[0] == key) {
         for (const auto& id : splitFields(lines[1], ' ')) {
@@ -335,8 +334,8 @@ std::vector<ListedKey> KeyringFiles::listPublic(bool certifications) {
     return parseColonListing(out.output);
 }
 
-bool KeyringFiles::commit(std::string& error) {
-    return files_.commit(home_.path(), gpg(Rings::Public), secret_, error);
+util::Result<void> KeyringFiles::commit() {
+    return files_.commit(home_.path(), gpg(Rings::Public), secret_);
 }
 
 }  // namespace pgp

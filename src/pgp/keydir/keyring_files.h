@@ -34,15 +34,14 @@ class KeyringFiles final : public Session {
     // Locks the key directory, reads its keyrings and prepares the home.
     // A missing key directory is made (mode 0700) when `create` is set: for the
     // commands that make or add the first key.
-    bool open(const std::string& keyDir, const std::string& pubring, std::string& error,
-              bool create);
+    util::Result<void> open(const std::string& keyDir, const std::string& pubring, bool create);
 
     const std::string& keyDir() const override { return files_.keyDir(); }
     const std::string& pubringPath() const override { return files_.pubring(); }
     const std::string& secringPath() const override { return files_.secring(); }
     Gpg gpg(Rings rings) const override;
     // Brings the home in step with secring.pgp (once per command).
-    bool syncSecret(std::string& error) override;
+    util::Result<void> syncSecret() override;
     std::vector<ListedKey> listPublic(bool certifications) override;
     std::vector<ListedKey> listSecret() override;
     bool hasSecret(const std::string& fingerprint) override;
@@ -50,37 +49,37 @@ class KeyringFiles final : public Session {
     bool removeSecretKey(const std::string& fingerprint) override;
     void putSecretBlock(const std::string& fingerprint, std::string bytes) override;
     // Exports the secret key from the home into secring.pgp's block.
-    bool exportSecret(const std::string& fingerprint, const SecretString& passphrase,
-                      std::string& error) override;
+    util::Result<void> exportSecret(const std::string& fingerprint,
+                                    const SecretString& passphrase) override;
     int version3Public() const override { return files_.version3Public(); }
     std::vector<std::string> version3KeyIds() const override {
         return openpgp::version3KeyIds(files_.publicKeys());
     }
     int version3Secret() const override { return files_.version3Secret(); }
-    bool checkWritable(const std::string& path, std::string& error) const override {
-        return files_.checkWritable(path, error);
+    util::Result<void> checkWritable(const std::string& path) const override {
+        return files_.checkWritable(path);
     }
-    bool commit(std::string& error) override;
+    util::Result<void> commit() override;
     bool changedFiles() const override { return files_.changedFiles(); }
     bool isOwnFile(const std::string& path) const override { return files_.isOwnFile(path); }
     void keepLearned() override { files_.keepLearned(home_.path()); }
-    // The next command imports secring.pgp's keys again. False (with the
-    // reason) when there is no home that may hold them.
-    bool secretKeysTouched(std::string& error) override;
+    // The next command imports secring.pgp's keys again. A failure when
+    // there is no home that may hold them.
+    util::Result<void> secretKeysTouched() override;
     std::optional<std::string> secretStoreFault() const override;
 
   private:
     // The lock is let go while the person answers a question; taken again,
     // a change made meanwhile by another command makes this one change nothing.
     void waitForAnswer(bool waiting);
-    bool prepareHome(std::string& error);
+    util::Result<void> prepareHome();
     bool layOutCopies(const std::optional<HomeState>& prior);
-    bool importSecret(std::string& error);
+    util::Result<void> importSecret();
     void leaveKeptHome();
-    bool keepOnlyMissingHalves(std::string& error);
+    util::Result<void> keepOnlyMissingHalves();
     std::vector<std::string> inPublicKeyring(const std::vector<std::string>& fingerprints);
     // Work on secret keys leaves a kept home on disk for a home of its own.
-    bool useSecretHome(std::string& error);
+    util::Result<void> useSecretHome();
     bool copyPublicInto(const std::string& from);
     // The user's own keys (those of secring.pgp) that gpg is to trust
     // ultimately: all but those whose trust the user set.

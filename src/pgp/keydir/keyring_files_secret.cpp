@@ -20,31 +20,33 @@
 
 namespace pgp {
 
-bool KeyringFiles::syncSecret(std::string& error) {
+util::Result<void> KeyringFiles::syncSecret() {
     if (synced_) {
-        return true;
+        return {};
     }
-    if (!useSecretHome(error)) {
-        return false;
+    if (auto home = useSecretHome(); !home) {
+        return home;
     }
     synced_ = true;
-    if (!secretImported_ && !importSecret(error)) {
-        return false;
+    if (!secretImported_) {
+        if (auto imported = importSecret(); !imported) {
+            return imported;
+        }
     }
     if (halvesReady_) {
-        return true;
+        return {};
     }
-    if (!keepOnlyMissingHalves(error)) {
-        return false;
+    if (auto halves = keepOnlyMissingHalves(); !halves) {
+        return halves;
     }
     halvesReady_ = true;
-    return true;
+    return {};
 }
 
 // Takes secring.pgp's keys into the home. A key GnuPG cannot use is left
 // out; keys that cannot be stored because of the agent, the home or the disk
 // fail the command.
-bool KeyringFiles::importSecret(std::string& error) {
+util::Result<void> KeyringFiles::importSecret() {
     // The import lists the keys as it takes them: their fingerprints, when
     // not read yet, come from there rather than from a run of their own.
     // The keys are the user's own, not new ones: the owner trust set for
@@ -58,7 +60,7 @@ bool KeyringFiles::importSecret(std::string& error) {
     std::string modern = secret_.modern();
     if (modern.empty()) {
         secretImported_ = true;
-        return true;
+        return {};
     }
     GpgJob job;
     job.args = {"--batch", "--import-options", "import-show,keep-ownertrust", "--import"};
@@ -69,25 +71,23 @@ bool KeyringFiles::importSecret(std::string& error) {
     const ImportResult& r = import.result();
     if (!out.ok() || r.secretImported + r.secretUnchanged < r.secretRead) {
         if (auto fault = secretStoreFault()) {
-            error = "GnuPG could not take the secret keys of " + files_.secring() + ": " + *fault +
-                    ". Nothing was changed.";
-            return false;
+            return util::Failure{"GnuPG could not take the secret keys of " + files_.secring() +
+                                 ": " + *fault + ". Nothing was changed."};
         }
     }
     if (!out.ok() && !r.summarised) {
-        error = "GnuPG could not take the secret keys of " + files_.secring() + ".";
-        return false;
+        return util::Failure{"GnuPG could not take the secret keys of " + files_.secring() + "."};
     }
     if (!known) {
         secret_.fingerprintFrom(out.output, gpg(Rings::SecretOnly));
     }
     secretImported_ = true;
-    return true;
+    return {};
 }
 
-bool KeyringFiles::secretKeysTouched(std::string& error) {
+util::Result<void> KeyringFiles::secretKeysTouched() {
     secretTouched_ = true;
-    return useSecretHome(error);
+    return useSecretHome();
 }
 
 std::optional<std::string> KeyringFiles::secretStoreFault() const {
@@ -116,13 +116,12 @@ std::optional<std::string> KeyringFiles::secretStoreFault() const {
 }
 
 bool KeyringFiles::copyPublicInto(const std::string& from) {
-    std::string ignored;
     for (const auto& name : {"pubring.pgp", "trustdb.gpg"}) {
         std::string copy = from + "/" + name;
         if (!pathExists(copy)) {
             continue;
         }
-        auto data = readWholeFile(copy, ignored);
+        auto data = readWholeFile(copy);
         if (!data || !writeHomeFile(home_.path() + "/" + name, *data)) {
             return false;
         }
@@ -134,9 +133,9 @@ bool KeyringFiles::copyPublicInto(const std::string& from) {
 // A kept home on disk holds no secret key: the command goes on in a fresh
 // home of its own with the kept home's public copies, and leaves the kept
 // home in step as it was.
-bool KeyringFiles::useSecretHome(std::string& error) {
+util::Result<void> KeyringFiles::useSecretHome() {
     if (!home_.kept() || home_.holdsSecrets()) {
-        return true;
+        return {};
     }
     home_.endAgent();
     std::string kept = home_.path();
@@ -147,23 +146,22 @@ bool KeyringFiles::useSecretHome(std::string& error) {
     secretImported_ = false;
     halvesReady_ = false;
     leaveKeptHome();
-    bool made = home_.makeFresh(error);
+    util::Result<void> made = home_.makeFresh();
     if (made && !copyPublicInto(kept)) {
-        error = "Cannot prepare the working directory " + home_.path() + ".";
-        made = false;
+        made = util::Failure{"Cannot prepare the working directory " + home_.path() + "."};
     }
     home_.releaseKeptLock();
     if (!made) {
         if (home_.path() == kept) {
             home_.forget();  // nothing of the command's own to remove
         }
-        return false;
+        return made;
     }
     // The copies count as in step with the key directory as far as the kept
     // home's did.
     files_.copiesInStep(pubInStep ? stampOf(homePubring(home_.path())) : FileStamp{},
                         trustInStep ? stampOf(homeTrustdb(home_.path())) : FileStamp{});
-    return true;
+    return {};
 }
 
 namespace {
@@ -212,7 +210,7 @@ std::vector<std::string> KeyringFiles::inPublicKeyring(
 
 // The public halves of our secret keys are needed beside the public keyring
 // only for the keys it lacks: a key found in both would be ambiguous to gpg.
-bool KeyringFiles::keepOnlyMissingHalves(std::string& error) {
+util::Result<void> KeyringFiles::keepOnlyMissingHalves() {
     const auto& blocks = secret_.blocks(gpg(Rings::SecretOnly));
     std::vector<std::string> ours;
     for (const auto& b : blocks) {
@@ -220,57 +218,44 @@ bool KeyringFiles::keepOnlyMissingHalves(std::string& error) {
             ours.push_back(b.fingerprint);
         }
     }
-    if (ours.empty()) {
-        return writeHomeFile(homeHalves(home_.path()), "");
-    }
-    const std::vector<std::string> inPubring = inPublicKeyring(ours);
+    const std::vector<std::string> inPubring =
+        ours.empty() ? std::vector<std::string>{} : inPublicKeyring(ours);
     GpgJob job;
     job.args = {"--export"};
-    for (const auto& b : blocks) {
-        if (!b.fingerprint.empty() &&
-            std::find(inPubring.begin(), inPubring.end(), b.fingerprint) == inPubring.end()) {
-            job.args.push_back(b.fingerprint);
+    for (const auto& f : ours) {
+        if (std::find(inPubring.begin(), inPubring.end(), f) == inPubring.end()) {
+            job.args.push_back(f);
         }
     }
     std::string halves;
     if (job.args.size() > 1) {
         auto out = gpg(Rings::SecretOnly).run(job);
         if (!out.ok()) {
-            error = "GnuPG could not read the keys of " + files_.secring() + ".";
-            return false;
+            return util::Failure{"GnuPG could not read the keys of " + files_.secring() + "."};
         }
         halves = std::move(out.output);
     }
     if (!writeHomeFile(homeHalves(home_.path()), halves)) {
-        error = "Cannot prepare the working directory " + home_.path() + ".";
-        return false;
+        return util::Failure{"Cannot prepare the working directory " + home_.path() + "."};
     }
-    return true;
+    return {};
 }
 
 std::vector<ListedKey> KeyringFiles::listSecret() {
-    std::string error;
-    syncSecret(error);
+    // Without them the listing shows what GnuPG holds already.
+    (void)syncSecret();
     GpgJob job;
     job.args = {"--with-fingerprint", "--list-secret-keys"};
     auto keys = parseColonListing(gpg(Rings::WithSecret).run(job).output);
     // Validity and switched-off state come from the public listing.
     GpgJob p;
     p.args = {"--with-fingerprint", "--list-keys"};
-    auto pub = parseColonListing(gpg(Rings::WithSecret).run(p).output);
-    for (auto& k : keys) {
-        for (const auto& q : pub) {
-            if (q.fingerprint == k.fingerprint) {
-                k.validity = q.validity;
-                k.capabilities = q.capabilities;
-            }
-        }
-    }
+    takePublicValidity(keys, parseColonListing(gpg(Rings::WithSecret).run(p).output));
     return keys;
 }
 
-bool KeyringFiles::exportSecret(const std::string& fingerprint, const SecretString& passphrase,
-                                std::string& error) {
+util::Result<void> KeyringFiles::exportSecret(const std::string& fingerprint,
+                                              const SecretString& passphrase) {
     GpgJob job;
     job.args = {"--export-secret-keys", fingerprint};
     job.answer = [&](const StatusLine& q, const RunStatus&) -> std::optional<SecretString> {
@@ -281,11 +266,10 @@ bool KeyringFiles::exportSecret(const std::string& fingerprint, const SecretStri
     };
     auto out = gpg(Rings::WithSecret).run(job);
     if (!out.ok() || out.output.empty()) {
-        error = "GnuPG could not export the secret key for secring.pgp.";
-        return false;
+        return util::Failure{"GnuPG could not export the secret key for secring.pgp."};
     }
     putSecretBlock(fingerprint, out.output);
-    return true;
+    return {};
 }
 
 }  // namespace pgp

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
+#include "os/unique_fd.h"
 #include "pgp/base/text.h"
 #include "util/visible_text.h"
 
@@ -24,38 +26,36 @@ constexpr const char* kJournalName = "/.pgp-journal";
 constexpr size_t kJournalLimit = 4096;
 
 void syncDir(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    const os::UniqueFd fd = os::openFile(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd) {
+        ::fsync(fd.get());
     }
 }
 
-bool stage(const NewFile& f, std::string& error) {
+util::Result<void> stage(const NewFile& f) {
     PendingFile file(stagedPath(f.path), f.secrecy);
     file.setModeFrom(f.path);
     if (!file.ok() || !file.write(f.data) || !file.commit()) {
-        error = file.error();
-        return false;
+        return util::Failure{file.error()};
     }
-    return true;
+    return {};
 }
 
-// Renames the staged files named over their targets; false, with the first
-// rename that failed in `error`, when one did.
-bool rollForward(const std::vector<std::string>& targets, std::string& error) {
-    bool ok = true;
+// Renames the staged files named over their targets, every one that can be;
+// the first rename that failed, when one did.
+util::Result<void> rollForward(const std::vector<std::string>& targets) {
+    std::optional<std::string> firstFailure;
     for (const auto& t : targets) {
         std::string staged = stagedPath(t);
-        if (::rename(staged.c_str(), t.c_str()) != 0 && errno != ENOENT) {
-            if (ok) {
-                error = "Cannot rename " + util::visibleText(staged) + " to " +
-                        util::visibleText(t) + ": " + std::strerror(errno);
-            }
-            ok = false;
+        if (::rename(staged.c_str(), t.c_str()) != 0 && errno != ENOENT && !firstFailure) {
+            firstFailure = "Cannot rename " + util::visibleText(staged) + " to " +
+                           util::visibleText(t) + ": " + std::strerror(errno);
         }
     }
-    return ok;
+    if (firstFailure) {
+        return util::Failure{*firstFailure};
+    }
+    return {};
 }
 
 void removeStaged(const std::vector<std::string>& targets) {
@@ -104,10 +104,9 @@ std::string journalFault(const std::string& keyDir, const std::string& path,
     if (static_cast<size_t>(st.st_size) > kJournalLimit) {
         return "it is longer than any journal pgp writes";
     }
-    std::string error;
-    auto text = readWholeFile(path, error, kJournalLimit);
+    auto text = readWholeFile(path, kJournalLimit);
     if (!text) {
-        return "it cannot be read: " + error;
+        return "it cannot be read: " + text.error();
     }
     if (text->empty() || text->back() != '\n') {
         return "it is not a list of keyring names";
@@ -127,91 +126,13 @@ bool existsAsOtherThanFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-}  // namespace
-
-std::string journalPath(const std::string& keyDir) {
-    return keyDir + kJournalName;
-}
-
-std::string stagedPath(const std::string& target) {
-    return dirName(target) + "/." + baseName(target) + ".new";
-}
-
-bool replaceableKeyring(const std::string& path, std::string& error) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        return true;
-    }
-    std::string target(PATH_MAX, '\0');
-    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    target.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    if (!target.empty() && target[0] != '/') {
-        target = dirName(path) + "/" + target;
-    }
-    char* real = ::realpath(path.c_str(), nullptr);
-    std::string resolved = real != nullptr ? real : target;
-    std::free(real);
-    error = util::visibleText(path) + " is a symbolic link to " + util::visibleText(resolved) +
-            ". pgp replaces keyrings only inside the key directory, all together, so it does"
-            " not change one through a link: to change it, make " +
-            util::visibleText(dirName(resolved)) +
-            " the key directory (PGPPATH=" + util::visibleText(dirName(resolved)) +
-            "). Nothing was changed.";
-    return false;
-}
-
-Replacement replaceTogether(const std::string& keyDir, const std::vector<NewFile>& files,
-                            std::string& error) {
-    for (const auto& f : files) {
-        if (!replaceableKeyring(f.path, error)) {
-            return Replacement::NotDone;
-        }
-    }
-    if (files.size() == 1) {
-        if (writeFileAtomically(files[0].path, files[0].data, files[0].secrecy, error)) {
-            return Replacement::Done;
-        }
-        error = "Cannot write " + error + "; no file was changed.";
-        return Replacement::NotDone;
-    }
-    std::vector<std::string> targets;
-    std::string journal;
-    for (const auto& f : files) {
-        if (!stage(f, error)) {
-            removeStaged(targets);
-            ::unlink(stagedPath(f.path).c_str());
-            return Replacement::NotDone;
-        }
-        targets.push_back(f.path);
-        journal += baseName(f.path) + "\n";
-    }
-    // The change is made once the journal is in place.
-    if (!writeFileAtomically(journalPath(keyDir), journal, Secrecy::Secret, error)) {
-        removeStaged(targets);
-        return Replacement::NotDone;
-    }
-    if (!rollForward(targets, error)) {
-        error += ". The change is kept in " + util::visibleText(journalPath(keyDir)) +
-                 ": the next pgp command in " + util::visibleText(keyDir) + " completes it.";
-        return Replacement::Completing;
-    }
-    syncDir(keyDir);
-    ::unlink(journalPath(keyDir).c_str());
-    syncDir(keyDir);
-    return Replacement::Done;
-}
-
-bool settleReplacement(const std::string& keyDir, const std::vector<std::string>& targets,
-                       std::string& error, std::vector<std::string>& notes) {
-    const std::string journal = journalPath(keyDir);
-    std::vector<std::string> named;
-    std::string fault;
-    bool hasJournal = pathExists(journal);
-    if (hasJournal) {
-        fault = journalFault(keyDir, journal, named);
-    }
-    // What sits under a staged name is renamed over a keyring only when it is
-    // a file: a directory, link or device there is none of ours.
+// What sits under a staged name is renamed over a keyring only when it is a
+// file: a directory, link or device there is none of ours, and is moved
+// aside (`notes` say where). One among the journal's own files makes the
+// journal's `fault` when it has none yet.
+util::Result<void> moveAsideStrays(const std::vector<std::string>& targets,
+                                   const std::vector<std::string>& named, std::string& fault,
+                                   std::vector<std::string>& notes) {
     std::vector<std::string> all = targets;
     all.insert(all.end(), named.begin(), named.end());
     for (const auto& t : all) {
@@ -224,44 +145,150 @@ bool settleReplacement(const std::string& keyDir, const std::vector<std::string>
         }
         std::string aside = moveAside(staged);
         if (aside.empty()) {
-            error = util::visibleText(staged) +
-                    " is not a file that pgp made, and it cannot be moved aside: " +
-                    std::strerror(errno) + ". Move it out of the way, then give the command again.";
-            return false;
+            return util::Failure{util::visibleText(staged) +
+                                 " is not a file that pgp made, and it cannot be moved aside: " +
+                                 std::strerror(errno) +
+                                 ". Move it out of the way, then give the command again."};
         }
         notes.push_back(util::visibleText(staged) +
                         " is not a file that pgp made; it was moved aside to " +
                         util::visibleText(aside) + ".");
     }
-    if (hasJournal && !fault.empty()) {
-        std::string aside = moveAside(journal);
-        if (aside.empty()) {
-            error = "The journal " + util::visibleText(journal) + " is not one pgp writes (" +
-                    fault + "), and it cannot be moved aside: " + std::strerror(errno) +
-                    ". Move it out of the way, then give the command again.";
-            return false;
+    return {};
+}
+
+// A journal that pgp cannot have written, for `fault`, moved aside with the
+// keyrings left as they are.
+util::Result<void> setAsideJournal(const std::string& journal, const std::string& fault,
+                                   std::vector<std::string>& notes) {
+    std::string aside = moveAside(journal);
+    if (aside.empty()) {
+        return util::Failure{"The journal " + util::visibleText(journal) +
+                             " is not one pgp writes (" + fault +
+                             "), and it cannot be moved aside: " + std::strerror(errno) +
+                             ". Move it out of the way, then give the command again."};
+    }
+    notes.push_back("The journal " + util::visibleText(journal) + " is not one pgp writes (" +
+                    fault + "); it was moved aside to " + util::visibleText(aside) +
+                    ", and the keyrings are left as they were. Look at it, then remove it.");
+    return {};
+}
+
+// Completes the change that the journal holds: the renames of the files it
+// names, then the journal and the rest of what was staged go.
+util::Result<void> completeJournal(const std::string& keyDir, const std::vector<std::string>& named,
+                                   const std::vector<std::string>& targets) {
+    if (auto renamed = rollForward(named); !renamed) {
+        return util::Failure{renamed.error() + ". The last change to the keyrings in " +
+                             util::visibleText(keyDir) +
+                             " is not complete, and pgp reads them only once it is: it completes"
+                             " the change as soon as this rename can be done."};
+    }
+    syncDir(keyDir);
+    ::unlink(journalPath(keyDir).c_str());
+    removeStaged(targets);
+    syncDir(keyDir);
+    return {};
+}
+
+}  // namespace
+
+std::string journalPath(const std::string& keyDir) {
+    return keyDir + kJournalName;
+}
+
+std::string stagedPath(const std::string& target) {
+    return dirName(target) + "/." + baseName(target) + ".new";
+}
+
+util::Result<void> replaceableKeyring(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return {};
+    }
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    if (!target.empty() && target[0] != '/') {
+        target = dirName(path) + "/" + target;
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string resolved = real != nullptr ? real : target;
+    std::free(real);
+    return util::Failure{
+        util::visibleText(path) + " is a symbolic link to " + util::visibleText(resolved) +
+        ". pgp replaces keyrings only inside the key directory, all together, so it does"
+        " not change one through a link: to change it, make " +
+        util::visibleText(dirName(resolved)) + " the key directory (PGPPATH=" +
+        util::visibleText(dirName(resolved)) + "). Nothing was changed."};
+}
+
+ReplacementResult replaceTogether(const std::string& keyDir, const std::vector<NewFile>& files) {
+    for (const auto& f : files) {
+        if (auto replaceable = replaceableKeyring(f.path); !replaceable) {
+            return {Replacement::NotDone, replaceable.error()};
         }
-        notes.push_back("The journal " + util::visibleText(journal) + " is not one pgp writes (" +
-                        fault + "); it was moved aside to " + util::visibleText(aside) +
-                        ", and the keyrings are left as they were. Look at it, then remove it.");
+    }
+    if (files.size() == 1) {
+        auto written = writeFileAtomically(files[0].path, files[0].data, files[0].secrecy);
+        if (written) {
+            return {};
+        }
+        return {Replacement::NotDone, "Cannot write " + written.error() + "; no file was changed."};
+    }
+    std::vector<std::string> targets;
+    std::string journal;
+    for (const auto& f : files) {
+        if (auto staged = stage(f); !staged) {
+            removeStaged(targets);
+            ::unlink(stagedPath(f.path).c_str());
+            return {Replacement::NotDone, staged.error()};
+        }
+        targets.push_back(f.path);
+        journal += baseName(f.path) + "\n";
+    }
+    // The change is made once the journal is in place.
+    if (auto marked = writeFileAtomically(journalPath(keyDir), journal, Secrecy::Secret); !marked) {
+        removeStaged(targets);
+        return {Replacement::NotDone, marked.error()};
+    }
+    if (auto renamed = rollForward(targets); !renamed) {
+        return {Replacement::Completing, renamed.error() + ". The change is kept in " +
+                                             util::visibleText(journalPath(keyDir)) +
+                                             ": the next pgp command in " +
+                                             util::visibleText(keyDir) + " completes it."};
+    }
+    syncDir(keyDir);
+    ::unlink(journalPath(keyDir).c_str());
+    syncDir(keyDir);
+    return {};
+}
+
+util::Result<void> settleReplacement(const std::string& keyDir,
+                                     const std::vector<std::string>& targets,
+                                     std::vector<std::string>& notes) {
+    const std::string journal = journalPath(keyDir);
+    std::vector<std::string> named;
+    std::string fault;
+    bool hasJournal = pathExists(journal);
+    if (hasJournal) {
+        fault = journalFault(keyDir, journal, named);
+    }
+    if (auto moved = moveAsideStrays(targets, named, fault, notes); !moved) {
+        return moved;
+    }
+    if (hasJournal && !fault.empty()) {
+        if (auto setAside = setAsideJournal(journal, fault, notes); !setAside) {
+            return setAside;
+        }
         hasJournal = false;
     }
     if (!hasJournal) {
         // No change was made: what was staged for it goes.
         removeStaged(targets);
-        return true;
+        return {};
     }
-    if (!rollForward(named, error)) {
-        error += ". The last change to the keyrings in " + util::visibleText(keyDir) +
-                 " is not complete, and pgp reads them only once it is: it completes the change"
-                 " as soon as this rename can be done.";
-        return false;
-    }
-    syncDir(keyDir);
-    ::unlink(journal.c_str());
-    removeStaged(targets);
-    syncDir(keyDir);
-    return true;
+    return completeJournal(keyDir, named, targets);
 }
 
 }  // namespace pgp

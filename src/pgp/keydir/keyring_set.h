@@ -5,6 +5,7 @@
 
 #include "pgp/base/files.h"
 #include "pgp/base/pending_file.h"
+#include "util/result.h"
 
 // The key directory's keyrings and trust database change all together or
 // not at all. Every new file is first written in full beside its target
@@ -31,28 +32,33 @@ struct NewFile {
 std::string journalPath(const std::string& keyDir);
 std::string stagedPath(const std::string& target);
 
-// False, with `error` naming the link and its target, when `path` is a
-// symbolic link: a keyring can be read through a link but is never replaced
-// through one.
-bool replaceableKeyring(const std::string& path, std::string& error);
+// A failure naming the link and its target when `path` is a symbolic link:
+// a keyring can be read through a link but is never replaced through one.
+util::Result<void> replaceableKeyring(const std::string& path);
 
 enum class Replacement {
     Done,       // every file replaced
-    NotDone,    // none replaced; `error` says why
+    NotDone,    // none replaced
     Completing  // the journal holds the change but a rename failed; the
-                // next command completes it (`error` says so)
+                // next command completes it
+};
+
+// How a replacement ended, and why, when it is not Done.
+struct ReplacementResult {
+    Replacement state = Replacement::Done;
+    std::string error;
 };
 
 // Replaces every file of `files` or none.
-Replacement replaceTogether(const std::string& keyDir, const std::vector<NewFile>& files,
-                            std::string& error);
+ReplacementResult replaceTogether(const std::string& keyDir, const std::vector<NewFile>& files);
 
 // Completes or undoes what a stopped command left of a change to `targets`
-// (the key directory's files). False when a journal's change could not be
-// completed. A journal or staged name that pgp cannot have left (damaged,
+// (the key directory's files); a failure when a journal's change could not
+// be completed. A journal or staged name that pgp cannot have left (damaged,
 // too long, naming other files, not a file) is moved aside, and `notes` say
 // where, once.
-bool settleReplacement(const std::string& keyDir, const std::vector<std::string>& targets,
-                       std::string& error, std::vector<std::string>& notes);
+util::Result<void> settleReplacement(const std::string& keyDir,
+                                     const std::vector<std::string>& targets,
+                                     std::vector<std::string>& notes);
 
 }  // namespace pgp

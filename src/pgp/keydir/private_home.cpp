@@ -1,6 +1,5 @@
 #include "pgp/keydir/private_home.h"
 
-#include <dirent.h>
 #include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "os/directory_stream.h"
 #include "pgp/base/files.h"
 #include "pgp/base/pending_file.h"
 #include "pgp/keydir/agent.h"
@@ -90,12 +90,9 @@ pid_t homeOwnerPid(const std::string& name) {
 // (owner), named for a process that no longer runs.
 std::vector<std::string> deadHomesIn(const std::string& dir) {
     std::vector<std::string> dead;
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) {
-        return dead;
-    }
-    while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
+    os::DirectoryStream entries(dir);
+    for (os::DirectoryItem item; entries.next(item);) {
+        std::string name(item.name);
         pid_t pid = homeOwnerPid(name);
         struct stat st {};
         std::string path = dir + "/" + name;
@@ -107,15 +104,13 @@ std::vector<std::string> deadHomesIn(const std::string& dir) {
             dead.push_back(path);
         }
     }
-    ::closedir(d);
     return dead;
 }
 
 }  // namespace
 
 bool writeHomeFile(const std::string& path, std::string_view data) {
-    std::string error;
-    return writeFileAtomically(path, data, Secrecy::Secret, error, false);
+    return writeFileAtomically(path, data, Secrecy::Secret, false).ok();
 }
 
 // Their own homes are looked for in every place where a command may have
@@ -148,39 +143,35 @@ PrivateHome::~PrivateHome() {
     releaseKeptLock();
 }
 
-bool PrivateHome::takeKept(const std::string& keyDir, std::string& note) {
-    auto kept = keptHomeFor(keyDir, note);
+util::Result<void> PrivateHome::takeKept(const std::string& keyDir) {
+    auto kept = keptHomeFor(keyDir);
     if (!kept) {
-        return false;
+        return util::Failure{kept.error()};
     }
     path_ = kept->path;
     kept_ = true;
     holdsSecrets_ = kept->holdsSecrets;
-    lockFd_ = kept->lockFd;
+    lock_ = std::move(kept->lock);
     socketDir_ = socketDirOf(path_);
-    return true;
+    return {};
 }
 
-bool PrivateHome::makeFresh(std::string& error) {
+util::Result<void> PrivateHome::makeFresh() {
     kept_ = false;
     std::string pattern = homePattern();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
-        error =
-            "Cannot make a working directory in " + dirName(pattern) + ": " + std::strerror(errno);
-        return false;
+        return util::Failure{"Cannot make a working directory in " + dirName(pattern) + ": " +
+                             std::strerror(errno)};
     }
     path_ = name.data();
     socketDir_ = recordSocketDir(path_);
-    return true;
+    return {};
 }
 
 void PrivateHome::releaseKeptLock() {
-    if (lockFd_ >= 0) {
-        ::close(lockFd_);
-        lockFd_ = -1;
-    }
+    lock_.reset();
 }
 
 void PrivateHome::endAgent() const {

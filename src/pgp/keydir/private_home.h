@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "os/unique_fd.h"
+#include "util/result.h"
+
 // The private GnuPG home (0700, never ~/.gnupg) in which gpg works for a
 // PGP 2 key directory: the home kept for the key directory between commands
 // (working_home.h), locked for this command, or, where none can be had or
@@ -29,12 +32,12 @@ class PrivateHome {
     PrivateHome(const PrivateHome&) = delete;
     PrivateHome& operator=(const PrivateHome&) = delete;
 
-    // Takes the home kept for `keyDir`, locked for the command; false when
-    // there is none to be had (`note` then may say why).
-    bool takeKept(const std::string& keyDir, std::string& note);
+    // Takes the home kept for `keyDir`, locked for the command; a failure
+    // when there is none to be had, its message a note that may say why.
+    util::Result<void> takeKept(const std::string& keyDir);
     // A fresh home of the command's own in place of the one held (a kept
     // home stays locked until releaseKeptLock()).
-    bool makeFresh(std::string& error);
+    util::Result<void> makeFresh();
     void releaseKeptLock();
     // Nothing of the command's own to remove: the home is not its.
     void forget() { path_.clear(); }
@@ -52,7 +55,7 @@ class PrivateHome {
   private:
     std::string path_;
     std::string socketDir_;  // where the home's agent listens
-    int lockFd_ = -1;        // the kept home's, held for the command
+    os::UniqueFd lock_;      // the kept home's, held for the command
     bool kept_ = false;
     bool holdsSecrets_ = false;
 };

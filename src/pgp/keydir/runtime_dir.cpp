@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "util/strip_trailing_separator.h"
+
 namespace pgp {
 
 namespace {
@@ -32,10 +34,8 @@ bool inMemory(const std::string& path) {
 
 std::optional<std::string> memoryRuntimeDir() {
     const char* set = std::getenv("XDG_RUNTIME_DIR");
-    std::string dir = set != nullptr && *set != '\0' ? set : userRunDir("/run");
-    while (dir.size() > 1 && dir.back() == '/') {
-        dir.pop_back();
-    }
+    const std::string dir =
+        util::withoutTrailingSeparators(set != nullptr && *set != '\0' ? set : userRunDir("/run"));
     if (dir.empty() || dir[0] != '/' || !privateDirectory(dir) || !inMemory(dir)) {
         return std::nullopt;
     }
@@ -44,11 +44,7 @@ std::optional<std::string> memoryRuntimeDir() {
 
 std::string temporaryDir() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-    while (dir.size() > 1 && dir.back() == '/') {
-        dir.pop_back();
-    }
-    return dir;
+    return util::withoutTrailingSeparators(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp");
 }
 
 bool hasUserRunDir() {

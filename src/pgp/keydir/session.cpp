@@ -27,42 +27,37 @@ std::string absoluteDir(const std::string& dir) {
         full = std::string(here != nullptr ? here : "") + "/" + dir;
         std::free(here);
     }
-    while (full.size() > 1 && full.back() == '/') {
-        full.pop_back();
-    }
-    return full;
+    return util::withoutTrailingSeparators(std::move(full));
 }
 
-std::unique_ptr<Session> openGnupgHome(Terminal& terminal, const std::string& keyDir,
-                                       const std::string& pubring, std::string& error,
-                                       AgentUse agent) {
+util::Result<std::unique_ptr<Session>> openGnupgHome(Terminal& terminal, const std::string& keyDir,
+                                                     const std::string& pubring, AgentUse agent) {
     const std::string name = baseName(pubring);
     if (name != "pubring.pgp") {
-        error = "The GnuPG home " + util::visibleText(keyDir) +
-                " holds GnuPG's own keyrings, not " + util::visibleText(name) +
-                ": name pubring.pgp or secring.pgp in it for its public or secret keys; nothing"
-                " was done.";
-        return nullptr;
+        return util::Failure{
+            "The GnuPG home " + util::visibleText(keyDir) + " holds GnuPG's own keyrings, not " +
+            util::visibleText(name) +
+            ": name pubring.pgp or secring.pgp in it for its public or secret keys; nothing"
+            " was done."};
     }
     auto home = std::make_unique<GnupgHome>(terminal, absoluteDir(keyDir));
-    if (!home->open(error, agent)) {
-        return nullptr;
+    if (auto opened = home->open(agent); !opened) {
+        return util::Failure{opened.error()};
     }
-    return home;
+    return std::unique_ptr<Session>(std::move(home));
 }
 
 }  // namespace
 
-std::unique_ptr<Session> openSession(Terminal& terminal, const std::string& keyDir,
-                                     const std::string& pubring, std::string& error, bool create,
-                                     AgentUse agent) {
+util::Result<std::unique_ptr<Session>> openSession(Terminal& terminal, const std::string& keyDir,
+                                                   const std::string& pubring, bool create,
+                                                   AgentUse agent) {
     const bool both = openpgp::holdsBothKeyStores(keyDir);
     if (!both && openpgp::usesKeyboxd(keyDir)) {
-        error = *homeRefusal(keyDir);
-        return nullptr;
+        return util::Failure{*homeRefusal(keyDir)};
     }
     if (openpgp::keyStoreKind(keyDir) == openpgp::KeyStoreKind::GnupgHome) {
-        return openGnupgHome(terminal, keyDir, pubring, error, agent);
+        return openGnupgHome(terminal, keyDir, pubring, agent);
     }
     if (both) {
         terminal.say("Note: " + util::visibleText(keyDir) +
@@ -70,10 +65,30 @@ std::unique_ptr<Session> openSession(Terminal& terminal, const std::string& keyD
                      " key directory (pubring.pgp, secring.pgp) and leaves pubring.kbx alone.");
     }
     auto files = std::make_unique<KeyringFiles>(terminal);
-    if (!files->open(keyDir, pubring, error, create)) {
-        return nullptr;
+    if (auto opened = files->open(keyDir, pubring, create); !opened) {
+        return util::Failure{opened.error()};
     }
-    return files;
+    return std::unique_ptr<Session>(std::move(files));
+}
+
+void takePublicValidity(std::vector<ListedKey>& secretKeys,
+                        const std::vector<ListedKey>& publicKeys) {
+    for (auto& k : secretKeys) {
+        for (const auto& q : publicKeys) {
+            if (q.fingerprint == k.fingerprint) {
+                k.validity = q.validity;
+                k.capabilities = q.capabilities;
+            }
+        }
+    }
+}
+
+util::Result<void> Session::checkRingsWritable(bool withSecret) const {
+    auto writable = checkWritable(pubringPath());
+    if (writable && withSecret) {
+        return checkWritable(secringPath());
+    }
+    return writable;
 }
 
 bool Session::importOwnerTrust(Rings rings, const std::string& lines) const {

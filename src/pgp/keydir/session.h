@@ -8,6 +8,7 @@
 #include "pgp/base/terminal.h"
 #include "pgp/gpg/gpg.h"
 #include "pgp/gpg/keylist.h"
+#include "util/result.h"
 
 // One command's work on one key store: a PGP 2 key directory of keyring
 // files (keyring_files.h), which GnuPG works on through a private home of
@@ -46,7 +47,7 @@ class Session {
     // --import-ownertrust takes them; false when gpg refuses them.
     bool importOwnerTrust(Rings rings, const std::string& lines) const;
     // The secret keys are ready for use (once per command).
-    virtual bool syncSecret(std::string& error) = 0;
+    virtual util::Result<void> syncSecret() = 0;
 
     virtual std::vector<ListedKey> listPublic(bool certifications) = 0;
     virtual std::vector<ListedKey> listSecret() = 0;
@@ -61,8 +62,8 @@ class Session {
     virtual void putSecretBlock(const std::string& fingerprint, std::string bytes) = 0;
     // The secret key as GnuPG now holds it (made or changed), kept: in
     // secring.pgp's block for a PGP 2 key directory; a GnuPG home holds it.
-    virtual bool exportSecret(const std::string& fingerprint, const SecretString& passphrase,
-                              std::string& error) = 0;
+    virtual util::Result<void> exportSecret(const std::string& fingerprint,
+                                            const SecretString& passphrase) = 0;
 
     // The public keyring's version-3 keys: their number and key ids.
     virtual int version3Public() const { return 0; }
@@ -71,10 +72,12 @@ class Session {
 
     // A file of the store that will have to be written: refused early when it
     // cannot be.
-    virtual bool checkWritable(const std::string& path, std::string& error) const = 0;
-    // Makes what the command changed last; false with a message when it could
-    // not (or could only begin to: see changedFiles()).
-    virtual bool commit(std::string& error) = 0;
+    virtual util::Result<void> checkWritable(const std::string& path) const = 0;
+    // The public keyring, and the secret keys' place too when `withSecret`.
+    util::Result<void> checkRingsWritable(bool withSecret) const;
+    // Makes what the command changed last; a failure when it could not (or
+    // could only begin to: see changedFiles()).
+    virtual util::Result<void> commit() = 0;
     // Some file of the store was changed by the command, or is being.
     virtual bool changedFiles() const = 0;
     // One of the store's own files, which no output replaces.
@@ -82,7 +85,7 @@ class Session {
     // Keeps what GnuPG learnt on the way where it can (see keyring_files.h).
     virtual void keepLearned() {}
     // A command is about to change the secret keys (make or import one).
-    virtual bool secretKeysTouched(std::string& error) = 0;
+    virtual util::Result<void> secretKeysTouched() = 0;
     // Why GnuPG's agent could not store secret keys, when the fault is the
     // agent's, the home's or the disk's rather than the key's.
     virtual std::optional<std::string> secretStoreFault() const = 0;
@@ -105,9 +108,14 @@ enum class AgentUse { MayReach, Never };
 // (a keyring argument of pubring.pgp or secring.pgp in it means its public
 // or secret keys), else the PGP 2 key directory, its public keyring
 // `pubring`; made (mode 0700) when `create` is set and it is missing.
-std::unique_ptr<Session> openSession(Terminal& terminal, const std::string& keyDir,
-                                     const std::string& pubring, std::string& error,
-                                     bool create = false, AgentUse agent = AgentUse::MayReach);
+util::Result<std::unique_ptr<Session>> openSession(Terminal& terminal, const std::string& keyDir,
+                                                   const std::string& pubring, bool create = false,
+                                                   AgentUse agent = AgentUse::MayReach);
+
+// The secret keys of a listing, given the validity and capabilities that the
+// listing of the public keys `publicKeys` shows for them.
+void takePublicValidity(std::vector<ListedKey>& secretKeys,
+                        const std::vector<ListedKey>& publicKeys);
 
 // The key directory when no keyring is named: PGPPATH when set and not
 // empty, else the shell's choice for the home directory (an absolute HOME,

@@ -1,6 +1,5 @@
 #include "pgp/keydir/working_home.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/file.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "os/directory_stream.h"
 #include "pgp/base/files.h"
 #include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
@@ -49,14 +49,11 @@ bool ensurePrivateDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const os::UniqueFd fd = os::openFile(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+    if (fd && ::fstat(fd.get(), &st) == 0 && st.st_uid == ::geteuid() &&
         (st.st_mode & 07777) != 0700) {
-        ::fchmod(fd, 0700);
-    }
-    if (fd >= 0) {
-        ::close(fd);
+        ::fchmod(fd.get(), 0700);
     }
     return isPrivateDirectory(path);
 }
@@ -206,10 +203,10 @@ std::optional<HomeState> parseState(const std::string& text) {
 
 namespace {
 
-// The home made or checked: false with `note` set when it cannot be had.
-bool makePrivateHome(const std::string& root, const std::string& home, std::string& note) {
+// The home made or checked; a note that says why when it cannot be had.
+util::Result<void> makePrivateHome(const std::string& root, const std::string& home) {
     if (isPrivateDirectory(home)) {
-        return true;
+        return {};
     }
     // Damaged, another's, or reachable by others: made again. What it says of
     // its agent is not believed; gpgconf finds that.
@@ -222,65 +219,63 @@ bool makePrivateHome(const std::string& root, const std::string& home, std::stri
         ::remove(home.c_str());
     }
     if (::mkdir(home.c_str(), 0700) != 0 || !isPrivateDirectory(home)) {
-        note = "Note: cannot make a private home in " + util::visibleText(root) +
-               "; GnuPG works in a new home each time.";
-        return false;
+        return util::Failure{"Note: cannot make a private home in " + util::visibleText(root) +
+                             "; GnuPG works in a new home each time."};
     }
-    return true;
+    return {};
 }
 
-// The home's directory opened and locked, or -1 when another command holds
-// it. `gone` is set when a sweep removed it between the check and the lock.
-int lockHome(const std::string& home, bool& gone) {
+// The home's directory opened and locked, or an invalid descriptor when
+// another command holds it. `gone` is set when a sweep removed it between
+// the check and the lock.
+os::UniqueFd lockHome(const std::string& home, bool& gone) {
     gone = false;
-    int fd = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    os::UniqueFd fd = os::openFile(home.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!fd) {
         gone = true;
-        return -1;
+        return fd;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        return os::UniqueFd();
     }
     struct stat held {};
     struct stat now {};
-    if (::fstat(fd, &held) != 0 || ::lstat(home.c_str(), &now) != 0 || held.st_dev != now.st_dev ||
-        held.st_ino != now.st_ino) {
-        ::close(fd);
+    if (::fstat(fd.get(), &held) != 0 || ::lstat(home.c_str(), &now) != 0 ||
+        held.st_dev != now.st_dev || held.st_ino != now.st_ino) {
         gone = true;
-        return -1;
+        return os::UniqueFd();
     }
     return fd;
 }
 
 }  // namespace
 
-std::optional<KeptHome> keptHomeFor(const std::string& keyDir, std::string& note) {
+util::Result<KeptHome> keptHomeFor(const std::string& keyDir) {
     struct stat st {};
     if (::stat(keyDir.c_str(), &st) != 0) {
-        return std::nullopt;
+        return util::Failure{""};
     }
     HomesRoot root = homesRoot();
     if (!ensurePrivateDirectory(root.path)) {
-        note = "Note: " + util::visibleText(root.path) +
-               " is not a private directory of yours; GnuPG works in a new home each time.";
-        return std::nullopt;
+        return util::Failure{
+            "Note: " + util::visibleText(root.path) +
+            " is not a private directory of yours; GnuPG works in a new home each time."};
     }
     std::string home = root.path + "/" + homeName(st);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!makePrivateHome(root.path, home, note)) {
-            return std::nullopt;
+        if (auto made = makePrivateHome(root.path, home); !made) {
+            return util::Failure{made.error()};
         }
         bool gone = false;
-        int fd = lockHome(home, gone);
-        if (fd >= 0) {
-            return KeptHome{home, root.inMemory, fd};
+        os::UniqueFd fd = lockHome(home, gone);
+        if (fd) {
+            return KeptHome{home, root.inMemory, std::move(fd)};
         }
         if (!gone) {
-            return std::nullopt;  // in use: the command works in a home of its own
+            return util::Failure{""};  // in use: the command works in a home of its own
         }
     }
-    return std::nullopt;
+    return util::Failure{""};
 }
 
 namespace {
@@ -292,8 +287,7 @@ bool isHomeName(const std::string& name) {
 
 // The home is still the one of the key directory its state names.
 bool stillWanted(const std::string& home, const std::string& name) {
-    std::string error;
-    auto text = readWholeFile(home + kStateName, error);
+    auto text = readWholeFile(home + kStateName);
     auto state = text ? parseState(*text) : std::nullopt;
     struct stat st {};
     return state && ::stat(state->keyDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
@@ -301,38 +295,33 @@ bool stillWanted(const std::string& home, const std::string& name) {
 }
 
 void sweepRoot(const std::string& root, bool inMemory) {
-    DIR* d = ::opendir(root.c_str());
-    if (d == nullptr) {
-        return;
-    }
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-        if (isHomeName(e->d_name)) {
-            names.emplace_back(e->d_name);
+    os::DirectoryStream entries(root);
+    for (os::DirectoryItem item; entries.next(item);) {
+        if (isHomeName(std::string(item.name))) {
+            names.emplace_back(item.name);
         }
     }
-    ::closedir(d);
     for (const auto& name : names) {
         std::string home = root + "/" + name;
         bool gone = false;
         if (!isPrivateDirectory(home)) {
             continue;  // made again by the command of its key directory
         }
-        int fd = lockHome(home, gone);
-        if (fd < 0) {
+        const os::UniqueFd lock = lockHome(home, gone);
+        if (!lock) {
             continue;  // in use
         }
         if (stillWanted(home, name)) {
             if (!inMemory) {
-                removeEntry(home, "private-keys-v1.d");
-                removeEntry(home, "openpgp-revocs.d");
+                removeSubtree(home, "private-keys-v1.d");
+                removeSubtree(home, "openpgp-revocs.d");
             }
         } else {
             releaseAgentOf(home);
             ::nftw(home.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
             ::rmdir(home.c_str());
         }
-        ::close(fd);
     }
 }
 
@@ -346,8 +335,8 @@ void sweepKeptHomes() {
 }
 
 std::optional<HomeState> takeState(const std::string& home) {
-    std::string path = home + kStateName, error;
-    auto text = readWholeFile(path, error);
+    std::string path = home + kStateName;
+    auto text = readWholeFile(path);
     ::unlink(path.c_str());
     if (!text) {
         return std::nullopt;
@@ -356,9 +345,7 @@ std::optional<HomeState> takeState(const std::string& home) {
 }
 
 bool putState(const std::string& home, const HomeState& state) {
-    std::string error;
-    return writeFileAtomically(home + kStateName, formatState(state), Secrecy::Secret, error,
-                               false);
+    return writeFileAtomically(home + kStateName, formatState(state), Secrecy::Secret, false).ok();
 }
 
 int64_t listingValidUntil(const std::string& listing, int64_t now) {
@@ -399,8 +386,7 @@ std::string listingKey(const std::string& home) {
 }  // namespace
 
 std::optional<std::string> cachedListing(const std::string& home, int64_t now) {
-    std::string error;
-    auto text = readWholeFile(home + kListingName, error);
+    auto text = readWholeFile(home + kListingName);
     if (!text) {
         return std::nullopt;
     }
@@ -420,8 +406,8 @@ std::optional<std::string> cachedListing(const std::string& home, int64_t now) {
 void cacheListing(const std::string& home, const std::string& listing, int64_t now) {
     std::string text = "listing " + listingKey(home) + " " +
                        std::to_string(listingValidUntil(listing, now)) + "\n" + listing;
-    std::string error;
-    writeFileAtomically(home + kListingName, text, Secrecy::Secret, error, false);
+    // A listing that cannot be kept is made again by the next command.
+    (void)writeFileAtomically(home + kListingName, text, Secrecy::Secret, false);
 }
 
 void dropListing(const std::string& home) {
@@ -432,7 +418,7 @@ void emptyDirectory(const std::string& dir) {
     ::nftw(dir.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-void removeEntry(const std::string& dir, const std::string& name) {
+void removeSubtree(const std::string& dir, const std::string& name) {
     std::string path = dir + "/" + name;
     ::nftw(path.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
     ::remove(path.c_str());

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "os/unique_fd.h"
+#include "util/result.h"
+
 // The GnuPG home that is kept for a key directory between commands, so that
 // a command need not build one afresh: in $XDG_RUNTIME_DIR/tambrilo-pgp when
 // the runtime directory is private and in memory (then it may hold copies of
@@ -42,15 +45,15 @@ std::optional<HomeState> parseState(const std::string& text);
 struct KeptHome {
     std::string path;
     bool holdsSecrets = false;  // in the runtime directory, in memory
-    int lockFd = -1;            // held while the command uses the home
+    os::UniqueFd lock;          // held while the command uses the home
 };
 
 // The kept home for `keyDir`, made or checked (owner, mode 0700, a real
 // directory): one that is not private is removed and made again. It is
-// locked for the command; nothing when another command uses it (one that
-// waits for an answer), or when no private home can be had (`note` then
-// says why).
-std::optional<KeptHome> keptHomeFor(const std::string& keyDir, std::string& note);
+// locked for the command. A failure when another command uses it (one that
+// waits for an answer), or when no private home can be had; its message is
+// then a note that says why, or empty when there is nothing to tell.
+util::Result<KeptHome> keptHomeFor(const std::string& keyDir);
 
 // Removes the kept homes (in the runtime directory and on disk) that no
 // command uses and none will use again (their key directory no longer
@@ -75,8 +78,9 @@ std::optional<std::string> cachedListing(const std::string& home, int64_t now);
 void cacheListing(const std::string& home, const std::string& listing, int64_t now);
 void dropListing(const std::string& home);
 
-// Removes everything in `dir` (not `dir` itself), or the entry `name` in it.
+// Removes everything in `dir` (not `dir` itself), or the entry `name` in it
+// with all that is below it.
 void emptyDirectory(const std::string& dir);
-void removeEntry(const std::string& dir, const std::string& name);
+void removeSubtree(const std::string& dir, const std::string& name);
 
 }  // namespace pgp

@@ -24,8 +24,7 @@ std::string unquote(const std::string& s) {
 
 Config readConfig(const std::string& keyDir) {
     Config config;
-    std::string error;
-    auto text = readWholeFile(keyDir + "/config.txt", error);
+    auto text = readWholeFile(keyDir + "/config.txt");
     if (!text) {
         return config;
     }

@@ -83,10 +83,9 @@ TEST(ReadingFiles, RefusesWhatIsNotARegularFile) {
     for (const auto& c : cases) {
         for (bool whole : {true, false}) {
             std::string answer = inChild([&] {
-                std::string error;
-                auto got = whole ? pgp::readWholeFile(dir / c.name, error)
-                                 : pgp::readPart(dir / c.name, 0, 1 << 16, error);
-                return got ? *got : error;
+                auto got = whole ? pgp::readWholeFile(dir / c.name)
+                                 : pgp::readPart(dir / c.name, 0, 1 << 16);
+                return got ? *got : got.error();
             });
             EXPECT_NE(answer.find(c.expected), std::string::npos)
                 << c.name << (whole ? " whole: " : " part: ") << answer;
@@ -104,13 +103,15 @@ TEST(ReadingFiles, RefusesWhatIsLargerThanTheLimit) {
         ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(pgp::kReadLimit) + 1), 0);  // sparse
         ::close(fd);
     }
-    std::string error;
-    EXPECT_FALSE(pgp::readWholeFile(big, error));
-    EXPECT_NE(error.find("larger than 256 MiB"), std::string::npos) << error;
+    auto tooBig = pgp::readWholeFile(big);
+    ASSERT_FALSE(tooBig);
+    EXPECT_NE(tooBig.error().find("larger than 256 MiB"), std::string::npos) << tooBig.error();
 
     put(dir / "small", "0123456789", 0600);
-    EXPECT_FALSE(pgp::readWholeFile(dir / "small", error, 9));
-    EXPECT_EQ(pgp::readWholeFile(dir / "small", error, 10).value_or("none"), "0123456789");
+    EXPECT_FALSE(pgp::readWholeFile(dir / "small", 9));
+    auto small = pgp::readWholeFile(dir / "small", 10);
+    ASSERT_TRUE(small) << small.error();
+    EXPECT_EQ(*small, "0123456789");
 
     std::string answer = inChild([] {
         int zero = ::open("/dev/zero", O_RDONLY);
@@ -151,10 +152,9 @@ TEST_P(ReplacingFiles, KeepOnlyTheRunningUsersModeWithoutWriteForOthers) {
                   0);
     }
     mode_t mask = ::umask(022);
-    std::string error;
-    bool written = pgp::writeFileAtomically(target, "new", r.secrecy, error);
+    auto written = pgp::writeFileAtomically(target, "new", r.secrecy);
     ::umask(mask);
-    ASSERT_TRUE(written) << error;
+    ASSERT_TRUE(written) << written.error();
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, r.expected) << r.what;
@@ -184,15 +184,16 @@ TEST(ReplacingFiles, RefusesAnotherUsersSymbolicLink) {
     ASSERT_EQ(::lchown((dir / "out").c_str(), testing_support::kUnprivilegedId,
                        testing_support::kUnprivilegedId),
               0);
-    std::string error;
-    EXPECT_FALSE(pgp::writeFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain, error));
-    EXPECT_NE(error.find("symbolic link owned by another user"), std::string::npos) << error;
+    auto refused = pgp::writeFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("symbolic link owned by another user"), std::string::npos)
+        << refused.error();
     EXPECT_EQ(slurp(dir / "theirs"), "their file");
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out", "theirs"}));
 
     ASSERT_EQ(::lchown((dir / "out").c_str(), 0, 0), 0);
-    EXPECT_TRUE(pgp::writeFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain, error))
-        << error;
+    auto written = pgp::writeFileAtomically(dir / "out", "plaintext", pgp::Secrecy::Plain);
+    EXPECT_TRUE(written) << written.error();
     struct stat st {};
     ASSERT_EQ(::lstat((dir / "out").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));

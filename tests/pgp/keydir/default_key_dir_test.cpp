@@ -1,4 +1,5 @@
-// Where the key directory is when no keyring is named.
+// Where the key directory is when no keyring is named, and where a command
+// works (the runtime directory, TMPDIR).
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "pgp/keydir/runtime_dir.h"
 #include "pgp/keydir/session.h"
 
 namespace pgp {
@@ -100,6 +102,41 @@ TEST(DefaultKeyDirTest, GnupgHomeWithKeysUnlessThereIsAPgpDirectory) {
     ASSERT_EQ(::mkdir((home + "/.pgp").c_str(), 0700), 0);
     EXPECT_EQ(defaultKeyDir(), home + "/.pgp");
     std::filesystem::remove_all(home);
+}
+
+// Trailing slashes go, but the root stays the root; what is not absolute is
+// not used.
+TEST(TemporaryDirTest, LosesTrailingSlashesButKeepsTheRoot) {
+    const struct {
+        std::optional<std::string> tmpdir;
+        std::string expected;
+    } cases[] = {
+        {std::nullopt, "/tmp"}, {"/var/tmp", "/var/tmp"}, {"/var/tmp///", "/var/tmp"}, {"/", "/"},
+        {"///", "/"},           {"relative/", "/tmp"},    {std::string(), "/tmp"},
+    };
+    for (const auto& c : cases) {
+        ScopedVariable tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(temporaryDir(), c.expected) << c.tmpdir.value_or("(unset)");
+    }
+}
+
+// A private runtime directory in memory named with trailing slashes is the
+// same directory without them.
+TEST(MemoryRuntimeDirTest, NamedWithTrailingSlashesIsTheDirectoryItself) {
+    std::string pattern = "/dev/shm/runtime-dir-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        GTEST_SKIP() << "no /dev/shm to make a directory in memory";
+    }
+    const std::string dir = pattern;
+    if (!inMemory(dir)) {
+        ::rmdir(dir.c_str());
+        GTEST_SKIP() << "/dev/shm is not in memory here";
+    }
+    {
+        ScopedVariable runtime("XDG_RUNTIME_DIR", dir + "//");
+        EXPECT_EQ(memoryRuntimeDir().value_or("none"), dir);
+    }
+    ::rmdir(dir.c_str());
 }
 
 }  // namespace
