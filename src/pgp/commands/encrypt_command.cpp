@@ -426,8 +426,8 @@ void addRecipients(std::vector<std::string>& args, const std::vector<ListedKey>&
 // Encryption to keys chosen from the key file: gpg judges their validity by
 // the store's trust as it encrypts, and its question about a key that is not
 // valid is asked as pgp asks it. Where gpg refuses a key (switched off, say)
-// its listing chooses again and gpg runs once more, as for a key chosen so
-// from the start.
+// or asks a question of its own trust model, its listing chooses again and
+// gpg runs once more, as for keys chosen so from the start.
 GpgPlan planFromFile(Context& c, RecipientChoice& choice, const std::vector<std::string>& args) {
     GpgPlan plan;
     plan.args = args;
@@ -435,7 +435,10 @@ GpgPlan planFromFile(Context& c, RecipientChoice& choice, const std::vector<std:
     plan.answer = recipientAnswer(c, choice, passphraseAnswer(c.terminal));
     plan.retry = [&c, &choice, args](const GpgOutcome& out,
                                      bool& said) -> std::optional<std::vector<std::string>> {
-        if (choice.declined || !out.status.invalidRecipient) {
+        // gpg refused a key, or asked what only its listing's choice (made
+        // with every key checked) spares it: the listing chooses.
+        const bool listingChooses = out.status.invalidRecipient || !out.unexpected.empty();
+        if (choice.declined || !listingChooses) {
             sayRecipientsTo(c, choice, choice.keys.size());
             said = choice.declined;
             if (choice.declined) {
