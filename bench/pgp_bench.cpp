@@ -15,70 +15,34 @@
 //   none   no runtime directory: the secret keys are imported every time.
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pgp_bench_support.h"
+
 namespace {
 
-using Command = std::vector<std::string>;
+using pgp_bench::Command;
+using pgp_bench::keyParams;
+using pgp_bench::median;
+using pgp_bench::removeTree;
+using pgp_bench::runsWanted;
 
 // The key directory (PGPPATH) and the HOME the benchmark runs with, which
 // is also bare gpg's home.
 std::string keyDir, homeDir;
 
-int removeInTree(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
-
-void removeTree(const std::string& dir) {
-    ::nftw(dir.c_str(), removeInTree, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-// Runs a program with standard output and error to /dev/null; the exit code.
+// Runs a program in the key directory; the exit code.
 int run(const Command& args, const std::string& input = "") {
-    int in[2];
-    if (::pipe(in) != 0) {
-        return -1;
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::chdir(keyDir.c_str());
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(in[0], 0), ::dup2(null, 1), ::dup2(null, 2);
-        ::close(in[1]);
-        ::setsid();  // no terminal: every question takes its safe answer
-        std::vector<char*> argv;
-        for (const auto& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(in[0]);
-    if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) {
-        return -1;
-    }
-    ::close(in[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return pgp_bench::run(keyDir, args, input);
 }
 
 // gpg on `keyring` with the trust database of its home.
@@ -124,24 +88,7 @@ double seconds(const Command& args, const std::vector<std::string>& cleanup) {
     for (const auto& f : cleanup) {
         ::unlink((f[0] == '/' ? f : keyDir + "/" + f).c_str());
     }
-    auto start = std::chrono::steady_clock::now();
-    int rc = run(args);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (rc != 0) {
-        std::fprintf(stderr, "failed (%d): %s %s\n", rc, args[0].c_str(), args[1].c_str());
-    }
-    return s;
-}
-
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-int runsWanted() {
-    const char* text = std::getenv("PGP_BENCH_RUNS");
-    int runs = text != nullptr ? std::atoi(text) : 5;
-    return runs >= 1 && runs <= 101 ? runs : 5;
+    return pgp_bench::seconds(keyDir, args);
 }
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -211,28 +158,9 @@ void compare(Comparison c, int runs) {
     std::fflush(stdout);
 }
 
-// Bytes from a seeded generator: as little compressible as ciphertext, and
-// the same at every run.
+// A file of the key directory, of bytes from a seeded generator.
 void makeFile(const std::string& name, size_t bytes) {
-    std::ofstream out(keyDir + "/" + name, std::ios::binary);
-    std::mt19937_64 random(20261223);
-    std::string block(1 << 20, '\0');
-    for (size_t done = 0; done < bytes; done += block.size()) {
-        for (size_t i = 0; i < block.size(); i += 8) {
-            uint64_t v = random();
-            std::memcpy(&block[i], &v, 8);
-        }
-        out << block;
-    }
-}
-
-std::string keyParams(int n) {
-    std::string p;
-    for (int i = 0; i < n; ++i) {
-        p += "Key-Type: eddsa\nKey-Curve: ed25519\nName-Real: Bench User " + std::to_string(i) +
-             "\nExpire-Date: 0\n%no-protection\n%commit\n";
-    }
-    return p;
+    pgp_bench::makeFile(keyDir + "/" + name, bytes, 20261223);
 }
 
 // The owner's key pair: the one key of the small keyring, whose secret key

@@ -50,6 +50,12 @@ class KeyBuilder {
             section_ = Section::Other;
         }
     }
+    void subkey(std::uint64_t keyId) {
+        if (sizeof keyId <= room_) {
+            key_.subkeyIds.push_back(keyId);
+            room_ -= sizeof keyId;
+        }
+    }
     void signature(const Signature& sig) {
         if (sig.type == KKeyRevocation) {
             (issuedByKey(sig) ? key_.revoked : key_.revocationUnchecked) = true;
@@ -142,6 +148,12 @@ void addToKey(const Packet& p, KeyBuilder& key) {
         }
     } else {
         key.otherPacket(p.tag);
+        if (p.tag == tag::kPublicSubkey || p.tag == tag::kSecretSubkey) {
+            if (const std::optional<KeyEntry> sub =
+                    readKeyPacket(p.body, p.tag == tag::kSecretSubkey)) {
+                key.subkey(sub->keyId);
+            }
+        }
     }
 }
 

@@ -48,6 +48,7 @@ struct KeyEntry {
     bool revocationUnchecked = false;
     std::vector<std::string> userIds;  // the primary one first; raw bytes
     std::size_t userIdsLeftOut = 0;    // beyond kMaxUserIdsPerKey, or too long
+    std::vector<std::uint64_t> subkeyIds;  // in keyring order
 
     bool expiredAt(std::int64_t now) const { return expires && *expires <= now; }
 };

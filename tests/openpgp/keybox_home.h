@@ -24,6 +24,7 @@ struct Listed {
     std::int64_t created = 0, expires = 0;
     std::vector<std::string> userIds;  // the primary one first
     std::vector<std::string> grips;    // of the primary key, then of each subkey
+    std::vector<std::string> subKeyIds;
 };
 
 inline std::vector<Listed> listedByGpg(const std::string& colons) {
@@ -45,6 +46,8 @@ inline std::vector<Listed> listedByGpg(const std::string& colons) {
         } else if (f.size() > 9 && !keys.empty() && f[0] == "fpr" &&
                    keys.back().fingerprint.empty()) {
             keys.back().fingerprint = f[9];
+        } else if (f.size() > 4 && !keys.empty() && (f[0] == "sub" || f[0] == "ssb")) {
+            keys.back().subKeyIds.push_back(f[4]);
         } else if (f.size() > 9 && !keys.empty() && f[0] == "uid") {
             keys.back().userIds.push_back(f[9]);
         } else if (f.size() > 9 && !keys.empty() && f[0] == "grp") {

@@ -150,6 +150,11 @@ TEST_F(GpgKeybox, ListsWhatGpgListsAndNotTheDeletedKey) {
         EXPECT_EQ(k.revoked, e.validity == "r");
         EXPECT_EQ(k.expiredAt(now), e.validity == "e");
         EXPECT_EQ(k.userIds, e.userIds);
+        std::vector<std::string> subKeyIds;
+        for (std::uint64_t id : k.subkeyIds) {
+            subKeyIds.push_back(keyIdHex(id));
+        }
+        EXPECT_EQ(subKeyIds, e.subKeyIds);
         EXPECT_NE(e.fingerprint, home->gone());
     }
     // The deleted key's blob, the fingerprint still in it, and gpgsm's

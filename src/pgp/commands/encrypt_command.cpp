@@ -1,6 +1,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include "os/unique_fd.h"
 #include "pgp/base/files.h"
 #include "pgp/base/pending_file.h"
@@ -30,50 +34,155 @@ std::string unusable(const ListedKey& k) {
     return "";
 }
 
-bool chooseRecipients(Context& c, std::vector<std::string> names,
-                      std::vector<std::string>& fingerprints) {
+// The user ids to encrypt to: those named, else one asked for.
+std::optional<std::vector<std::string>> recipientNames(Context& c, std::vector<std::string> names) {
     if (names.empty()) {
         auto typed = askUserId(c, "Enter the user id of the recipient: ");
         if (!typed) {
-            return false;
+            return std::nullopt;
         }
         names.push_back(*typed);
     }
-    auto keys = c.session.listPublic(false);
-    for (const auto& name : names) {
-        auto found = matchKeys(keys, name);
-        const ListedKey* chosen = nullptr;
-        std::string reason;
-        for (const auto* k : found) {
-            std::string why = unusable(*k);
-            if (why.empty()) {
-                chosen = k;
-                break;
-            }
-            if (reason.empty()) {
-                reason = why;
-            }
+    return names;
+}
+
+// The recipients' keys as chosen, one for each name, and what was said and
+// asked about them so far in the command.
+struct RecipientChoice {
+    std::vector<std::string> names;
+    std::vector<ListedKey> keys;
+    size_t said = 0;                     // the first `said` keys were named
+    std::vector<std::string> confirmed;  // not certified, and used all the same
+    bool declined = false;               // the user would not use one
+};
+
+void sayRecipient(Context& c, const std::string& name, const ListedKey& key) {
+    c.terminal.say("Recipient \"" + name + "\": key ID " + key.keyId + ", \"" +
+                   key.primaryUserId() + "\".");
+}
+
+// Names the chosen keys up to and including the one at `upTo`.
+void sayRecipientsTo(Context& c, RecipientChoice& choice, size_t upTo) {
+    for (; choice.said <= upTo && choice.said < choice.keys.size(); ++choice.said) {
+        sayRecipient(c, choice.names[choice.said], choice.keys[choice.said]);
+    }
+}
+
+bool confirmUncertified(Context& c) {
+    c.terminal.say(
+        "WARNING: this key is not certified by anyone you trust, so it may"
+        " not belong to that person.");
+    return c.terminal.confirm("Are you sure you want to use this public key");
+}
+
+bool wasConfirmed(const RecipientChoice& choice, const std::string& fingerprint) {
+    return std::find(choice.confirmed.begin(), choice.confirmed.end(), fingerprint) !=
+           choice.confirmed.end();
+}
+
+// The first key matching `name` that can take a message; nothing, with the
+// reason said, when none can.
+const ListedKey* usableKey(Context& c, const std::vector<ListedKey>& keys,
+                           const std::string& name) {
+    auto found = matchKeys(keys, name);
+    std::string reason;
+    for (const auto* k : found) {
+        std::string why = unusable(*k);
+        if (why.empty()) {
+            return k;
         }
+        if (reason.empty()) {
+            reason = why;
+        }
+    }
+    c.terminal.say(found.empty() ? "No public key matches the recipient \"" + name + "\"."
+                                 : "The key for \"" + name + "\" is " + reason + ".");
+    c.terminal.say("Nothing was encrypted.");
+    return nullptr;
+}
+
+// Chooses the keys from gpg's listing, which knows each key's validity:
+// each not certified one is asked about, unless it was in this command.
+// What was said already is not said again.
+bool chooseRecipients(Context& c, RecipientChoice& choice) {
+    auto keys = c.session.listPublic(false);
+    const size_t said = choice.said;
+    std::vector<ListedKey> earlier = std::move(choice.keys);
+    choice.keys.clear();
+    for (size_t i = 0; i < choice.names.size(); ++i) {
+        const ListedKey* chosen = usableKey(c, keys, choice.names[i]);
         if (chosen == nullptr) {
-            c.terminal.say(found.empty() ? "No public key matches the recipient \"" + name + "\"."
-                                         : "The key for \"" + name + "\" is " + reason + ".");
+            return false;
+        }
+        if (i >= said || earlier[i].fingerprint != chosen->fingerprint) {
+            sayRecipient(c, choice.names[i], *chosen);
+        }
+        if (!chosen->valid() && !wasConfirmed(choice, chosen->fingerprint) &&
+            !confirmUncertified(c)) {
             c.terminal.say("Nothing was encrypted.");
             return false;
         }
-        c.terminal.say("Recipient \"" + name + "\": key ID " + chosen->keyId + ", \"" +
-                       chosen->primaryUserId() + "\".");
-        if (!chosen->valid()) {
-            c.terminal.say(
-                "WARNING: this key is not certified by anyone you trust, so it may"
-                " not belong to that person.");
-            if (!c.terminal.confirm("Are you sure you want to use this public key")) {
-                c.terminal.say("Nothing was encrypted.");
-                return false;
-            }
-        }
-        fingerprints.push_back(chosen->fingerprint);
+        choice.keys.push_back(*chosen);
     }
+    choice.said = choice.keys.size();
     return true;
+}
+
+// The keys as the key store's own file names them, without a gpg run: for
+// each name the first key that matches, when the file knows of no reason
+// against it. Nothing when the file cannot tell so much; gpg's listing
+// decides then. Whether gpg takes the keys shows when it encrypts.
+std::optional<std::vector<ListedKey>> keysFromFile(Context& c,
+                                                   const std::vector<std::string>& names) {
+    auto keys = c.session.keysOfFile();
+    if (!keys) {
+        return std::nullopt;
+    }
+    std::vector<ListedKey> chosen;
+    for (const auto& name : names) {
+        auto found = matchKeys(*keys, name);
+        if (found.empty() || found.front()->validity != '-') {
+            return std::nullopt;
+        }
+        chosen.push_back(*found.front());
+    }
+    return chosen;
+}
+
+// The index of the chosen key that gpg's question is about, by the key id
+// (of the key or of its subkey) that gpg names; the first not yet named
+// when it names none of them.
+size_t keyAskedAbout(const RecipientChoice& choice, const std::string& keyId) {
+    for (size_t i = 0; i < choice.keys.size(); ++i) {
+        const ListedKey& k = choice.keys[i];
+        bool subKey = std::any_of(k.subKeys.begin(), k.subKeys.end(),
+                                  [&](const SubKeyEntry& s) { return s.keyId == keyId; });
+        if (k.keyId == keyId || subKey) {
+            return i;
+        }
+    }
+    return choice.said;
+}
+
+// gpg's own question before it uses a key that is not valid: asked as pgp
+// asks it. A pass phrase is asked as `passphrase` asks it.
+GpgAnswer recipientAnswer(Context& c, RecipientChoice& choice, GpgAnswer passphrase) {
+    return [&c, &choice, passphrase](const StatusLine& q,
+                                     const RunStatus& sofar) -> std::optional<SecretString> {
+        if (q.status != Status::GetBool || q.arg(0) != "untrusted_key.override") {
+            return passphrase(q, sofar);
+        }
+        size_t at = keyAskedAbout(choice, sofar.hintKeyId);
+        sayRecipientsTo(c, choice, at);
+        if (!confirmUncertified(c)) {
+            choice.declined = true;
+            return SecretString("n");
+        }
+        if (at < choice.keys.size()) {
+            choice.confirmed.push_back(choice.keys[at].fingerprint);
+        }
+        return SecretString("y");
+    };
 }
 
 bool chooseSigner(Context& c, std::string& fingerprint) {
@@ -170,6 +279,91 @@ GpgOutcome runGpgInto(Context& c, const std::vector<std::string>& args, const Gp
     return c.session.gpg(rings).run(job);
 }
 
+// How gpg is run on the input: its first run, and what may follow.
+struct GpgPlan {
+    std::vector<std::string> args;
+    GpgAnswer answer;
+    Rings rings = Rings::Public;
+    // After a run that failed: the arguments of one more run, or nothing
+    // when the failure stands (`said` set when its reason was said).
+    std::function<std::optional<std::vector<std::string>>(const GpgOutcome&, bool& said)> retry;
+    std::function<void()> succeeded;  // before the output is put in place
+};
+
+// One run of gpg with these arguments and answers, nothing after it.
+GpgPlan onePass(std::vector<std::string> args, GpgAnswer answer) {
+    GpgPlan plan;
+    plan.args = std::move(args);
+    plan.answer = std::move(answer);
+    return plan;
+}
+
+// gpg's input and where its output waits until gpg has succeeded: the
+// output file, put in place only then, or in filter mode a spool.
+struct GpgIo {
+    bool filter = false;
+    os::UniqueFd in;
+    std::string output;
+    std::optional<PendingFile> pending;
+    std::optional<Spool> spool;
+};
+
+// The input opened and the output made ready; false, with the reason said,
+// when either cannot be.
+bool prepareIo(Context& c, const std::string& file, GpgIo& io) {
+    if (io.filter) {
+        io.spool.emplace();
+        if (!io.spool->ok()) {
+            c.terminal.say("Cannot write " + io.spool->error());
+            return false;
+        }
+        return true;
+    }
+    io.in = openInput(c, file);
+    if (!io.in) {
+        return false;
+    }
+    io.output = outputName(c, file);
+    if (!outputAllowed(c, io.output, file)) {
+        return false;
+    }
+    io.pending.emplace(io.output, Secrecy::Plain, Target::NamedOutput);
+    // Output that can be made again skips the flush to disk; once the
+    // original is to be wiped, it cannot.
+    io.pending->setDurable(c.args.wipe);
+    if (!io.pending->ok()) {
+        c.terminal.say("Cannot write " + io.pending->error());
+        return false;
+    }
+    return true;
+}
+
+// gpg run with `args` until it is done, a bad pass phrase tried again
+// where the input can be read again.
+GpgOutcome runPass(Context& c, std::vector<std::string> args, const GpgPlan& plan,
+                   const std::string& file, GpgIo& io) {
+    if (!io.filter) {
+        args.insert(args.end(), {"--set-filename", baseName(file)});
+    }
+    args.insert(args.end(), {"--output", "-"});
+    auto attempt = [&] {
+        // Each try starts afresh: the input from its start, the output empty.
+        if (io.in) {
+            ::lseek(io.in.get(), 0, SEEK_SET);
+        }
+        if (io.pending && ::ftruncate(io.pending->fd(), 0) == 0) {
+            ::lseek(io.pending->fd(), 0, SEEK_SET);
+        }
+        if (io.spool) {
+            io.spool->reset();
+        }
+        return runGpgInto(c, args, plan.answer, plan.rings, io.filter ? STDIN_FILENO : io.in.get(),
+                          io.filter ? io.spool->fd() : io.pending->fd());
+    };
+    bool repeatable = !io.filter || ::lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
+    return runWithPassphraseTries(c, attempt, repeatable);
+}
+
 // The output of a run that succeeded, put in place as `output`; then the
 // input wiped when asked.
 int putInPlace(Context& c, PendingFile& pending, const std::string& output,
@@ -191,64 +385,100 @@ int putInPlace(Context& c, PendingFile& pending, const std::string& output,
 
 // Runs gpg on the input (a file, or standard input in filter mode) and puts
 // its output in place only once gpg has succeeded; then wipes when asked.
-int writeThroughGpg(Context& c, const std::string& file, std::vector<std::string> args,
-                    GpgAnswer answer, Rings rings) {
-    bool filter = c.args.filter;
-    os::UniqueFd in;
-    if (!filter) {
-        in = openInput(c, file);
-        if (!in) {
-            return kFailure;
-        }
-        args.insert(args.end(), {"--set-filename", baseName(file)});
-    }
-    args.insert(args.end(), {"--output", "-"});
-    std::string output = filter ? "" : outputName(c, file);
-    if (!filter && !outputAllowed(c, output, file)) {
+int writeThroughGpg(Context& c, const std::string& file, const GpgPlan& plan) {
+    GpgIo io;
+    io.filter = c.args.filter;
+    if (!prepareIo(c, file, io)) {
         return kFailure;
     }
-    std::optional<PendingFile> pending;
-    Spool spool;  // filter mode's output until gpg has succeeded
-    if (filter && !spool.ok()) {
-        c.terminal.say("Cannot write " + spool.error());
-        return kFailure;
-    }
-    if (!filter) {
-        pending.emplace(output, Secrecy::Plain, Target::NamedOutput);
-        // Output that can be made again skips the flush to disk; once the
-        // original is to be wiped, it cannot.
-        pending->setDurable(c.args.wipe);
-        if (!pending->ok()) {
-            c.terminal.say("Cannot write " + pending->error());
-            return kFailure;
+    auto out = runPass(c, plan.args, plan, file, io);
+    bool said = false;
+    if (!out.ok() && plan.retry) {
+        if (auto again = plan.retry(out, said)) {
+            out = runPass(c, *again, plan, file, io);
         }
     }
-    auto attempt = [&] {
-        // Each try starts afresh: the input from its start, the output empty.
-        if (in) {
-            ::lseek(in.get(), 0, SEEK_SET);
-        }
-        if (pending && ::ftruncate(pending->fd(), 0) == 0) {
-            ::lseek(pending->fd(), 0, SEEK_SET);
-        }
-        if (filter) {
-            spool.reset();
-        }
-        return runGpgInto(c, args, answer, rings, filter ? STDIN_FILENO : in.get(),
-                          filter ? spool.fd() : pending->fd());
-    };
-    bool repeatable = !filter || ::lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
-    auto out = runWithPassphraseTries(c, attempt, repeatable);
     if (!out.ok()) {
-        c.terminal.say(out.status.badPassphrase
-                           ? "Bad pass phrase, or the key could not be used; nothing was written."
-                           : "GnuPG could not do it; nothing was written.");
+        if (!said) {
+            c.terminal.say(
+                out.status.badPassphrase
+                    ? "Bad pass phrase, or the key could not be used; nothing was written."
+                    : "GnuPG could not do it; nothing was written.");
+        }
         return kFailure;
     }
-    if (filter) {
-        return spool.copyTo(STDOUT_FILENO) ? kSuccess : kFailure;
+    if (plan.succeeded) {
+        plan.succeeded();
     }
-    return putInPlace(c, *pending, output, file);
+    if (io.filter) {
+        return io.spool->copyTo(STDOUT_FILENO) ? kSuccess : kFailure;
+    }
+    return putInPlace(c, *io.pending, io.output, file);
+}
+
+void addRecipients(std::vector<std::string>& args, const std::vector<ListedKey>& keys) {
+    for (const auto& k : keys) {
+        args.insert(args.end(), {"--recipient", k.fingerprint});
+    }
+}
+
+// Encryption to keys chosen from the key file: gpg judges their validity by
+// the store's trust as it encrypts, and its question about a key that is not
+// valid is asked as pgp asks it. Where gpg refuses a key (switched off, say)
+// or asks a question of its own trust model, its listing chooses again and
+// gpg runs once more, as for keys chosen so from the start.
+GpgPlan planFromFile(Context& c, RecipientChoice& choice, const std::vector<std::string>& args) {
+    GpgPlan plan;
+    plan.args = args;
+    addRecipients(plan.args, choice.keys);
+    plan.answer = recipientAnswer(c, choice, passphraseAnswer(c.terminal));
+    plan.retry = [&c, &choice, args](const GpgOutcome& out,
+                                     bool& said) -> std::optional<std::vector<std::string>> {
+        // gpg refused a key, or asked what only its listing's choice (made
+        // with every key checked) spares it: the listing chooses.
+        const bool listingChooses = out.status.invalidRecipient || !out.unexpected.empty();
+        if (choice.declined || !listingChooses) {
+            sayRecipientsTo(c, choice, choice.keys.size());
+            said = choice.declined;
+            if (choice.declined) {
+                c.terminal.say("Nothing was encrypted.");
+            }
+            return std::nullopt;
+        }
+        if (!chooseRecipients(c, choice)) {
+            said = true;
+            return std::nullopt;
+        }
+        std::vector<std::string> again = args;
+        again.push_back("--always-trust");  // each key was checked and confirmed
+        addRecipients(again, choice.keys);
+        return again;
+    };
+    plan.succeeded = [&c, &choice] { sayRecipientsTo(c, choice, choice.keys.size()); };
+    return plan;
+}
+
+// How gpg encrypts to the chosen names: in one run with keys taken from the
+// key file where it names them and the input can be read twice (signing
+// asks gpg's listing for the secret keys in any case); else with keys that
+// gpg's listing chose and that were asked about first. False, with the
+// reason said, when no key can be had.
+bool planEncryption(Context& c, RecipientChoice& choice, const std::vector<std::string>& args,
+                    bool sign, GpgPlan& plan) {
+    bool rereadable = !c.args.filter || ::lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
+    if (auto fromFile = !sign && rereadable ? keysFromFile(c, choice.names) : std::nullopt) {
+        choice.keys = std::move(*fromFile);
+        plan = planFromFile(c, choice, args);
+        return true;
+    }
+    if (!chooseRecipients(c, choice)) {
+        return false;
+    }
+    plan.args = args;
+    plan.args.push_back("--always-trust");  // each key was checked and confirmed above
+    addRecipients(plan.args, choice.keys);
+    plan.answer = passphraseAnswer(c.terminal);
+    return true;
 }
 
 }  // namespace
@@ -275,15 +505,16 @@ int encryptOrSign(Context& c) {
             "Note: the user ids after the file are not used when only signing"
             " (add e to encrypt to them).");
     }
-    std::vector<std::string> args = modeArgs(c, encrypt, sign);
+    RecipientChoice choice;  // the plan's answers and retry refer to it
+    GpgPlan plan = onePass(modeArgs(c, encrypt, sign), passphraseAnswer(c.terminal));
     if (encrypt) {
-        std::vector<std::string> recipients;
-        if (!chooseRecipients(c, words, recipients)) {
+        auto names = recipientNames(c, words);
+        if (!names) {
             return kFailure;
         }
-        args.push_back("--always-trust");  // each key was checked and confirmed above
-        for (const auto& r : recipients) {
-            args.insert(args.end(), {"--recipient", r});
+        choice.names = std::move(*names);
+        if (!planEncryption(c, choice, modeArgs(c, encrypt, sign), sign, plan)) {
+            return kFailure;
         }
     }
     if (sign) {
@@ -291,10 +522,10 @@ int encryptOrSign(Context& c) {
         if (!chooseSigner(c, signer)) {
             return kFailure;
         }
-        args.insert(args.end(), {"--local-user", signer});
+        plan.args.insert(plan.args.end(), {"--local-user", signer});
+        plan.rings = Rings::WithSecret;
     }
-    return writeThroughGpg(c, file, args, passphraseAnswer(c.terminal),
-                           sign ? Rings::WithSecret : Rings::Public);
+    return writeThroughGpg(c, file, plan);
 }
 
 int conventional(Context& c) {
@@ -310,7 +541,7 @@ int conventional(Context& c) {
     args.push_back("--symmetric");
     if (c.session.pinentryAsks()) {
         // The user's pinentry asks for it, and again to be sure.
-        return writeThroughGpg(c, file, args, passphraseAnswer(c.terminal), Rings::Public);
+        return writeThroughGpg(c, file, onePass(args, passphraseAnswer(c.terminal)));
     }
     auto passphrase = c.terminal.askSecret(
         "You need a pass phrase to encrypt the file.\nEnter pass phrase: ", true);
@@ -318,7 +549,7 @@ int conventional(Context& c) {
         c.terminal.say("No pass phrase; nothing was encrypted.");
         return kFailure;
     }
-    return writeThroughGpg(c, file, args, passphraseAnswer(c.terminal, *passphrase), Rings::Public);
+    return writeThroughGpg(c, file, onePass(args, passphraseAnswer(c.terminal, *passphrase)));
 }
 
 }  // namespace pgp

@@ -55,6 +55,9 @@ void takeOutcomeLine(const StatusLine& line, RunStatus& r) {
         case Status::AlreadySigned:
             r.alreadySigned = true;
             break;
+        case Status::InvRecp:
+            r.invalidRecipient = true;
+            break;
         default:
             break;
     }

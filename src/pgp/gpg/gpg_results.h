@@ -19,6 +19,9 @@ struct RunStatus {
     bool alreadySigned = false;
     std::optional<std::string> keyCreated;  // fingerprint
     std::vector<int> errors;                // codes of ERROR and FAILURE lines
+    // A recipient gpg would not encrypt to (INV_RECP): not found, revoked,
+    // expired, switched off, not valid, not for encryption.
+    bool invalidRecipient = false;
     // The key that the next pass-phrase question is for: its key id and user
     // id; `symmetric` when the question is for a message's own pass phrase.
     std::string hintKeyId, hintUserId;

@@ -53,6 +53,7 @@ constexpr Keyword kKeywords[] = {
     {"IMPORT_PROBLEM", Status::ImportProblem},
     {"IMPORT_RES", Status::ImportRes},
     {"PROGRESS", Status::Progress},
+    {"INV_RECP", Status::InvRecp},
 };
 
 Status statusOf(std::string_view keyword) {

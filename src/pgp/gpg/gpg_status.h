@@ -52,6 +52,7 @@ enum class Status {
     ImportProblem,
     ImportRes,
     Progress,
+    InvRecp,
 };
 
 // gpg's questions (GET_BOOL, GET_LINE, GET_HIDDEN), answered on the command

@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+
+#include "openpgp/keybox_reader.h"
+#include "openpgp/keyring_reader.h"
 
 #include "pgp/base/files.h"
 #include "pgp/base/text.h"
@@ -61,6 +65,42 @@ std::optional<std::string> configuredDefaultKey(const std::string& home) {
     return value && !value->empty() ? value : std::nullopt;
 }
 
+std::string hexDigits(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0xf];
+    }
+    return out;
+}
+
+// A key as the key file holds it, in the shape of gpg's listing: what the
+// file alone cannot tell is left at "not known".
+ListedKey listedFromFile(const openpgp::KeyEntry& entry, std::int64_t now) {
+    ListedKey k;
+    k.keyId = openpgp::keyIdHex(entry.keyId);
+    k.fingerprint = hexDigits(entry.fingerprint);
+    k.algorithm = entry.algorithm.id;
+    k.bits = entry.algorithm.bits;
+    k.created = std::to_string(entry.created);
+    k.expires = entry.expires ? std::to_string(*entry.expires) : "";
+    k.validity = entry.revoked               ? 'r'
+                 : entry.revocationUnchecked ? '?'
+                 : entry.expiredAt(now)      ? 'e'
+                                             : '-';
+    for (const auto& u : entry.userIds) {
+        k.userIds.push_back(UserIdEntry{.text = u, .validity = '-', .certifications = {}});
+    }
+    for (std::uint64_t id : entry.subkeyIds) {
+        k.subKeys.push_back(SubKeyEntry{.keyId = openpgp::keyIdHex(id),
+                                        .fingerprint = "",
+                                        .validity = '-',
+                                        .capabilities = ""});
+    }
+    return k;
+}
+
 }  // namespace
 
 GnupgHome::GnupgHome(Terminal& terminal, std::string home)
@@ -109,6 +149,30 @@ std::vector<ListedKey> GnupgHome::listPublic(bool certifications) {
     GpgJob job;
     job.args = {"--with-fingerprint", certifications ? "--list-sigs" : "--list-keys"};
     return parseColonListing(gpg(Rings::Public).run(job).output);
+}
+
+std::optional<std::vector<ListedKey>> GnupgHome::keysOfFile() const {
+    std::string error;
+    auto data = readWholeFile(pubring_, error);
+    if (!data) {
+        return std::nullopt;
+    }
+    const bool keybox = endsWith(pubring_, ".kbx");
+    openpgp::KeyringContents contents =
+        keybox ? openpgp::readKeybox(*data) : openpgp::readKeyring(*data);
+    if (contents.damagedAt || contents.fullAt) {
+        return std::nullopt;
+    }
+    const std::int64_t now = std::time(nullptr);
+    std::vector<ListedKey> keys;
+    keys.reserve(contents.keys.size());
+    for (const auto& entry : contents.keys) {
+        if (entry.userIdsLeftOut > 0) {
+            return std::nullopt;  // a user id that is not held could match
+        }
+        keys.push_back(listedFromFile(entry, now));
+    }
+    return keys;
 }
 
 std::vector<ListedKey> GnupgHome::listSecret() {

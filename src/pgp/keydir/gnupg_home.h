@@ -30,6 +30,7 @@ class GnupgHome final : public Session {
     Gpg gpg(Rings rings) const override;
     util::Result<void> syncSecret() override { return {}; }  // the home holds its secret keys
     std::vector<ListedKey> listPublic(bool certifications) override;
+    std::optional<std::vector<ListedKey>> keysOfFile() const override;
     std::vector<ListedKey> listSecret() override;
     bool hasSecret(const std::string& fingerprint) override;
     std::optional<std::string> secretKeyData(const std::string& fingerprint) override;

@@ -191,7 +191,10 @@ bool KeyringFiles::layOutCopies(const std::optional<HomeState>& prior) {
             secret_.takeFingerprints(prior->fingerprints);
         }
     }
-    if (!halvesReady_) {
+    // Until they are made, the halves are an empty file (one that is empty
+    // already is left as it is).
+    const FileStamp halves = stampOf(homeHalves(home));
+    if (!halvesReady_ && (!halves.exists || halves.size != 0)) {
         ok = ok && writeHomeFile(homeHalves(home), "");
     }
     return ok;

@@ -50,6 +50,14 @@ class Session {
     virtual util::Result<void> syncSecret() = 0;
 
     virtual std::vector<ListedKey> listPublic(bool certifications) = 0;
+    // The public keys as the store's own key file holds them, read without
+    // gpg, in gpg's order: key ids (subkeys' too), fingerprints, dates and
+    // user ids, the primary one first. Their validity is 'r' or 'e' where
+    // the key's own signatures (not checked) revoke it or let it expire, '?'
+    // where a revocation names no issuer or another key, '-' otherwise; no
+    // capabilities, and nothing of the trust database (switched off). Nothing
+    // where the store has no such file or it cannot be read whole.
+    virtual std::optional<std::vector<ListedKey>> keysOfFile() const { return std::nullopt; }
     virtual std::vector<ListedKey> listSecret() = 0;
     virtual bool hasSecret(const std::string& fingerprint) = 0;
     // The secret key as a key file holds it; nothing when it cannot be had.

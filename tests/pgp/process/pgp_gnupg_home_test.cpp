@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -97,6 +98,22 @@ class GnupgHome : public ::testing::Test {
         size_t at = text.find("\nfpr:::::::::");
         return at == std::string::npos ? "" : text.substr(at + 13, 40);
     }
+    // pgp as pgp() runs it, with a gpg on PATH that writes down each of its
+    // command lines, one a line, before it runs as it is.
+    Outcome pgpWatched(const std::vector<std::string>& args, const std::string& answers,
+                       std::string& gpgRuns) {
+        std::string bin = work + "/bin", log = work + "/gpg.log";
+        ::mkdir(bin.c_str(), 0700);
+        writeFile(bin + "/gpg",
+                  "#!/bin/sh\necho \"$*\" >> " + log + "\nexec /usr/bin/gpg \"$@\"\n");
+        EXPECT_EQ(::chmod((bin + "/gpg").c_str(), 0700), 0);
+        ::unlink(log.c_str());
+        PgpOptions options;
+        options.env = {"PGPPATH=" + home, "PATH=" + bin + ":" + std::string(std::getenv("PATH"))};
+        Outcome out = runPgp(work, args, answers, options);
+        gpgRuns = readFile(log);
+        return out;
+    }
     void expectNoFileOfPgpsOwn() {
         std::string names = snapshot(home);
         for (const char* own : kPgpOwnNames) {
@@ -154,6 +171,70 @@ TEST_F(GnupgHome, EncryptsSignsAndDecryptsWithTheHomesKeys) {
     Outcome unsealed = runGpg(home, {"-d", work + "/sealed.pgp"}, "", "word");
     EXPECT_TRUE(has(unsealed.output, "Dear Fred,")) << unsealed.output;
     expectNoFileOfPgpsOwn();
+}
+
+// Encrypting to a key of the home takes one run of gpg, which asks (as pgp
+// asks) only about a key that is not valid by the home's trust.
+TEST_F(GnupgHome, EncryptionToTheHomesKeysRunsGpgOnce) {
+    ASSERT_EQ(pgp({"-ka", "fred.asc"}).exitCode, 0);
+    writeFile(work + "/m.txt", "once\n");
+    struct Case {
+        const char* who;
+        std::string answers;
+        bool asked;
+    };
+    for (const Case& c : {Case{"gail", "", false}, Case{"fred", "y\n", true}}) {
+        SCOPED_TRACE(c.who);
+        std::string runs;
+        Outcome sent = pgpWatched({"+force", "-e", "m.txt", c.who}, c.answers, runs);
+        ASSERT_EQ(sent.exitCode, 0) << sent.output;
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 1) << runs;
+        EXPECT_TRUE(has(runs, "--encrypt")) << runs;
+        EXPECT_EQ(has(sent.output, "not certified by anyone you trust"), c.asked) << sent.output;
+        std::string id = fingerprint(std::string(c.who) + "@example.org").substr(24);
+        EXPECT_LT(sent.output.find("Recipient \"" + std::string(c.who) + "\": key ID " + id),
+                  sent.output.find("Output file: m.pgp"))
+            << sent.output;
+        Outcome opened = c.asked ? runGpg(friendHome, {"-d", work + "/m.pgp"}, "", kFredPass)
+                                 : runGpg(home, {"-d", work + "/m.pgp"}, "", kGailPass);
+        EXPECT_TRUE(has(opened.output, "once")) << opened.output;
+    }
+    // Said no to, the key is not used and nothing is written.
+    ::unlink((work + "/m.pgp").c_str());
+    std::string runs;
+    Outcome refused = pgpWatched({"+force", "-e", "m.txt", "fred"}, "n\n", runs);
+    EXPECT_NE(refused.exitCode, 0) << refused.output;
+    EXPECT_TRUE(has(refused.output, "Nothing was encrypted.")) << refused.output;
+    EXPECT_FALSE(exists(work + "/m.pgp"));
+}
+
+// A key that gpg refuses although the keybox shows nothing against it (one
+// switched off, which only the trust database tells) gives way to the next
+// key that matches, as gpg's listing chooses it.
+TEST_F(GnupgHome, KeySwitchedOffGivesWayToTheNextThatMatches) {
+    makeKey(friendHome, "Fred Old <fold@example.org>", kFredPass);
+    writeFile(work + "/old.asc",
+              runGpg(friendHome, {"--armor", "--export", "fold@example.org"}).output);
+    ASSERT_EQ(pgp({"-ka", "old.asc"}).exitCode, 0);  // first in the keybox
+    ASSERT_EQ(pgp({"-ka", "fred.asc"}).exitCode, 0);
+    std::string old = fingerprint("fold@example.org");
+    ASSERT_EQ(pgp({"-kd", "0x" + old.substr(24)}, "y\n").exitCode, 0);
+    ASSERT_EQ(capabilities("fold@example.org"), "scESCD");
+    writeFile(work + "/m.txt", "to the new one\n");
+    std::string runs;
+    Outcome sent = pgpWatched({"+force", "-e", "m.txt", "fred"}, "y\n", runs);
+    ASSERT_EQ(sent.exitCode, 0) << sent.output;
+    EXPECT_TRUE(has(runs, "--list-keys")) << runs;
+    std::string fred = fingerprint("fred@example.org");
+    EXPECT_TRUE(has(sent.output, "Recipient \"fred\": key ID " + fred.substr(24))) << sent.output;
+    EXPECT_FALSE(has(sent.output, old.substr(24))) << sent.output;
+    // The message is for Fred's encryption key, not the old one's.
+    std::string packets = runGpg(home, {"--list-packets", work + "/m.pgp"}).output;
+    size_t at = packets.find("keyid ");
+    ASSERT_NE(at, std::string::npos) << packets;
+    std::string to = packets.substr(at + 6, 16);
+    EXPECT_TRUE(has(listed("--list-keys", "fred@example.org"), to)) << packets;
+    EXPECT_FALSE(has(listed("--list-keys", "fold@example.org"), to)) << packets;
 }
 
 TEST_F(GnupgHome, KeyCommandsChangeTheHomeAsGpgSeesIt) {
