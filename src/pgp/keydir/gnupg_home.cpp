@@ -152,8 +152,7 @@ std::vector<ListedKey> GnupgHome::listPublic(bool certifications) {
 }
 
 std::optional<std::vector<ListedKey>> GnupgHome::keysOfFile() const {
-    std::string error;
-    auto data = readWholeFile(pubring_, error);
+    auto data = contentsIfReadable(pubring_);
     if (!data) {
         return std::nullopt;
     }
