@@ -13,6 +13,8 @@
 //   login  the runtime directory the environment names (XDG_RUNTIME_DIR), or
 //          none when it names none: for a run as a login user;
 //   none   no runtime directory: the secret keys are imported every time.
+//
+// PGP_BENCH_ONLY=TEXT runs only the comparisons whose name holds TEXT.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -189,8 +191,18 @@ struct Comparison {
     bool withoutKeptListing = false;
 };
 
+// PGP_BENCH_ONLY, when set, names the comparisons that run: those whose
+// name holds it ("decrypt", "1 MB").
+bool chosen(const std::string& what) {
+    const char* only = std::getenv("PGP_BENCH_ONLY");
+    return only == nullptr || what.find(only) != std::string::npos;
+}
+
 // Ours and theirs in turns, each once first without counting it.
 void compare(Comparison c, int runs) {
+    if (!chosen(c.what)) {
+        return;
+    }
     seconds(c.ours, c.cleanup);
     seconds(c.theirs, c.cleanup);
     if (c.withoutKeptListing) {
@@ -257,6 +269,10 @@ void compareAll(const std::string& pgp, int keys, int runs) {
                  gpg({"--always-trust", "-e", "-r", "owner@example.org", "-o", cipher, plain}),
                  {cipher}},
                 runs);
+        if (::access((keyDir + "/" + cipher).c_str(), F_OK) != 0) {
+            // The encryption was not compared: gpg makes the message.
+            run(gpg({"--always-trust", "-e", "-r", "owner@example.org", "-o", cipher, plain}));
+        }
         compare({size + " decrypt",
                  {pgp, cipher, "-o", "out.dat"},
                  gpg({"-d", "-o", "out.dat", cipher}),
