@@ -102,6 +102,24 @@ class PlainSink {
     bool tooLarge_ = false;
 };
 
+// Once gpg has the session key (DECRYPTION_INFO) it asks the agent nothing
+// more: an agent that the command started may end while gpg decrypts the
+// text, rather than after it.
+class AgentRelease final : public StatusHandler {
+  public:
+    explicit AgentRelease(Session& session) : session_(session) {}
+    void take(const StatusLine& line) override {
+        if (line.status == Status::DecryptionInfo && !released_) {
+            released_ = true;
+            session_.agentNoLongerNeeded();
+        }
+    }
+
+  private:
+    Session& session_;
+    bool released_ = false;
+};
+
 // The files of a key directory, which a stored name never replaces there.
 constexpr std::string_view kKeyDirFiles[] = {"pubring.pgp", "secring.pgp", "trustdb.gpg",
                                              "config.txt"};
@@ -273,15 +291,19 @@ std::optional<Run> Decryption::runGpg() {
 // One try: the input from its start, the output empty.
 GpgOutcome Decryption::attempt(int input, Run& r) {
     ::lseek(input, 0, SEEK_SET);
-    if (pending_ && ::ftruncate(pending_->fd(), 0) == 0) {
+    // Only a file that holds a try's text is emptied: a file truncated to
+    // nothing on ext4 is flushed to disk as it is closed, which would cost
+    // a write of the whole text before pgp may end.
+    if (pending_ && sizeOf(pending_->fd()) > 0 && ::ftruncate(pending_->fd(), 0) == 0) {
         ::lseek(pending_->fd(), 0, SEEK_SET);
     }
-    if (spooled_.ok()) {
+    if (spooled_.ok() && spooled_.size() > 0) {
         spooled_.reset();
     }
     DecryptHandler decrypt;
     VerifyHandler verify;
     ProgressLine progress;
+    AgentRelease agent(c_.session);
     PlainSink sink(pending_ ? &*pending_ : nullptr, &spooled_, where_, otherwise_, !a_.filter,
                    decrypt);
     GpgJob job;
@@ -299,7 +321,7 @@ GpgOutcome Decryption::attempt(int input, Run& r) {
         job.sink = [&sink](std::string_view data) { return sink.take(data); };
     }
     job.answer = passphraseAnswer(c_.terminal);
-    job.handlers = {&decrypt, &verify, &progress};
+    job.handlers = {&decrypt, &verify, &progress, &agent};
     auto out = c_.session.gpg(Rings::WithSecret).run(job);
     r.decrypt = decrypt.result();
     r.verify = verify.result();
