@@ -14,7 +14,8 @@
 //          none when it names none: for a run as a login user;
 //   none   no runtime directory: the secret keys are imported every time.
 //
-// PGP_BENCH_ONLY=TEXT runs only the comparisons whose name holds TEXT.
+// PGP_BENCH_ONLY=TEXT runs only the comparisons whose name holds TEXT;
+// PGP_BENCH_PGP=/PATH/pgp times that pgp (a copy that another user can run).
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -321,7 +322,8 @@ int main() {
     ::setenv("PGPPATH", keyDir.c_str(), 1);  // the key directory
     std::printf("Our pgp against bare gpg (median of %d runs, in turns)\n", runsWanted());
     std::string runtime = chooseRuntime();
-    std::string pgp = std::string(TAMBRILO_BIN_DIR) + "/pgp";
+    const char* given = std::getenv("PGP_BENCH_PGP");
+    std::string pgp = given != nullptr && given[0] == '/' ? given : TAMBRILO_BIN_DIR "/pgp";
     makeOwner();
     shareKeys();
     makeFile("small.dat", 1 << 20);
