@@ -402,7 +402,9 @@ int Decryption::judge(Run& r) {
     }
     bool onlyKeysMissing = onlyKeysAreMissing(r.out, r.verify);
     if (direct_ && r.decrypt.succeeded() && !r.out.ok() && noRoomLeft(textFd())) {
-        c_.terminal.say("Cannot write the decrypted text: no room left on the disk.");
+        std::string where = pending_ ? a_.output.value_or(withoutExtension(in_.file))
+                                     : std::string("the decrypted text");
+        c_.terminal.say("Cannot write " + where + ": no room left on the disk.");
         c_.terminal.say("No output was written.");
         return kFailure;
     }
