@@ -13,6 +13,9 @@
 //   login  the runtime directory the environment names (XDG_RUNTIME_DIR), or
 //          none when it names none: for a run as a login user;
 //   none   no runtime directory: the secret keys are imported every time.
+//
+// PGP_BENCH_ONLY=TEXT runs only the comparisons whose name holds TEXT;
+// PGP_BENCH_PGP=/PATH/pgp times that pgp (a copy that another user can run).
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -136,8 +139,18 @@ struct Comparison {
     bool withoutKeptListing = false;
 };
 
+// PGP_BENCH_ONLY, when set, names the comparisons that run: those whose
+// name holds it ("decrypt", "1 MB").
+bool chosen(const std::string& what) {
+    const char* only = std::getenv("PGP_BENCH_ONLY");
+    return only == nullptr || what.find(only) != std::string::npos;
+}
+
 // Ours and theirs in turns, each once first without counting it.
 void compare(Comparison c, int runs) {
+    if (!chosen(c.what)) {
+        return;
+    }
     seconds(c.ours, c.cleanup);
     seconds(c.theirs, c.cleanup);
     if (c.withoutKeptListing) {
@@ -185,6 +198,10 @@ void compareAll(const std::string& pgp, int keys, int runs) {
                  gpg({"--always-trust", "-e", "-r", "owner@example.org", "-o", cipher, plain}),
                  {cipher}},
                 runs);
+        if (::access((keyDir + "/" + cipher).c_str(), F_OK) != 0) {
+            // The encryption was not compared: gpg makes the message.
+            run(gpg({"--always-trust", "-e", "-r", "owner@example.org", "-o", cipher, plain}));
+        }
         compare({size + " decrypt",
                  {pgp, cipher, "-o", "out.dat"},
                  gpg({"-d", "-o", "out.dat", cipher}),
@@ -233,7 +250,8 @@ int main() {
     ::setenv("PGPPATH", keyDir.c_str(), 1);  // the key directory
     std::printf("Our pgp against bare gpg (median of %d runs, in turns)\n", runsWanted());
     std::string runtime = chooseRuntime();
-    std::string pgp = std::string(TAMBRILO_BIN_DIR) + "/pgp";
+    const char* given = std::getenv("PGP_BENCH_PGP");
+    std::string pgp = given != nullptr && given[0] == '/' ? given : TAMBRILO_BIN_DIR "/pgp";
     makeOwner();
     shareKeys();
     makeFile("small.dat", 1 << 20);

@@ -70,5 +70,7 @@ KeyringContents readKeyring(std::string_view data, std::size_t maxHeldBytes = kM
 
 // 16 upper-case hexadecimal digits.
 std::string keyIdHex(std::uint64_t keyId);
+// A fingerprint's raw bytes in upper-case hexadecimal, as gpg lists it.
+std::string fingerprintHex(std::string_view fingerprint);
 
 }  // namespace openpgp

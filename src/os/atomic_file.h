@@ -37,6 +37,9 @@ class AtomicFile {
     const Failure& failure() const { return failure_; }
     // A name by which this process can open the file while it is made.
     std::string tempPath() const;
+    // The file has no name until it is committed: nothing of it stays after
+    // any end of the process.
+    bool nameless() const { return !procPath_.empty(); }
 
     bool write(std::string_view bytes);
     // Gives the file `mode`, flushes it to disk unless it is not `durable`

@@ -45,6 +45,9 @@ class PendingFile {
     int fd() const;
     // A name by which this process can open the file while it is made.
     std::string tempPath() const;
+    // Until it is committed the file has no name (or lost it at once), so
+    // that nothing of it stays after any end of the process.
+    bool nameless() const { return spool_.has_value() || (file_ && file_->nameless()); }
     bool write(std::string_view data);
     // Appends the whole of another file, a piece at a time.
     bool copyFrom(const std::string& path);

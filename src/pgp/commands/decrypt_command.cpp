@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "openpgp/armour.h"
@@ -100,6 +102,24 @@ class PlainSink {
     bool tooLarge_ = false;
 };
 
+// Once gpg has the session key (DECRYPTION_INFO) it asks the agent nothing
+// more: an agent that the command started may end while gpg decrypts the
+// text, rather than after it.
+class AgentRelease final : public StatusHandler {
+  public:
+    explicit AgentRelease(Session& session) : session_(session) {}
+    void take(const StatusLine& line) override {
+        if (line.status == Status::DecryptionInfo && !released_) {
+            released_ = true;
+            session_.agentNoLongerNeeded();
+        }
+    }
+
+  private:
+    Session& session_;
+    bool released_ = false;
+};
+
 // The files of a key directory, which a stored name never replaces there.
 constexpr std::string_view kKeyDirFiles[] = {"pubring.pgp", "secring.pgp", "trustdb.gpg",
                                              "config.txt"};
@@ -122,10 +142,26 @@ std::optional<std::string> safeStoredName(const std::string& stored, const std::
     return name;
 }
 
-void showPaged(Context& c, const Spool& text) {
-    if (text.rewind()) {
-        c.terminal.page(text.fd());
+// The text in the file open at `fd`, from its start.
+void showPaged(Context& c, int fd) {
+    if (::lseek(fd, 0, SEEK_SET) == 0) {
+        c.terminal.page(fd);
     }
+}
+
+size_t sizeOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+// The file system of the file open at `fd` is full. gpg that cannot write
+// the text it decrypted says so only on its standard error, after a
+// DECRYPTION_OKAY.
+bool noRoomLeft(int fd) {
+    constexpr unsigned long long kLeast = 64 * 1024;
+    struct statvfs fs {};
+    return ::fstatvfs(fd, &fs) == 0 &&
+           static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kLeast;
 }
 
 // `output` made a copy of the file `from`.
@@ -183,6 +219,9 @@ class Decryption {
   private:
     bool prepareOutput();
     std::optional<Run> runGpg();
+    GpgOutcome attempt(int input, Run& r);
+    int judge(Run& r);
+    int textFd() const { return pending_ ? pending_->fd() : spooled_.fd(); }
     bool readUnwrapped(Run& r);
     int refuseBadSignatures(const VerifyResult& verify);
     int deliver(const std::string& stored, bool eyesOnly, int result);
@@ -196,6 +235,9 @@ class Decryption {
     const Arguments& a_;
     Input& in_;
     bool unwrap_ = false, keepInput_ = false;
+    // gpg writes the text straight into its file (the output to be, or the
+    // spool), which has no name until it is committed: no copy through pgp.
+    bool direct_ = false;
     std::optional<PendingFile> pending_;
     Spool spooled_;  // text to be shown or to go to standard output
     PlainSink::Where where_ = PlainSink::Where::Spooled;
@@ -214,6 +256,8 @@ bool Decryption::prepareOutput() {
         if (!spooled_.ok()) {
             c_.terminal.say("Cannot keep " + spooled_.error());
         }
+        // A text only to be shown (-p) is cut off at its limit as it comes.
+        direct_ = a_.filter;
         return spooled_.ok();
     }
     pending_.emplace(a_.output.value_or(withoutExtension(in_.file)), Secrecy::Plain,
@@ -227,52 +271,63 @@ bool Decryption::prepareOutput() {
     // the eyes only.
     where_ = unwrap_ ? PlainSink::Where::File : PlainSink::Where::Undecided;
     otherwise_ = keepInput_ ? PlainSink::Where::Nowhere : PlainSink::Where::File;
+    // A text for the eyes only may go there too while the file has no name:
+    // it is shown from there and never committed.
+    direct_ = !keepInput_ && pending_->nameless();
     return true;
 }
 
 std::optional<Run> Decryption::runGpg() {
-    os::UniqueFd file;
-    file = os::openFile(in_.file.c_str(), O_RDONLY);
+    os::UniqueFd file = os::openFile(in_.file.c_str(), O_RDONLY);
     if (!file) {
         c_.terminal.say("Cannot read the file " + in_.file + ".");
         return std::nullopt;
     }
     Run r;
-    auto attempt = [&] {
-        // Each try starts afresh: the input from its start, the output empty.
-        ::lseek(file.get(), 0, SEEK_SET);
-        if (pending_ && ::ftruncate(pending_->fd(), 0) == 0) {
-            ::lseek(pending_->fd(), 0, SEEK_SET);
-        }
-        if (spooled_.ok()) {
-            spooled_.reset();
-        }
-        DecryptHandler decrypt;
-        VerifyHandler verify;
-        ProgressLine progress;
-        PlainSink sink(pending_ ? &*pending_ : nullptr, &spooled_, where_, otherwise_, !a_.filter,
-                       decrypt);
-        GpgJob job;
-        job.args = {"--decrypt"};
-        if (progress.wanted()) {
-            job.args.insert(job.args.begin(), "--enable-progress-filter");
-        }
-        if (unwrap_) {
-            job.args.insert(job.args.begin(), "--unwrap");
-        }
-        job.inputFd = file.get();
-        job.sink = [&sink](std::string_view data) { return sink.take(data); };
-        job.answer = passphraseAnswer(c_.terminal);
-        job.handlers = {&decrypt, &verify, &progress};
-        auto out = c_.session.gpg(Rings::WithSecret).run(job);
-        r.decrypt = decrypt.result();
-        r.verify = verify.result();
-        r.tooLarge = sink.tooLarge();
-        r.eyesOnly = r.decrypt.literal && r.decrypt.literal->eyesOnly();
-        return out;
-    };
-    r.out = runWithPassphraseTries(c_, attempt);
+    r.out = runWithPassphraseTries(c_, [&] { return attempt(file.get(), r); });
     return r;
+}
+
+// One try: the input from its start, the output empty.
+GpgOutcome Decryption::attempt(int input, Run& r) {
+    ::lseek(input, 0, SEEK_SET);
+    // Only a file that holds a try's text is emptied: a file truncated to
+    // nothing on ext4 is flushed to disk as it is closed, which would cost
+    // a write of the whole text before pgp may end.
+    if (pending_ && sizeOf(pending_->fd()) > 0 && ::ftruncate(pending_->fd(), 0) == 0) {
+        ::lseek(pending_->fd(), 0, SEEK_SET);
+    }
+    if (spooled_.ok() && spooled_.size() > 0) {
+        spooled_.reset();
+    }
+    DecryptHandler decrypt;
+    VerifyHandler verify;
+    ProgressLine progress;
+    AgentRelease agent(c_.session);
+    PlainSink sink(pending_ ? &*pending_ : nullptr, &spooled_, where_, otherwise_, !a_.filter,
+                   decrypt);
+    GpgJob job;
+    job.args = {"--decrypt"};
+    if (progress.wanted()) {
+        job.args.insert(job.args.begin(), "--enable-progress-filter");
+    }
+    if (unwrap_) {
+        job.args.insert(job.args.begin(), "--unwrap");
+    }
+    job.inputFd = input;
+    if (direct_) {
+        job.outputFd = textFd();
+    } else {
+        job.sink = [&sink](std::string_view data) { return sink.take(data); };
+    }
+    job.answer = passphraseAnswer(c_.terminal);
+    job.handlers = {&decrypt, &verify, &progress, &agent};
+    auto out = c_.session.gpg(Rings::WithSecret).run(job);
+    r.decrypt = decrypt.result();
+    r.verify = verify.result();
+    r.eyesOnly = r.decrypt.literal && r.decrypt.literal->eyesOnly();
+    r.tooLarge = direct_ ? r.eyesOnly && sizeOf(textFd()) > kShownLimit : sink.tooLarge();
+    return out;
 }
 
 // The signed message that -d keeps, read by gpg as it stands where the
@@ -327,11 +382,12 @@ int Decryption::run() {
         return kFailure;
     }
     auto got = runGpg();
-    if (!got) {
-        return kFailure;
-    }
-    Run& r = *got;
-    if (r.out.sinkFailed && r.tooLarge) {
+    return got ? judge(*got) : kFailure;
+}
+
+// What gpg's run gives: a refusal with its reason, or the output delivered.
+int Decryption::judge(Run& r) {
+    if (r.tooLarge) {
         sayTooLarge(c_, r.eyesOnly);
         return kFailure;
     }
@@ -345,6 +401,13 @@ int Decryption::run() {
         return refuseBadSignatures(r.verify);
     }
     bool onlyKeysMissing = onlyKeysAreMissing(r.out, r.verify);
+    if (direct_ && r.decrypt.succeeded() && !r.out.ok() && noRoomLeft(textFd())) {
+        std::string where = pending_ ? a_.output.value_or(withoutExtension(in_.file))
+                                     : std::string("the decrypted text");
+        c_.terminal.say("Cannot write " + where + ": no room left on the disk.");
+        c_.terminal.say("No output was written.");
+        return kFailure;
+    }
     if (in_.encrypted() && decryptionFailed(r.decrypt, r.out, onlyKeysMissing)) {
         sayWhyNotDecrypted(c_, r.decrypt, r.out.status, in_.packets);
         return kFailure;
@@ -377,7 +440,7 @@ int Decryption::showEyesOnly(int result) {
         c_.terminal.say("Not displayed; it is never written to a file.");
         return kFailure;
     }
-    showPaged(c_, unwrappedText_ ? *unwrappedText_ : spooled_);
+    showPaged(c_, unwrappedText_ ? unwrappedText_->fd() : direct_ ? textFd() : spooled_.fd());
     c_.terminal.confirm("Press Enter when done; the screen is cleared then. Clear now");
     c_.terminal.writeTerminal("\033[H\033[2J\033[3J");
     return result;
@@ -394,7 +457,7 @@ int Decryption::deliver(const std::string& stored, bool eyesOnly, int result) {
     }
     std::string output = outputName(c_, in_.file, stored);
     if (a_.showPager) {
-        showPaged(c_, spooled_);
+        showPaged(c_, spooled_.fd());
         if (!c_.terminal.confirm("Save this text to a file")) {
             return result;
         }

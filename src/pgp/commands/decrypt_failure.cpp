@@ -1,5 +1,9 @@
 #include "pgp/commands/decrypt_failure.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "openpgp/session_keys.h"
 
 namespace pgp {
@@ -49,6 +53,31 @@ std::optional<std::string> unsupportedEncryption(std::string_view packets) {
            " session-key packets";
 }
 
+// Why GnuPG's agent gave no session key, from the error codes gpg passes on
+// (ERROR pkdecrypt_failed, say): nothing when no code tells of the agent or
+// its pinentry.
+std::optional<std::string> agentFault(const std::vector<int>& errors) {
+    for (int error : errors) {
+        switch (error) {
+            case 77:  // no agent
+                return "GnuPG's agent could not be reached";
+            case 85:  // no pinentry
+                return "GnuPG's agent cannot start its pinentry to ask for the pass phrase (see"
+                       " pinentry-program in gpg-agent.conf)";
+            case 86:  // the pinentry failed
+                return "the pinentry of GnuPG's agent failed";
+            case 62:  // timed out
+                return "the pinentry of GnuPG's agent was given no pass phrase in time";
+            case 99:   // cancelled
+            case 198:  // cancelled altogether
+                return "the pass phrase was not given";
+            default:
+                break;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool decryptionFailed(const DecryptResult& d, const GpgOutcome& out, bool onlyKeyMissing) {
@@ -75,9 +104,13 @@ void sayWhyNotDecrypted(Context& c, const DecryptResult& d, const RunStatus& sta
                        ", which GnuPG 2.2 does not support.");
     } else if (status.badPassphrase) {
         c.terminal.say("Cannot decrypt: bad pass phrase.");
+    } else if (auto fault = agentFault(status.errors)) {
+        c.terminal.say("Cannot decrypt: " + *fault + ".");
     } else if (d.noSecretKey) {
         c.terminal.say("Cannot decrypt: the message is not for any of your keys.");
-    } else if (d.encrypted && !d.integrityProtected && !d.okay) {
+    } else if (d.encrypted && d.sessionAlgorithm != 0 && !d.integrityProtected && !d.okay) {
+        // Only a message whose session key was found (DECRYPTION_INFO) is
+        // known to lack its integrity check.
         c.terminal.say(
             "Cannot decrypt: the message has no integrity check, and GnuPG refuses such"
             " messages as unsafe.");

@@ -142,6 +142,9 @@ class AgentLink {
             }
             char buffer[512];
             ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;  // a child of ours ended meanwhile, say
+            }
             if (n <= 0) {
                 return false;
             }
@@ -255,25 +258,45 @@ std::string socketDirOf(const std::string& home) {
     return dir.empty() ? recordSocketDir(home) : dir;
 }
 
-bool askAgentToEnd(const std::string& socketPath) {
-    bool asked = false;
+namespace {
+
+std::string askToLeave(const std::string& socketPath) {
+    AgentLink link(socketPath);
     std::string pid;
-    {
-        AgentLink link(socketPath);
-        // Both requests go at once, before the greeting is read: the agent
-        // takes them in turn once it has greeted, so the command waits for
-        // the agent once rather than three times.
-        asked = link.send("GETINFO pid\nKILLAGENT\n") && link.replyOk() && link.replyOk(&pid) &&
-                link.replyOk();
-    }
-    if (asked) {
-        awaitEnd(pid);
-    }
+    // Both requests go at once, before the greeting is read: the agent takes
+    // them in turn once it has greeted, so the command waits for the agent
+    // once rather than three times.
+    bool asked = link.send("GETINFO pid\nKILLAGENT\n") && link.replyOk() && link.replyOk(&pid) &&
+                 link.replyOk();
+    return asked ? pid : std::string();
+}
+
+void awaitEndAt(const std::string& socketPath, const std::string& pid) {
+    awaitEnd(pid);
     // The agent removes its socket as it ends, then goes.
-    for (int i = 0; asked && i < 800 && (pathExists(socketPath) || processRuns(pid)); ++i) {
+    for (int i = 0; i < 800 && (pathExists(socketPath) || processRuns(pid)); ++i) {
         ::usleep(2500);
     }
-    return asked;
+}
+
+}  // namespace
+
+std::string askAgentToLeave(const std::string& socketDir) {
+    std::string socketPath = socketDir + kAgentSocket;
+    return pathExists(socketPath) ? askToLeave(socketPath) : std::string();
+}
+
+void awaitAgentEnd(const std::string& socketDir, const std::string& pid) {
+    awaitEndAt(socketDir + kAgentSocket, pid);
+}
+
+bool askAgentToEnd(const std::string& socketPath) {
+    std::string pid = askToLeave(socketPath);
+    if (pid.empty()) {
+        return false;
+    }
+    awaitEndAt(socketPath, pid);
+    return true;
 }
 
 void endAgent(const std::string& home, const std::string& socketDir) {

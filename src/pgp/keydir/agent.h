@@ -49,4 +49,11 @@ AgentReply agentReply(const std::string& socketPath);
 // waits a little for it to go; false when it could not be asked.
 bool askAgentToEnd(const std::string& socketPath);
 
+// Asks the agent listening in `socketDir` to end without waiting for it: its
+// process id (digits), or empty when none listens there or it could not be
+// asked. awaitAgentEnd waits (a little) until that process and its socket
+// are gone.
+std::string askAgentToLeave(const std::string& socketDir);
+void awaitAgentEnd(const std::string& socketDir, const std::string& pid);
+
 }  // namespace pgp

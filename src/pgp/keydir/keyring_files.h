@@ -63,6 +63,7 @@ class KeyringFiles final : public Session {
     bool changedFiles() const override { return files_.changedFiles(); }
     bool isOwnFile(const std::string& path) const override { return files_.isOwnFile(path); }
     void keepLearned() override { files_.keepLearned(home_.path()); }
+    void agentNoLongerNeeded() override { home_.letAgentGo(); }
     // The next command imports secring.pgp's keys again. A failure when
     // there is no home that may hold them.
     util::Result<void> secretKeysTouched() override;

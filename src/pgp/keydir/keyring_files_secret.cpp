@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "openpgp/keyring_reader.h"
 #include "pgp/base/files.h"
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
@@ -181,6 +182,26 @@ bool listsPrimaryKey(std::string_view listing, const std::string& fingerprint) {
     return false;
 }
 
+// The fingerprints (upper-case hex) of the primary keys of the keyring file
+// at `path`, read as gpg would list them, without a run of gpg (which reads
+// the whole keyring too, and checks it); nothing when the file cannot be
+// read whole.
+std::optional<std::vector<std::string>> primaryFingerprints(const std::string& path) {
+    auto data = contentsIfReadable(path);
+    if (!data) {
+        return std::nullopt;
+    }
+    auto contents = openpgp::readKeyring(*data);
+    if (contents.damagedAt || contents.fullAt) {
+        return std::nullopt;
+    }
+    std::vector<std::string> found;
+    for (const auto& key : contents.keys) {
+        found.push_back(openpgp::fingerprintHex(key.fingerprint));
+    }
+    return found;
+}
+
 }  // namespace
 
 // Which of `fingerprints` the public keyring holds: from the kept listing of
@@ -194,6 +215,14 @@ std::vector<std::string> KeyringFiles::inPublicKeyring(
     if (listing) {
         for (const auto& f : fingerprints) {
             if (listsPrimaryKey(*listing, f)) {
+                held.push_back(f);
+            }
+        }
+        return held;
+    }
+    if (auto read = primaryFingerprints(homePubring(home_.path()))) {
+        for (const auto& f : fingerprints) {
+            if (std::find(read->begin(), read->end(), f) != read->end()) {
                 held.push_back(f);
             }
         }

@@ -136,6 +136,7 @@ void sweepDeadHomes() {
 }
 
 PrivateHome::~PrivateHome() {
+    awaitLeavingAgent();
     if (active() && !kept_) {
         releaseAgent(path_, socketDir_);
         removeHome(path_);
@@ -175,7 +176,22 @@ void PrivateHome::releaseKeptLock() {
 }
 
 void PrivateHome::endAgent() const {
+    awaitLeavingAgent();
     pgp::endAgent(path_, socketDir_);
+}
+
+void PrivateHome::letAgentGo() {
+    if (!active() || socketDir_.empty() || !leavingAgent_.empty()) {
+        return;
+    }
+    leavingAgent_ = askAgentToLeave(socketDir_);
+}
+
+void PrivateHome::awaitLeavingAgent() const {
+    if (!leavingAgent_.empty()) {
+        awaitAgentEnd(socketDir_, leavingAgent_);
+        leavingAgent_.clear();
+    }
 }
 
 }  // namespace pgp

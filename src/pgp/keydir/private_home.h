@@ -51,11 +51,18 @@ class PrivateHome {
     bool holdsSecrets() const { return holdsSecrets_; }
 
     void endAgent() const;
+    // The home's agent is asked to end now, while the command goes on
+    // without it; endAgent and the home's end wait for it to be gone.
+    void letAgentGo();
 
   private:
+    void awaitLeavingAgent() const;
+
     std::string path_;
     std::string socketDir_;  // where the home's agent listens
     os::UniqueFd lock_;      // the kept home's, held for the command
+    // The agent asked to end by letAgentGo: its process id, until it is gone.
+    mutable std::string leavingAgent_;
     bool kept_ = false;
     bool holdsSecrets_ = false;
 };

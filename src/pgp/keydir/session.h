@@ -92,6 +92,11 @@ class Session {
     virtual bool isOwnFile(const std::string& path) const = 0;
     // Keeps what GnuPG learnt on the way where it can (see keyring_files.h).
     virtual void keepLearned() {}
+    // gpg needs GnuPG's agent no more in this command (a decryption has its
+    // session key): an agent that the command started may begin to end. It
+    // is gone before the command ends, as every such agent is; one started
+    // again meanwhile is ended then too. The user's own agent stays.
+    virtual void agentNoLongerNeeded() {}
     // A command is about to change the secret keys (make or import one).
     virtual util::Result<void> secretKeysTouched() = 0;
     // Why GnuPG's agent could not store secret keys, when the fault is the

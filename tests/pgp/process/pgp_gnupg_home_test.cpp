@@ -542,5 +542,25 @@ TEST_F(GnupgHome, PinentryOnTheTerminalAsksForThePassPhrase) {
     EXPECT_EQ(readFile(work + "/secret.out"), "for Gail alone\n");
 }
 
+// An agent whose pinentry cannot be started gives no session key: pgp says
+// so, rather than blaming the message.
+TEST_F(GnupgHome, AgentWithoutItsPinentryIsNamedAsTheCause) {
+    writeFile(home + "/gpg-agent.conf", "pinentry-program /nonexistent/pinentry\n");
+    stopAgent(home);
+    writeFile(work + "/secret.txt", "for Gail alone\n");
+    ASSERT_EQ(runGpg(home, {"-e", "-r", "gail@example.org", "-o", work + "/secret.gpg",
+                            work + "/secret.txt"})
+                  .exitCode,
+              0);
+    PgpOptions options;
+    options.env = {"PGPPATH=" + home};
+    LivePgp live(work, {"+force", "secret.gpg", "-o", "secret.out"}, options);
+    Outcome done = live.finish();
+    EXPECT_NE(done.exitCode, 0) << done.output;
+    EXPECT_TRUE(has(done.output, "cannot start its pinentry")) << done.output;
+    EXPECT_FALSE(has(done.output, "integrity")) << done.output;
+    EXPECT_FALSE(exists(work + "/secret.out"));
+}
+
 }  // namespace
 }  // namespace pgptest
