@@ -4,6 +4,9 @@
 // no socket directory of a home that is gone stays below the runtime
 // directory's gnupg/, and the shared key directories are removed.
 //
+// At the start, what an earlier run killed before its end left is swept
+// away (leftover_sweep.h).
+//
 // In the login half (TAMBRILO_TEST_LOGIN set) the program runs as a user of
 // its own with /run/user/UID made for it, as on a login; else the runtime
 // directory is one on disk, which pgp counts as none.
@@ -21,6 +24,7 @@
 
 #include "harness/login_user.h"
 #include "pgp/process/key_dir_fixture.h"
+#include "pgp/process/leftover_sweep.h"
 
 namespace pgptest {
 namespace {
@@ -63,6 +67,9 @@ class Leftovers : public ::testing::Environment {
         if (harness::enterLoginUser()) {
             return;  // the tests say why they are skipped
         }
+        // A run killed before its end (a timeout, Ctrl-C) left its
+        // directories and their agents; they go before this run counts its own.
+        sweepDeadRunsLeftovers();
         tmp_ = makeTempDir("pgptmp-");
         ::chmod(tmp_.c_str(), 01777);  // the unprivileged user's runs make homes there too
         ::setenv("TMPDIR", tmp_.c_str(), 1);

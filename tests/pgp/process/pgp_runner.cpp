@@ -199,10 +199,16 @@ void snapshotInto(const std::string& dir, const std::string& prefix, std::string
     }
 }
 
+// The end of a temporary directory's name: this process's id, then the
+// letters mkdtemp fills in, so that a later run can tell whose it is.
+std::string ownedName() {
+    return std::to_string(::getpid()) + "-XXXXXX";
+}
+
 }  // namespace
 
 std::string makeTempDir(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "XXXXXX";
+    std::string pattern = "/tmp/" + prefix + ownedName();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
@@ -213,7 +219,7 @@ std::string makeTempDir(const std::string& prefix) {
 
 std::string makeDiskTempDir(const std::string& prefix) {
     for (const char* base : {"/tmp/", "/var/tmp/"}) {
-        std::string pattern = base + prefix + "XXXXXX";
+        std::string pattern = base + prefix + ownedName();
         if (::mkdtemp(pattern.data()) == nullptr) {
             continue;
         }
