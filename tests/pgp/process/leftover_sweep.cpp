@@ -1,6 +1,5 @@
 #include "pgp/process/leftover_sweep.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,22 +9,13 @@
 #include <iterator>
 #include <regex>
 
+#include "harness/files_on_disk.h"
 #include "pgp/process/pgp_runner.h"
 
 namespace pgptest {
 namespace {
 
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
-        names.emplace_back(e->d_name);
-    }
-    if (d != nullptr) {
-        ::closedir(d);
-    }
-    return names;
-}
+using harness::namesIn;
 
 // The process id in a name that makeTempDir gave; 0 for any other name.
 pid_t ownerInName(const std::string& name) {
