@@ -17,18 +17,11 @@
 #include <string>
 
 #include "keys/key_list.h"
+#include "made_keys.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kKeyCount = 10'000;
-constexpr int kHomes = 8;
-constexpr int kScreenRows = 14;
-
-std::string shell(const std::string& command) {
-    return "sh -c '" + command + "'";
-}
 
 const std::string& keyring() {
     static const std::string path = [] {
@@ -38,33 +31,7 @@ const std::string& keyring() {
         }
         const std::string work = (fs::temp_directory_path() / "key-list-bench").string();
         fs::remove_all(work);
-        for (int h = 0; h < kHomes; ++h) {
-            const std::string home = work + "/" + std::to_string(h);
-            fs::create_directories(home);
-            fs::permissions(home, fs::perms::owner_all);
-            std::ofstream params(home + "/params");
-            for (int i = h; i < kKeyCount; i += kHomes) {
-                params << "Key-Type: eddsa\nKey-Curve: ed25519\nSubkey-Type: ecdh\n"
-                          "Subkey-Curve: cv25519\nName-Real: Bench User "
-                       << i << "\nName-Email: user" << i
-                       << "@example.org\nExpire-Date: 0\n%no-protection\n%commit\n";
-            }
-        }
-        std::string script;
-        for (int h = 0; h < kHomes; ++h) {
-            const std::string home = work + "/" + std::to_string(h);
-            script +=
-                "GNUPGHOME=" + home + " gpg --batch --gen-key " + home + "/params 2>/dev/null & ";
-        }
-        script += "wait; ";
-        for (int h = 0; h < kHomes; ++h) {
-            const std::string home = work + "/" + std::to_string(h);
-            script += "GNUPGHOME=" + home + " gpg --batch --export >> " + file + ".part; ";
-            script += "GNUPGHOME=" + home + " gpgconf --kill gpg-agent; ";
-        }
-        if (std::system(shell(script).c_str()) != 0) {
-            std::abort();
-        }
+        bench::makeKeys(work, "Bench User", file + ".part");
         fs::rename(file + ".part", file);
         fs::remove_all(work);
         return file;
@@ -73,16 +40,7 @@ const std::string& keyring() {
 }
 
 void keyListOpens(benchmark::State& state) {
-    const std::string& ring = keyring();
-    std::size_t keys = 0;
-    for (auto _ : state) {
-        const tambrilo::TKeyList list = tambrilo::TKeyList::load(ring, 0);
-        for (std::size_t r = 0; r < kScreenRows && r < list.rows().size(); ++r) {
-            benchmark::DoNotOptimize(list.rowText(r, 33));
-        }
-        keys = list.keys().size();
-    }
-    state.counters["keys"] = static_cast<double>(keys);
+    bench::openKeyListScreens(state, keyring());
 }
 BENCHMARK(keyListOpens)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +49,7 @@ void keyListAllRowsFormatted(benchmark::State& state) {
     const tambrilo::TKeyList list = tambrilo::TKeyList::load(keyring(), 0);
     for (auto _ : state) {
         for (std::size_t r = 0; r < list.rows().size(); ++r) {
-            benchmark::DoNotOptimize(list.rowText(r, 33));
+            benchmark::DoNotOptimize(list.rowText(r, bench::kKeyListWidth));
         }
     }
 }
@@ -133,14 +91,14 @@ void gpgListKeysWithColons(benchmark::State& state) {
     fs::create_directories(home);
     fs::permissions(home, fs::perms::owner_all);
     const std::string command =
-        shell("GNUPGHOME=" + home + " gpg --batch --no-default-keyring --keyring " + keyring() +
-              " --list-keys --with-colons > /dev/null 2>&1");
+        bench::shell("GNUPGHOME=" + home + " gpg --batch --no-default-keyring --keyring " +
+                     keyring() + " --list-keys --with-colons > /dev/null 2>&1");
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("gpg failed");
         }
     }
-    std::system(shell("GNUPGHOME=" + home + " gpgconf --kill all").c_str());
+    std::system(bench::shell("GNUPGHOME=" + home + " gpgconf --kill all").c_str());
     fs::remove_all(home);
 }
 BENCHMARK(gpgListKeysWithColons)->Unit(benchmark::kMillisecond)->Iterations(3);

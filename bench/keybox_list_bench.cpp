@@ -14,56 +14,25 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "keys/key_list.h"
+#include "made_keys.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::gpgIn;
+using bench::shell;
 
-constexpr int kKeyCount = 10'000;
-constexpr int kHomes = 8;
-constexpr int kScreenRows = 14;
-
-std::string shell(const std::string& command) {
-    return "sh -c '" + command + "'";
-}
-
-std::string gpgIn(const std::string& home) {
-    return "GNUPGHOME=" + home + " gpg --batch ";
-}
-
-void writeParameters(const std::string& home, int first) {
-    fs::create_directories(home);
-    fs::permissions(home, fs::perms::owner_all);
-    std::ofstream params(home + "/params");
-    for (int i = first; i < kKeyCount; i += kHomes) {
-        params << "Key-Type: eddsa\nKey-Curve: ed25519\nSubkey-Type: ecdh\n"
-                  "Subkey-Curve: cv25519\nName-Real: Keybox User "
-               << i << "\nName-Email: user" << i
-               << "@example.org\nExpire-Date: 0\n%no-protection\n%commit\n";
-    }
-}
-
-// Makes the keys in kHomes homes at once and brings them into `target`.
+// Makes the keys in bench::kKeyMakingHomes homes at once and brings them
+// into `target`, with the secret keys of the first home.
 void makeHome(const std::string& work, const std::string& target) {
-    std::string script;
-    for (int h = 0; h < kHomes; ++h) {
-        const std::string home = work + "/" + std::to_string(h);
-        writeParameters(home, h);
-        script += gpgIn(home) + "--gen-key " + home + "/params 2>/dev/null & ";
-    }
-    script += "wait; ";
-    for (int h = 0; h < kHomes; ++h) {
-        const std::string home = work + "/" + std::to_string(h);
-        script += gpgIn(home) + "--export > " + work + "/keys-" + std::to_string(h) + "; ";
-        script += "GNUPGHOME=" + home + " gpgconf --kill gpg-agent; ";
-    }
-    script += "mkdir -m 700 " + target + "; cat " + work + "/keys-* | " + gpgIn(target) +
-              "--import 2>/dev/null; cp -r " + work + "/0/private-keys-v1.d " + target +
-              "/; GNUPGHOME=" + target + " gpgconf --kill gpg-agent";
+    const std::string keys = work + "/keys";
+    bench::makeKeys(work, "Keybox User", keys);
+    const std::string script = "mkdir -m 700 " + target + "; " + gpgIn(target) + "--import " +
+                               keys + " 2>/dev/null; cp -r " + work + "/0/private-keys-v1.d " +
+                               target + "/; GNUPGHOME=" + target + " gpgconf --kill gpg-agent";
     if (std::system(shell(script).c_str()) != 0) {
         std::abort();
     }
@@ -87,16 +56,8 @@ const std::string& keyboxHome() {
 }
 
 void keyListOpensFromKeybox(benchmark::State& state) {
-    const std::string keyring = keyboxHome() + "/pubring.pgp";  // the home's public keys
-    std::size_t keys = 0;
-    for (auto _ : state) {
-        const tambrilo::TKeyList list = tambrilo::TKeyList::load(keyring, 0);
-        for (std::size_t r = 0; r < kScreenRows && r < list.rows().size(); ++r) {
-            benchmark::DoNotOptimize(list.rowText(r, 33));
-        }
-        keys = list.keys().size();
-    }
-    state.counters["keys"] = static_cast<double>(keys);
+    // the home's public keys
+    bench::openKeyListScreens(state, keyboxHome() + "/pubring.pgp");
 }
 BENCHMARK(keyListOpensFromKeybox)->Unit(benchmark::kMillisecond);
 

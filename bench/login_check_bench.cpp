@@ -8,7 +8,6 @@
 // user of its own (scripts/login-check.sh does, with a runtime directory and
 // without). Usage: login_check_bench [PGP]
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <linux/magic.h>
@@ -24,9 +23,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "harness/login_user.h"
 
 namespace {
 
@@ -173,38 +173,9 @@ void gpgTo(const std::vector<std::string>& args, const std::string& file) {
     }
 }
 
-// The user's gpg-agents alive (not defunct).
+// The user's gpg-agents alive (not defunct, not already on their way out).
 std::vector<std::string> liveAgents() {
-    std::vector<std::string> found;
-    DIR* d = ::opendir("/proc");
-    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
-        std::string pid = e->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream status("/proc/" + pid + "/status");
-        std::string line, name, state;
-        uid_t uid = static_cast<uid_t>(-1);
-        while (std::getline(status, line)) {
-            std::istringstream fields(line);
-            std::string key;
-            fields >> key;
-            if (key == "Name:") {
-                fields >> name;
-            } else if (key == "State:") {
-                fields >> state;
-            } else if (key == "Uid:") {
-                fields >> uid;
-            }
-        }
-        if (name == "gpg-agent" && uid == ::getuid() && state != "Z") {
-            found.push_back(pid);
-        }
-    }
-    if (d != nullptr) {
-        ::closedir(d);
-    }
-    return found;
+    return harness::agentsOfUser(::getuid());
 }
 
 struct Copies {

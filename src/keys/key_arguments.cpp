@@ -10,11 +10,30 @@ constexpr const char* kFingerprintOption = "-kvc ";
 constexpr const char* kViewKeyringOption = "-kvv ";
 constexpr const char* kAddKeysOption = "-ka ";
 constexpr const char* kCertifyOption = "-ks ";
-constexpr const char* kOwnUserIdOption = " -u ";
+constexpr const char* kOwnUserIdOption = "-u";
 constexpr const char* kExtractOption = "-kxa ";
 
 std::string keyringWord(std::uint16_t keyring) {
     return quoteFileName(KeyringFile(keyring));
+}
+
+// Appends `word` after one blank, unless it is empty.
+void appendWord(std::string& arguments, std::string_view word) {
+    if (word.empty()) {
+        return;
+    }
+    if (!arguments.empty()) {
+        arguments += ' ';
+    }
+    arguments += word;
+}
+
+// The option without the blank that the dialogs give it for what follows.
+std::string_view optionWord(std::string_view option) {
+    while (!option.empty() && option.back() == ' ') {
+        option.remove_suffix(1);
+    }
+    return option;
 }
 
 }  // namespace
@@ -32,9 +51,11 @@ std::string addKeysArguments(std::string_view file, std::uint16_t keyring) {
 }
 
 std::string signKeyArguments(std::string_view option, const TSignKeyData& data) {
-    std::string arguments = std::string(option) + " " + data.SignUserId;
+    std::string arguments(optionWord(option));
+    appendWord(arguments, data.SignUserId);
     if (!data.OwnUserId.empty()) {
-        arguments += kOwnUserIdOption + data.OwnUserId;
+        appendWord(arguments, kOwnUserIdOption);
+        appendWord(arguments, data.OwnUserId);
     }
     return arguments;
 }

@@ -21,8 +21,9 @@ bool keyUserIdRuns(std::string_view option, const TKeyUserIdData& data);
 // "-ka ", the file, one blank, the keyring file.
 std::string addKeysArguments(std::string_view file, std::uint16_t keyring);
 
-// `option`, one blank, the user id to sign, then " -u " and the own user id
-// when there is one (without it, the key store's default key signs).
+// `option` (its trailing blank dropped), the user id to sign when there is
+// one, then "-u" and the own user id when there is one (without it, the key
+// store's default key signs); one blank between words.
 std::string signKeyArguments(std::string_view option, const TSignKeyData& data);
 
 // Certifying a key needs the own user id; other options run without it.

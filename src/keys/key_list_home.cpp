@@ -10,6 +10,7 @@
 #include "openpgp/keygrip.h"
 #include "openpgp/packet_reader.h"
 #include "openpgp/packets.h"
+#include "util/upper_hex.h"
 
 namespace tambrilo {
 namespace {
@@ -32,16 +33,6 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string hexOf(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        out += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xf];
-        out += kDigits[static_cast<unsigned char>(c) & 0xf];
-    }
-    return out;
-}
-
 // The fingerprint of the block's primary key, in hexadecimal; empty when it
 // cannot be read.
 std::string primaryFingerprint(std::string_view keyBlock) {
@@ -51,7 +42,7 @@ std::string primaryFingerprint(std::string_view keyBlock) {
         return {};
     }
     const std::optional<openpgp::KeyEntry> key = openpgp::readKeyPacket(p->body, false);
-    return key ? hexOf(key->fingerprint) : std::string();
+    return key ? util::upperHex(key->fingerprint) : std::string();
 }
 
 // A keyring file's keys, only those of the blocks `keep` keeps.

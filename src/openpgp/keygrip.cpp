@@ -8,6 +8,7 @@
 #include "openpgp/key_packet.h"
 #include "openpgp/packet_reader.h"
 #include "openpgp/packet_tags.h"
+#include "util/upper_hex.h"
 
 namespace openpgp {
 
@@ -177,14 +178,7 @@ std::optional<Keygrip> keygrip(std::string_view keyPacketBody) {
 }
 
 std::string keygripHex(const Keygrip& grip) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(grip.size() * 2);
-    for (const std::uint8_t b : grip) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0xf];
-    }
-    return out;
+    return util::upperHex({reinterpret_cast<const char*>(grip.data()), grip.size()});
 }
 
 KeyBlockGrips keyBlockGrips(std::string_view keyBlock) {

@@ -1,6 +1,7 @@
 #include "settings/directory_dialog.h"
 
 #include <cstddef>
+#include <string>
 
 #include "settings/key_directory.h"
 #include "settings/option_dialog.h"
@@ -39,6 +40,7 @@ TDirectoryData directoryDataFromRecord(const ui::DataRecord& record) {
 
 void DirectorySetup(ui::Application& app) {
     TDirectoryData& stored = Settings.DirectoryData;
+    const std::string keyDirBefore = keyringDirInUse();
     storeEffectiveValue(stored.PgpDir, GetPgpDir());
     storeEffectiveValue(stored.KeyringDir, GetKeyringDir());
     storeEffectiveValue(stored.PgpExeName, GetPgpExeName());
@@ -47,7 +49,11 @@ void DirectorySetup(ui::Application& app) {
         ui::askDialog(app, dialog, ui::Accepting::OkOnly, toRecord(stored));
     if (answers.accepted) {
         stored = directoryDataFromRecord(answers.record);
-        noteBothKeyStores(app);
+        // The user heard of the directory when it came into use; Ok on the
+        // same one again is no news.
+        if (keyringDirInUse() != keyDirBefore) {
+            noteBothKeyStores(app);
+        }
     }
 }
 

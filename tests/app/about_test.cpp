@@ -48,6 +48,16 @@ class About : public AppTest {
             }
         };
     }
+    // The box's rows as the About command opens it, closed with Esc.
+    static std::vector<std::string> aboutPicture() {
+        ui::MemoryBackend backend;
+        RecordingApp recording(backend, {"ShowAbout"});
+        std::vector<std::string> picture;
+        pictureWhenOpen(backend, recording, picture);
+        backend.pushCommand(cmAbout);
+        recording.app.run();
+        return picture;
+    }
     // The text of row `row` of the picture from column `left` to the frame,
     // without the blanks around it.
     static std::string textOf(const std::vector<std::string>& picture, std::size_t row,
@@ -106,12 +116,7 @@ TEST_F(About, LongPlacesKeepTheirEndAndShowControlsVisibly) {
     const std::string home = dir / (std::string(60, 'h') + "\n");
     ::setenv("HOME", home.c_str(), 1);
     Settings.DirectoryData.KeyringDir = "/keys\x1b[2J";
-    ui::MemoryBackend backend;
-    RecordingApp recording(backend, {"ShowAbout"});
-    std::vector<std::string> picture;
-    pictureWhenOpen(backend, recording, picture);
-    backend.pushCommand(cmAbout);
-    recording.app.run();
+    const std::vector<std::string> picture = aboutPicture();
     ASSERT_EQ(picture.size(), 17u);
     const std::string tail = std::string(20, 'h') + "␊/.config/tambrilo/TAMBRILO.CFG";
     EXPECT_EQ(textOf(picture, 11, 22), "…" + tail);
@@ -143,12 +148,7 @@ TEST_F(About, SaysWhichKeyStoreIsInUse) {
     };
     for (const auto& c : cases) {
         Settings.DirectoryData.KeyringDir = c.keyringDir;
-        ui::MemoryBackend backend;
-        RecordingApp recording(backend, {"ShowAbout"});
-        std::vector<std::string> picture;
-        pictureWhenOpen(backend, recording, picture);
-        backend.pushCommand(cmAbout);
-        recording.app.run();
+        const std::vector<std::string> picture = aboutPicture();
         ASSERT_EQ(picture.size(), 17u);
         EXPECT_EQ(textOf(picture, 12, 1), "Keys:               " + c.keys) << c.keyringDir;
         EXPECT_EQ(textOf(picture, 13, 22), c.note) << c.keyringDir;
@@ -158,12 +158,7 @@ TEST_F(About, SaysWhichKeyStoreIsInUse) {
 // The contact lines send bug reports to a section of the README by its name:
 // that section is there.
 TEST_F(About, ContactLinesNameASectionOfTheReadme) {
-    ui::MemoryBackend backend;
-    RecordingApp recording(backend, {"ShowAbout"});
-    std::vector<std::string> picture;
-    pictureWhenOpen(backend, recording, picture);
-    backend.pushCommand(cmAbout);
-    recording.app.run();
+    const std::vector<std::string> picture = aboutPicture();
     ASSERT_EQ(picture.size(), 17u);
     const std::string contact = textOf(picture, 8, 1) + " " + textOf(picture, 9, 1);
     const std::size_t open = contact.find('"');

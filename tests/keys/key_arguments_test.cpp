@@ -68,10 +68,12 @@ TEST_F(KeyArgumentsTest, AddKeys) {
 }
 
 TEST_F(KeyArgumentsTest, SignAndCertify) {
-    EXPECT_EQ(signKeyArguments("-ks ", {"bob", "alice"}), "-ks  bob -u alice");
-    EXPECT_EQ(signKeyArguments("-ks ", {"", "Alice Smith"}), "-ks   -u Alice Smith");
+    // One blank between words, whichever user id is missing.
+    EXPECT_EQ(signKeyArguments("-ks ", {"bob", "alice"}), "-ks bob -u alice");
+    EXPECT_EQ(signKeyArguments("-ks ", {"", "Alice Smith"}), "-ks -u Alice Smith");
     // Without an own user id the key store's default key signs: no "-u".
-    EXPECT_EQ(signKeyArguments("-ks ", {"bob", ""}), "-ks  bob");
+    EXPECT_EQ(signKeyArguments("-ks ", {"bob", ""}), "-ks bob");
+    EXPECT_EQ(signKeyArguments("-ks", {"bob", ""}), "-ks bob");
     EXPECT_TRUE(signKeyRuns("-ks ", {"", "alice"}));
     EXPECT_FALSE(signKeyRuns("-ks ", {"bob", ""}));
     EXPECT_TRUE(signKeyRuns("-kx ", {"bob", ""}));

@@ -228,7 +228,7 @@ TEST_F(KeyDialogTest, SignKeyRunsAndKeepsTheAnswersForTheNextOpening) {
     backend.pushText("alice");
     backend.pushKey(kb::kAltO);
     SignKeyDialog(app, "Sign and certify a key", "-ks ");
-    EXPECT_EQ(echoed(), Words{"-ks  bob -u alice"});
+    EXPECT_EQ(echoed(), Words{"-ks bob -u alice"});
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].args, (Words{"-ks", "bob", "-u", "alice"}));
     EXPECT_EQ(starts[0].cwd, runner.keyringDir());

@@ -29,6 +29,7 @@
 #include "openpgp/keygrip.h"
 #include "ui/memory_backend.h"
 #include "util/temp_dir.h"
+#include "util/upper_hex.h"
 
 namespace tambrilo {
 namespace {
@@ -44,9 +45,9 @@ std::set<std::string> keyIdsOf(const TKeyList& list) {
     return out;
 }
 
-std::set<std::string> keyIdsOf(const std::vector<keybox_home::Listed>& listed) {
+std::set<std::string> keyIdsOf(const std::vector<gpg_keyring::Listed>& listed) {
     std::set<std::string> out;
-    for (const keybox_home::Listed& k : listed) {
+    for (const gpg_keyring::Listed& k : listed) {
         out.insert(k.keyId);
     }
     return out;
@@ -64,14 +65,14 @@ std::unique_ptr<keybox_home::KeyboxHome> GnupgHomeKeyList::home;
 TEST_F(GnupgHomeKeyList, PublicKeysAreWhatGpgListsFromTheKeybox) {
     const std::int64_t now = std::time(nullptr);
     const TKeyList list = TKeyList::load(home->dir() / "pubring.pgp", now);
-    const std::vector<keybox_home::Listed> expected =
-        keybox_home::listedByGpg(home->gpg("--with-colons --list-keys"));
+    const std::vector<gpg_keyring::Listed> expected =
+        gpg_keyring::listedByGpg(home->gpg("--with-colons --list-keys"));
     EXPECT_EQ(list.message(), "");
     EXPECT_EQ(list.source(), home->keybox());
     ASSERT_EQ(list.keys().size(), expected.size());
     std::size_t row = 0;
     for (std::size_t k = 0; k < expected.size(); ++k, ++row) {
-        const keybox_home::Listed& e = expected[k];
+        const gpg_keyring::Listed& e = expected[k];
         SCOPED_TRACE(e.keyId);
         const std::string text = list.rowText(row, 30);
         const char flag = e.validity == "r" ? 'R' : e.validity == "e" ? 'E' : ' ';
@@ -90,8 +91,8 @@ TEST_F(GnupgHomeKeyList, PublicKeysAreWhatGpgListsFromTheKeybox) {
 // and gpg still lists it as a secret key ("sec#").
 TEST_F(GnupgHomeKeyList, SecretKeysAreThoseGpgListsAsSecret) {
     const TKeyList list = TKeyList::load(home->dir() / "secring.pgp", std::time(nullptr));
-    const std::vector<keybox_home::Listed> secret =
-        keybox_home::listedByGpg(home->gpg("--with-colons --list-secret-keys"));
+    const std::vector<gpg_keyring::Listed> secret =
+        gpg_keyring::listedByGpg(home->gpg("--with-colons --list-secret-keys"));
     EXPECT_EQ(keyIdsOf(list), keyIdsOf(secret));
     EXPECT_EQ(list.keys().size(), 6u);
     EXPECT_EQ(
@@ -120,10 +121,10 @@ TEST(GnupgHomeKeyring, PublicAndSecretKeysFromPubringGpg) {
     const std::string pubFpr = gpg_keyring::GnuPGHome::field(
         gpg_keyring::capture(run + "--with-colons -k pub@example.org"), "fpr", 9);
     gpg_keyring::capture(run + "--delete-secret-keys " + pubFpr + " 2>&1");
-    const std::vector<keybox_home::Listed> all =
-        keybox_home::listedByGpg(gpg_keyring::capture(run + "--with-colons -k"));
-    const std::vector<keybox_home::Listed> secret =
-        keybox_home::listedByGpg(gpg_keyring::capture(run + "--with-colons -K"));
+    const std::vector<gpg_keyring::Listed> all =
+        gpg_keyring::listedByGpg(gpg_keyring::capture(run + "--with-colons -k"));
+    const std::vector<gpg_keyring::Listed> secret =
+        gpg_keyring::listedByGpg(gpg_keyring::capture(run + "--with-colons -K"));
     gpg_keyring::capture("GNUPGHOME=" + home + " gpgconf --kill gpg-agent");
     ASSERT_FALSE(fs::exists(home + "/pubring.kbx"));
     ASSERT_EQ(all.size(), 2u);
@@ -233,16 +234,8 @@ TEST(SecretKeyFilters, GpgIsAskedOnlyForKeysWithoutAGripAndOnlyOnce) {
     const std::string unknownBody = bytes({4, 0, 0, 0, 9, 99}) + mpi(16, 5);
     const std::string unknown = oldPacket(kPublicKey, unknownBody);
     const std::string otherUnknown = oldPacket(kPublicKey, bytes({4, 0, 0, 0, 8, 99}) + mpi(16, 6));
-    const std::string fingerprint = [&] {
-        std::string hex;
-        const std::optional<openpgp::KeyEntry> key = openpgp::readKeyPacket(unknownBody, false);
-        for (const char c : key->fingerprint) {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
-            hex += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xf];
-            hex += kDigits[static_cast<unsigned char>(c) & 0xf];
-        }
-        return hex;
-    }();
+    const std::string fingerprint =
+        util::upperHex(openpgp::readKeyPacket(unknownBody, false)->fingerprint);
     const std::string packetA = kKeyA.substr(3, static_cast<unsigned char>(kKeyA[2]));
     const std::string gripA = openpgp::keygripHex(*openpgp::keygrip(packetA));
     int asked = 0;
@@ -263,8 +256,8 @@ TEST(SecretKeyFilters, GpgIsAskedOnlyForKeysWithoutAGripAndOnlyOnce) {
 
 TEST_F(GnupgHomeKeyList, GpgListsTheSecretKeysFingerprints) {
     std::unordered_set<std::string> expected;
-    for (const keybox_home::Listed& k :
-         keybox_home::listedByGpg(home->gpg("--with-colons --list-secret-keys"))) {
+    for (const gpg_keyring::Listed& k :
+         gpg_keyring::listedByGpg(home->gpg("--with-colons --list-secret-keys"))) {
         expected.insert(k.fingerprint);
     }
     ASSERT_EQ(expected.size(), 6u);

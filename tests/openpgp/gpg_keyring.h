@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -36,6 +37,55 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
+// The fields of one line of gpg's colon listing.
+inline std::vector<std::string> colonFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream f(line);
+    for (std::string field; std::getline(f, field, ':');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// One key as gpg lists it with --with-colons (--with-keygrip for the grips).
+struct Listed {
+    std::string keyId, validity, algorithm, bits, curve, fingerprint;
+    std::int64_t created = 0, expires = 0;
+    std::vector<std::string> userIds;  // the primary one first
+    std::vector<std::string> grips;    // of the primary key, then of each subkey
+    std::vector<std::string> subKeyIds;
+};
+
+inline std::vector<Listed> listedByGpg(const std::string& colons) {
+    constexpr std::size_t kCurveField = 16;
+    std::vector<Listed> keys;
+    std::istringstream lines(colons);
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> f = colonFields(line);
+        if (f.size() > 6 && (f[0] == "pub" || f[0] == "sec")) {
+            Listed k;
+            k.keyId = f[4];
+            k.validity = f[1];
+            k.algorithm = f[3];
+            k.bits = f[2];
+            k.curve = f.size() > kCurveField ? f[kCurveField] : "";
+            k.created = std::stoll(f[5]);
+            k.expires = f[6].empty() ? 0 : std::stoll(f[6]);
+            keys.push_back(k);
+        } else if (f.size() > 9 && !keys.empty() && f[0] == "fpr" &&
+                   keys.back().fingerprint.empty()) {
+            keys.back().fingerprint = f[9];  // the primary key's: it comes first
+        } else if (f.size() > 4 && !keys.empty() && (f[0] == "sub" || f[0] == "ssb")) {
+            keys.back().subKeyIds.push_back(f[4]);
+        } else if (f.size() > 9 && !keys.empty() && f[0] == "uid") {
+            keys.back().userIds.push_back(f[9]);
+        } else if (f.size() > 9 && !keys.empty() && f[0] == "grp") {
+            keys.back().grips.push_back(f[9]);
+        }
+    }
+    return keys;
+}
+
 class GnuPGHome {
   public:
     GnuPGHome() {
@@ -68,11 +118,7 @@ class GnuPGHome {
             if (line.rfind(kind + ":", 0) != 0) {
                 continue;
             }
-            std::vector<std::string> fields;
-            std::istringstream f(line);
-            for (std::string field; std::getline(f, field, ':');) {
-                fields.push_back(field);
-            }
+            const std::vector<std::string> fields = colonFields(line);
             return index < static_cast<int>(fields.size()) ? fields[index] : "";
         }
         return "";

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "openpgp/gpg_keyring.h"
 
@@ -17,45 +14,6 @@
 // primary key off the machine.
 
 namespace keybox_home {
-
-// One key as gpg lists it with --with-colons (--with-keygrip for the grips).
-struct Listed {
-    std::string keyId, validity, fingerprint;
-    std::int64_t created = 0, expires = 0;
-    std::vector<std::string> userIds;  // the primary one first
-    std::vector<std::string> grips;    // of the primary key, then of each subkey
-    std::vector<std::string> subKeyIds;
-};
-
-inline std::vector<Listed> listedByGpg(const std::string& colons) {
-    std::vector<Listed> keys;
-    std::istringstream lines(colons);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, ':');) {
-            f.push_back(field);
-        }
-        if (f.size() > 6 && (f[0] == "pub" || f[0] == "sec")) {
-            Listed k;
-            k.keyId = f[4];
-            k.validity = f[1];
-            k.created = std::stoll(f[5]);
-            k.expires = f[6].empty() ? 0 : std::stoll(f[6]);
-            keys.push_back(k);
-        } else if (f.size() > 9 && !keys.empty() && f[0] == "fpr" &&
-                   keys.back().fingerprint.empty()) {
-            keys.back().fingerprint = f[9];
-        } else if (f.size() > 4 && !keys.empty() && (f[0] == "sub" || f[0] == "ssb")) {
-            keys.back().subKeyIds.push_back(f[4]);
-        } else if (f.size() > 9 && !keys.empty() && f[0] == "uid") {
-            keys.back().userIds.push_back(f[9]);
-        } else if (f.size() > 9 && !keys.empty() && f[0] == "grp") {
-            keys.back().grips.push_back(f[9]);
-        }
-    }
-    return keys;
-}
 
 class KeyboxHome : public gpg_keyring::GnuPGHome {
   public:

@@ -14,6 +14,7 @@
 #include "openpgp/keybox_builder.h"
 #include "openpgp/keybox_home.h"
 #include "openpgp/packet_builder.h"
+#include "util/upper_hex.h"
 
 namespace openpgp {
 namespace {
@@ -113,16 +114,6 @@ TEST(HandMadeKeyboxes, FilterChoosesBlocksAndTheHeldBoundStopsAtAKey) {
 
 // ---- the keybox gpg writes ----
 
-std::string hexOf(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        out += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xf];
-        out += kDigits[static_cast<unsigned char>(c) & 0xf];
-    }
-    return out;
-}
-
 class GpgKeybox : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { home = std::make_unique<keybox_home::KeyboxHome>(); }
@@ -133,8 +124,8 @@ std::unique_ptr<keybox_home::KeyboxHome> GpgKeybox::home;
 
 TEST_F(GpgKeybox, ListsWhatGpgListsAndNotTheDeletedKey) {
     const std::string data = gpg_keyring::readFile(home->keybox());
-    const std::vector<keybox_home::Listed> expected =
-        keybox_home::listedByGpg(home->gpg("--with-colons --list-keys"));
+    const std::vector<gpg_keyring::Listed> expected =
+        gpg_keyring::listedByGpg(home->gpg("--with-colons --list-keys"));
     ASSERT_EQ(expected.size(), 7u);
     const KeyringContents ring = readKeybox(data);
     EXPECT_FALSE(ring.damagedAt.has_value());
@@ -142,7 +133,7 @@ TEST_F(GpgKeybox, ListsWhatGpgListsAndNotTheDeletedKey) {
     const std::int64_t now = std::time(nullptr);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const KeyEntry& k = ring.keys[i];
-        const keybox_home::Listed& e = expected[i];
+        const gpg_keyring::Listed& e = expected[i];
         SCOPED_TRACE(e.keyId);
         EXPECT_EQ(keyIdHex(k.keyId), e.keyId);
         EXPECT_EQ(k.created, e.created);
@@ -171,7 +162,7 @@ TEST_F(GpgKeybox, ListsWhatGpgListsAndNotTheDeletedKey) {
     }
     EXPECT_NE(std::find(types.begin(), types.end(), 0u), types.end());
     EXPECT_NE(std::find(types.begin(), types.end(), 3u), types.end());
-    EXPECT_NE(hexOf(data).find(home->gone()), std::string::npos);
+    EXPECT_NE(util::upperHex(data).find(home->gone()), std::string::npos);
     const std::string blobs = gpg_keyring::capture("kbxutil " + home->keybox() + " 2>/dev/null");
     EXPECT_NE(blobs.find("Type:   X.509"), std::string::npos) << blobs;
 }

@@ -19,8 +19,8 @@ using namespace packet_builder;
 
 TEST(Keygrips, EveryKeyAndSubkeyOfAGpgHomeHasTheGripGpgShows) {
     const keybox_home::KeyboxHome home;
-    const std::vector<keybox_home::Listed> expected =
-        keybox_home::listedByGpg(home.gpg("--with-keygrip --with-colons --list-keys"));
+    const std::vector<gpg_keyring::Listed> expected =
+        gpg_keyring::listedByGpg(home.gpg("--with-keygrip --with-colons --list-keys"));
     const std::string data = gpg_keyring::readFile(home.keybox());
     const KeyboxBlocks file = keyboxKeyBlocks(data);
     ASSERT_EQ(file.blocks.size(), expected.size());

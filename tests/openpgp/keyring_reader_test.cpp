@@ -7,61 +7,17 @@
 
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include "openpgp/gpg_keyring.h"
 #include "openpgp/packet_builder.h"
+#include "util/upper_hex.h"
 
 namespace openpgp {
 namespace {
 
 using namespace packet_builder;
 
-// One key as GnuPG lists it with --with-colons.
-struct Listed {
-    std::string keyId, validity, algorithm, bits, curve, fingerprint;
-    std::int64_t created = 0, expires = 0;
-    std::vector<std::string> userIds;
-};
-
-std::vector<Listed> listedByGnuPg(const std::string& colons) {
-    std::vector<Listed> keys;
-    std::istringstream lines(colons);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, ':');) {
-            f.push_back(field);
-        }
-        if (f.size() > 16 && (f[0] == "pub" || f[0] == "sec")) {
-            Listed k;
-            k.keyId = f[4];
-            k.validity = f[1];
-            k.algorithm = f[3];
-            k.bits = f[2];
-            k.curve = f[16];
-            k.created = std::stoll(f[5]);
-            k.expires = f[6].empty() ? 0 : std::stoll(f[6]);
-            keys.push_back(k);
-        } else if (f.size() > 9 && f[0] == "fpr" && !keys.empty() &&
-                   keys.back().fingerprint.empty()) {
-            keys.back().fingerprint = f[9];  // the primary key's: it comes first
-        } else if (f.size() > 9 && f[0] == "uid" && !keys.empty()) {
-            keys.back().userIds.push_back(f[9]);
-        }
-    }
-    return keys;
-}
-
-std::string hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        out += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xf];
-        out += kDigits[static_cast<unsigned char>(c) & 0xf];
-    }
-    return out;
-}
+using gpg_keyring::Listed;
 
 class GnuPGKeyring : public ::testing::Test {
   protected:
@@ -72,7 +28,8 @@ class GnuPGKeyring : public ::testing::Test {
 std::unique_ptr<gpg_keyring::GnuPGHome> GnuPGKeyring::home;
 
 TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
-    const std::vector<Listed> expected = listedByGnuPg(home->gpg("--with-colons --list-keys"));
+    const std::vector<Listed> expected =
+        gpg_keyring::listedByGpg(home->gpg("--with-colons --list-keys"));
     ASSERT_EQ(expected.size(), 4u);
     struct Form {
         const char* what;
@@ -92,7 +49,7 @@ TEST_F(GnuPGKeyring, ReadsWhatGnuPGLists) {
             const Listed& e = expected[i];
             SCOPED_TRACE(e.keyId);
             EXPECT_EQ(keyIdHex(k.keyId), e.keyId);
-            EXPECT_EQ(hex(k.fingerprint), e.fingerprint);
+            EXPECT_EQ(util::upperHex(k.fingerprint), e.fingerprint);
             EXPECT_EQ(k.version, 4);
             EXPECT_EQ(k.secret, form.secret);
             EXPECT_EQ(std::to_string(k.algorithm.id), e.algorithm);

@@ -174,4 +174,29 @@ TEST_F(DirectorySetupTest, OkOnADirectoryHoldingBothKeyStoresSaysWhichIsUsed) {
     }
 }
 
+// The box comes when such a directory comes into use, not each time Ok
+// closes the dialog on it again, however it is written.
+TEST_F(DirectorySetupTest, OkOnTheSameDirectoryHoldingBothKeyStoresSaysNothing) {
+    std::filesystem::create_directories(scratch / "both");
+    std::ofstream(scratch / "both/pubring.pgp") << "ring";
+    std::ofstream(scratch / "both/pubring.kbx") << std::string(300, 'k');
+    const std::string both = scratch / "both";
+    for (const std::string& retyped : {std::string(), both, both + "/"}) {
+        Settings.DirectoryData = {"/opt/pgp", both, "pgp"};
+        Run(DirectorySetup, [&](ui::MemoryBackend& b) {
+            if (!retyped.empty()) {
+                b.pushKey(kb::kTab);
+                b.pushText(retyped);
+            }
+            b.pushKey(kb::kEnter);
+        });
+        EXPECT_EQ(Settings.DirectoryData.KeyringDir, retyped.empty() ? both : retyped);
+        std::string shown;
+        for (const std::string& line : openText({0, 0, 80, 23})) {
+            shown += line + "\n";
+        }
+        EXPECT_FALSE(leftOpen()) << "retyped: " << retyped << "\n" << shown;
+    }
+}
+
 }  // namespace

@@ -33,20 +33,24 @@ class ExternalProgramsTest : public OptionDialogTest {
     }
 };
 
-TEST_F(ExternalProgramsTest, OkKeepsTheCommandLinesAsTyped) {
-    Settings.ExternalProgramData = {"more", "ed", ""};
-    Run(ExternalPrograms, [](ui::MemoryBackend& b) { typeAll(b, kb::kEnter); });
-    EXPECT_EQ(Settings.ExternalProgramData.ViewerCmd, "less -R");
-    EXPECT_EQ(Settings.ExternalProgramData.EditorCmd, "vi");
-    EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "mutt -s test");
-}
-
-TEST_F(ExternalProgramsTest, EscChangesNothing) {
-    Settings.ExternalProgramData = {"more", "", "ed "};
-    Run(ExternalPrograms, [](ui::MemoryBackend& b) { typeAll(b, kb::kEsc); });
-    EXPECT_EQ(Settings.ExternalProgramData.ViewerCmd, "more");
-    EXPECT_EQ(Settings.ExternalProgramData.EditorCmd, "");
-    EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, "ed ");
+// Ok keeps the command lines as typed; Esc changes nothing.
+TEST_F(ExternalProgramsTest, OkKeepsWhatWasTypedEscKeepsWhatWasStored) {
+    const struct {
+        const char* what;
+        ui::KeyCode last;
+        TExternalProgramData stored, after;
+    } cases[] = {
+        {"Ok", kb::kEnter, {"more", "ed", ""}, {"less -R", "vi", "mutt -s test"}},
+        {"Esc", kb::kEsc, {"more", "", "ed "}, {"more", "", "ed "}},
+    };
+    for (const auto& c : cases) {
+        Settings.ExternalProgramData = c.stored;
+        Run(ExternalPrograms, [&](ui::MemoryBackend& b) { typeAll(b, c.last); });
+        EXPECT_EQ(Settings.ExternalProgramData.ViewerCmd, c.after.ViewerCmd) << c.what;
+        EXPECT_EQ(Settings.ExternalProgramData.EditorCmd, c.after.EditorCmd) << c.what;
+        EXPECT_EQ(Settings.ExternalProgramData.MessageEditorCmd, c.after.MessageEditorCmd)
+            << c.what;
+    }
 }
 
 TEST_F(ExternalProgramsTest, ShowsTheStoredCommandLinesInItsPicture) {

@@ -92,6 +92,15 @@ class KeyDirTest : public ::testing::Test {
         ASSERT_EQ(runGpg(gpgHome, {"--import", dir + "/secring.pgp"}).exitCode, 0);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
+    // The signed message `from`, which holds "signed text", with that text
+    // changed, in `to`: its signature is BAD.
+    void writeWithSignedTextChanged(const std::string& from, const std::string& to) {
+        std::string message = readFile(path(from));
+        const size_t text = message.find("signed text");
+        ASSERT_NE(text, std::string::npos) << from;
+        message[text] = 'S';
+        writeFile(path(to), message);
+    }
     // The kept home whose state names this test's key directory.
     std::string keptHome() const { return keptHomeOf(dir); }
     static std::string root(const std::string& name) { return *sharedRoot + "/" + name; }

@@ -4,11 +4,13 @@
 // no socket directory of a home that is gone stays below the runtime
 // directory's gnupg/, and the shared key directories are removed.
 //
+// At the start, what an earlier run killed before its end left is swept
+// away (leftover_sweep.h).
+//
 // In the login half (TAMBRILO_TEST_LOGIN set) the program runs as a user of
 // its own with /run/user/UID made for it, as on a login; else the runtime
 // directory is one on disk, which pgp counts as none.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,35 +21,18 @@
 #include <string>
 #include <vector>
 
+#include "harness/files_on_disk.h"
 #include "harness/login_user.h"
 #include "pgp/process/key_dir_fixture.h"
+#include "pgp/process/leftover_sweep.h"
 
 namespace pgptest {
 namespace {
 
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> found;
-    DIR* d = ::opendir(dir.c_str());
-    while (d != nullptr) {
-        dirent* e = ::readdir(d);
-        if (e == nullptr) {
-            break;
-        }
-        std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            found.push_back(name);
-        }
-    }
-    if (d != nullptr) {
-        ::closedir(d);
-    }
-    return found;
-}
-
 // The socket directories that the kept homes under `root` keep a note of.
 std::vector<std::string> notedSocketDirs(const std::string& root) {
     std::vector<std::string> noted;
-    for (const auto& home : entries(root)) {
+    for (const auto& home : harness::namesIn(root)) {
         std::string line;
         std::getline(std::ifstream(root + "/" + home + "/tambrilo-sockets"), line);
         noted.push_back(line);
@@ -63,6 +48,9 @@ class Leftovers : public ::testing::Environment {
         if (harness::enterLoginUser()) {
             return;  // the tests say why they are skipped
         }
+        // A run killed before its end (a timeout, Ctrl-C) left its
+        // directories and their agents; they go before this run counts its own.
+        sweepDeadRunsLeftovers();
         tmp_ = makeTempDir("pgptmp-");
         ::chmod(tmp_.c_str(), 01777);  // the unprivileged user's runs make homes there too
         ::setenv("TMPDIR", tmp_.c_str(), 1);
@@ -89,7 +77,7 @@ class Leftovers : public ::testing::Environment {
             ADD_FAILURE() << "gpg-agent left running: " << agent;
         }
         for (const auto& dir : {tmp_, runtime_}) {
-            for (const auto& entry : entries(dir)) {
+            for (const auto& entry : harness::namesIn(dir)) {
                 if (entry.rfind("tambrilo-pgp", 0) != 0 && entry != "gnupg") {
                     ADD_FAILURE() << "left behind: " << dir << "/" << entry;
                 }
@@ -102,7 +90,7 @@ class Leftovers : public ::testing::Environment {
         auto noted = notedSocketDirs(runtime_ + "/tambrilo-pgp");
         auto onDisk = notedSocketDirs(tmp_ + "/tambrilo-pgp-" + std::to_string(::geteuid()));
         noted.insert(noted.end(), onDisk.begin(), onDisk.end());
-        for (const auto& dir : entries(sockets)) {
+        for (const auto& dir : harness::namesIn(sockets)) {
             if (std::find(noted.begin(), noted.end(), sockets + "/" + dir) == noted.end()) {
                 ADD_FAILURE() << "socket directory of no home left: " << sockets << "/" << dir;
             }

@@ -4,7 +4,6 @@
 // whole old set or the whole new set once the next command has run, and
 // every file readable by gpg.
 
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <functional>
 #include <random>
 
+#include "harness/files_on_disk.h"
 #include "pgp/process/key_dir_fixture.h"
 
 namespace pgptest {
@@ -43,18 +43,6 @@ void expectConsistent(KeyDirTest& t, const std::string& dir, const std::string& 
     EXPECT_FALSE(exists(dir + "/.pgp-journal")) << when;
     EXPECT_FALSE(exists(dir + "/.secring.pgp.new")) << when;
     (void)t;
-}
-
-std::vector<std::string> entriesOf(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = d != nullptr ? ::readdir(d) : nullptr) {
-        names.emplace_back(e->d_name);
-    }
-    if (d != nullptr) {
-        ::closedir(d);
-    }
-    return names;
 }
 
 bool haveStrace() {
@@ -267,7 +255,7 @@ TEST_F(AllOrNothing, AJournalPgpCannotHaveLeftIsMovedAsideOnce) {
         EXPECT_EQ(next.exitCode, 0) << c.what << next.output;
         EXPECT_FALSE(has(next.output, "moved aside")) << c.what << next.output;
         EXPECT_TRUE(has(next.output, uid)) << c.what << next.output;
-        for (const auto& name : entriesOf(dir)) {
+        for (const auto& name : harness::namesIn(dir)) {
             if (has(name, ".damaged-") || name == ".config.txt.new") {
                 removeTree(path(name));
             }

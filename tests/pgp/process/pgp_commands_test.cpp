@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "pgp/process/key_dir_fixture.h"
 
@@ -10,6 +17,60 @@ namespace pgptest {
 namespace {
 
 using PgpCommands = KeyDirTest;
+
+// Runs `body` in a child of this process, in a process group of its own,
+// with descriptors 3 to 5 closed, so that the pipes made in it take the
+// lowest numbers free; true when `body` returned true within a minute. The
+// group is ended when it did not.
+bool inChildWithLowDescriptorsFree(const std::function<bool()>& body) {
+    constexpr int kPatienceTenths = 600;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        for (int fd = 3; fd <= 5; ++fd) {
+            ::close(fd);
+        }
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    for (int tenths = 0; tenths < kPatienceTenths; ++tenths) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        ::usleep(100'000);
+    }
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+// The test's own gpg reads what it is given on standard input to its end,
+// with or without a pass phrase on its own descriptor, whatever descriptors
+// its pipes have: a message made from standard input is read back to the
+// same text.
+TEST_F(PgpCommands, GpgOfTheTestsReadsItsStandardInputToTheEnd) {
+    const std::string text = "read to the end\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> make, read;
+        std::string pass;
+    } cases[] = {
+        {"armour", {"--enarmor"}, {"--dearmor"}, ""},
+        {"conventional", {"--armor", "-c"}, {"-d"}, "word"},
+    };
+    for (const auto& c : cases) {
+        const auto roundTrip = [&] {
+            const Outcome made = runGpg(gpgHome, c.make, text, c.pass);
+            if (made.exitCode != 0 || !has(made.output, "-----BEGIN PGP")) {
+                return false;
+            }
+            const Outcome read = runGpg(gpgHome, c.read, made.output, c.pass);
+            return read.exitCode == 0 && has(read.output, text);
+        };
+        EXPECT_TRUE(roundTrip()) << c.what;
+        EXPECT_TRUE(inChildWithLowDescriptorsFree(roundTrip)) << c.what;
+    }
+}
 
 TEST_F(PgpCommands, KeyringsAreOpenPgpFilesThatGpgReads) {
     Outcome list = gpg({"--list-keys"});

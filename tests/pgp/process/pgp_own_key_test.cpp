@@ -116,9 +116,7 @@ TEST_F(OwnKey, OwnerTrustOfOwnKeyOutlastsTheWorkWithItsSecretKey) {
         return runGpg(gpgHome, {"--trustdb-name", path("trustdb.gpg"), "--export-ownertrust"})
             .output;
     };
-    writeFile(path("trust.txt"), trust);
-    ASSERT_EQ(runGpg(gpgHome, {"--trustdb-name", path("trustdb.gpg"), "--import-ownertrust",
-                               path("trust.txt")})
+    ASSERT_EQ(runGpg(gpgHome, {"--trustdb-name", path("trustdb.gpg"), "--import-ownertrust"}, trust)
                   .exitCode,
               0);
     ASSERT_TRUE(has(ownerTrust(), trust)) << ownerTrust();

@@ -31,6 +31,10 @@ namespace {
 
 constexpr int kPatienceMs = 60000;
 constexpr uid_t kNobody = 65534;
+// The descriptor gpg reads a pass phrase from, and one above every
+// descriptor its child is given.
+constexpr int kGpgPassFd = 5;
+constexpr int kAboveChildFds = 10;
 
 int remove(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
@@ -195,10 +199,16 @@ void snapshotInto(const std::string& dir, const std::string& prefix, std::string
     }
 }
 
+// The end of a temporary directory's name: this process's id, then the
+// letters mkdtemp fills in, so that a later run can tell whose it is.
+std::string ownedName() {
+    return std::to_string(::getpid()) + "-XXXXXX";
+}
+
 }  // namespace
 
 std::string makeTempDir(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "XXXXXX";
+    std::string pattern = "/tmp/" + prefix + ownedName();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
@@ -209,7 +219,7 @@ std::string makeTempDir(const std::string& prefix) {
 
 std::string makeDiskTempDir(const std::string& prefix) {
     for (const char* base : {"/tmp/", "/var/tmp/"}) {
-        std::string pattern = base + prefix + "XXXXXX";
+        std::string pattern = base + prefix + ownedName();
         if (::mkdtemp(pattern.data()) == nullptr) {
             continue;
         }
@@ -364,28 +374,45 @@ Outcome runPgp(const std::string& cwd, const std::vector<std::string>& args,
     return runPgp(cwd, args, answers, options);
 }
 
-FilterOutcome runPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
-                           const std::string& input, const std::vector<std::string>& passphrases) {
-    std::string scratch = makeTempDir("pgpf-");
-    writeFile(scratch + "/in", input);
-    PgpOptions options;
-    options.passphrases = passphrases;
+namespace {
+
+// The files a run without a terminal reads and writes in place of one.
+struct StandardFiles {
+    std::string in, out, err;
+};
+
+// pgp in a session of its own, with no terminal (every question takes its
+// safe answer), its standard descriptors on `files`; its exit code.
+int runWithoutTerminal(const std::string& cwd, const std::vector<std::string>& args,
+                       const PgpOptions& options, const StandardFiles& files) {
     const std::string program = pgpProgramFor(options.uid);
-    int passFd = passphrasePipe(passphrases);
+    int passFd = passphrasePipe(options.passphrases);
     pid_t pid = ::fork();
     if (pid == 0) {
-        ::setsid();  // no terminal: every question takes its safe answer
-        int in = ::open((scratch + "/in").c_str(), O_RDONLY);
-        int out = ::open((scratch + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open((scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::setsid();
+        int in = ::open(files.in.c_str(), O_RDONLY);
+        int out = ::open(files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open(files.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
         execPgp(program, cwd, args, options, passFd);
     }
     if (passFd >= 0) {
         ::close(passFd);
     }
+    return wait(pid);
+}
+
+}  // namespace
+
+FilterOutcome runPgpFilter(const std::string& cwd, const std::vector<std::string>& args,
+                           const std::string& input, const std::vector<std::string>& passphrases) {
+    std::string scratch = makeTempDir("pgpf-");
+    writeFile(scratch + "/in", input);
+    PgpOptions options;
+    options.passphrases = passphrases;
     FilterOutcome run;
-    run.exitCode = wait(pid);
+    run.exitCode = runWithoutTerminal(cwd, args, options,
+                                      {scratch + "/in", scratch + "/out", scratch + "/err"});
     run.output = readFile(scratch + "/out");
     run.terminal = readFile(scratch + "/err");
     removeTree(scratch);
@@ -414,22 +441,8 @@ MeasuredOutcome runPgpMeasured(const std::string& cwd, const std::vector<std::st
     // pgp forked straight from this process would have this process's pages
     // counted in its peak; the small launcher forks it and reports its own.
     options.runUnder = {harness::builtProgramsDir() + "/peak_memory", scratch + "/peak"};
-    const std::string program = pgpProgramFor(options.uid);
-    int passFd = passphrasePipe(passphrases);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        int in = ::open(input.c_str(), O_RDONLY);
-        int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open((scratch + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
-        execPgp(program, cwd, args, options, passFd);
-    }
-    if (passFd >= 0) {
-        ::close(passFd);
-    }
     MeasuredOutcome run;
-    run.exitCode = wait(pid);
+    run.exitCode = runWithoutTerminal(cwd, args, options, {input, output, scratch + "/err"});
     run.peakKib = peakReported(scratch + "/peak");
     run.terminal = readFile(scratch + "/err");
     removeTree(scratch);
@@ -445,20 +458,26 @@ Outcome runGpg(const std::string& gpgHome, const std::vector<std::string>& args,
     std::vector<std::string> argv{"gpg",   "--homedir", gpgHome,           "--batch",
                                   "--yes", "--no-tty",  "--pinentry-mode", "loopback"};
     if (!passphrase.empty()) {
-        argv.insert(argv.end(), {"--passphrase-fd", "5"});
+        argv.insert(argv.end(), {"--passphrase-fd", std::to_string(kGpgPassFd)});
     }
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        ::dup2(pass[0], 5);
-        for (int fd : {in[0], in[1], out[0], out[1], pass[0], pass[1]}) {
-            if (fd > 5) {
-                ::close(fd);
-            }
+        // The pipes' descriptors may be any of 3 to 5 themselves: each end
+        // gpg needs is first moved above them, then put in place, and every
+        // other descriptor closed, the parent's write end of standard input
+        // with them (else gpg would wait for its end for ever).
+        const int stdinEnd = ::fcntl(in[0], F_DUPFD, kAboveChildFds);
+        const int outEnd = ::fcntl(out[1], F_DUPFD, kAboveChildFds);
+        const int passEnd = ::fcntl(pass[0], F_DUPFD, kAboveChildFds);
+        if (stdinEnd < 0 || outEnd < 0 || passEnd < 0 || ::dup2(stdinEnd, 0) < 0 ||
+            ::dup2(outEnd, 1) < 0 || ::dup2(outEnd, 2) < 0 || ::dup2(passEnd, kGpgPassFd) < 0) {
+            ::_exit(126);
         }
+        for (int fd = 3; fd < kGpgPassFd; ++fd) {
+            ::close(fd);
+        }
+        ::closefrom(kGpgPassFd + 1);
         ::setenv("GNUPGHOME", gpgHome.c_str(), 1);
         ::signal(SIGPIPE, SIG_DFL);
         auto a = argvOf(argv);

@@ -16,9 +16,10 @@ struct Outcome {
     std::string output;  // everything shown on the terminal
 };
 
+// A temporary directory /tmp/PREFIX<this process's id>-XXXXXX.
 std::string makeTempDir(const std::string& prefix);
-// A temporary directory on a file system on disk (/tmp, else /var/tmp);
-// empty when there is none.
+// The same on a file system on disk (/tmp, else /var/tmp); empty when there
+// is none.
 std::string makeDiskTempDir(const std::string& prefix);
 void removeTree(const std::string& path);
 void copyTree(const std::string& from, const std::string& to);

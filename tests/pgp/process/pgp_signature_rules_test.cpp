@@ -65,11 +65,7 @@ TEST_F(SignatureRules, BadSignatureInsideEncryptedMessageIsBadOnEveryPath) {
                      "", kAlicePass)
                   .exitCode,
               0);
-    std::string message = readFile(path("signed.pgp"));
-    size_t text = message.find("signed text");
-    ASSERT_NE(text, std::string::npos);
-    message[text] = 'S';
-    writeFile(path("changed.pgp"), message);
+    ASSERT_NO_FATAL_FAILURE(writeWithSignedTextChanged("signed.pgp", "changed.pgp"));
     // --no-literal: the packets themselves are encrypted, as a signing
     // program writes them.
     for (const auto& [from, to] :

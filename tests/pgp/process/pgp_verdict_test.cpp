@@ -122,11 +122,7 @@ TEST_F(Verdict, BadSignatureWritesNothing) {
                     path("signed.pgp"), path("m.txt")})
                   .exitCode,
               0);
-    std::string message = readFile(path("signed.pgp"));
-    size_t text = message.find("signed text");
-    ASSERT_NE(text, std::string::npos);
-    message[text] = 'S';
-    writeFile(path("bad.pgp"), message);
+    ASSERT_NO_FATAL_FAILURE(writeWithSignedTextChanged("signed.pgp", "bad.pgp"));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"bad.pgp", "-o", "out.txt"},
           std::vector<std::string>{"-d", "bad.pgp", "-o", "out.txt"}}) {
