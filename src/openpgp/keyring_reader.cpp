@@ -203,17 +203,6 @@ std::string algorithmName(const KeyAlgorithm& algorithm) {
     }
 }
 
-std::string fingerprintHex(std::string_view fingerprint) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(fingerprint.size() * 2);
-    for (const char c : fingerprint) {
-        out += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xf];
-        out += kDigits[static_cast<unsigned char>(c) & 0xf];
-    }
-    return out;
-}
-
 std::string keyIdHex(std::uint64_t keyId) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out(16, '0');

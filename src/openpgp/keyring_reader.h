@@ -46,8 +46,8 @@ struct KeyEntry {
     // A revocation that names no issuer, or another key (which may or may not
     // have been allowed to revoke it): whether it holds is not known.
     bool revocationUnchecked = false;
-    std::vector<std::string> userIds;  // the primary one first; raw bytes
-    std::size_t userIdsLeftOut = 0;    // beyond kMaxUserIdsPerKey, or too long
+    std::vector<std::string> userIds;      // the primary one first; raw bytes
+    std::size_t userIdsLeftOut = 0;        // beyond kMaxUserIdsPerKey, or too long
     std::vector<std::uint64_t> subkeyIds;  // in keyring order
 
     bool expiredAt(std::int64_t now) const { return expires && *expires <= now; }
@@ -70,7 +70,5 @@ KeyringContents readKeyring(std::string_view data, std::size_t maxHeldBytes = kM
 
 // 16 upper-case hexadecimal digits.
 std::string keyIdHex(std::uint64_t keyId);
-// A fingerprint's raw bytes in upper-case hexadecimal, as gpg lists it.
-std::string fingerprintHex(std::string_view fingerprint);
 
 }  // namespace openpgp

@@ -3,6 +3,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "openpgp/armour.h"
 #include "openpgp/packets.h"
 #include "os/unique_fd.h"
@@ -221,6 +223,7 @@ class Decryption {
     std::optional<Run> runGpg();
     GpgOutcome attempt(int input, Run& r);
     int judge(Run& r);
+    std::optional<int> refuseUnwritten(const Run& r);
     int textFd() const { return pending_ ? pending_->fd() : spooled_.fd(); }
     bool readUnwrapped(Run& r);
     int refuseBadSignatures(const VerifyResult& verify);
@@ -385,8 +388,10 @@ int Decryption::run() {
     return got ? judge(*got) : kFailure;
 }
 
-// What gpg's run gives: a refusal with its reason, or the output delivered.
-int Decryption::judge(Run& r) {
+// A run whose text cannot be kept: too large, not written, a BAD signature
+// (the verdict, whatever else went wrong with the text), or a full disk.
+// Why, said; nothing when the text can be judged further.
+std::optional<int> Decryption::refuseUnwritten(const Run& r) {
     if (r.tooLarge) {
         sayTooLarge(c_, r.eyesOnly);
         return kFailure;
@@ -396,11 +401,9 @@ int Decryption::judge(Run& r) {
         c_.terminal.say("No output was written.");
         return kFailure;
     }
-    // A BAD signature is the verdict, whatever else went wrong with the text.
     if (r.verify.anyBad()) {
         return refuseBadSignatures(r.verify);
     }
-    bool onlyKeysMissing = onlyKeysAreMissing(r.out, r.verify);
     if (direct_ && r.decrypt.succeeded() && !r.out.ok() && noRoomLeft(textFd())) {
         std::string where = pending_ ? a_.output.value_or(withoutExtension(in_.file))
                                      : std::string("the decrypted text");
@@ -408,6 +411,15 @@ int Decryption::judge(Run& r) {
         c_.terminal.say("No output was written.");
         return kFailure;
     }
+    return std::nullopt;
+}
+
+// What gpg's run gives: a refusal with its reason, or the output delivered.
+int Decryption::judge(Run& r) {
+    if (auto refused = refuseUnwritten(r)) {
+        return *refused;
+    }
+    bool onlyKeysMissing = onlyKeysAreMissing(r.out, r.verify);
     if (in_.encrypted() && decryptionFailed(r.decrypt, r.out, onlyKeysMissing)) {
         sayWhyNotDecrypted(c_, r.decrypt, r.out.status, in_.packets);
         return kFailure;

@@ -17,6 +17,7 @@
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
 #include "pgp/keydir/keyring_files.h"
+#include "util/upper_hex.h"
 #include "util/visible_text.h"
 
 namespace pgp {
@@ -197,7 +198,7 @@ std::optional<std::vector<std::string>> primaryFingerprints(const std::string& p
     }
     std::vector<std::string> found;
     for (const auto& key : contents.keys) {
-        found.push_back(openpgp::fingerprintHex(key.fingerprint));
+        found.push_back(util::upperHex(key.fingerprint));
     }
     return found;
 }
