@@ -17,6 +17,7 @@
 #include "pgp/commands/detached_signature.h"
 #include "pgp/commands/key_history.h"
 #include "pgp/commands/pgp_commands.h"
+#include "pgp/commands/plain_sink.h"
 #include "pgp/commands/signature_report.h"
 #include "pgp/gpg/progress_line.h"
 #include "util/visible_text.h"
@@ -29,80 +30,6 @@ namespace pgp {
 namespace {
 
 using openpgp::MessageShape;
-
-// The most text that is shown on the screen alone (-m, a message for the eyes
-// only): more than anyone reads on a screen, and a bound on the spool.
-constexpr size_t kShownLimit = size_t{16} << 20;
-
-// Where the decrypted text goes while gpg works: into a temporary file beside
-// the output, or into the spool when it is only to be shown (-m, or a message
-// for the eyes only, which is never written to an output file) or goes to
-// standard output, or nowhere. A text only to be shown has a limit. Undecided
-// waits for the literal data's name: the spool for the eyes only, else
-// `otherwise`.
-class PlainSink {
-  public:
-    enum class Where { Undecided, File, Spooled, Nowhere };
-    PlainSink(PendingFile* file, Spool* spool, Where where, Where otherwise, bool shownOnly,
-              const DecryptHandler& decrypt)
-        : file_(file),
-          spool_(spool),
-          where_(where),
-          otherwise_(otherwise),
-          shownOnly_(shownOnly),
-          decrypt_(decrypt) {}
-
-    bool take(std::string_view data) {
-        if (where_ == Where::Undecided && !decide(data.size())) {
-            return false;
-        }
-        if (where_ == Where::File) {
-            return file_->write(data);
-        }
-        if (where_ == Where::Spooled) {
-            return spool(data);
-        }
-        if (where_ == Where::Undecided) {
-            held_.append(data);
-        }
-        return true;
-    }
-    bool tooLarge() const { return tooLarge_; }
-
-  private:
-    // gpg names the literal data before it writes any; until then it is held.
-    bool decide(size_t more) {
-        constexpr size_t kUnnamedLimit = 1 << 20;
-        const auto& literal = decrypt_.result().literal;
-        if (!literal && held_.size() + more < kUnnamedLimit) {
-            return true;
-        }
-        where_ = literal && literal->eyesOnly() ? Where::Spooled : otherwise_;
-        std::string first;
-        first.swap(held_);
-        return first.empty() || take(first);
-    }
-    bool spool(std::string_view data) {
-        const auto& literal = decrypt_.result().literal;
-        bool shown = shownOnly_ || (literal && literal->eyesOnly());
-        if (shown && spooled_ + data.size() > kShownLimit) {
-            tooLarge_ = true;
-            return false;
-        }
-        spooled_ += data.size();
-        return spool_->write(data);
-    }
-
-    PendingFile* file_;
-    Spool* spool_;
-    Where where_;
-    Where otherwise_;
-    bool shownOnly_;
-    const DecryptHandler& decrypt_;
-    std::string held_;
-    size_t spooled_ = 0;
-    bool tooLarge_ = false;
-};
 
 // Once gpg has the session key (DECRYPTION_INFO) it asks the agent nothing
 // more: an agent that the command started may end while gpg decrypts the
