@@ -67,9 +67,9 @@ bool isUnder(const std::string& path, const std::string& dir) {
 
 }  // namespace
 
-std::vector<std::string> deadRunsDirs() {
+std::vector<std::string> deadRunsDirs(const std::vector<std::string>& bases) {
     std::vector<std::string> dirs;
-    for (const std::string base : {"/tmp", "/var/tmp"}) {
+    for (const std::string& base : bases) {
         for (const std::string& name : namesIn(base)) {
             const pid_t owner = ownerInName(name);
             const std::string dir = base + "/" + name;
@@ -84,8 +84,8 @@ std::vector<std::string> deadRunsDirs() {
     return dirs;
 }
 
-void sweepDeadRunsLeftovers() {
-    const std::vector<std::string> dirs = deadRunsDirs();
+void sweepDeadRunsLeftovers(const std::vector<std::string>& bases) {
+    const std::vector<std::string> dirs = deadRunsDirs(bases);
     if (dirs.empty()) {
         return;
     }

@@ -9,13 +9,16 @@
 
 namespace pgptest {
 
-// The temporary directories in /tmp and /var/tmp that are this user's and
-// were made by a test program no longer running.
-std::vector<std::string> deadRunsDirs();
+// Where test programs make their temporary directories.
+inline const std::vector<std::string> kTemporaryPlaces = {"/tmp", "/var/tmp"};
 
-// Ends the gpg-agents of every home in deadRunsDirs() and removes those
+// The temporary directories in `bases` that are this user's and were made by
+// a test program no longer running.
+std::vector<std::string> deadRunsDirs(const std::vector<std::string>& bases = kTemporaryPlaces);
+
+// Ends the gpg-agents of every home in deadRunsDirs(bases) and removes those
 // directories. A directory of a process that still runs, or whose process
 // cannot be told dead, stays.
-void sweepDeadRunsLeftovers();
+void sweepDeadRunsLeftovers(const std::vector<std::string>& bases = kTemporaryPlaces);
 
 }  // namespace pgptest

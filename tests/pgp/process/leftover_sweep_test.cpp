@@ -28,9 +28,9 @@ pid_t endedProcess() {
     return pid;
 }
 
-// A directory named as `owner`'s makeTempDir names them.
-std::string dirOf(pid_t owner, const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + std::to_string(owner) + "-XXXXXX";
+// A directory in `base` named as `owner`'s makeTempDir names them.
+std::string dirOf(const std::string& base, pid_t owner, const std::string& prefix) {
+    std::string pattern = base + "/" + prefix + std::to_string(owner) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp");
     }
@@ -75,9 +75,12 @@ bool exists(const std::string& path) {
 
 TEST(LeftoverSweep, EndsTheAgentsOfAKilledRunsHomesAndRemovesItsDirectories) {
     const pid_t ended = endedProcess();
-    // A test's own GnuPG home, and a directory pgp made its homes in.
-    const std::string ownHome = homeWithAgent(dirOf(ended, "pgpg-"));
-    const std::string place = dirOf(ended, "pgptmp-");
+    // The dead run's directories lie in a place of this test's own, where the
+    // sweeps of test programs starting meanwhile do not reach them: a test's
+    // own GnuPG home, and a directory pgp made its homes in.
+    const std::string base = makeTempDir("pgpsweep-");
+    const std::string ownHome = homeWithAgent(dirOf(base, ended, "pgpg-"));
+    const std::string place = dirOf(base, ended, "pgptmp-");
     ::mkdir((place + "/tambrilo-pgp").c_str(), 0700);
     const std::string keptHome = homeWithAgent(place + "/tambrilo-pgp/home");
     const std::string running = homeWithAgent(makeTempDir("pgpg-"));
@@ -85,7 +88,7 @@ TEST(LeftoverSweep, EndsTheAgentsOfAKilledRunsHomesAndRemovesItsDirectories) {
     ASSERT_TRUE(agentRunsFor(keptHome));
     ASSERT_TRUE(agentRunsFor(running));
 
-    sweepDeadRunsLeftovers();
+    sweepDeadRunsLeftovers({base});
 
     for (const std::string& gone : {ownHome, place}) {
         EXPECT_FALSE(exists(gone)) << gone;
@@ -97,6 +100,7 @@ TEST(LeftoverSweep, EndsTheAgentsOfAKilledRunsHomesAndRemovesItsDirectories) {
     EXPECT_TRUE(agentRunsFor(running));
     stopAgent(running);
     removeTree(running);
+    removeTree(base);
 }
 
 }  // namespace
