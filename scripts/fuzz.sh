@@ -31,8 +31,8 @@ fuzz config_reader_fuzz 4096 tests/settings/fuzz/corpus \
 
 fuzz keyring_reader_fuzz 8192 tests/openpgp/fuzz/corpus \
   tests/openpgp/fuzz/keyring_reader_fuzz.cpp \
-  src/openpgp/*.cpp $(pkg-config --cflags --libs libgcrypt)
+  src/openpgp/*.cpp src/util/upper_hex.cpp $(pkg-config --cflags --libs libgcrypt)
 
 fuzz keybox_reader_fuzz 8192 tests/openpgp/fuzz/keybox_corpus \
   tests/openpgp/fuzz/keybox_reader_fuzz.cpp \
-  src/openpgp/*.cpp $(pkg-config --cflags --libs libgcrypt)
+  src/openpgp/*.cpp src/util/upper_hex.cpp $(pkg-config --cflags --libs libgcrypt)
