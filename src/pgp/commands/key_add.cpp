@@ -130,6 +130,9 @@ bool completeFromKeyring(Context& c, const std::string& fingerprint, std::string
 struct SecretKeysTaken {
     std::string ownTrust;
     std::vector<std::string> said;
+    // The blocks GnuPG refused: left out of the public import, which gpg
+    // would otherwise break off at the first of them.
+    std::vector<openpgp::KeyBlock> refused;
     bool any() const { return !said.empty(); }
 };
 
@@ -186,12 +189,14 @@ util::Result<SecretKeysTaken> addSecretKeys(Context& c, const std::string& binar
                                      ". No key was added."};
             }
             c.terminal.say(fpr.error());
+            taken.refused.push_back(b);
             continue;
         }
         if (!openpgp::holdsSignatures(block) && !completeFromKeyring(c, *fpr, block)) {
             c.terminal.say("The secret key " + *fpr +
                            " holds no signatures of its own and its public key could not complete"
                            " it, so it cannot be kept in secring.pgp; it was not added.");
+            taken.refused.push_back(b);
             continue;
         }
         taken.said.push_back("Secret key " + *fpr +
@@ -297,6 +302,18 @@ int addKeysToHome(Context& c, const std::string& data) {
     return importFailed(out, r) ? kFailure : kSuccess;
 }
 
+// `binary` without the key blocks `left`.
+std::string without(const std::string& binary, const std::vector<openpgp::KeyBlock>& left) {
+    std::string kept;
+    size_t from = 0;
+    for (const auto& b : left) {
+        kept.append(binary, from, b.offset - from);
+        from = b.offset + b.length;
+    }
+    kept.append(binary, from);
+    return kept;
+}
+
 // Secret-key blocks without signatures are completed from their public keys
 // in the same file: gpg then takes them, and secring.pgp keeps them whole.
 // The file's packets with them completed; nothing when nothing was to be
@@ -363,6 +380,10 @@ int addKeysToKeyDir(Context& c, const std::string& data, bool toSecret) {
             return kFailure;
         }
         secret = std::move(*taken);
+    }
+    if (!secret.refused.empty()) {
+        const std::string kept = without(binary, secret.refused);
+        return importPublicKeys(c, kept, kept, secret);
     }
     return importPublicKeys(c, completed ? binary : data, binary, secret);
 }

@@ -86,6 +86,29 @@ TEST_F(Trust, SecretKeyThatGnuPGCannotUseIsNotAdded) {
     EXPECT_EQ(readFile(path("secring.pgp")), before);
 }
 
+// A secret key that GnuPG cannot use, before one it can: the one is refused,
+// the other added with its public key (gpg breaks off an import at such a
+// key, so it must not see it again).
+TEST_F(Trust, UnusableSecretKeyBeforeAGoodOneLeavesTheGoodOneAdded) {
+    for (const char* uid : {"Eve <eve@example.org>", "Fay <fay@example.org>"}) {
+        ASSERT_EQ(
+            runGpg(gpgHome, {"--passphrase", "", "--quick-gen-key", uid, "ed25519", "sign", "0"})
+                .exitCode,
+            0);
+    }
+    auto eve = packetsOf(runGpg(gpgHome, {"--export-secret-keys", "eve"}).output);
+    ASSERT_EQ(eve.size(), 3u);  // secret key, user id, self-signature
+    writeFile(path("two.sec"),
+              eve[0] + eve[1] + runGpg(gpgHome, {"--export-secret-keys", "fay"}).output);
+    Outcome added = runPgp(dir, {"-ka", "two.sec", "secring.pgp"});
+    EXPECT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_TRUE(has(added.output, "add its public key first")) << added.output;
+    EXPECT_TRUE(has(added.output, "\"Fay <fay@example.org>\": added.")) << added.output;
+    EXPECT_TRUE(has(runPgp(dir, {"-kv", "fay", "secring.pgp"}).output, "Fay"));
+    EXPECT_TRUE(has(runPgp(dir, {"-kv", "fay"}).output, "Fay"));
+    EXPECT_FALSE(has(runPgp(dir, {"-kv", "eve", "secring.pgp"}).output, "Eve"));
+}
+
 // A file with no secret key, added to secring.pgp, is refused as such and
 // changes nothing.
 TEST_F(Trust, PublicKeysAloneAreNotAddedToTheSecretKeyring) {
