@@ -70,6 +70,20 @@ class GnupgHome : public ::testing::Test {
         options.env = {"PGPPATH=" + home};
         return runPgp(work, args, answers, options);
     }
+    // A message to Gail in the work directory, and pgp started on a terminal
+    // to decrypt it, with the home's agent to start `pinentry` when asked.
+    LivePgp decryptingForGailWith(const std::string& pinentry) {
+        writeFile(home + "/gpg-agent.conf", "pinentry-program " + pinentry + "\n");
+        stopAgent(home);
+        writeFile(work + "/secret.txt", "for Gail alone\n");
+        EXPECT_EQ(runGpg(home, {"-e", "-r", "gail@example.org", "-o", work + "/secret.gpg",
+                                work + "/secret.txt"})
+                      .exitCode,
+                  0);
+        PgpOptions options;
+        options.env = {"PGPPATH=" + home};
+        return LivePgp(work, {"+force", "secret.gpg", "-o", "secret.out"}, options);
+    }
     // gpg's colon listing of the home.
     std::string listed(const std::string& what, const std::string& who = "") {
         std::vector<std::string> args{"--with-colons", "--fixed-list-mode", what};
@@ -524,16 +538,7 @@ TEST_F(GnupgHome, BothKeyStoresMakeAPgp2KeyDirectory) {
 // The pass phrase is typed into pinentry-tty, which the user's agent starts
 // on the terminal that pgp runs on.
 TEST_F(GnupgHome, PinentryOnTheTerminalAsksForThePassPhrase) {
-    writeFile(home + "/gpg-agent.conf", "pinentry-program /usr/bin/pinentry-tty\n");
-    stopAgent(home);
-    writeFile(work + "/secret.txt", "for Gail alone\n");
-    ASSERT_EQ(runGpg(home, {"-e", "-r", "gail@example.org", "-o", work + "/secret.gpg",
-                            work + "/secret.txt"})
-                  .exitCode,
-              0);
-    PgpOptions options;
-    options.env = {"PGPPATH=" + home};
-    LivePgp live(work, {"+force", "secret.gpg", "-o", "secret.out"}, options);
+    LivePgp live = decryptingForGailWith("/usr/bin/pinentry-tty");
     ASSERT_TRUE(live.waitFor("Passphrase:")) << live.shown();
     EXPECT_TRUE(has(live.shown(), "Gail <gail@example.org>")) << live.shown();
     live.type(kGailPass + "\r");
@@ -545,16 +550,7 @@ TEST_F(GnupgHome, PinentryOnTheTerminalAsksForThePassPhrase) {
 // An agent whose pinentry cannot be started gives no session key: pgp says
 // so, rather than blaming the message.
 TEST_F(GnupgHome, AgentWithoutItsPinentryIsNamedAsTheCause) {
-    writeFile(home + "/gpg-agent.conf", "pinentry-program /nonexistent/pinentry\n");
-    stopAgent(home);
-    writeFile(work + "/secret.txt", "for Gail alone\n");
-    ASSERT_EQ(runGpg(home, {"-e", "-r", "gail@example.org", "-o", work + "/secret.gpg",
-                            work + "/secret.txt"})
-                  .exitCode,
-              0);
-    PgpOptions options;
-    options.env = {"PGPPATH=" + home};
-    LivePgp live(work, {"+force", "secret.gpg", "-o", "secret.out"}, options);
+    LivePgp live = decryptingForGailWith("/nonexistent/pinentry");
     Outcome done = live.finish();
     EXPECT_NE(done.exitCode, 0) << done.output;
     EXPECT_TRUE(has(done.output, "cannot start its pinentry")) << done.output;
