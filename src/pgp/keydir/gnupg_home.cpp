@@ -13,6 +13,7 @@
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
 #include "pgp/keydir/gnupg_home_checks.h"
+#include "util/upper_hex.h"
 #include "util/visible_text.h"
 
 namespace pgp {
@@ -65,22 +66,12 @@ std::optional<std::string> configuredDefaultKey(const std::string& home) {
     return value && !value->empty() ? value : std::nullopt;
 }
 
-std::string hexDigits(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0xf];
-    }
-    return out;
-}
-
 // A key as the key file holds it, in the shape of gpg's listing: what the
 // file alone cannot tell is left at "not known".
 ListedKey listedFromFile(const openpgp::KeyEntry& entry, std::int64_t now) {
     ListedKey k;
     k.keyId = openpgp::keyIdHex(entry.keyId);
-    k.fingerprint = hexDigits(entry.fingerprint);
+    k.fingerprint = util::upperHex(entry.fingerprint);
     k.algorithm = entry.algorithm.id;
     k.bits = entry.algorithm.bits;
     k.created = std::to_string(entry.created);
