@@ -247,6 +247,11 @@ GpgOutcome Decryption::attempt(int input, Run& r) {
     job.inputFd = input;
     if (direct_) {
         job.outputFd = textFd();
+        // gpg writes an output it is given by name in pieces twice the size of
+        // those it writes to its standard output: its standard output named as
+        // a descriptor, "-&1", halves the writes, and gpg opens nothing (a file
+        // it opens with O_TRUNC is flushed to disk as it closes it).
+        job.args.insert(job.args.begin(), {"--enable-special-filenames", "--output", "-&1"});
     } else {
         job.sink = [&sink](std::string_view data) { return sink.take(data); };
     }

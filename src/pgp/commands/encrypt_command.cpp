@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,6 +172,11 @@ bool prepareIo(Context& c, const std::string& file, GpgIo& io) {
     return true;
 }
 
+bool holdsData(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) != 0 || st.st_size > 0;
+}
+
 // gpg run with `args` until it is done, a bad pass phrase tried again
 // where the input can be read again.
 GpgOutcome runPass(Context& c, std::vector<std::string> args, const GpgPlan& plan,
@@ -184,7 +190,10 @@ GpgOutcome runPass(Context& c, std::vector<std::string> args, const GpgPlan& pla
         if (io.in) {
             ::lseek(io.in.get(), 0, SEEK_SET);
         }
-        if (io.pending && ::ftruncate(io.pending->fd(), 0) == 0) {
+        // Only an output that holds a try's text is emptied: a file truncated
+        // to nothing on ext4 is flushed to disk as it is closed, which would
+        // cost a write of the whole output before pgp may end.
+        if (io.pending && holdsData(io.pending->fd()) && ::ftruncate(io.pending->fd(), 0) == 0) {
             ::lseek(io.pending->fd(), 0, SEEK_SET);
         }
         if (io.spool) {

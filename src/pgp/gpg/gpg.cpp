@@ -11,7 +11,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
+#include "os/program_search.h"
 #include "os/unique_fd.h"
 #include "os/write_all.h"
 #include "pgp/base/interrupt.h"
@@ -23,8 +25,56 @@ namespace {
 constexpr int kStatusFd = 3;
 constexpr int kCommandFd = 4;
 
-[[noreturn]] void execChild(pid_t parent, const std::string& home,
-                            const std::vector<std::string>& argv, int in, int out, int err,
+// What the child needs to run gpg, all made before it starts: it shares
+// pgp's memory until it runs gpg (vfork, so that none of pgp's pages are
+// copied for it), and may make only system calls meanwhile.
+struct ChildPlan {
+    std::string program;  // gpg's path; empty: "gpg", searched for by execvp
+    std::vector<char*> argv;
+    std::vector<std::string> environment;
+    std::vector<char*> envp;
+    sigset_t mask{};  // pgp's own signal mask, which gpg starts with
+};
+
+// Where PATH finds gpg; looked for once for each PATH.
+const std::string& gpgProgram() {
+    static std::string searched = "\n";  // no PATH is that
+    static std::string program;
+    const char* set = std::getenv("PATH");
+    const std::string path = set != nullptr ? set : "/bin:/usr/bin";
+    if (path != searched) {
+        searched = path;
+        const std::string dir = os::findInSearchPath(path, "gpg");
+        program = dir.empty() ? "" : dir + "/gpg";
+    }
+    return program;
+}
+
+// pgp's environment with gpg's home and a UTF-8 locale of its own.
+std::vector<std::string> childEnvironment(const std::string& home) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (!entry.starts_with("GNUPGHOME=") && !entry.starts_with("LC_ALL=")) {
+            env.emplace_back(entry);
+        }
+    }
+    env.push_back("GNUPGHOME=" + home);
+    env.emplace_back("LC_ALL=C.UTF-8");
+    return env;
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    p.reserve(strings.size() + 1);
+    for (const auto& s : strings) {
+        p.push_back(const_cast<char*>(s.c_str()));
+    }
+    p.push_back(nullptr);
+    return p;
+}
+
+[[noreturn]] void execChild(pid_t parent, const ChildPlan& plan, int in, int out, int err,
                             int status, int command) {
     // gpg ends with pgp, however pgp ends: killed outright, no handler of
     // ours can stop it, and it would go on working for nothing (decrypting
@@ -43,16 +93,38 @@ constexpr int kCommandFd = 4;
         ::dup2(moved[i], i);
     }
     ::closefrom(5);
-    ::setenv("GNUPGHOME", home.c_str(), 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::signal(SIGPIPE, SIG_DFL);
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
+    // pgp's handlers would act on pgp's memory: gpg starts with none of them.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        ::sigaction(sig, &byDefault, nullptr);
     }
-    args.push_back(nullptr);
-    ::execvp("gpg", args.data());
+    ::sigprocmask(SIG_SETMASK, &plan.mask, nullptr);
+    if (plan.program.empty()) {
+        ::execvpe("gpg", plan.argv.data(), plan.envp.data());
+    } else {
+        ::execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
+    }
     ::_exit(127);
+}
+
+// Starts gpg; its process id, or -1. No signal reaches pgp's handlers
+// until the child runs gpg or has ended, and the child is the running one
+// before any does.
+pid_t startChild(ChildPlan& plan, int in, int out, int err, int status, int command) {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, &plan.mask);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::vfork();
+    if (pid == 0) {
+        execChild(parent, plan, in, out, err, status, command);
+    }
+    if (pid > 0) {
+        setRunningChild(pid);
+    }
+    ::sigprocmask(SIG_SETMASK, &plan.mask, nullptr);
+    return pid;
 }
 
 // The parent's ends of one run's descriptors, and what is done with them.
@@ -296,18 +368,14 @@ GpgOutcome Gpg::run(const GpgJob& job) const {
     const int childIn = feed ? pipes.input->read.get() : job.inputFd;
     const int childOut = capture ? pipes.output->write.get() : job.outputFd;
     const std::vector<std::string> argv = gpgArgv(common_, job);
-
-    const pid_t parent = ::getpid();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        execChild(parent, home_, argv, childIn, childOut, pipes.errors->write.get(),
-                  pipes.status->write.get(), pipes.command->read.get());
-    }
+    ChildPlan plan{gpgProgram(), pointers(argv), childEnvironment(home_), {}, {}};
+    plan.envp = pointers(plan.environment);
+    const pid_t pid = startChild(plan, childIn, childOut, pipes.errors->write.get(),
+                                 pipes.status->write.get(), pipes.command->read.get());
     if (pid < 0) {
         return outcome;
     }
     outcome.started = true;
-    setRunningChild(pid);
     Exchange exchange(job, fed, outcome, pid);
     hand(pipes, exchange);
     exchange.loop();

@@ -99,12 +99,22 @@ Certification certificationRecord(const Fields& f) {
     return c;
 }
 
+}  // namespace
+
 // The keys of a listing, line by line: each line after a key's own adds to
 // that key (a fingerprint to the key or subkey just before it, a
 // certification to the user id just before it); lines before the first key
 // are passed over.
-class ListingBuilder {
+class ColonListingReader::Builder {
   public:
+    void line(std::string_view text) {
+        splitLine(text, fields_);
+        take(fields_);
+    }
+
+    std::vector<ListedKey> keys;
+
+  private:
     void take(const Fields& f) {
         const std::string_view type = f[0];
         if (type == "pub" || type == "sec") {
@@ -125,9 +135,6 @@ class ListingBuilder {
         }
     }
 
-    std::vector<ListedKey> keys;
-
-  private:
     void takeFingerprint(std::string fingerprint) {
         if (last_ == Last::Key) {
             keys.back().fingerprint = std::move(fingerprint);
@@ -137,24 +144,34 @@ class ListingBuilder {
     }
 
     enum class Last { None, Key, SubKey, UserId } last_ = Last::None;
+    Fields fields_;  // of the line in hand, reused from line to line
 };
 
-}  // namespace
+ColonListingReader::ColonListingReader() : builder_(std::make_unique<Builder>()) {}
+
+ColonListingReader::~ColonListingReader() = default;
+
+void ColonListingReader::take(std::string_view piece) {
+    text_.append(piece);
+    const std::string_view text(text_);
+    for (size_t eol; (eol = text.find('\n', parsed_)) != std::string_view::npos;
+         parsed_ = eol + 1) {
+        builder_->line(text.substr(parsed_, eol - parsed_));
+    }
+}
+
+std::vector<ListedKey> ColonListingReader::finish() {
+    if (parsed_ < text_.size()) {
+        builder_->line(std::string_view(text_).substr(parsed_));
+        parsed_ = text_.size();
+    }
+    return std::move(builder_->keys);
+}
 
 std::vector<ListedKey> parseColonListing(std::string_view listing) {
-    ListingBuilder builder;
-    size_t start = 0;
-    Fields f;
-    while (start < listing.size()) {
-        size_t eol = listing.find('\n', start);
-        if (eol == std::string_view::npos) {
-            eol = listing.size();
-        }
-        splitLine(listing.substr(start, eol - start), f);
-        start = eol + 1;
-        builder.take(f);
-    }
-    return std::move(builder.keys);
+    ColonListingReader reader;
+    reader.take(listing);
+    return reader.finish();
 }
 
 bool keyMatches(const ListedKey& key, std::string_view pattern) {

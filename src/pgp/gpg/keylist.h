@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,28 @@ struct ListedKey {
 };
 
 std::vector<ListedKey> parseColonListing(std::string_view listing);
+
+// A colon listing read a piece at a time, as gpg writes it: each line is
+// parsed as soon as it is whole, while gpg still works on the rest, and the
+// text is kept as it came.
+class ColonListingReader {
+  public:
+    ColonListingReader();
+    ~ColonListingReader();
+    ColonListingReader(const ColonListingReader&) = delete;
+    ColonListingReader& operator=(const ColonListingReader&) = delete;
+
+    void take(std::string_view piece);
+    const std::string& text() const { return text_; }
+    // The keys of the whole listing, a last line without its end included.
+    std::vector<ListedKey> finish();
+
+  private:
+    class Builder;
+    std::unique_ptr<Builder> builder_;
+    std::string text_;
+    size_t parsed_ = 0;  // the text before this is parsed
+};
 
 bool keyMatches(const ListedKey& key, std::string_view pattern);
 std::vector<const ListedKey*> matchKeys(const std::vector<ListedKey>& keys,

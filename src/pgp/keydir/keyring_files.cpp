@@ -328,13 +328,19 @@ std::vector<ListedKey> KeyringFiles::listPublic(bool certifications) {
             return parseColonListing(*cached);
         }
     }
+    // Read as gpg writes it: most of the listing is parsed while gpg works.
+    ColonListingReader listing;
     GpgJob job;
     job.args = {"--with-fingerprint", certifications ? "--list-sigs" : "--list-keys"};
+    job.sink = [&listing](std::string_view piece) {
+        listing.take(piece);
+        return true;
+    };
     auto out = gpg(Rings::Public).run(job);
     if (home_.kept() && !certifications && out.ok()) {
-        cacheListing(home_.path(), out.output, now);
+        cacheListing(home_.path(), listing.text(), now);
     }
-    return parseColonListing(out.output);
+    return listing.finish();
 }
 
 util::Result<void> KeyringFiles::commit() {

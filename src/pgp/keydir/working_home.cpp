@@ -348,6 +348,25 @@ bool putState(const std::string& home, const HomeState& state) {
     return writeFileAtomically(home + kStateName, formatState(state), Secrecy::Secret, false).ok();
 }
 
+namespace {
+
+// Field `n` (from 0) of one line of a colon listing; empty where the line
+// has fewer. A listing of many keys has thousands of lines, of which only a
+// few fields are read: no copy of the others is made.
+std::string_view colonField(std::string_view line, size_t n) {
+    size_t start = 0;
+    for (; n > 0; --n) {
+        start = line.find(':', start);
+        if (start == std::string_view::npos) {
+            return {};
+        }
+        ++start;
+    }
+    return line.substr(start, line.find(':', start) - start);
+}
+
+}  // namespace
+
 int64_t listingValidUntil(const std::string& listing, int64_t now) {
     int64_t until = now + kDay;
     size_t start = 0;
@@ -356,15 +375,18 @@ int64_t listingValidUntil(const std::string& listing, int64_t now) {
         if (eol == std::string::npos) {
             eol = listing.size();
         }
-        auto f = splitFields(std::string_view(listing).substr(start, eol - start), ':');
+        const std::string_view line = std::string_view(listing).substr(start, eol - start);
         start = eol + 1;
         // Field 7 of keys and user ids is their expiry; field 5 of "tru"
         // the time of the trust database's next check.
-        size_t field = f[0] == "tru" ? 4 : 6;
-        if ((f[0] == "tru" || f[0] == "pub" || f[0] == "sub" || f[0] == "uid") &&
-            f.size() > field && !f[field].empty()) {
+        const std::string_view type = colonField(line, 0);
+        const bool trust = type == "tru";
+        const std::string value(trust || type == "pub" || type == "sub" || type == "uid"
+                                    ? colonField(line, trust ? 4 : 6)
+                                    : std::string_view());
+        if (!value.empty()) {
             char* end = nullptr;
-            long long when = std::strtoll(f[field].c_str(), &end, 10);
+            long long when = std::strtoll(value.c_str(), &end, 10);
             if (*end != '\0') {
                 return now;  // a form we do not read: never kept
             }

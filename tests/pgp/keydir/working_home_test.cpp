@@ -82,6 +82,8 @@ TEST(ListingLifetimeTest, EndsAtTheFirstExpiryOrNextTrustCheck) {
         {"a user id expires", "uid:u::::1700000000:1800000100::H::Alice::::::::::0:\n", 1800000100},
         {"the next trust check", "tru::1:1700000000:1800000042:2:1:5\n", 1800000042},
         {"a date in another form", "pub:u:255:22:AAAA:1700000000:20270101T000000::u:::sc:\n", now},
+        {"a line cut short, the next one's check time its last field",
+         "pub:u:255:22\nuid:u\ntru::1:1700000000:1800000042", 1800000042},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(listingValidUntil(c.listing, now), c.until) << c.what;
