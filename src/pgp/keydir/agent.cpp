@@ -281,12 +281,6 @@ void awaitEndAt(const std::string& socketPath, const std::string& pid) {
 
 }  // namespace
 
-bool sendKillAgent(const std::string& socketPath) {
-    AgentLink link(socketPath);
-    // Sent before the greeting is read, as above.
-    return link.send("KILLAGENT\n") && link.replyOk() && link.replyOk();
-}
-
 std::string askAgentToLeave(const std::string& socketDir) {
     std::string socketPath = socketDir + kAgentSocket;
     return pathExists(socketPath) ? askToLeave(socketPath) : std::string();

@@ -49,10 +49,6 @@ AgentReply agentReply(const std::string& socketPath);
 // waits a little for it to go; false when it could not be asked.
 bool askAgentToEnd(const std::string& socketPath);
 
-// Sends KILLAGENT to the agent at `socketPath` and reads its answer, without
-// waiting for it to go; false when it could not be asked.
-bool sendKillAgent(const std::string& socketPath);
-
 // Asks the agent listening in `socketDir` to end without waiting for it: its
 // process id (digits), or empty when none listens there or it could not be
 // asked. awaitAgentEnd waits (a little) until that process and its socket

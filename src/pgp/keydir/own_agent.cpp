@@ -18,7 +18,6 @@
 #include <string>
 
 #include "os/unique_fd.h"
-#include "pgp/keydir/agent.h"
 
 namespace pgp {
 
@@ -149,12 +148,13 @@ bool OwnAgent::start(const std::string& home, const std::string& socketDir) {
     return true;
 }
 
+// SIGTERM rather than KILLAGENT over the socket: nothing to wait for here,
+// not even the agent's answer. The agent takes no new connection then and
+// ends as soon as gpg's has closed.
 void OwnAgent::letGo() {
     if (running() && !leaving_) {
         leaving_ = true;
-        if (!sendKillAgent(socketPath_)) {
-            ::kill(pid_, SIGTERM);
-        }
+        ::kill(pid_, SIGTERM);
     }
 }
 

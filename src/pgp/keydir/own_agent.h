@@ -30,7 +30,7 @@ class OwnAgent {
     pid_t pid() const { return pid_; }
 
     // Asks the agent to end without waiting for it (while gpg, which needs
-    // it no more, goes on).
+    // it no more, goes on); it ends once gpg has let it go.
     void letGo();
     // Ends the agent, waits for it (a few seconds at the most, then it is
     // killed) and removes its socket file. Nothing when none runs.

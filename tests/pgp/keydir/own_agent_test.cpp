@@ -84,7 +84,6 @@ TEST_F(OwnAgentTest, IsHandedTheListeningSocketAndLeavesNothing) {
                 "readlink /proc/$$/fd/3 >> '" +
                 dir_ +
                 "/seen'\n"
-                "exec 3<&-\n"
                 "exec sleep 30\n");
     OwnAgent agent;
     ASSERT_TRUE(agent.start(dir_, dir_));
@@ -102,7 +101,7 @@ TEST_F(OwnAgentTest, IsHandedTheListeningSocketAndLeavesNothing) {
               "1 " + p + " " + p + " " + dir_ + " --homedir " + dir_ + " --supervised");
     EXPECT_NE(seen.find("\nsocket:["), std::string::npos) << seen;
 
-    agent.end();  // it hears no KILLAGENT, its socket closed: SIGTERM
+    agent.end();  // SIGTERM ends it
     EXPECT_FALSE(agent.running());
     EXPECT_FALSE(alive(pid)) << "reaped";
     EXPECT_NE(::lstat(socketPath().c_str(), &st), 0) << "its socket file removed";
@@ -110,7 +109,7 @@ TEST_F(OwnAgentTest, IsHandedTheListeningSocketAndLeavesNothing) {
 
 // An agent that will not end is killed after a while: never a hang.
 TEST_F(OwnAgentTest, OneThatIgnoresTheRequestToEndIsKilled) {
-    agentScript("exec 3<&-\ntrap '' TERM\nwhile :; do sleep 1; done\n");
+    agentScript("trap '' TERM\nwhile :; do sleep 1; done\n");
     OwnAgent agent;
     ASSERT_TRUE(agent.start(dir_, dir_));
     const pid_t pid = agent.pid();
@@ -124,7 +123,7 @@ TEST_F(OwnAgentTest, OneThatIgnoresTheRequestToEndIsKilled) {
 // A socket file that nothing listens at (its agent was killed) is taken
 // over; one that an agent serves is left to it, and nothing is started.
 TEST_F(OwnAgentTest, TakesOverADeadSocketButNotALiveOne) {
-    agentScript("exec 3<&-\nexec sleep 30\n");
+    agentScript("exec sleep 30\n");
     {
         const os::UniqueFd dead = bindAt(socketPath(), false);
         ASSERT_TRUE(dead);
