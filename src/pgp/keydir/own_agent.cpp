@@ -94,9 +94,14 @@ os::UniqueFd listenAt(const std::string& path) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::string program = "gpg-agent", homedir = "--homedir", mode = "--supervised";
+    // Without the check of its own socket the agent watches neither the
+    // socket nor the home with inotify, whose release at its end can hold
+    // that end up for many milliseconds; pgp watches over it instead.
+    std::string program = "gpg-agent", homedir = "--homedir", mode = "--supervised",
+                noWatch = "--disable-check-own-socket";
     std::string dir = home;
-    char* argv[] = {program.data(), homedir.data(), dir.data(), mode.data(), nullptr};
+    char* argv[] = {program.data(), homedir.data(), dir.data(),
+                    mode.data(),    noWatch.data(), nullptr};
     ::execvp("gpg-agent", argv);
     ::_exit(127);
 }

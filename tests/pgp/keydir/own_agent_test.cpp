@@ -97,8 +97,9 @@ TEST_F(OwnAgentTest, IsHandedTheListeningSocketAndLeavesNothing) {
     ::usleep(20000);
     const std::string p = std::to_string(pid);
     const std::string seen = readAll(dir_ + "/seen");
-    EXPECT_EQ(seen.substr(0, seen.find('\n')),
-              "1 " + p + " " + p + " " + dir_ + " --homedir " + dir_ + " --supervised");
+    EXPECT_EQ(seen.substr(0, seen.find('\n')), "1 " + p + " " + p + " " + dir_ + " --homedir " +
+                                                   dir_ +
+                                                   " --supervised --disable-check-own-socket");
     EXPECT_NE(seen.find("\nsocket:["), std::string::npos) << seen;
 
     agent.end();  // SIGTERM ends it
