@@ -71,6 +71,22 @@ os::UniqueFd listenAt(const std::string& path) {
     return fd;
 }
 
+// GnuPG's socket directory for a home below the per-user run directory
+// (/run/user/UID/gnupg/d.HASH), made as GnuPG makes it: private, and the
+// gnupg directory above it too when it is missing.
+bool makeSocketDir(const std::string& socketDir) {
+    const size_t slash = socketDir.rfind('/');
+    if (slash == std::string::npos || socketDir.compare(slash, 3, "/d.") != 0 || slash < 6 ||
+        socketDir.compare(slash - 6, 6, "/gnupg") != 0) {
+        return false;
+    }
+    const std::string parent = socketDir.substr(0, slash);
+    if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return ::mkdir(socketDir.c_str(), 0700) == 0;
+}
+
 [[noreturn]] void execAgent(pid_t parent, const std::string& home, int listening) {
     // The agent ends with pgp, however pgp ends.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) {
@@ -130,6 +146,9 @@ bool OwnAgent::start(const std::string& home, const std::string& socketDir) {
     }
     const std::string path = socketDir + "/S.gpg-agent";
     os::UniqueFd listening = listenAt(path);
+    if (!listening && errno == ENOENT && makeSocketDir(socketDir)) {
+        listening = listenAt(path);
+    }
     if (!listening) {
         return false;
     }

@@ -142,6 +142,25 @@ TEST_F(OwnAgentTest, TakesOverADeadSocketButNotALiveOne) {
     EXPECT_EQ(::lstat(socketPath().c_str(), &st), 0) << "the serving agent's socket stays";
 }
 
+// GnuPG's socket directory for the home, below the per-user run directory,
+// is made (private) when it is missing; no other directory is.
+TEST_F(OwnAgentTest, MakesGnupgsSocketDirectoryOnly) {
+    agentScript("exec sleep 30\n");
+    const std::string socketDir = dir_ + "/gnupg/d.0123456789abcdef";
+    OwnAgent agent;
+    ASSERT_TRUE(agent.start(dir_, socketDir));
+    agent.end();
+    struct stat st {};
+    ASSERT_EQ(::lstat(socketDir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::lstat((dir_ + "/gnupg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    OwnAgent elsewhere;
+    EXPECT_FALSE(elsewhere.start(dir_, dir_ + "/missing"));
+    EXPECT_NE(::lstat((dir_ + "/missing").c_str(), &st), 0);
+}
+
 // Where the agent cannot run, the socket is closed at once: a connection is
 // refused rather than left waiting, and gpg can start an agent of its own.
 TEST_F(OwnAgentTest, OneThatCannotRunLeavesTheSocketRefusing) {

@@ -205,7 +205,13 @@ TEST_F(Killed, TheAgentEndsWithPgpAtOnce) {
         LivePgp pgp(dir, {"m.pgp", "-o", "out.txt"}, o);
         ASSERT_TRUE(pgp.waitFor("Enter pass phrase:")) << pgp.shown();
         agent = childWith(pgp.pid(), "gpg-agent", "--supervised");
-        ASSERT_NE(agent, 0) << "the agent is no child of pgp's: " << places.agents().size();
+        if (agent == 0) {
+            std::string seen;
+            for (const auto& a : places.agents()) {
+                seen += "\n" + a;
+            }
+            FAIL() << "the agent is no child of pgp " << pgp.pid() << ":" << seen;
+        }
         pgp.signal(SIGKILL);
     }
     for (int i = 0; i < 200 && !ended(agent); ++i) {
