@@ -36,25 +36,25 @@ class OwnAgentTest : public ::testing::Test {
     void SetUp() override {
         char name[] = "/tmp/ownagent-XXXXXX";
         ASSERT_NE(::mkdtemp(name), nullptr);
-        dir_ = name;
-        ASSERT_EQ(::mkdir((dir_ + "/bin").c_str(), 0700), 0);
+        dir = name;
+        ASSERT_EQ(::mkdir((dir + "/bin").c_str(), 0700), 0);
         const char* path = std::getenv("PATH");
-        oldPath_ = path != nullptr ? path : "";
-        ::setenv("PATH", (dir_ + "/bin:" + oldPath_).c_str(), 1);
+        oldPath = path != nullptr ? path : "";
+        ::setenv("PATH", (dir + "/bin:" + oldPath).c_str(), 1);
     }
     void TearDown() override {
-        ::setenv("PATH", oldPath_.c_str(), 1);
-        std::system(("rm -rf '" + dir_ + "'").c_str());
+        ::setenv("PATH", oldPath.c_str(), 1);
+        std::system(("rm -rf '" + dir + "'").c_str());
     }
     // The stand-in runs `body` as a shell script.
     void agentScript(const std::string& body) const {
-        const std::string file = dir_ + "/bin/gpg-agent";
+        const std::string file = dir + "/bin/gpg-agent";
         std::ofstream(file) << "#!/bin/sh\n" << body;
         ::chmod(file.c_str(), 0700);
     }
-    std::string socketPath() const { return dir_ + "/S.gpg-agent"; }
+    std::string socketPath() const { return dir + "/S.gpg-agent"; }
 
-    std::string dir_, oldPath_;
+    std::string dir, oldPath;
 };
 
 bool alive(pid_t pid) {
@@ -79,26 +79,26 @@ os::UniqueFd bindAt(const std::string& path, bool listening) {
 // own process id, with its home; once ended it is reaped and its socket
 // file is gone.
 TEST_F(OwnAgentTest, IsHandedTheListeningSocketAndLeavesNothing) {
-    agentScript("echo \"$LISTEN_FDS $LISTEN_PID $$ $GNUPGHOME $*\" > '" + dir_ +
+    agentScript("echo \"$LISTEN_FDS $LISTEN_PID $$ $GNUPGHOME $*\" > '" + dir +
                 "/seen'\n"
                 "readlink /proc/$$/fd/3 >> '" +
-                dir_ +
+                dir +
                 "/seen'\n"
                 "exec sleep 30\n");
     OwnAgent agent;
-    ASSERT_TRUE(agent.start(dir_, dir_));
+    ASSERT_TRUE(agent.start(dir, dir));
     const pid_t pid = agent.pid();
     struct stat st {};
     ASSERT_EQ(::lstat(socketPath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
-    for (int i = 0; i < 500 && readAll(dir_ + "/seen").find('\n') == std::string::npos; ++i) {
+    for (int i = 0; i < 500 && readAll(dir + "/seen").find('\n') == std::string::npos; ++i) {
         ::usleep(10000);
     }
     ::usleep(20000);
     const std::string p = std::to_string(pid);
-    const std::string seen = readAll(dir_ + "/seen");
-    EXPECT_EQ(seen.substr(0, seen.find('\n')), "1 " + p + " " + p + " " + dir_ + " --homedir " +
-                                                   dir_ +
+    const std::string seen = readAll(dir + "/seen");
+    EXPECT_EQ(seen.substr(0, seen.find('\n')), "1 " + p + " " + p + " " + dir + " --homedir " +
+                                                   dir +
                                                    " --supervised --disable-check-own-socket");
     EXPECT_NE(seen.find("\nsocket:["), std::string::npos) << seen;
 
@@ -112,7 +112,7 @@ TEST_F(OwnAgentTest, IsHandedTheListeningSocketAndLeavesNothing) {
 TEST_F(OwnAgentTest, OneThatIgnoresTheRequestToEndIsKilled) {
     agentScript("trap '' TERM\nwhile :; do sleep 1; done\n");
     OwnAgent agent;
-    ASSERT_TRUE(agent.start(dir_, dir_));
+    ASSERT_TRUE(agent.start(dir, dir));
     const pid_t pid = agent.pid();
     ::usleep(100000);  // the trap is set
     const auto began = std::chrono::steady_clock::now();
@@ -130,13 +130,13 @@ TEST_F(OwnAgentTest, TakesOverADeadSocketButNotALiveOne) {
         ASSERT_TRUE(dead);
     }
     OwnAgent taken;
-    EXPECT_TRUE(taken.start(dir_, dir_));
+    EXPECT_TRUE(taken.start(dir, dir));
     taken.end();
 
     const os::UniqueFd live = bindAt(socketPath(), true);
     ASSERT_TRUE(live);
     OwnAgent refused;
-    EXPECT_FALSE(refused.start(dir_, dir_));
+    EXPECT_FALSE(refused.start(dir, dir));
     EXPECT_FALSE(refused.running());
     struct stat st {};
     EXPECT_EQ(::lstat(socketPath().c_str(), &st), 0) << "the serving agent's socket stays";
@@ -146,19 +146,19 @@ TEST_F(OwnAgentTest, TakesOverADeadSocketButNotALiveOne) {
 // is made (private) when it is missing; no other directory is.
 TEST_F(OwnAgentTest, MakesGnupgsSocketDirectoryOnly) {
     agentScript("exec sleep 30\n");
-    const std::string socketDir = dir_ + "/gnupg/d.0123456789abcdef";
+    const std::string socketDir = dir + "/gnupg/d.0123456789abcdef";
     OwnAgent agent;
-    ASSERT_TRUE(agent.start(dir_, socketDir));
+    ASSERT_TRUE(agent.start(dir, socketDir));
     agent.end();
     struct stat st {};
     ASSERT_EQ(::lstat(socketDir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    ASSERT_EQ(::lstat((dir_ + "/gnupg").c_str(), &st), 0);
+    ASSERT_EQ(::lstat((dir + "/gnupg").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 
     OwnAgent elsewhere;
-    EXPECT_FALSE(elsewhere.start(dir_, dir_ + "/missing"));
-    EXPECT_NE(::lstat((dir_ + "/missing").c_str(), &st), 0);
+    EXPECT_FALSE(elsewhere.start(dir, dir + "/missing"));
+    EXPECT_NE(::lstat((dir + "/missing").c_str(), &st), 0);
 }
 
 // Where the agent cannot run, the socket is closed at once: a connection is
@@ -166,7 +166,7 @@ TEST_F(OwnAgentTest, MakesGnupgsSocketDirectoryOnly) {
 TEST_F(OwnAgentTest, OneThatCannotRunLeavesTheSocketRefusing) {
     agentScript("exit 2\n");
     OwnAgent agent;
-    ASSERT_TRUE(agent.start(dir_, dir_));
+    ASSERT_TRUE(agent.start(dir, dir));
     ::usleep(200000);
     const os::UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
