@@ -131,11 +131,21 @@ bool reap(pid_t pid, int patienceMs) {
         while (::poll(&ended, 1, patienceMs) < 0 && errno == EINTR) {
         }
     }
-    int status = 0;
-    pid_t got;
-    while ((got = ::waitpid(pid, &status, watch ? WNOHANG : 0)) < 0 && errno == EINTR) {
+    // Without a process descriptor the child is looked at every millisecond.
+    for (int waited = 0;;) {
+        int status = 0;
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got != 0) {
+            return true;  // reaped, or not ours to reap (SIGCHLD ignored)
+        }
+        if (watch || waited++ >= patienceMs) {
+            return false;
+        }
+        ::usleep(1000);
     }
-    return got != 0;
 }
 
 }  // namespace
