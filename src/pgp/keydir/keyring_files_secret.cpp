@@ -29,6 +29,9 @@ util::Result<void> KeyringFiles::syncSecret() {
     if (auto home = useSecretHome(); !home) {
         return home;
     }
+    // The agent is needed from here on: by the import of the keys, by the
+    // work on them.
+    home_.startAgent();
     synced_ = true;
     if (!secretImported_) {
         if (auto imported = importSecret(); !imported) {
@@ -89,7 +92,11 @@ util::Result<void> KeyringFiles::importSecret() {
 
 util::Result<void> KeyringFiles::secretKeysTouched() {
     secretTouched_ = true;
-    return useSecretHome();
+    auto home = useSecretHome();
+    if (home) {
+        home_.startAgent();
+    }
+    return home;
 }
 
 std::optional<std::string> KeyringFiles::secretStoreFault() const {

@@ -136,6 +136,7 @@ void sweepDeadHomes() {
 }
 
 PrivateHome::~PrivateHome() {
+    agent_.end();
     awaitLeavingAgent();
     if (active() && !kept_) {
         releaseAgent(path_, socketDir_);
@@ -158,6 +159,7 @@ util::Result<void> PrivateHome::takeKept(const std::string& keyDir) {
 }
 
 util::Result<void> PrivateHome::makeFresh() {
+    agent_.end();
     kept_ = false;
     std::string pattern = homePattern();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -175,12 +177,23 @@ void PrivateHome::releaseKeptLock() {
     lock_.reset();
 }
 
-void PrivateHome::endAgent() const {
+void PrivateHome::startAgent() {
+    if (active()) {
+        agent_.start(path_, socketDir_);
+    }
+}
+
+void PrivateHome::endAgent() {
+    agent_.end();
     awaitLeavingAgent();
     pgp::endAgent(path_, socketDir_);
 }
 
 void PrivateHome::letAgentGo() {
+    if (agent_.running()) {
+        agent_.letGo();
+        return;
+    }
     if (!active() || socketDir_.empty() || !leavingAgent_.empty()) {
         return;
     }

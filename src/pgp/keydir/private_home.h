@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "os/unique_fd.h"
+#include "pgp/keydir/own_agent.h"
 #include "util/result.h"
 
 // The private GnuPG home (0700, never ~/.gnupg) in which gpg works for a
@@ -50,7 +51,11 @@ class PrivateHome {
     // copies of secret keys between commands.
     bool holdsSecrets() const { return holdsSecrets_; }
 
-    void endAgent() const;
+    // Starts the home's agent as pgp's own child, ready for gpg before gpg
+    // starts (own_agent.h); where it cannot be, gpg starts one as it would.
+    void startAgent();
+    // Ends the home's agent, pgp's own or one that gpg started.
+    void endAgent();
     // The home's agent is asked to end now, while the command goes on
     // without it; endAgent and the home's end wait for it to be gone.
     void letAgentGo();
@@ -61,6 +66,7 @@ class PrivateHome {
     std::string path_;
     std::string socketDir_;  // where the home's agent listens
     os::UniqueFd lock_;      // the kept home's, held for the command
+    OwnAgent agent_;
     // The agent asked to end by letAgentGo: its process id, until it is gone.
     mutable std::string leavingAgent_;
     bool kept_ = false;

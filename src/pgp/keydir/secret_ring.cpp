@@ -27,11 +27,17 @@ bool assignFingerprints(std::vector<SecretBlock>& blocks, std::string_view listi
     return true;
 }
 
+// gpg shows secret keys without GnuPG's agent: not to be started for that
+// alone (the agent the command needs is started by pgp itself).
+std::vector<std::string> showOnlyArgs() {
+    return {"--no-autostart", "--import-options", "show-only", "--import"};
+}
+
 }  // namespace
 
 std::string fingerprintOfBlock(const Gpg& gpg, const std::string& block) {
     GpgJob job;
-    job.args = {"--import-options", "show-only", "--import"};
+    job.args = showOnlyArgs();
     job.input = &block;
     auto keys = parseColonListing(gpg.run(job).output);
     return keys.empty() ? "" : keys.front().fingerprint;
@@ -73,7 +79,7 @@ std::vector<SecretBlock>& SecretRing::blocks(const Gpg& gpg) {
         std::string all = modern();
         if (!all.empty()) {
             GpgJob job;
-            job.args = {"--import-options", "show-only", "--import"};
+            job.args = showOnlyArgs();
             job.input = &all;
             fingerprintFrom(gpg.run(job).output, gpg);
         }

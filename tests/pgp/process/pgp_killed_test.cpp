@@ -112,8 +112,8 @@ std::optional<ProcessState> stateOf(pid_t pid) {
     return s;
 }
 
-// A child of `parent` running gpg with `argument` on its command line.
-pid_t gpgChildWith(pid_t parent, const std::string& argument) {
+// A child of `parent` running `program` with `argument` on its command line.
+pid_t childWith(pid_t parent, const std::string& program, const std::string& argument) {
     DIR* d = ::opendir("/proc");
     pid_t found = 0;
     while (dirent* e = d != nullptr && found == 0 ? ::readdir(d) : nullptr) {
@@ -125,7 +125,7 @@ pid_t gpgChildWith(pid_t parent, const std::string& argument) {
         std::string comm, cmdline;
         std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), comm);
         std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/cmdline"), cmdline, '\x01');
-        if (comm == "gpg" &&
+        if (comm == program &&
             cmdline.find(std::string(1, '\0') + argument + '\0') != std::string::npos) {
             found = pid;
         }
@@ -166,7 +166,7 @@ TEST_F(Killed, TheDecryptingGpgEndsWithPgp) {
     {
         LivePgp pgp(dir, {"big.pgp", "-o", "out"}, o);
         for (int i = 0; i < 3000 && decrypting == 0; ++i) {
-            decrypting = gpgChildWith(pgp.pid(), "--decrypt");
+            decrypting = childWith(pgp.pid(), "gpg", "--decrypt");
             if (decrypting == 0) {
                 ::usleep(1000);
             }
@@ -188,6 +188,42 @@ TEST_F(Killed, TheDecryptingGpgEndsWithPgp) {
     EXPECT_EQ(next.exitCode, 0) << next.output;
     places.expectSwept("after the decryption");
     EXPECT_FALSE(exists(path("out")));
+}
+
+// The agent that serves the decryption is pgp's own child: a pgp killed
+// while the agent waits for the pass phrase takes the agent with it at once,
+// and the next command takes over the socket file it left.
+TEST_F(Killed, TheAgentEndsWithPgpAtOnce) {
+    writeFile(path("m.txt"), "interrupted\n");
+    ASSERT_EQ(runPgp(dir, {"-e", "m.txt", "alice"}).exitCode, 0);
+    Places places;
+    ASSERT_TRUE(places.made) << places.runtime;
+    PgpOptions o;
+    o.env = places.env();
+    pid_t agent = 0;
+    {
+        LivePgp pgp(dir, {"m.pgp", "-o", "out.txt"}, o);
+        ASSERT_TRUE(pgp.waitFor("Enter pass phrase:")) << pgp.shown();
+        agent = childWith(pgp.pid(), "gpg-agent", "--supervised");
+        if (agent == 0) {
+            std::string seen;
+            for (const auto& a : places.agents()) {
+                seen += "\n" + a;
+            }
+            FAIL() << "the agent is no child of pgp " << pgp.pid() << ":" << seen;
+        }
+        pgp.signal(SIGKILL);
+    }
+    for (int i = 0; i < 200 && !ended(agent); ++i) {
+        ::usleep(10000);
+    }
+    EXPECT_TRUE(ended(agent)) << "the agent outlived the pgp that ran it";
+    EXPECT_TRUE(places.agents().empty());
+    o.passphrases = {kAlicePass};
+    Outcome next = runPgp(dir, {"m.pgp", "-o", "again.txt"}, "", o);
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_EQ(readFile(path("again.txt")), "interrupted\n");
+    places.expectSwept("after the next decryption");
 }
 
 }  // namespace
