@@ -155,6 +155,9 @@ util::Result<void> KeyringFiles::prepareHome() {
     if (!layOutCopies(prior)) {
         return util::Failure{"Cannot prepare the working directory " + home_.path() + "."};
     }
+    if (pubLaidOut_) {
+        checkSignaturesOnce();
+    }
     files_.copiesInStep(stampOf(homePubring(home_.path())), stampOf(homeTrustdb(home_.path())));
     return {};
 }
@@ -168,6 +171,7 @@ bool KeyringFiles::layOutCopies(const std::optional<HomeState>& prior) {
     bool trustSame = prior && prior->trustdb == stampOf(files_.trustdb()) &&
                      pathExists(homeTrustdb(home)) == files_.trustExisted();
     bool secSame = prior && prior->secring == files_.secringAtOpen();
+    pubLaidOut_ = !pubSame && !files_.publicKeys().empty();
     bool ok = (pathExists(home + "/gpg-agent.conf") ||
                writeHomeFile(home + "/gpg-agent.conf", kHomeAgentConf)) &&
               (pubSame || writeHomeFile(homePubring(home), files_.publicKeys()));
@@ -198,6 +202,20 @@ bool KeyringFiles::layOutCopies(const std::optional<HomeState>& prior) {
         ok = ok && writeHomeFile(homeHalves(home), "");
     }
     return ok;
+}
+
+// gpg marks in a keyring file the signatures it has checked, but only in a
+// file it wrote itself: in a copy of a keyring that came from elsewhere (a
+// key made by gpg --gen-key, one added by PGP 2) it checks the
+// self-signatures of every key it reads again in every command, a
+// millisecond or so each (a listing of 1000 ed25519 keys took half a
+// second, and each decryption five milliseconds more). They are checked
+// once when the copy is made and stay marked while the copy serves; a copy
+// left unmarked only costs that time again.
+void KeyringFiles::checkSignaturesOnce() {
+    GpgJob job;
+    job.args = {"--batch", "--rebuild-keydb-caches"};
+    (void)gpg(Rings::Public).run(job);
 }
 
 Gpg KeyringFiles::gpg(Rings rings) const {

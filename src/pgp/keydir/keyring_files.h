@@ -75,6 +75,7 @@ class KeyringFiles final : public Session {
     void waitForAnswer(bool waiting);
     util::Result<void> prepareHome();
     bool layOutCopies(const std::optional<HomeState>& prior);
+    void checkSignaturesOnce();
     util::Result<void> importSecret();
     void leaveKeptHome();
     util::Result<void> keepOnlyMissingHalves();
@@ -97,6 +98,7 @@ class KeyringFiles final : public Session {
     bool secretImported_ = false;  // holds exactly secring.pgp's keys
     bool halvesReady_ = false;     // secpub.pgp laid out for them
     bool secretTouched_ = false;
+    bool pubLaidOut_ = false;  // the home's copy of the keyring was written anew
     // The kept home's listing of the keyring, for a command that moved on
     // to a home of its own.
     std::optional<std::string> keptListing_;

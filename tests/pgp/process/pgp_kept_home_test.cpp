@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "pgp/process/key_dir_fixture.h"
 
@@ -86,6 +88,38 @@ TEST_F(KeptHome, OpenOrUnmarkedHomeIsRebuilt) {
         EXPECT_EQ(mode(home), 0700) << c.what;
         EXPECT_FALSE(exists(home + "/planted")) << c.what;
     }
+}
+
+// gpg's memory statistics name how many of the signatures it met it took as
+// checked from the keyring's own marks: {met, taken as checked}.
+std::pair<int, int> signaturesMarked(const std::string& gpgHome, const std::string& keyring) {
+    std::string text =
+        runGpg(gpgHome, {"--no-default-keyring", "--keyring", "gnupg-ring:" + keyring, "--debug",
+                         "memstat", "--list-keys"})
+            .output;
+    int total = -1, cached = -1;
+    size_t at = text.find("sig_cache: total=");
+    if (at != std::string::npos) {
+        std::sscanf(text.c_str() + at, "sig_cache: total=%d cached=%d", &total, &cached);
+    }
+    return {total, cached};
+}
+
+TEST_F(KeptHome, KeyringCopyHasItsSignaturesCheckedOnce) {
+    // pubring.pgp as gpg exports it, without its marks of checked signatures
+    // (as a keyring that PGP 2 wrote, or a key that gpg made in place).
+    std::vector<std::string> args = keyDirArgs(dir);
+    args.insert(args.end(), {"--output", path("exported.pgp"), "--export"});
+    ASSERT_EQ(runGpg(gpgHome, args).exitCode, 0);
+    ASSERT_EQ(::rename(path("exported.pgp").c_str(), path("pubring.pgp").c_str()), 0);
+    ASSERT_EQ(signaturesMarked(gpgHome, path("pubring.pgp")).second, 0);
+
+    ASSERT_EQ(runPgp(dir, {"-kv"}).exitCode, 0);
+    std::string home = keptHome();
+    ASSERT_FALSE(home.empty());
+    auto [met, marked] = signaturesMarked(gpgHome, home + "/pubring.pgp");
+    EXPECT_GT(met, 0);
+    EXPECT_EQ(marked, met) << "gpg checks these signatures again in every command";
 }
 
 // Commands at once on one key directory, through its one kept home, lose no
