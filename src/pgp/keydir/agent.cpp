@@ -1,23 +1,21 @@
 #include "pgp/keydir/agent.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/time.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "os/directory_stream.h"
+#include "os/process_end.h"
 #include "os/unique_fd.h"
+#include "os/unix_address.h"
 #include "pgp/base/files.h"
 #include "pgp/base/pending_file.h"
 #include "pgp/base/text.h"
@@ -103,12 +101,10 @@ std::optional<std::string> runGpgconf(const std::string& home, std::vector<std::
 class AgentLink {
   public:
     explicit AgentLink(const std::string& socketPath) {
-        sockaddr_un address{};
-        if (socketPath.size() >= sizeof address.sun_path) {
+        const auto address = os::unixAddress(socketPath);
+        if (!address) {
             return;
         }
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
         fd_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (!fd_) {
             return;
@@ -116,7 +112,8 @@ class AgentLink {
         timeval patience{3, 0};
         ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
         ::setsockopt(fd_.get(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-        if (::connect(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (::connect(fd_.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) !=
+            0) {
             fd_.reset();
         }
     }
@@ -182,13 +179,7 @@ void awaitEnd(const std::string& pid) {
     if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
         return;
     }
-    const os::UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(pid), 0)));
-    if (!fd) {
-        return;
-    }
-    pollfd watch{fd.get(), POLLIN, 0};
-    while (::poll(&watch, 1, kPatienceMs) < 0 && errno == EINTR) {
-    }
+    (void)os::awaitProcessEnd(std::stoi(pid), kPatienceMs);
 }
 
 // Below /run/user/UID/gnupg/: a directory GnuPG made for one home.

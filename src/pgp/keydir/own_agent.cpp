@@ -1,23 +1,21 @@
 #include "pgp/keydir/own_agent.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
+#include "os/process_end.h"
 #include "os/unique_fd.h"
+#include "os/unix_address.h"
 
 namespace pgp {
 
@@ -26,16 +24,6 @@ namespace {
 constexpr int kListenFd = 3;  // where socket activation hands the socket over
 constexpr int kBacklog = 64;
 constexpr int kPatienceMs = 2000;
-
-std::optional<sockaddr_un> addressOf(const std::string& path) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) {
-        return std::nullopt;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return address;
-}
 
 bool bindTo(int fd, const sockaddr_un& address) {
     return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
@@ -53,7 +41,7 @@ bool deadSocket(const sockaddr_un& address) {
 // A socket listening at `path`; one left there by a killed agent is taken
 // over, one that an agent serves is left to it (nothing then).
 os::UniqueFd listenAt(const std::string& path) {
-    auto address = addressOf(path);
+    auto address = os::unixAddress(path);
     if (!address) {
         return {};
     }
@@ -125,12 +113,7 @@ bool makeSocketDir(const std::string& socketDir) {
 // Waits for the child `pid` to end, `patienceMs` at the most; true when it
 // has ended (and was reaped, or was never ours to reap).
 bool reap(pid_t pid, int patienceMs) {
-    const os::UniqueFd watch(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (watch) {
-        pollfd ended{watch.get(), POLLIN, 0};
-        while (::poll(&ended, 1, patienceMs) < 0 && errno == EINTR) {
-        }
-    }
+    const bool watched = os::awaitProcessEnd(pid, patienceMs);
     // Without a process descriptor the child is looked at every millisecond.
     for (int waited = 0;;) {
         int status = 0;
@@ -141,7 +124,7 @@ bool reap(pid_t pid, int patienceMs) {
         if (got != 0) {
             return true;  // reaped, or not ours to reap (SIGCHLD ignored)
         }
-        if (watch || waited++ >= patienceMs) {
+        if (watched || waited++ >= patienceMs) {
             return false;
         }
         ::usleep(1000);
