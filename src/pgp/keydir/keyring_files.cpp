@@ -155,9 +155,6 @@ util::Result<void> KeyringFiles::prepareHome() {
     if (!layOutCopies(prior)) {
         return util::Failure{"Cannot prepare the working directory " + home_.path() + "."};
     }
-    if (pubLaidOut_) {
-        checkSignaturesOnce();
-    }
     files_.copiesInStep(stampOf(homePubring(home_.path())), stampOf(homeTrustdb(home_.path())));
     return {};
 }
@@ -171,7 +168,6 @@ bool KeyringFiles::layOutCopies(const std::optional<HomeState>& prior) {
     bool trustSame = prior && prior->trustdb == stampOf(files_.trustdb()) &&
                      pathExists(homeTrustdb(home)) == files_.trustExisted();
     bool secSame = prior && prior->secring == files_.secringAtOpen();
-    pubLaidOut_ = !pubSame && !files_.publicKeys().empty();
     bool ok = (pathExists(home + "/gpg-agent.conf") ||
                writeHomeFile(home + "/gpg-agent.conf", kHomeAgentConf)) &&
               (pubSame || writeHomeFile(homePubring(home), files_.publicKeys()));
@@ -200,6 +196,9 @@ bool KeyringFiles::layOutCopies(const std::optional<HomeState>& prior) {
     const FileStamp halves = stampOf(homeHalves(home));
     if (!halvesReady_ && (!halves.exists || halves.size != 0)) {
         ok = ok && writeHomeFile(homeHalves(home), "");
+    }
+    if (ok && !pubSame && !files_.publicKeys().empty()) {
+        checkSignaturesOnce();
     }
     return ok;
 }

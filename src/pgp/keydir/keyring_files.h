@@ -98,7 +98,6 @@ class KeyringFiles final : public Session {
     bool secretImported_ = false;  // holds exactly secring.pgp's keys
     bool halvesReady_ = false;     // secpub.pgp laid out for them
     bool secretTouched_ = false;
-    bool pubLaidOut_ = false;  // the home's copy of the keyring was written anew
     // The kept home's listing of the keyring, for a command that moved on
     // to a home of its own.
     std::optional<std::string> keptListing_;
