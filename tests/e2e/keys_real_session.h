@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "harness/checking_home.h"
 #include "harness/login_user.h"
 #include "keys_shell_session.h"
 
@@ -32,6 +33,7 @@ class KeysRealSession : public KeysShellSession {
         std::filesystem::remove(dir.file("keys/secring.pgp"));
         std::filesystem::create_directory(dir.file("gnupg"));
         std::filesystem::permissions(dir.file("gnupg"), std::filesystem::perms::owner_all);
+        dir.write("gnupg/gpg-agent.conf", harness::kCheckingHomeAgentConf);
         // pgp's homes on disk go into the test's own directory.
         std::filesystem::create_directory(dir.file("tmp"));
         env.push_back("TMPDIR=" + path("tmp"));

@@ -167,9 +167,13 @@ bool KeyringFiles::layOutCopies(const std::optional<HomeState>& prior) {
         prior && prior->pubring == files_.pubringAtOpen() && pathExists(homePubring(home));
     bool trustSame = prior && prior->trustdb == stampOf(files_.trustdb()) &&
                      pathExists(homeTrustdb(home)) == files_.trustExisted();
-    bool secSame = prior && prior->secring == files_.secringAtOpen();
-    bool ok = (pathExists(home + "/gpg-agent.conf") ||
-               writeHomeFile(home + "/gpg-agent.conf", kHomeAgentConf)) &&
+    // A home laid out by an earlier pgp may have another agent
+    // configuration: the key files its agent wrote are not trusted then.
+    const std::string agentConf = home + "/gpg-agent.conf";
+    const auto conf = readWholeFile(agentConf);
+    const bool confSame = conf && *conf == kHomeAgentConf;
+    bool secSame = confSame && prior && prior->secring == files_.secringAtOpen();
+    bool ok = (confSame || writeHomeFile(agentConf, kHomeAgentConf)) &&
               (pubSame || writeHomeFile(homePubring(home), files_.publicKeys()));
     if (!trustSame) {
         ::unlink(homeTrustdb(home).c_str());

@@ -18,9 +18,14 @@
 namespace pgp {
 
 // The agent's configuration in a private home: it caches no pass phrase and
-// takes them from pgp (loopback).
+// takes them from pgp (loopback). Its key files are kept in the plain
+// S-expression form: GnuPG 2.2 writes the newer "Key:" form with runs of
+// spaces squeezed out, strings included, and a key whose protection's salt
+// holds two spaces (or a parenthesis and a space) is then never unlocked
+// again by its pass phrase.
 inline constexpr const char* kHomeAgentConf =
-    "default-cache-ttl 0\nmax-cache-ttl 0\nallow-loopback-pinentry\n";
+    "default-cache-ttl 0\nmax-cache-ttl 0\nallow-loopback-pinentry\n"
+    "disable-extended-key-format\n";
 
 // A file of the private home: mode 0600, and not flushed to disk, for the
 // home is thrown away at the end of the command.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/checking_home.h"
 #include "harness/login_user.h"
 #include "pgp/process/pgp_runner.h"
 
@@ -65,6 +66,7 @@ class KeyDirTest : public ::testing::Test {
         dir = makeTempDir("pgpk-");
         copyTree(*sharedRoot + "/alice", dir);
         gpgHome = makeTempDir("pgpg-");
+        writeFile(gpgHome + "/gpg-agent.conf", harness::kCheckingHomeAgentConf);
     }
     void TearDown() override {
         if (dir.empty()) {
