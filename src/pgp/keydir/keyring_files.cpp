@@ -39,6 +39,16 @@ std::vector<std::string> ownerTrustSet(std::string_view exported) {
     return set;
 }
 
+// Where the key directory has no trust database the home's is gpg's own,
+// made from the keyring copy and our own keys alone: a command that changes
+// trust writes its database to the key directory. It is kept while those
+// stay as they were and nothing touched it since the last command left it;
+// else it goes, and gpg makes it again, checking every key.
+bool gnupgTrustHolds(const std::string& home, const HomeState& prior, bool madeFromTheSame) {
+    const FileStamp now = stampOf(homeTrustdb(home));
+    return !now.exists || (madeFromTheSame && prior.gnupgTrust.exists && prior.gnupgTrust == now);
+}
+
 }  // namespace
 
 KeyringFiles::~KeyringFiles() {
@@ -80,7 +90,7 @@ void KeyringFiles::leaveKeptHome() {
         return contentsIfReadable(copy) == contentsIfReadable(original);
     };
     // Without a trust database in the key directory the home's is GnuPG's
-    // own, made again by the next command: no reason to build the home anew.
+    // own, which the next command checks: no reason to build the home anew.
     if (interrupted() || !inStep(homePubring(home), files_.pubring(), files_.homePubInStep()) ||
         (files_.trustExisted() &&
          !inStep(homeTrustdb(home), files_.trustdb(), files_.homeTrustInStep()))) {
@@ -91,6 +101,9 @@ void KeyringFiles::leaveKeptHome() {
     state.pubring = stampOf(files_.pubring());
     state.secring = stampOf(files_.secring());
     state.trustdb = stampOf(files_.trustdb());
+    if (!state.trustdb.exists) {
+        state.gnupgTrust = stampOf(homeTrustdb(home));
+    }
     bool secretSame =
         !secret_.changed() && !secretTouched_ && state.secring == files_.secringAtOpen();
     state.secretImported = secretImported_ && secretSame;
@@ -165,14 +178,15 @@ bool KeyringFiles::layOutCopies(const std::optional<HomeState>& prior) {
     const std::string& home = home_.path();
     bool pubSame =
         prior && prior->pubring == files_.pubringAtOpen() && pathExists(homePubring(home));
-    bool trustSame = prior && prior->trustdb == stampOf(files_.trustdb()) &&
-                     pathExists(homeTrustdb(home)) == files_.trustExisted();
     // A home laid out by an earlier pgp may have another agent
     // configuration: the key files its agent wrote are not trusted then.
     const std::string agentConf = home + "/gpg-agent.conf";
     const auto conf = readWholeFile(agentConf);
     const bool confSame = conf && *conf == kHomeAgentConf;
     bool secSame = confSame && prior && prior->secring == files_.secringAtOpen();
+    bool trustSame = prior && prior->trustdb == stampOf(files_.trustdb()) &&
+                     (files_.trustExisted() ? pathExists(homeTrustdb(home))
+                                            : gnupgTrustHolds(home, *prior, pubSame && secSame));
     bool ok = (confSame || writeHomeFile(agentConf, kHomeAgentConf)) &&
               (pubSame || writeHomeFile(homePubring(home), files_.publicKeys()));
     if (!trustSame) {

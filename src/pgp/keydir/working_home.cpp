@@ -164,7 +164,7 @@ std::string formatState(const HomeState& state) {
     for (const auto& f : state.fingerprints) {
         out += " " + f;
     }
-    return out + "\n";
+    return out + "\ngnupg-trust " + stampText(state.gnupgTrust) + "\n";
 }
 
 std::optional<HomeState> parseState(const std::string& text) {
@@ -197,6 +197,12 @@ std::optional<HomeState> parseState(const std::string& text) {
     }
     while (keys >> word) {
         state.fingerprints.push_back(word);
+    }
+    // Absent from the state of an earlier pgp: no trust database of gpg's
+    // own is taken then.
+    std::istringstream trust(lines.size() > 7 ? lines[7] : std::string());
+    if (!(trust >> word) || word != "gnupg-trust" || !parseStamp(trust, state.gnupgTrust)) {
+        state.gnupgTrust = {};
     }
     return state;
 }

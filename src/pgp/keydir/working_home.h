@@ -34,6 +34,9 @@ FileStamp stampOf(const std::string& path);
 struct HomeState {
     std::string keyDir;
     FileStamp pubring, secring, trustdb;
+    // The home's own trust database as the command left it, where the key
+    // directory has none and gpg made it.
+    FileStamp gnupgTrust;
     bool secretImported = false;            // the home holds exactly secring.pgp's keys
     bool halvesReady = false;               // the public halves of our keys are laid out
     std::vector<std::string> fingerprints;  // of secring.pgp's blocks, "-" for version 3

@@ -17,6 +17,7 @@ TEST(HomeStateTest, RoundTripsAndRefusesWhatItCannotRead) {
     s.keyDir = "/home/a b/.pgp";
     s.pubring = {true, 908, 11018277, 1798071089294589392};
     s.trustdb = {true, 1280, 42, 7};
+    s.gnupgTrust = {true, 1200, 43, 8, 9};
     s.secretImported = true;
     s.fingerprints = {"CAC58FF5A963AF22EEA4AB3B5FFC597215DD0CFE", "-"};
     auto back = parseState(formatState(s));
@@ -28,8 +29,14 @@ TEST(HomeStateTest, RoundTripsAndRefusesWhatItCannotRead) {
     EXPECT_TRUE(back->secretImported);
     EXPECT_FALSE(back->halvesReady);
     EXPECT_EQ(back->fingerprints, s.fingerprints);
+    EXPECT_EQ(back->gnupgTrust, s.gnupgTrust);
 
     std::string text = formatState(s);
+    // An earlier pgp's state, without the line on gpg's own trust database.
+    auto earlier = parseState(text.substr(0, text.find("gnupg-trust")));
+    ASSERT_TRUE(earlier);
+    EXPECT_FALSE(earlier->gnupgTrust.exists);
+    EXPECT_EQ(earlier->fingerprints, s.fingerprints);
     for (const std::string& damaged :
          {std::string(), text.substr(0, text.size() / 2), "tambrilo-home 1" + text.substr(15),
           text.replace(text.find("pubring 908"), 11, "pubring x08")}) {

@@ -34,6 +34,15 @@ class KeptHome : public KeyDirTest {
                   0);
         writeFile(path(name + ".asc"), runGpg(gpgHome, {"--armor", "--export", name}).output);
     }
+    // Bob's fingerprint, as gpg lists it with `ring`'s options.
+    std::string bobFingerprint(std::vector<std::string> ring) {
+        ring.insert(ring.end(), {"--with-colons", "--fingerprint", "bob@example.org"});
+        const std::string listing = runGpg(gpgHome, ring).output;
+        const size_t fpr = listing.find("\nfpr:");
+        return fpr == std::string::npos
+                   ? ""
+                   : listing.substr(fpr + 13, listing.find(':', fpr + 13) - fpr - 13);
+    }
     std::string decrypt(const std::string& message) {
         ::unlink(path("out.txt").c_str());
         Outcome out = runPgp(dir, {message, "-o", "out.txt"}, "", {kAlicePass});
@@ -120,6 +129,41 @@ TEST_F(KeptHome, KeyringCopyHasItsSignaturesCheckedOnce) {
     auto [met, marked] = signaturesMarked(gpgHome, home + "/pubring.pgp");
     EXPECT_GT(met, 0);
     EXPECT_EQ(marked, met) << "gpg checks these signatures again in every command";
+}
+
+// A key directory as PGP 2 left it, without a trust database: the one gpg
+// makes in the home lasts from command to command, and is made again (every
+// key checked anew) once another program has changed the keyring.
+TEST_F(KeptHome, GnupgsOwnTrustDatabaseLastsWhileTheKeyringDoes) {
+    ::unlink(path("trustdb.gpg").c_str());
+    writeFile(path("m.txt"), "to bob\n");
+    // When it was last written: one made again is written anew.
+    auto trustWritten = [this] {
+        struct stat st {};
+        return ::stat((keptHome() + "/trustdb.gpg").c_str(), &st) == 0
+                   ? st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec
+                   : 0LL;
+    };
+    Outcome uncertified = runPgp(dir, {"+batchmode", "+force", "-e", "m.txt", "bob"});
+    EXPECT_TRUE(has(uncertified.output, "not certified by anyone you trust"))
+        << uncertified.output;
+    const long long made = trustWritten();
+    ASSERT_NE(made, 0);
+    ASSERT_EQ(runPgp(dir, {"-kv"}).exitCode, 0);
+    EXPECT_EQ(trustWritten(), made) << "made again";
+    EXPECT_FALSE(exists(path("trustdb.gpg")));
+
+    // Alice certifies Bob with gpg itself, its trust database elsewhere.
+    importSecretIntoGpg();
+    std::vector<std::string> ring = {"--no-default-keyring", "--keyring",
+                                     "gnupg-ring:" + path("pubring.pgp"), "--trustdb-name",
+                                     gpgHome + "/trustdb.gpg"};
+    std::vector<std::string> sign = ring;
+    sign.insert(sign.end(), {"-u", "alice@example.org", "--quick-sign-key", bobFingerprint(ring)});
+    ASSERT_EQ(runGpg(gpgHome, sign, "", kAlicePass).exitCode, 0);
+    Outcome certified = runPgp(dir, {"+batchmode", "+force", "-e", "m.txt", "bob"});
+    EXPECT_EQ(certified.exitCode, 0) << certified.output;
+    EXPECT_FALSE(has(certified.output, "not certified by anyone you trust")) << certified.output;
 }
 
 // Commands at once on one key directory, through its one kept home, lose no
