@@ -145,8 +145,7 @@ TEST_F(KeptHome, GnupgsOwnTrustDatabaseLastsWhileTheKeyringDoes) {
                    : 0LL;
     };
     Outcome uncertified = runPgp(dir, {"+batchmode", "+force", "-e", "m.txt", "bob"});
-    EXPECT_TRUE(has(uncertified.output, "not certified by anyone you trust"))
-        << uncertified.output;
+    EXPECT_TRUE(has(uncertified.output, "not certified by anyone you trust")) << uncertified.output;
     const long long made = trustWritten();
     ASSERT_NE(made, 0);
     ASSERT_EQ(runPgp(dir, {"-kv"}).exitCode, 0);
