@@ -6,6 +6,7 @@
 
 #include "openpgp/body_cursor.h"
 #include "openpgp/key_packet.h"
+#include "openpgp/key_sexp.h"
 #include "openpgp/packet_reader.h"
 #include "openpgp/packet_tags.h"
 #include "util/upper_hex.h"
@@ -25,28 +26,6 @@ enum Algorithm : int {
     KEddsa = 22,
 };
 
-// The curve names libgcrypt knows, for the names the key reader gives, and
-// the one form of point GnuPG writes for each: a prefix byte (0x40 for the
-// 25519 curves, 0x04 for an uncompressed x and y) and its size. libgcrypt
-// ends the program on a point of another size, so no other is handed to it.
-struct CurveName {
-    std::string_view listed;
-    std::string_view gcrypt;
-    char prefix;
-    std::size_t pointBytes;
-};
-constexpr std::array kCurveNames{
-    CurveName{"ed25519", "Ed25519", '\x40', 33},
-    CurveName{"cv25519", "Curve25519", '\x40', 33},
-    CurveName{"nistp256", "NIST P-256", '\x04', 65},
-    CurveName{"nistp384", "NIST P-384", '\x04', 97},
-    CurveName{"nistp521", "NIST P-521", '\x04', 133},
-    CurveName{"brainpoolP256r1", "brainpoolP256r1", '\x04', 65},
-    CurveName{"brainpoolP384r1", "brainpoolP384r1", '\x04', 97},
-    CurveName{"brainpoolP512r1", "brainpoolP512r1", '\x04', 129},
-    CurveName{"secp256k1", "secp256k1", '\x04', 65},
-};
-
 void initialise() {
     static const bool done = [] {
         if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P) == 0) {
@@ -59,47 +38,10 @@ void initialise() {
     (void)done;
 }
 
-// An S-expression in libgcrypt's canonical form, built up element by element.
-class Sexp {
-  public:
-    Sexp& open(std::string_view token) {
-        text_ += '(';
-        return atom(token);
-    }
-    Sexp& close() {
-        text_ += ')';
-        return *this;
-    }
-    Sexp& atom(std::string_view bytes) {
-        text_ += std::to_string(bytes.size()) + ':';
-        text_ += bytes;
-        return *this;
-    }
-    // `(name value)`
-    Sexp& pair(std::string_view name, std::string_view value) {
-        return open(name).atom(value).close();
-    }
-    const std::string& text() const { return text_; }
-
-  private:
-    std::string text_;
-};
-
-// An integer as libgcrypt writes it: no leading zero bytes, but one zero byte
-// in front when the top bit is set, so that it stays positive.
-std::string unsignedInteger(std::string_view mpiBytes) {
-    const std::size_t first = mpiBytes.find_first_not_of('\0');
-    std::string out(first == std::string_view::npos ? std::string_view{} : mpiBytes.substr(first));
-    if (!out.empty() && (static_cast<unsigned char>(out[0]) & 0x80) != 0) {
-        out.insert(out.begin(), '\0');
-    }
-    return out;
-}
-
 // `(public-key (ALGO (a ...) (b ...) ...))` of the integers named `names`.
 std::optional<std::string> integerKey(BodyCursor& c, std::string_view algorithm,
                                       std::string_view names) {
-    Sexp s;
+    CanonicalSexp s;
     s.open("public-key").open(algorithm);
     for (char name : names) {
         s.pair(std::string_view(&name, 1), unsignedInteger(c.mpi()));
@@ -111,24 +53,17 @@ std::optional<std::string> integerKey(BodyCursor& c, std::string_view algorithm,
 std::optional<std::string> curveKey(BodyCursor& c, int algorithm, std::string_view curve) {
     c.counted();
     const std::string_view point = c.mpi();
-    for (const CurveName& name : kCurveNames) {
-        if (name.listed != curve) {
-            continue;
-        }
-        if (!c.ok() || point.size() != name.pointBytes || point[0] != name.prefix) {
-            return std::nullopt;
-        }
-        Sexp s;
-        s.open("public-key").open("ecc").pair("curve", name.gcrypt);
-        if (algorithm == KEddsa && curve == "ed25519") {
-            s.pair("flags", "eddsa");
-        } else if (algorithm == KEcdh && curve == "cv25519") {
-            s.pair("flags", "djb-tweak");
-        }
-        s.pair("q", point).close().close();
-        return s.text();
+    const CurveName* name = c.ok() ? curveFor(curve, point) : nullptr;
+    if (name == nullptr) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    CanonicalSexp s;
+    s.open("public-key").open("ecc").pair("curve", name->gcrypt);
+    if (auto flag = curveFlag(algorithm, curve)) {
+        s.pair("flags", *flag);
+    }
+    s.pair("q", point).close().close();
+    return s.text();
 }
 
 // GnuPG's S-expression of the key's public part.

@@ -1,0 +1,194 @@
+#include "openpgp/agent_key_file.h"
+
+#include <array>
+#include <vector>
+
+#include "openpgp/body_cursor.h"
+#include "openpgp/key_packet.h"
+#include "openpgp/key_sexp.h"
+#include "openpgp/keygrip.h"
+
+namespace openpgp {
+
+namespace {
+
+constexpr int kSha1Check = 254, kSumCheck = 255;
+constexpr int kIteratedSalted = 3;
+
+// The key's public numbers, named as libgcrypt names them, and the names
+// the agent's file gives its algorithm.
+struct PublicPart {
+    std::string_view agentAlgorithm;     // "rsa", "ecc"
+    std::string_view transferAlgorithm;  // "RSA", "EDDSA"
+    const CurveName* curve = nullptr;
+    std::optional<std::string_view> flag;
+    std::vector<std::pair<char, std::string>> numbers;
+};
+
+struct Protection {
+    std::string_view check;  // "sha1", "sum"
+    std::string_view cipher;
+    std::string_view iv;
+    std::string_view hash;
+    std::string_view salt;
+    int count = 0;  // coded, as the packet has it
+};
+
+std::optional<PublicPart> integers(BodyCursor& c, std::string_view agent, std::string_view transfer,
+                                   std::string_view names) {
+    PublicPart p{agent, transfer, nullptr, std::nullopt, {}};
+    for (char name : names) {
+        p.numbers.emplace_back(name, unsignedInteger(c.mpi()));
+    }
+    return c.ok() ? std::optional(std::move(p)) : std::nullopt;
+}
+
+std::optional<PublicPart> curvePoint(BodyCursor& c, const KeyEntry& key,
+                                     std::string_view transfer) {
+    constexpr int kEcdh = 18;
+    c.counted();  // the curve's OID, which the reader has named
+    const std::string_view point = c.mpi();
+    if (key.algorithm.id == kEcdh) {
+        c.counted();  // KDF parameters: not the agent's
+    }
+    const CurveName* curve = c.ok() ? curveFor(key.algorithm.curve, point) : nullptr;
+    if (curve == nullptr) {
+        return std::nullopt;
+    }
+    return PublicPart{"ecc",
+                      transfer,
+                      curve,
+                      curveFlag(key.algorithm.id, key.algorithm.curve),
+                      {{'q', unsignedInteger(point)}}};
+}
+
+std::optional<PublicPart> readPublic(BodyCursor& c, const KeyEntry& key) {
+    c.take(6);  // version, creation time, algorithm
+    switch (key.algorithm.id) {
+        case 1:
+        case 2:
+        case 3:
+            return integers(c, "rsa", "RSA", "ne");
+        case 16:
+        case 20:
+            return integers(c, "elg", "ELG", "pgy");
+        case 17:
+            return integers(c, "dsa", "DSA", "pqgy");
+        case 18:
+            return curvePoint(c, key, "ECDH");
+        case 19:
+            return curvePoint(c, key, "ECDSA");
+        case 22:
+            return curvePoint(c, key, "EDDSA");
+        default:
+            return std::nullopt;
+    }
+}
+
+struct Cipher {
+    int id;
+    std::string_view name;
+    std::size_t block;
+};
+constexpr std::array kCiphers{
+    Cipher{1, "IDEA", 8},          Cipher{2, "3DES", 8},          Cipher{3, "CAST5", 8},
+    Cipher{4, "BLOWFISH", 8},      Cipher{7, "AES", 16},          Cipher{8, "AES192", 16},
+    Cipher{9, "AES256", 16},       Cipher{10, "TWOFISH", 16},     Cipher{11, "CAMELLIA128", 16},
+    Cipher{12, "CAMELLIA192", 16}, Cipher{13, "CAMELLIA256", 16},
+};
+
+std::string_view hashName(int id) {
+    switch (id) {
+        case 1:
+            return "MD5";
+        case 2:
+            return "SHA1";
+        case 3:
+            return "RIPEMD160";
+        case 8:
+            return "SHA256";
+        case 9:
+            return "SHA384";
+        case 10:
+            return "SHA512";
+        case 11:
+            return "SHA224";
+        default:
+            return {};
+    }
+}
+
+std::optional<Protection> readProtection(BodyCursor& c) {
+    const auto usage = static_cast<int>(c.number(1));
+    if (usage != kSha1Check && usage != kSumCheck) {
+        return std::nullopt;
+    }
+    const auto cipherId = static_cast<int>(c.number(1));
+    const auto mode = static_cast<int>(c.number(1));
+    Protection p;
+    p.check = usage == kSha1Check ? "sha1" : "sum";
+    p.hash = hashName(static_cast<int>(c.number(1)));
+    p.salt = c.take(8);
+    p.count = static_cast<int>(c.number(1));
+    const Cipher* cipher = nullptr;
+    for (const Cipher& known : kCiphers) {
+        cipher = known.id == cipherId ? &known : cipher;
+    }
+    if (!c.ok() || mode != kIteratedSalted || p.hash.empty() || cipher == nullptr) {
+        return std::nullopt;
+    }
+    p.cipher = cipher->name;
+    p.iv = c.take(cipher->block);
+    return c.ok() ? std::optional(p) : std::nullopt;
+}
+
+// The OpenPGP key as gpg hands it to the agent.
+std::string transferKey(const PublicPart& pub, const Protection& prot, std::string_view encrypted) {
+    CanonicalSexp s;
+    s.open("openpgp-private-key").pair("version", "4").pair("algo", pub.transferAlgorithm);
+    if (pub.curve != nullptr) {
+        s.pair("curve", pub.curve->gcrypt);
+    }
+    s.open("skey");
+    for (const auto& [name, value] : pub.numbers) {
+        s.atom("_").atom(value);
+    }
+    s.atom("e").atom(encrypted).close();
+    s.pair("csum", "0");
+    s.open("protection").atom(prot.check).atom(prot.cipher).atom(prot.iv).atom("3");
+    s.atom(prot.hash).atom(prot.salt).atom(std::to_string(prot.count)).close();
+    return s.close().text();
+}
+
+}  // namespace
+
+std::optional<AgentKeyFile> agentKeyFile(std::string_view secretKeyBody) {
+    const std::optional<KeyEntry> key = readKeyPacket(secretKeyBody, true);
+    const std::optional<Keygrip> grip = key ? keygrip(secretKeyBody) : std::nullopt;
+    if (!key || key->version != 4 || !grip) {
+        return std::nullopt;
+    }
+    BodyCursor c(secretKeyBody);
+    const std::optional<PublicPart> pub = readPublic(c, *key);
+    const std::optional<Protection> prot = pub ? readProtection(c) : std::nullopt;
+    const std::string_view encrypted = c.take(c.left());
+    if (!prot || !c.ok() || encrypted.empty()) {
+        return std::nullopt;
+    }
+    CanonicalSexp s;
+    s.open("protected-private-key").open(pub->agentAlgorithm);
+    if (pub->curve != nullptr) {
+        s.pair("curve", pub->curve->gcrypt);
+    }
+    if (pub->flag) {
+        s.pair("flags", *pub->flag);
+    }
+    for (const auto& [name, value] : pub->numbers) {
+        s.pair(std::string_view(&name, 1), value);
+    }
+    s.open("protected").atom("openpgp-native").nested(transferKey(*pub, *prot, encrypted));
+    s.close().close().close();
+    return AgentKeyFile{keygripHex(*grip) + ".key", s.text()};
+}
+
+}  // namespace openpgp
