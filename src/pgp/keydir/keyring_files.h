@@ -77,6 +77,7 @@ class KeyringFiles final : public Session {
     bool layOutCopies(const std::optional<HomeState>& prior);
     void checkSignaturesOnce();
     util::Result<void> importSecret();
+    bool writeAgentKeyFiles(const std::string& modern);
     void leaveKeptHome();
     util::Result<void> keepOnlyMissingHalves();
     std::vector<std::string> inPublicKeyring(const std::vector<std::string>& fingerprints);

@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <string_view>
 
+#include "openpgp/agent_key_file.h"
 #include "openpgp/keyring_reader.h"
+#include "openpgp/packet_reader.h"
+#include "openpgp/packet_tags.h"
 #include "pgp/base/files.h"
 #include "pgp/base/text.h"
 #include "pgp/keydir/agent.h"
@@ -63,7 +67,7 @@ util::Result<void> KeyringFiles::importSecret() {
         secret_.split();
     }
     std::string modern = secret_.modern();
-    if (modern.empty()) {
+    if (modern.empty() || writeAgentKeyFiles(modern)) {
         secretImported_ = true;
         return {};
     }
@@ -88,6 +92,49 @@ util::Result<void> KeyringFiles::importSecret() {
     }
     secretImported_ = true;
     return {};
+}
+
+// The agent's key files written straight into the home, as gpg --import
+// would have the agent write them, where that gives the same: each key of
+// secring.pgp can be written so, its fingerprint is known and its public
+// key is in the public keyring (gpg would add no public half then). That
+// spares a gpg run, and its wait for the agent, in every command that needs
+// the secret keys in a home of its own. False when gpg must take the keys;
+// then nothing was written.
+bool KeyringFiles::writeAgentKeyFiles(const std::string& modern) {
+    const auto ours = secret_.modernFingerprints();
+    if (!ours || ours->empty() || inPublicKeyring(*ours).size() != ours->size()) {
+        return false;
+    }
+    std::vector<openpgp::AgentKeyFile> files;
+    std::string joined;
+    for (size_t at = 0; at < modern.size();) {
+        const auto p = openpgp::readPacket(modern, at, joined);
+        if (!p) {
+            return false;
+        }
+        if (p->tag == openpgp::tag::kSecretKey || p->tag == openpgp::tag::kSecretSubkey) {
+            auto file = openpgp::agentKeyFile(p->body);
+            if (!file) {
+                return false;
+            }
+            files.push_back(std::move(*file));
+        }
+        at = p->next;
+    }
+    const std::string dir = home_.path() + "/private-keys-v1.d";
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!writeHomeFile(dir + "/" + files[i].name, files[i].contents)) {
+            for (size_t written = 0; written < i; ++written) {
+                ::unlink((dir + "/" + files[written].name).c_str());
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 util::Result<void> KeyringFiles::secretKeysTouched() {

@@ -133,6 +133,19 @@ void SecretRing::takeFingerprints(const std::vector<std::string>& fingerprints) 
     }
 }
 
+std::optional<std::vector<std::string>> SecretRing::modernFingerprints() const {
+    std::vector<std::string> fingerprints;
+    for (const auto& b : blocks_ ? *blocks_ : std::vector<SecretBlock>{}) {
+        if (b.version >= 4 && b.fingerprint.empty()) {
+            return std::nullopt;
+        }
+        if (b.version >= 4) {
+            fingerprints.push_back(b.fingerprint);
+        }
+    }
+    return blocks_ ? std::optional(std::move(fingerprints)) : std::nullopt;
+}
+
 std::vector<std::string> SecretRing::fingerprintsToKeep() const {
     std::vector<std::string> kept;
     if (blocks_ && !changed_) {

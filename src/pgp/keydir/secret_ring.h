@@ -38,6 +38,9 @@ class SecretRing {
 
     // The version-4 blocks, one after the other, as GnuPG takes them.
     std::string modern() const;
+    // The fingerprints of the version-4 blocks, when each has one already
+    // (from a kept home's record, say); nothing otherwise.
+    std::optional<std::vector<std::string>> modernFingerprints() const;
     // Gives each version-4 block the fingerprint of the key at its place in
     // a colon listing of them all; one gpg run a block when the listing has
     // not one key for each.
