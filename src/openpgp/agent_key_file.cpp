@@ -12,7 +12,7 @@ namespace openpgp {
 
 namespace {
 
-constexpr int kSha1Check = 254, kSumCheck = 255;
+constexpr int kUnprotected = 0, kSha1Check = 254, kSumCheck = 255;
 constexpr int kIteratedSalted = 3;
 
 // The key's public numbers, named as libgcrypt names them, and the names
@@ -23,20 +23,26 @@ struct PublicPart {
     const CurveName* curve = nullptr;
     std::optional<std::string_view> flag;
     std::vector<std::pair<char, std::string>> numbers;
+    int secretNumbers = 1;  // in the secret part: RSA's d, p, q and u, else one
 };
 
+// How the secret part is kept: encrypted under a pass phrase, or in the
+// clear (its numbers, and their checksum).
 struct Protection {
-    std::string_view check;  // "sha1", "sum"
+    std::string_view check;  // "sha1", "sum"; empty in the clear
     std::string_view cipher;
     std::string_view iv;
     std::string_view hash;
     std::string_view salt;
     int count = 0;  // coded, as the packet has it
+    std::string_view encrypted;
+    std::vector<std::string> clear;
+    unsigned checksum = 0;
 };
 
 std::optional<PublicPart> integers(BodyCursor& c, std::string_view agent, std::string_view transfer,
                                    std::string_view names) {
-    PublicPart p{agent, transfer, nullptr, std::nullopt, {}};
+    PublicPart p{agent, transfer, nullptr, std::nullopt, {}, transfer == "RSA" ? 4 : 1};
     for (char name : names) {
         p.numbers.emplace_back(name, unsignedInteger(c.mpi()));
     }
@@ -59,7 +65,8 @@ std::optional<PublicPart> curvePoint(BodyCursor& c, const KeyEntry& key,
                       transfer,
                       curve,
                       curveFlag(key.algorithm.id, key.algorithm.curve),
-                      {{'q', unsignedInteger(point)}}};
+                      {{'q', unsignedInteger(point)}},
+                      1};
 }
 
 std::optional<PublicPart> readPublic(BodyCursor& c, const KeyEntry& key) {
@@ -118,8 +125,21 @@ std::string_view hashName(int id) {
     }
 }
 
-std::optional<Protection> readProtection(BodyCursor& c) {
+// A secret part in the clear: its numbers, then their 16-bit sum.
+std::optional<Protection> readClear(BodyCursor& c, int numbers) {
+    Protection p;
+    for (int i = 0; i < numbers; ++i) {
+        p.clear.push_back(unsignedInteger(c.mpi()));
+    }
+    p.checksum = static_cast<unsigned>(c.number(2));
+    return c.ok() && c.left() == 0 ? std::optional(std::move(p)) : std::nullopt;
+}
+
+std::optional<Protection> readProtection(BodyCursor& c, int secretNumbers) {
     const auto usage = static_cast<int>(c.number(1));
+    if (c.ok() && usage == kUnprotected) {
+        return readClear(c, secretNumbers);
+    }
     if (usage != kSha1Check && usage != kSumCheck) {
         return std::nullopt;
     }
@@ -139,11 +159,12 @@ std::optional<Protection> readProtection(BodyCursor& c) {
     }
     p.cipher = cipher->name;
     p.iv = c.take(cipher->block);
-    return c.ok() ? std::optional(p) : std::nullopt;
+    p.encrypted = c.take(c.left());
+    return c.ok() && !p.encrypted.empty() ? std::optional(p) : std::nullopt;
 }
 
 // The OpenPGP key as gpg hands it to the agent.
-std::string transferKey(const PublicPart& pub, const Protection& prot, std::string_view encrypted) {
+std::string transferKey(const PublicPart& pub, const Protection& prot) {
     CanonicalSexp s;
     s.open("openpgp-private-key").pair("version", "4").pair("algo", pub.transferAlgorithm);
     if (pub.curve != nullptr) {
@@ -153,7 +174,14 @@ std::string transferKey(const PublicPart& pub, const Protection& prot, std::stri
     for (const auto& [name, value] : pub.numbers) {
         s.atom("_").atom(value);
     }
-    s.atom("e").atom(encrypted).close();
+    if (prot.check.empty()) {
+        for (const auto& value : prot.clear) {
+            s.atom("_").atom(value);
+        }
+        s.close().pair("csum", std::to_string(prot.checksum)).pair("protection", "none");
+        return s.close().text();
+    }
+    s.atom("e").atom(prot.encrypted).close();
     s.pair("csum", "0");
     s.open("protection").atom(prot.check).atom(prot.cipher).atom(prot.iv).atom("3");
     s.atom(prot.hash).atom(prot.salt).atom(std::to_string(prot.count)).close();
@@ -170,9 +198,9 @@ std::optional<AgentKeyFile> agentKeyFile(std::string_view secretKeyBody) {
     }
     BodyCursor c(secretKeyBody);
     const std::optional<PublicPart> pub = readPublic(c, *key);
-    const std::optional<Protection> prot = pub ? readProtection(c) : std::nullopt;
-    const std::string_view encrypted = c.take(c.left());
-    if (!prot || !c.ok() || encrypted.empty()) {
+    const std::optional<Protection> prot =
+        pub ? readProtection(c, pub->secretNumbers) : std::nullopt;
+    if (!prot) {
         return std::nullopt;
     }
     CanonicalSexp s;
@@ -186,7 +214,7 @@ std::optional<AgentKeyFile> agentKeyFile(std::string_view secretKeyBody) {
     for (const auto& [name, value] : pub->numbers) {
         s.pair(std::string_view(&name, 1), value);
     }
-    s.open("protected").atom("openpgp-native").nested(transferKey(*pub, *prot, encrypted));
+    s.open("protected").atom("openpgp-native").nested(transferKey(*pub, *prot));
     s.close().close().close();
     return AgentKeyFile{keygripHex(*grip) + ".key", s.text()};
 }

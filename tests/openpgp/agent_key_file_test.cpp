@@ -47,27 +47,40 @@ std::vector<std::string> secretBodies(const std::string& keys) {
     return bodies;
 }
 
-TEST(AgentKeyFile, IsTheFileTheAgentWritesWhenGpgImportsTheKey) {
-    testing_support::TempDir maker, taker;
-    const std::string pass = " --passphrase 'key pass' ";
-    // Each primary key with a subkey for encryption: RSA, EdDSA with ECDH on
-    // Curve25519, ECDSA with ECDH on NIST P-256, DSA with ElGamal.
-    const struct {
-        const char* userId;
-        const char* primary;
-        const char* subkey;
-    } kinds[] = {{"rsa@example.org", "rsa2048", "rsa2048"},
-                 {"ed@example.org", "ed25519", "cv25519"},
-                 {"nist@example.org", "nistp256", "nistp256"},
-                 {"dsa@example.org", "dsa2048", "elg2048"}};
+struct KeyKind {
+    const char* userId;
+    const char* primary;
+    const char* subkey;
+};
+
+// Each kind's primary key with a subkey for encryption, made in `maker`
+// under `pass` (none when empty); their secret keys as gpg exports them.
+std::string madeAndExported(const testing_support::TempDir& maker, const std::string& pass,
+                            const std::vector<KeyKind>& kinds) {
+    const std::string with = " --passphrase '" + pass + "' ";
     for (const auto& k : kinds) {
-        gpgIn(maker, pass + "--quick-gen-key " + k.userId + " " + k.primary + " sign 0");
+        gpgIn(maker, with + "--quick-gen-key " + k.userId + " " + k.primary + " sign 0");
         const std::string fpr = gpg_keyring::GnuPGHome::field(
             gpgIn(maker, std::string("--with-colons --fingerprint ") + k.userId), "fpr", 9);
-        gpgIn(maker, pass + "--quick-add-key " + fpr + " " + k.subkey + " encr 0");
+        gpgIn(maker, with + "--quick-add-key " + fpr + " " + k.subkey + " encr 0");
     }
-    const std::string exported = gpgIn(maker, pass + "--export-secret-keys");
+    std::string exported = gpgIn(maker, with + "--export-secret-keys");
     endAgent(maker);
+    return exported;
+}
+
+TEST(AgentKeyFile, IsTheFileTheAgentWritesWhenGpgImportsTheKey) {
+    testing_support::TempDir locked, open, taker;
+    // RSA, EdDSA with ECDH on Curve25519, ECDSA with ECDH on NIST P-256, DSA
+    // with ElGamal; two of them also in the clear.
+    const std::string exported = madeAndExported(locked, "key pass",
+                                                 {{"rsa@example.org", "rsa2048", "rsa2048"},
+                                                  {"ed@example.org", "ed25519", "cv25519"},
+                                                  {"nist@example.org", "nistp256", "nistp256"},
+                                                  {"dsa@example.org", "dsa2048", "elg2048"}}) +
+                                 madeAndExported(open, "",
+                                                 {{"clear-rsa@example.org", "rsa2048", "rsa2048"},
+                                                  {"clear-ed@example.org", "ed25519", "cv25519"}});
 
     std::ofstream(taker / "gpg-agent.conf") << "disable-extended-key-format\n";
     std::ofstream(taker / "keys.sec", std::ios::binary) << exported;
@@ -75,7 +88,7 @@ TEST(AgentKeyFile, IsTheFileTheAgentWritesWhenGpgImportsTheKey) {
     endAgent(taker);
 
     const std::vector<std::string> bodies = secretBodies(exported);
-    ASSERT_EQ(bodies.size(), 8u) << "a primary key and a subkey of each kind";
+    ASSERT_EQ(bodies.size(), 12u) << "a primary key and a subkey of each kind";
     for (const std::string& body : bodies) {
         const std::optional<AgentKeyFile> file = agentKeyFile(body);
         ASSERT_TRUE(file) << "algorithm " << static_cast<int>(body[5]);
@@ -86,8 +99,6 @@ TEST(AgentKeyFile, IsTheFileTheAgentWritesWhenGpgImportsTheKey) {
 
 TEST(AgentKeyFile, NothingForAPacketItDoesNotTranscribe) {
     testing_support::TempDir home;
-    gpgIn(home, "--passphrase '' --quick-gen-key 'Open <open@example.org>' ed25519 sign 0");
-    const std::string open = gpgIn(home, "--passphrase '' --export-secret-keys");
     gpgIn(home, "--passphrase 'p' --quick-gen-key 'Shut <shut@example.org>' ed25519 sign 0");
     const std::string fpr =
         gpg_keyring::GnuPGHome::field(gpgIn(home, "--with-colons --fingerprint shut"), "fpr", 9);
@@ -97,17 +108,14 @@ TEST(AgentKeyFile, NothingForAPacketItDoesNotTranscribe) {
     const std::string whole = gpgIn(home, "--passphrase 'p' --export-secret-keys shut");
     endAgent(home);
 
-    const auto unprotected = secretBodies(open);
     const auto withStub = secretBodies(stubbed);
     const auto protectedKey = secretBodies(whole);
-    ASSERT_EQ(unprotected.size(), 1u);
     ASSERT_EQ(withStub.size(), 2u);
     ASSERT_FALSE(protectedKey.empty());
     const struct {
         const char* what;
         std::string body;
     } cases[] = {
-        {"without protection", unprotected[0]},
         {"a stub of a key kept elsewhere", withStub[0]},
         // An ed25519 key's public part is 51 bytes, its protection 29 more.
         {"cut short in its protection", protectedKey[0].substr(0, 60)},
