@@ -40,11 +40,17 @@ struct Protection {
     unsigned checksum = 0;
 };
 
+// A zero among the numbers gives nothing: it would be written as no bytes at
+// all, which no key has and no S-expression holds.
 std::optional<PublicPart> integers(BodyCursor& c, std::string_view agent, std::string_view transfer,
                                    std::string_view names) {
     PublicPart p{agent, transfer, nullptr, std::nullopt, {}, transfer == "RSA" ? 4 : 1};
     for (char name : names) {
-        p.numbers.emplace_back(name, unsignedInteger(c.mpi()));
+        std::string value = unsignedInteger(c.mpi());
+        if (value.empty()) {
+            return std::nullopt;
+        }
+        p.numbers.emplace_back(name, std::move(value));
     }
     return c.ok() ? std::optional(std::move(p)) : std::nullopt;
 }
@@ -125,11 +131,15 @@ std::string_view hashName(int id) {
     }
 }
 
-// A secret part in the clear: its numbers, then their 16-bit sum.
+// A secret part in the clear: its numbers (none of them zero), then their
+// 16-bit sum.
 std::optional<Protection> readClear(BodyCursor& c, int numbers) {
     Protection p;
     for (int i = 0; i < numbers; ++i) {
         p.clear.push_back(unsignedInteger(c.mpi()));
+        if (p.clear.back().empty()) {
+            return std::nullopt;
+        }
     }
     p.checksum = static_cast<unsigned>(c.number(2));
     return c.ok() && c.left() == 0 ? std::optional(std::move(p)) : std::nullopt;

@@ -121,6 +121,10 @@ TEST(AgentKeyFile, NothingForAPacketItDoesNotTranscribe) {
         {"cut short in its protection", protectedKey[0].substr(0, 60)},
         {"cut short in its public part", protectedKey[0].substr(0, 20)},
         {"empty", ""},
+        // A tiny RSA key in the clear whose d is zero.
+        {"a number that is zero",
+         std::string("\x04\x00\x00\x00\x01\x01\x00\x08\x81\x00\x02\x03\x00\x00\x00", 15) +
+             std::string("\x00\x02\x03\x00\x02\x03\x00\x02\x03\x00\x00", 11)},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(agentKeyFile(c.body)) << c.what;

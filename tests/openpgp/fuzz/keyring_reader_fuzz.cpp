@@ -3,7 +3,10 @@
 // stand up. Each packet lies inside the data after the one before, only a
 // data packet has partial lengths, key blocks cover the data from end to end;
 // damage lies inside the data, a copy cut at the damage reads the same keys,
-// and key ids print as 16 digits.
+// key ids print as 16 digits, and a secret key's agent key file, when one is
+// made, is named by a keygrip and is an S-expression libgcrypt reads.
+
+#include <gcrypt.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "openpgp/agent_key_file.h"
 #include "openpgp/keyring_reader.h"
 #include "openpgp/packet_reader.h"
 #include "openpgp/packets.h"
@@ -27,6 +31,20 @@ bool isDataTag(int tag) {
     return tag == 8 || tag == 9 || tag == 11 || tag == 18 || tag == 20;
 }
 
+void checkAgentKeyFile(std::string_view body) {
+    const auto file = openpgp::agentKeyFile(body);
+    if (!file) {
+        return;
+    }
+    check(file->name.size() == 44 && file->name.substr(40) == ".key");
+    gcry_sexp_t sexp = nullptr;
+    check(gcry_sexp_new(&sexp, file->contents.data(), file->contents.size(), 0) == 0);
+    gcry_sexp_t transfer = gcry_sexp_find_token(sexp, "openpgp-private-key", 0);
+    check(transfer != nullptr);
+    gcry_sexp_release(transfer);
+    gcry_sexp_release(sexp);
+}
+
 void checkPackets(std::string_view bytes) {
     std::string joined;
     std::size_t at = 0;
@@ -34,6 +52,9 @@ void checkPackets(std::string_view bytes) {
         check(p->offset == at && p->next > at && p->next <= bytes.size());
         check(p->body.size() < p->next - at);
         check(p->lengthForm != openpgp::LengthForm::Partial || isDataTag(p->tag));
+        if (p->tag == 5 || p->tag == 7) {
+            checkAgentKeyFile(p->body);
+        }
         at = p->next;
     }
     check(openpgp::leadingPacketTags(bytes, 8).size() <= 8);
