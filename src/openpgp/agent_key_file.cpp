@@ -15,17 +15,6 @@ namespace {
 constexpr int kUnprotected = 0, kSha1Check = 254, kSumCheck = 255;
 constexpr int kIteratedSalted = 3;
 
-// The key's public numbers, named as libgcrypt names them, and the names
-// the agent's file gives its algorithm.
-struct PublicPart {
-    std::string_view agentAlgorithm;     // "rsa", "ecc"
-    std::string_view transferAlgorithm;  // "RSA", "EDDSA"
-    const CurveName* curve = nullptr;
-    std::optional<std::string_view> flag;
-    std::vector<std::pair<char, std::string>> numbers;
-    int secretNumbers = 1;  // in the secret part: RSA's d, p, q and u, else one
-};
-
 // How the secret part is kept: encrypted under a pass phrase, or in the
 // clear (its numbers, and their checksum).
 struct Protection {
@@ -40,62 +29,43 @@ struct Protection {
     unsigned checksum = 0;
 };
 
-// A zero among the numbers gives nothing: it would be written as no bytes at
-// all, which no key has and no S-expression holds.
-std::optional<PublicPart> integers(BodyCursor& c, std::string_view agent, std::string_view transfer,
-                                   std::string_view names) {
-    PublicPart p{agent, transfer, nullptr, std::nullopt, {}, transfer == "RSA" ? 4 : 1};
-    for (char name : names) {
-        std::string value = unsignedInteger(c.mpi());
-        if (value.empty()) {
-            return std::nullopt;
-        }
-        p.numbers.emplace_back(name, std::move(value));
-    }
-    return c.ok() ? std::optional(std::move(p)) : std::nullopt;
-}
-
-std::optional<PublicPart> curvePoint(BodyCursor& c, const KeyEntry& key,
-                                     std::string_view transfer) {
-    constexpr int kEcdh = 18;
-    c.counted();  // the curve's OID, which the reader has named
-    const std::string_view point = c.mpi();
-    if (key.algorithm.id == kEcdh) {
-        c.counted();  // KDF parameters: not the agent's
-    }
-    const CurveName* curve = c.ok() ? curveFor(key.algorithm.curve, point) : nullptr;
-    if (curve == nullptr) {
-        return std::nullopt;
-    }
-    return PublicPart{"ecc",
-                      transfer,
-                      curve,
-                      curveFlag(key.algorithm.id, key.algorithm.curve),
-                      {{'q', unsignedInteger(point)}},
-                      1};
-}
-
-std::optional<PublicPart> readPublic(BodyCursor& c, const KeyEntry& key) {
-    c.take(6);  // version, creation time, algorithm
-    switch (key.algorithm.id) {
-        case 1:
-        case 2:
-        case 3:
-            return integers(c, "rsa", "RSA", "ne");
-        case 16:
-        case 20:
-            return integers(c, "elg", "ELG", "pgy");
-        case 17:
-            return integers(c, "dsa", "DSA", "pqgy");
-        case 18:
-            return curvePoint(c, key, "ECDH");
-        case 19:
-            return curvePoint(c, key, "ECDSA");
-        case 22:
-            return curvePoint(c, key, "EDDSA");
+// The name gpg gives the key's algorithm when it hands the key to the
+// agent, and the count of numbers in its secret part.
+struct TransferAlgorithm {
+    std::string_view name;
+    int secretNumbers;
+};
+std::optional<TransferAlgorithm> transferAlgorithm(int algorithm) {
+    switch (algorithm) {
+        case key_algorithm::kRsa:
+        case key_algorithm::kRsaEncryptOnly:
+        case key_algorithm::kRsaSignOnly:
+            return TransferAlgorithm{"RSA", 4};  // d, p, q, u
+        case key_algorithm::kElgamalEncrypt:
+        case key_algorithm::kElgamal:
+            return TransferAlgorithm{"ELG", 1};
+        case key_algorithm::kDsa:
+            return TransferAlgorithm{"DSA", 1};
+        case key_algorithm::kEcdh:
+            return TransferAlgorithm{"ECDH", 1};
+        case key_algorithm::kEcdsa:
+            return TransferAlgorithm{"ECDSA", 1};
+        case key_algorithm::kEddsa:
+            return TransferAlgorithm{"EDDSA", 1};
         default:
             return std::nullopt;
     }
+}
+
+// A zero among the numbers gives nothing: it would be written as no bytes at
+// all, which no key has and no S-expression holds.
+bool noneZero(const PublicNumbers& pub) {
+    for (const auto& [name, value] : pub.numbers) {
+        if (value.empty()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct Cipher {
@@ -174,9 +144,10 @@ std::optional<Protection> readProtection(BodyCursor& c, int secretNumbers) {
 }
 
 // The OpenPGP key as gpg hands it to the agent.
-std::string transferKey(const PublicPart& pub, const Protection& prot) {
+std::string transferKey(const PublicNumbers& pub, std::string_view algorithm,
+                        const Protection& prot) {
     CanonicalSexp s;
-    s.open("openpgp-private-key").pair("version", "4").pair("algo", pub.transferAlgorithm);
+    s.open("openpgp-private-key").pair("version", "4").pair("algo", algorithm);
     if (pub.curve != nullptr) {
         s.pair("curve", pub.curve->gcrypt);
     }
@@ -207,24 +178,19 @@ std::optional<AgentKeyFile> agentKeyFile(std::string_view secretKeyBody) {
         return std::nullopt;
     }
     BodyCursor c(secretKeyBody);
-    const std::optional<PublicPart> pub = readPublic(c, *key);
-    const std::optional<Protection> prot =
-        pub ? readProtection(c, pub->secretNumbers) : std::nullopt;
+    const std::optional<PublicNumbers> pub = readPublicNumbers(c, *key);
+    const std::optional<TransferAlgorithm> algorithm = transferAlgorithm(key->algorithm.id);
+    if (!pub || !algorithm || !noneZero(*pub)) {
+        return std::nullopt;
+    }
+    const std::optional<Protection> prot = readProtection(c, algorithm->secretNumbers);
     if (!prot) {
         return std::nullopt;
     }
     CanonicalSexp s;
-    s.open("protected-private-key").open(pub->agentAlgorithm);
-    if (pub->curve != nullptr) {
-        s.pair("curve", pub->curve->gcrypt);
-    }
-    if (pub->flag) {
-        s.pair("flags", *pub->flag);
-    }
-    for (const auto& [name, value] : pub->numbers) {
-        s.pair(std::string_view(&name, 1), value);
-    }
-    s.open("protected").atom("openpgp-native").nested(transferKey(*pub, *prot));
+    s.open("protected-private-key").open(pub->algorithm);
+    addPublicNumbers(s, *pub);
+    s.open("protected").atom("openpgp-native").nested(transferKey(*pub, algorithm->name, *prot));
     s.close().close().close();
     return AgentKeyFile{keygripHex(*grip) + ".key", s.text()};
 }

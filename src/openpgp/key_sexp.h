@@ -1,9 +1,13 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "openpgp/body_cursor.h"
+#include "openpgp/keyring_reader.h"
 
 // The pieces of GnuPG's S-expressions for keys, in libgcrypt's canonical
 // form: the keygrip is taken over them, and the agent's key files hold them.
@@ -63,39 +67,38 @@ struct CurveName {
     char prefix;
     std::size_t pointBytes;
 };
-inline constexpr std::array kCurveNames{
-    CurveName{"ed25519", "Ed25519", '\x40', 33},
-    CurveName{"cv25519", "Curve25519", '\x40', 33},
-    CurveName{"nistp256", "NIST P-256", '\x04', 65},
-    CurveName{"nistp384", "NIST P-384", '\x04', 97},
-    CurveName{"nistp521", "NIST P-521", '\x04', 133},
-    CurveName{"brainpoolP256r1", "brainpoolP256r1", '\x04', 65},
-    CurveName{"brainpoolP384r1", "brainpoolP384r1", '\x04', 97},
-    CurveName{"brainpoolP512r1", "brainpoolP512r1", '\x04', 129},
-    CurveName{"secp256k1", "secp256k1", '\x04', 65},
+
+// The OpenPGP public-key algorithms whose keys GnuPG's S-expressions hold.
+namespace key_algorithm {
+inline constexpr int kRsa = 1;
+inline constexpr int kRsaEncryptOnly = 2;
+inline constexpr int kRsaSignOnly = 3;
+inline constexpr int kElgamalEncrypt = 16;
+inline constexpr int kDsa = 17;
+inline constexpr int kEcdh = 18;
+inline constexpr int kEcdsa = 19;
+inline constexpr int kElgamal = 20;
+inline constexpr int kEddsa = 22;
+}  // namespace key_algorithm
+
+// A key's public part as GnuPG's S-expressions give it: libgcrypt's name of
+// the algorithm, the curve and its flag for a key on a curve, and each
+// number under its one-letter name, as libgcrypt writes it.
+struct PublicNumbers {
+    std::string_view algorithm;  // "rsa", "dsa", "elg", "ecc"
+    const CurveName* curve = nullptr;
+    std::optional<std::string_view> flag;  // "eddsa", "djb-tweak"
+    std::vector<std::pair<char, std::string>> numbers;
 };
 
-// The curve the key reader names `listed`, when `point` is of its one form.
-inline const CurveName* curveFor(std::string_view listed, std::string_view point) {
-    for (const CurveName& name : kCurveNames) {
-        if (name.listed == listed) {
-            return point.size() == name.pointBytes && point[0] == name.prefix ? &name : nullptr;
-        }
-    }
-    return nullptr;
-}
+// The public part of the version 4 key packet that `c` reads from its start
+// (`key` as the key reader read it); `c` is left where the public part ends.
+// Nothing for an algorithm or curve that is not known here, or a body cut
+// short.
+std::optional<PublicNumbers> readPublicNumbers(BodyCursor& c, const KeyEntry& key);
 
-// The flag GnuPG gives the 25519 curves' keys: "eddsa" for an EdDSA key on
-// Ed25519, "djb-tweak" for an ECDH key on Curve25519; nothing for others.
-inline std::optional<std::string_view> curveFlag(int algorithm, std::string_view listed) {
-    constexpr int kEcdh = 18, kEddsa = 22;
-    if (algorithm == kEddsa && listed == "ed25519") {
-        return "eddsa";
-    }
-    if (algorithm == kEcdh && listed == "cv25519") {
-        return "djb-tweak";
-    }
-    return std::nullopt;
-}
+// `(curve ...)(flags ...)(n ...)(e ...)`: the public part, as it stands in
+// GnuPG's S-expressions after the algorithm's name.
+void addPublicNumbers(CanonicalSexp& s, const PublicNumbers& pub);
 
 }  // namespace openpgp

@@ -15,17 +15,6 @@ namespace openpgp {
 
 namespace {
 
-enum Algorithm : int {
-    KRsa = 1,
-    KRsaSignOnly = 3,
-    KElgamalEncrypt = 16,
-    KDsa = 17,
-    KEcdh = 18,
-    KEcdsa = 19,
-    KElgamal = 20,
-    KEddsa = 22,
-};
-
 void initialise() {
     static const bool done = [] {
         if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P) == 0) {
@@ -38,55 +27,17 @@ void initialise() {
     (void)done;
 }
 
-// `(public-key (ALGO (a ...) (b ...) ...))` of the integers named `names`.
-std::optional<std::string> integerKey(BodyCursor& c, std::string_view algorithm,
-                                      std::string_view names) {
-    CanonicalSexp s;
-    s.open("public-key").open(algorithm);
-    for (char name : names) {
-        s.pair(std::string_view(&name, 1), unsignedInteger(c.mpi()));
-    }
-    s.close().close();
-    return c.ok() ? std::optional(s.text()) : std::nullopt;
-}
-
-std::optional<std::string> curveKey(BodyCursor& c, int algorithm, std::string_view curve) {
-    c.counted();
-    const std::string_view point = c.mpi();
-    const CurveName* name = c.ok() ? curveFor(curve, point) : nullptr;
-    if (name == nullptr) {
-        return std::nullopt;
-    }
-    CanonicalSexp s;
-    s.open("public-key").open("ecc").pair("curve", name->gcrypt);
-    if (auto flag = curveFlag(algorithm, curve)) {
-        s.pair("flags", *flag);
-    }
-    s.pair("q", point).close().close();
-    return s.text();
-}
-
 // GnuPG's S-expression of the key's public part.
 std::optional<std::string> publicKeySexp(std::string_view body, const KeyEntry& key) {
     BodyCursor c(body);
-    c.take(6);  // version, creation time, algorithm
-    switch (key.algorithm.id) {
-        case KRsa:
-        case 2:
-        case KRsaSignOnly:
-            return integerKey(c, "rsa", "ne");
-        case KDsa:
-            return integerKey(c, "dsa", "pqgy");
-        case KElgamalEncrypt:
-        case KElgamal:
-            return integerKey(c, "elg", "pgy");
-        case KEcdh:
-        case KEcdsa:
-        case KEddsa:
-            return curveKey(c, key.algorithm.id, key.algorithm.curve);
-        default:
-            return std::nullopt;
+    const std::optional<PublicNumbers> pub = readPublicNumbers(c, key);
+    if (!pub) {
+        return std::nullopt;
     }
+    CanonicalSexp s;
+    s.open("public-key").open(pub->algorithm);
+    addPublicNumbers(s, *pub);
+    return s.close().close().text();
 }
 
 std::optional<Keygrip> gripOf(const std::string& canonical) {
